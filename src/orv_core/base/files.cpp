@@ -1,0 +1,79 @@
+#include "orv_core/base/files.hpp"
+
+#include "orv_core/base/text.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv_core::files {
+
+std::string path_text(const std::filesystem::path& path) { return text::lossy_utf8(path.native()); }
+
+std::string system_text(int error_number) {
+    char buf[256];
+    // The GNU strerror_r gives a pointer that may or may not be buf.
+    const char* s = strerror_r(error_number, buf, sizeof buf);
+    return std::string(s);
+}
+
+ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit) {
+    ReadOutcome out;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        out.fault = errno == ENOENT || errno == ENOTDIR ? ReadFault::Missing : ReadFault::Io;
+        out.system_text = system_text(errno);
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.fault = ReadFault::NotRegular;
+        return out;
+    }
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    if (out.size > limit) {
+        out.fault = ReadFault::TooLarge;
+        return out;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        out.fault = errno == ELOOP ? ReadFault::NotRegular : ReadFault::Io;
+        out.system_text = system_text(errno);
+        return out;
+    }
+    struct stat fst {};
+    if (::fstat(fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
+        ::close(fd);
+        out.fault = ReadFault::NotRegular;
+        return out;
+    }
+    // Read up to one byte past the limit so that growth during the read is seen.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(fst.st_size, limit)));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.fault = ReadFault::Io;
+            out.system_text = system_text(errno);
+            ::close(fd);
+            return out;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > limit) {
+            ::close(fd);
+            out.fault = ReadFault::TooLarge;
+            out.size = bytes.size();
+            return out;
+        }
+    }
+    ::close(fd);
+    out.size = bytes.size();
+    out.bytes = std::move(bytes);
+    return out;
+}
+
+}  // namespace orv_core::files

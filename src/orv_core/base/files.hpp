@@ -1,0 +1,39 @@
+// Bounded reading of outside files: a file is read whole, only as a regular file (a
+// symbolic link is never followed), within a size limit. Callers turn the outcome into
+// the texts their own formats use; `path_text` is how a path is shown in any message.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orv_core::files {
+
+enum class ReadFault : std::uint8_t {
+    None,
+    Missing,     // nothing at the path
+    NotRegular,  // a link, a folder, a device
+    TooLarge,    // larger than the limit
+    Io,          // the system refused to open or read it
+};
+
+struct ReadOutcome {
+    ReadFault fault = ReadFault::None;
+    std::vector<std::uint8_t> bytes;  // the content when fault is None
+    std::uint64_t size = 0;           // the size the system reported (also for TooLarge)
+    std::string system_text;          // the system's error text for Io
+};
+
+// Reads the file at `path` when it is a regular file (not followed through a link) of at
+// most `limit` bytes. The size is checked before and after reading, so a file that grows
+// past the limit while it is read is refused too.
+ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit);
+
+// The path as text for messages: its bytes as UTF-8, invalid sequences replaced.
+std::string path_text(const std::filesystem::path& path);
+
+// The system's text for an errno value ("Permission denied").
+std::string system_text(int error_number);
+
+}  // namespace orv_core::files

@@ -1,0 +1,29 @@
+#include "orv_core/base/sha256.hpp"
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+
+namespace orv_core::sha256 {
+
+std::array<std::uint8_t, 32> digest(std::span<const std::uint8_t> bytes) {
+    std::array<std::uint8_t, 32> out{};
+    unsigned int len = 0;
+    // EVP_Digest fails only when the library cannot allocate; nothing can go on then.
+    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, EVP_sha256(), nullptr) != 1 || len != 32)
+        std::abort();
+    return out;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    auto d = digest(bytes);
+    std::string out(64, '0');
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        out[2 * i] = kDigits[d[i] >> 4];
+        out[2 * i + 1] = kDigits[d[i] & 15];
+    }
+    return out;
+}
+
+}  // namespace orv_core::sha256

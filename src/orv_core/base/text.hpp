@@ -1,0 +1,19 @@
+// Small text helpers: UTF-8 checks and the lossy conversion used wherever outside bytes
+// (file names, command-line arguments) are shown in a message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv_core::text {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// White space at both ends removed (space, tab, line feed, carriage return, vertical tab,
+// form feed).
+std::string_view trim(std::string_view s);
+
+}  // namespace orv_core::text

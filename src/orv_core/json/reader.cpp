@@ -1,0 +1,523 @@
+#include "orv_core/json/reader.hpp"
+
+#include "orv_core/base/float_text.hpp"
+#include "orv_core/base/format.hpp"
+
+#include <rapidjson/error/error.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace orv_core::json {
+namespace {
+
+constexpr int kDepthBudget = 128;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Collects the document's tokens. Tokens are only separated by white space and one
+// delimiter, so a token's first byte is found by scanning forward from the last one's end.
+class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collector> {
+public:
+    Collector(std::string_view input, const rapidjson::MemoryStream& stream, std::vector<Token>& out)
+        : input_(input), stream_(stream), out_(out) {}
+
+    bool Null() { return push(TokenKind::Null, {}); }
+    bool Bool(bool b) { return push(b ? TokenKind::True : TokenKind::False, {}); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        std::string text(s, n);
+        // Numbers beyond the 64-bit float range cannot be held by any field.
+        bool integer = text.find_first_of(".eE") == std::string::npos;
+        bool fits = false;
+        if (integer) {
+            if (text[0] == '-') {
+                std::int64_t v;
+                fits = std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc{};
+            } else {
+                std::uint64_t v;
+                fits = std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc{};
+            }
+        }
+        if (!fits) {
+            double d = std::strtod(text.c_str(), nullptr);
+            if (!std::isfinite(d)) {
+                overflow_end_ = start_after(last_end_) + n;
+                return false;
+            }
+        }
+        return push(TokenKind::Number, std::move(text));
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return push(TokenKind::String, std::string(s, n)); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return push(TokenKind::Key, std::string(s, n)); }
+    bool StartObject() { return open(TokenKind::BeginObject); }
+    bool EndObject(rapidjson::SizeType) { --depth_; return push(TokenKind::EndObject, {}); }
+    bool StartArray() { return open(TokenKind::BeginArray); }
+    bool EndArray(rapidjson::SizeType) { --depth_; return push(TokenKind::EndArray, {}); }
+
+    bool depth_exceeded() const { return depth_exceeded_; }
+    // Where a number too large for any field ends (0: none was met).
+    std::size_t overflow_end() const { return overflow_end_; }
+    std::size_t next_start() const { return start_after(last_end_); }
+
+private:
+    std::size_t start_after(std::size_t pos) const {
+        while (pos < input_.size() && is_space(input_[pos])) ++pos;
+        if (pos < input_.size() && (input_[pos] == ',' || input_[pos] == ':')) {
+            ++pos;
+            while (pos < input_.size() && is_space(input_[pos])) ++pos;
+        }
+        return pos;
+    }
+    bool open(TokenKind kind) {
+        if (++depth_ >= kDepthBudget) {
+            depth_exceeded_ = true;
+            return false;
+        }
+        return push(kind, {});
+    }
+    bool push(TokenKind kind, std::string text) {
+        Token t;
+        t.kind = kind;
+        t.start = start_after(last_end_);
+        // Brackets reach the handler before the stream takes them.
+        bool bracket = kind == TokenKind::BeginObject || kind == TokenKind::EndObject ||
+                       kind == TokenKind::BeginArray || kind == TokenKind::EndArray;
+        t.end = bracket ? t.start + 1 : stream_.Tell();
+        t.text = std::move(text);
+        last_end_ = t.end;
+        out_.push_back(std::move(t));
+        return true;
+    }
+
+    std::string_view input_;
+    const rapidjson::MemoryStream& stream_;
+    std::vector<Token>& out_;
+    std::size_t last_end_ = 0;
+    int depth_ = 0;
+    bool depth_exceeded_ = false;
+    std::size_t overflow_end_ = 0;
+};
+
+struct Position {
+    std::size_t line = 1, column = 0;
+};
+
+// Line from 1; the column counts the bytes of the line before `pos`.
+Position position_of(std::string_view input, std::size_t pos) {
+    Position p;
+    if (pos > input.size()) pos = input.size();
+    for (std::size_t i = 0; i < pos; ++i) {
+        if (input[i] == '\n') {
+            ++p.line;
+            p.column = 0;
+        } else {
+            ++p.column;
+        }
+    }
+    return p;
+}
+
+std::string escape_debug(std::string_view s) { return format("{:?}", s); }
+
+std::string float_for_message(double d) {
+    std::string t = float_text::display(d);
+    if (std::isfinite(d) && t.find('.') == std::string::npos) t += ".0";
+    return t;
+}
+
+bool is_integer_text(std::string_view t) { return t.find_first_of(".eE") == std::string_view::npos; }
+
+}  // namespace
+
+std::string describe(const Token& t) {
+    switch (t.kind) {
+        case TokenKind::Null: return "null";
+        case TokenKind::True: return "boolean `true`";
+        case TokenKind::False: return "boolean `false`";
+        case TokenKind::String:
+        case TokenKind::Key: return "string " + escape_debug(t.text);
+        case TokenKind::Number: {
+            if (is_integer_text(t.text)) {
+                if (t.text[0] == '-') {
+                    std::int64_t v;
+                    if (std::from_chars(t.text.data(), t.text.data() + t.text.size(), v).ec == std::errc{})
+                        return format("integer `{}`", v);
+                } else {
+                    std::uint64_t v;
+                    if (std::from_chars(t.text.data(), t.text.data() + t.text.size(), v).ec == std::errc{})
+                        return format("integer `{}`", v);
+                }
+            }
+            return "floating point `" + float_for_message(std::strtod(t.text.c_str(), nullptr)) + "`";
+        }
+        case TokenKind::BeginArray: return "sequence";
+        case TokenKind::BeginObject: return "map";
+        default: return "unit";
+    }
+}
+
+Reader::Reader(std::string_view input) : input_(input) {
+    rapidjson::MemoryStream stream(input.data(), input.size());
+    Collector collector(input, stream, tokens_);
+    rapidjson::Reader reader;
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
+                                rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseValidateEncodingFlag;
+    rapidjson::ParseResult r = reader.Parse<kFlags>(stream, collector);
+    end_token_.kind = TokenKind::End;
+    end_token_.start = end_token_.end = input.size();
+    if (r) return;
+
+    fault_ = true;
+    const std::size_t off = r.Offset();
+    const bool at_eof = off >= input.size();
+    const char here = at_eof ? '\0' : input[off];
+    auto eof_or = [&](std::string_view eof_text, std::string_view text) {
+        fault_message_ = at_eof ? std::string(eof_text) : std::string(text);
+        fault_pos_ = at_eof ? input.size() : off + 1;
+    };
+    using rapidjson::ParseErrorCode;
+    switch (r.Code()) {
+        case rapidjson::kParseErrorTermination:
+            if (collector.depth_exceeded()) {
+                fault_message_ = "recursion limit exceeded";
+                fault_pos_ = collector.next_start() + 1;
+            } else {
+                fault_message_ = "number out of range";
+                fault_pos_ = collector.overflow_end();
+            }
+            break;
+        case rapidjson::kParseErrorDocumentEmpty:
+            eof_or("EOF while parsing a value", "expected value");
+            break;
+        case rapidjson::kParseErrorValueInvalid:
+            if (here == ']') {
+                // A comma before the closing bracket.
+                fault_message_ = "trailing comma";
+                fault_pos_ = off + 1;
+            } else if (here == 't' || here == 'f' || here == 'n') {
+                eof_or("EOF while parsing a value", "expected ident");
+            } else {
+                eof_or("EOF while parsing a value", "expected value");
+            }
+            break;
+        case rapidjson::kParseErrorObjectMissName:
+            if (here == '}') {
+                fault_message_ = "trailing comma";
+                fault_pos_ = off + 1;
+            } else {
+                eof_or("EOF while parsing an object", "key must be a string");
+            }
+            break;
+        case rapidjson::kParseErrorObjectMissColon: eof_or("EOF while parsing an object", "expected `:`"); break;
+        case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+            eof_or("EOF while parsing an object", "expected `,` or `}`");
+            break;
+        case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+            eof_or("EOF while parsing a list", "expected `,` or `]`");
+            break;
+        case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+        case rapidjson::kParseErrorStringEscapeInvalid:
+            if (!at_eof && here != '\\') {
+                // A raw control character inside a string.
+                fault_message_ = "control character (\\u0000-\\u001F) found while parsing a string";
+                fault_pos_ = off + 1;
+            } else if (off + 1 >= input.size()) {
+                fault_message_ = "EOF while parsing a string";
+                fault_pos_ = input.size();
+            } else {
+                // Reported after the character that follows the backslash.
+                fault_message_ = "invalid escape";
+                fault_pos_ = off + 2;
+            }
+            break;
+        case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+            eof_or("EOF while parsing a string", "lone leading surrogate in hex escape");
+            break;
+        case rapidjson::kParseErrorStringMissQuotationMark:
+            if (!at_eof && here == '\0') {
+                fault_message_ = "control character (\\u0000-\\u001F) found while parsing a string";
+                fault_pos_ = off + 1;
+            } else {
+                eof_or("EOF while parsing a string", "EOF while parsing a string");
+            }
+            break;
+        case rapidjson::kParseErrorStringInvalidEncoding:
+            eof_or("EOF while parsing a string", "invalid unicode code point");
+            break;
+        case rapidjson::kParseErrorNumberTooBig: {
+            // Reported where the number's text ends.
+            std::size_t end = collector.next_start();
+            while (end < input.size() && std::string_view("+-0123456789.eE").find(input[end]) != std::string_view::npos)
+                ++end;
+            fault_message_ = "number out of range";
+            fault_pos_ = end;
+            break;
+        }
+        case rapidjson::kParseErrorNumberMissFraction:
+        case rapidjson::kParseErrorNumberMissExponent:
+            eof_or("EOF while parsing a value", "invalid number");
+            break;
+        default:
+            eof_or("EOF while parsing a value", "expected value");
+            break;
+    }
+    end_token_.kind = TokenKind::Fault;
+}
+
+const Token& Reader::peek() const { return cursor_ < tokens_.size() ? tokens_[cursor_] : end_token_; }
+
+Token Reader::take() {
+    if (cursor_ >= tokens_.size()) return end_token_;
+    last_end_ = tokens_[cursor_].end;
+    return std::move(tokens_[cursor_++]);
+}
+
+Error Reader::error_at(std::size_t pos, std::string_view message) const {
+    Position p = position_of(input_, pos);
+    return Error{format("{} at line {} column {}", message, p.line, p.column)};
+}
+
+Error Reader::stream_error() const {
+    if (fault_) return error_at(fault_pos_, fault_message_);
+    return error_at(input_.size(), "EOF while parsing a value");
+}
+
+Error Reader::invalid_type(std::string_view expected) {
+    const Token& t = peek();
+    if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return stream_error();
+    std::string found = describe(t);
+    if (t.kind == TokenKind::BeginArray || t.kind == TokenKind::BeginObject)
+        return error_at(t.start, format("invalid type: {}, expected {}", found, expected));
+    Token taken = take();
+    return error_at(taken.end, format("invalid type: {}, expected {}", found, expected));
+}
+
+Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view expected) {
+    const Token& t = peek();
+    if (t.kind != TokenKind::Number || !is_integer_text(t.text)) return invalid_type(expected);
+    Token n = take();
+    if (n.text[0] == '-') {
+        std::int64_t v = 0;
+        if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+            return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
+        if (v == 0) return std::uint64_t{0};
+        return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
+    }
+    std::uint64_t v = 0;
+    if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+        return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
+    if (v > max) return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
+    return v;
+}
+
+Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max, std::string_view expected) {
+    const Token& t = peek();
+    if (t.kind != TokenKind::Number || !is_integer_text(t.text)) return invalid_type(expected);
+    Token n = take();
+    if (n.text[0] != '-') {
+        std::uint64_t v = 0;
+        if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+            return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
+        if (v > static_cast<std::uint64_t>(max))
+            return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
+        return static_cast<std::int64_t>(v);
+    }
+    std::int64_t v = 0;
+    if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+        return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
+    if (v < min) return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
+    return v;
+}
+
+Result<double> Reader::read_f64() {
+    const Token& t = peek();
+    if (t.kind != TokenKind::Number) return invalid_type("f64");
+    Token n = take();
+    return std::strtod(n.text.c_str(), nullptr);
+}
+
+Result<bool> Reader::read_bool() {
+    const Token& t = peek();
+    if (t.kind == TokenKind::True || t.kind == TokenKind::False) return take().kind == TokenKind::True;
+    return invalid_type("a boolean");
+}
+
+Result<std::string> Reader::read_string(std::string_view expected) {
+    if (peek().kind != TokenKind::String) return invalid_type(expected);
+    return take().text;
+}
+
+Result<bool> Reader::take_null() {
+    const Token& t = peek();
+    if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return stream_error();
+    if (t.kind != TokenKind::Null) return false;
+    take();
+    return true;
+}
+
+Result<void> Reader::skip_value() {
+    int depth = 0;
+    do {
+        const Token& t = peek();
+        switch (t.kind) {
+            case TokenKind::End:
+            case TokenKind::Fault: return stream_error();
+            case TokenKind::BeginArray:
+            case TokenKind::BeginObject: ++depth; break;
+            case TokenKind::EndArray:
+            case TokenKind::EndObject: --depth; break;
+            default: break;
+        }
+        take();
+    } while (depth > 0);
+    return {};
+}
+
+Result<std::size_t> Reader::read_variant(std::span<const std::string_view> names) {
+    const Token& t = peek();
+    if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return stream_error();
+    if (t.kind != TokenKind::String) return error_at(t.start + 1, "expected value");
+    Token s = take();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == s.text) return i;
+    return error_at(s.end, format("unknown variant `{}`, expected {}", s.text, one_of(names, "there are no variants")));
+}
+
+Result<void> Reader::begin_array(std::string_view expected) {
+    if (peek().kind != TokenKind::BeginArray) return invalid_type(expected);
+    take();
+    return {};
+}
+
+Result<bool> Reader::has_element() {
+    const Token& t = peek();
+    if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return stream_error();
+    return t.kind != TokenKind::EndArray;
+}
+
+Result<void> Reader::end_array() {
+    const Token& t = peek();
+    if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return stream_error();
+    if (t.kind == TokenKind::EndArray) {
+        take();
+        return {};
+    }
+    return error_at(t.start + 1, "trailing characters");
+}
+
+Result<void> Reader::read_list(const std::function<Result<void>(Reader&)>& element) {
+    ORV_TRY_VOID(begin_array("a sequence"));
+    for (;;) {
+        ORV_TRY(bool more, has_element());
+        if (!more) break;
+        ORV_TRY_VOID(element(*this));
+    }
+    return end_array();
+}
+
+Result<void> Reader::read_fixed(std::size_t count, std::string_view expected,
+                                const std::function<Result<void>(Reader&, std::size_t)>& element) {
+    ORV_TRY_VOID(begin_array(expected));
+    for (std::size_t i = 0; i < count; ++i) {
+        ORV_TRY(bool more, has_element());
+        if (!more) {
+            take();
+            return error_at(position(), format("invalid length {}, expected {}", i, expected));
+        }
+        ORV_TRY_VOID(element(*this, i));
+    }
+    return end_array();
+}
+
+Result<void> Reader::finish() {
+    std::size_t pos = last_end_;
+    while (pos < input_.size() && is_space(input_[pos])) ++pos;
+    if (pos < input_.size()) return error_at(pos + 1, "trailing characters");
+    return {};
+}
+
+std::string one_of(std::span<const std::string_view> names, std::string_view none_text) {
+    switch (names.size()) {
+        case 0: return std::string(none_text);
+        case 1: return format("`{}`", names[0]);
+        case 2: return format("`{}` or `{}`", names[0], names[1]);
+        default: {
+            std::string out = "one of ";
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (i) out += ", ";
+                out += format("`{}`", names[i]);
+            }
+            return out;
+        }
+    }
+}
+
+Result<void> read_record(Reader& r, const RecordShape& shape,
+                         const std::function<Result<void>(Reader&, std::size_t)>& read_field) {
+    const std::size_t n = shape.fields.size();
+    const Token& first = r.peek();
+    if (first.kind == TokenKind::End || first.kind == TokenKind::Fault) return r.stream_error();
+
+    if (first.kind == TokenKind::BeginObject) {
+        r.take();
+        std::vector<bool> seen(n, false);
+        for (;;) {
+            const Token& t = r.peek();
+            if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return r.stream_error();
+            if (t.kind == TokenKind::EndObject) {
+                r.take();
+                break;
+            }
+            Token key = r.take();
+            std::size_t index = n;
+            for (std::size_t i = 0; i < n; ++i)
+                if (shape.fields[i].name == key.text) {
+                    index = i;
+                    break;
+                }
+            if (index == n) {
+                if (shape.refuse_unknown) {
+                    std::vector<std::string_view> names;
+                    for (const Field& f : shape.fields) names.push_back(f.name);
+                    return r.error_at(key.end, format("unknown field `{}`, expected {}", key.text, one_of(names)));
+                }
+                ORV_TRY_VOID(r.skip_value());
+                continue;
+            }
+            if (seen[index]) return r.error_at(key.end, format("duplicate field `{}`", shape.fields[index].name));
+            seen[index] = true;
+            ORV_TRY_VOID(read_field(r, index));
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (!seen[i] && shape.fields[i].presence == Presence::Required)
+                return r.error_at(r.position(), format("missing field `{}`", shape.fields[i].name));
+        return {};
+    }
+
+    if (first.kind == TokenKind::BeginArray) {
+        r.take();
+        for (std::size_t i = 0; i < n; ++i) {
+            ORV_TRY(bool more, r.has_element());
+            if (more) {
+                ORV_TRY_VOID(read_field(r, i));
+                continue;
+            }
+            r.take();  // the closing bracket
+            for (std::size_t k = i; k < n; ++k) {
+                if (shape.fields[k].presence == Presence::Defaulted) continue;
+                return r.error_at(r.position(), format("invalid length {}, expected struct {} with {} element{}", k,
+                                                       shape.name, n, n == 1 ? "" : "s"));
+            }
+            return {};
+        }
+        return r.end_array();
+    }
+
+    return r.invalid_type(format("struct {}", shape.name));
+}
+
+}  // namespace orv_core::json

@@ -1,0 +1,172 @@
+// The JSON reading rules every stored record shares. A document is read whole: a small
+// record framework pulls values from a token stream and fails with the texts below, each
+// followed by " at line {} column {}" for the point where reading stood:
+//   "missing field `{}`", "duplicate field `{}`", "unknown field `{}`, expected {}",
+//   "unknown variant `{}`, expected {}", "invalid type: {}, expected {}",
+//   "invalid value: {}, expected {}", "invalid length {}, expected {}",
+//   "trailing characters", "trailing comma", "recursion limit exceeded", and the
+//   syntax texts ("EOF while parsing a value", "expected `,` or `}`", ...).
+// A record is read from an object (keys in any order; unknown keys skipped, or refused
+// where the record says so) or from an array of its values in declaration order. Integers
+// are checked against their field's width; a number with a fraction or an exponent is
+// never an integer. At most 127 arrays and objects may be open at once.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv_core::json {
+
+enum class TokenKind : std::uint8_t {
+    Null, True, False, Number, String,
+    BeginObject, EndObject, BeginArray, EndArray, Key,
+    End,    // the input ended where a token was expected
+    Fault,  // a syntax fault (or the nesting limit) stands here
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    std::size_t start = 0;  // offset of its first byte
+    std::size_t end = 0;    // offset just after it
+    std::string text;       // decoded string or key; the number as written
+};
+
+// A value found where another was expected, described as the failure texts do:
+// string "x", integer `5`, floating point `7.0`, boolean `true`, null, sequence, map.
+std::string describe(const Token& token);
+
+class Reader {
+public:
+    explicit Reader(std::string_view input);
+
+    // --- the token stream ---
+    const Token& peek() const;
+    Token take();
+    std::string_view input() const { return input_; }
+
+    // The message with its position: `pos` is the offset at which reading stood.
+    Error error_at(std::size_t pos, std::string_view message) const;
+    // The failure for the token under the cursor when it is End or Fault.
+    Error stream_error() const;
+    // "invalid type: {found}, expected {expected}", positioned as the reader leaves it:
+    // after a scalar (which is consumed), before an opening bracket (which is not).
+    Error invalid_type(std::string_view expected);
+
+    // --- values ---
+    // Integers of any width; `expected` names the type in failures ("u32", "usize").
+    Result<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view expected);
+    Result<std::int64_t> read_signed(std::int64_t min, std::int64_t max, std::string_view expected);
+    template <std::integral I>
+    Result<I> read_integer();
+    Result<std::size_t> read_index() { auto v = read_unsigned(std::numeric_limits<std::uint64_t>::max(), "usize"); if (!v) return std::move(v).error(); return static_cast<std::size_t>(*v); }
+    Result<double> read_f64();
+    Result<bool> read_bool();
+    Result<std::string> read_string(std::string_view expected = "a string");
+    // True (and the null taken) when the next value is null.
+    Result<bool> take_null();
+    // Skips one whole value of any kind.
+    Result<void> skip_value();
+    // A unit enumeration written as its variant's name: the variant's index.
+    Result<std::size_t> read_variant(std::span<const std::string_view> names);
+
+    // --- arrays ---
+    // Takes the opening bracket; anything else fails as invalid type with `expected`
+    // ("a sequence", "an array of length 3", "a tuple of size 2").
+    Result<void> begin_array(std::string_view expected);
+    // Whether another element follows (the closing bracket is not taken).
+    Result<bool> has_element();
+    // Takes the closing bracket: another value fails with "trailing characters".
+    Result<void> end_array();
+    // Reads a list: begin_array("a sequence"), then `element` for each value.
+    Result<void> read_list(const std::function<Result<void>(Reader&)>& element);
+    // Reads exactly `count` values into a fixed-length array or tuple. A shorter array
+    // fails with "invalid length {}, expected {expected}" after its closing bracket.
+    Result<void> read_fixed(std::size_t count, std::string_view expected,
+                            const std::function<Result<void>(Reader&, std::size_t)>& element);
+
+    // --- the whole document ---
+    // Only white space may follow what was read; anything else is "trailing characters".
+    Result<void> finish();
+
+    // The offset at which the last taken token ended.
+    std::size_t position() const { return last_end_; }
+
+private:
+    std::string_view input_;
+    std::vector<Token> tokens_;
+    std::size_t cursor_ = 0;
+    std::size_t last_end_ = 0;
+    // The tokenizer's fault, reported when the cursor reaches the end of the tokens.
+    std::string fault_message_;
+    std::size_t fault_pos_ = 0;
+    bool fault_ = false;
+    Token end_token_;
+};
+
+template <std::integral I>
+Result<I> Reader::read_integer() {
+    static_assert(!std::same_as<I, bool>);
+    constexpr std::string_view kNames[2][4] = {{"u8", "u16", "u32", "u64"}, {"i8", "i16", "i32", "i64"}};
+    constexpr int kWidth = sizeof(I) == 1 ? 0 : sizeof(I) == 2 ? 1 : sizeof(I) == 4 ? 2 : 3;
+    if constexpr (std::is_signed_v<I>) {
+        auto v = read_signed(std::numeric_limits<I>::min(), std::numeric_limits<I>::max(), kNames[1][kWidth]);
+        if (!v) return std::move(v).error();
+        return static_cast<I>(*v);
+    } else {
+        auto v = read_unsigned(std::numeric_limits<I>::max(), kNames[0][kWidth]);
+        if (!v) return std::move(v).error();
+        return static_cast<I>(*v);
+    }
+}
+
+// --- records -------------------------------------------------------------------------
+
+enum class Presence : std::uint8_t {
+    Required,   // missing: "missing field"; short array: "invalid length"
+    Optional,   // missing or null: none (the field reader sees null and takes it)
+    Defaulted,  // missing: keeps the value the target was made with
+};
+
+struct Field {
+    std::string_view name;
+    Presence presence = Presence::Required;
+};
+
+struct RecordShape {
+    std::string_view name;  // "Deadline": the failure texts say "struct Deadline"
+    std::span<const Field> fields;
+    bool refuse_unknown = false;
+};
+
+// Reads one record in object or array form. `read_field(reader, i)` reads the value of
+// field i at the cursor into the caller's target, which holds the defaults beforehand:
+// fields that are not seen keep them (optional fields: none). Failures end the read.
+Result<void> read_record(Reader& reader, const RecordShape& shape,
+                         const std::function<Result<void>(Reader&, std::size_t)>& read_field);
+
+// "expected" words of a name list: "`a`", "`a` or `b`", "one of `a`, `b`, `c`",
+// "there are no fields".
+std::string one_of(std::span<const std::string_view> names, std::string_view none_text = "there are no fields");
+
+// Reads a whole document with `read` and then checks that only white space follows.
+template <class T>
+Result<T> read_document(std::string_view text, const std::function<Result<T>(Reader&)>& read) {
+    Reader reader(text);
+    auto value = read(reader);
+    if (!value) return std::move(value).error();
+    auto end = reader.finish();
+    if (!end) return std::move(end).error();
+    return value;
+}
+
+}  // namespace orv_core::json

@@ -1,0 +1,118 @@
+#include "orv_core/json/writer.hpp"
+
+#include "orv_core/base/float_text.hpp"
+
+#include <cmath>
+
+namespace orv_core::json {
+
+std::string quote(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void Writer::newline_indent() {
+    out_ += '\n';
+    out_.append(levels_.size() * 2, ' ');
+}
+
+void Writer::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (levels_.empty()) return;
+    Level& l = levels_.back();
+    if (!l.empty) out_ += ',';
+    l.empty = false;
+    if (style_ == Style::Pretty) newline_indent();
+}
+
+void Writer::key(std::string_view name) {
+    Level& l = levels_.back();
+    if (!l.empty) out_ += ',';
+    l.empty = false;
+    if (style_ == Style::Pretty) newline_indent();
+    out_ += quote(name);
+    out_ += style_ == Style::Pretty ? ": " : ":";
+    after_key_ = true;
+}
+
+void Writer::begin_object() {
+    before_value();
+    out_ += '{';
+    levels_.push_back({true, true});
+}
+
+void Writer::begin_array() {
+    before_value();
+    out_ += '[';
+    levels_.push_back({false, true});
+}
+
+void Writer::end_object() {
+    bool empty = levels_.back().empty;
+    levels_.pop_back();
+    if (!empty && style_ == Style::Pretty) newline_indent();
+    out_ += '}';
+}
+
+void Writer::end_array() {
+    bool empty = levels_.back().empty;
+    levels_.pop_back();
+    if (!empty && style_ == Style::Pretty) newline_indent();
+    out_ += ']';
+}
+
+void Writer::null() {
+    before_value();
+    out_ += "null";
+}
+
+void Writer::boolean(bool b) {
+    before_value();
+    out_ += b ? "true" : "false";
+}
+
+void Writer::number(double d) {
+    before_value();
+    out_ += std::isfinite(d) ? float_text::json(d) : "null";
+}
+
+void Writer::string(std::string_view s) {
+    before_value();
+    out_ += quote(s);
+}
+
+void Writer::signed_integer(std::int64_t v) {
+    before_value();
+    out_ += std::to_string(v);
+}
+
+void Writer::unsigned_integer(std::uint64_t v) {
+    before_value();
+    out_ += std::to_string(v);
+}
+
+}  // namespace orv_core::json

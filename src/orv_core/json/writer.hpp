@@ -1,0 +1,65 @@
+// The JSON writer of stored records: pretty (each member on its own line, two spaces per
+// level, "[]" and "{}" when empty) or compact. Keys are written in the order given;
+// integers in plain decimal; floats in their shortest round-trip form ("5.0", "0.00001",
+// "1e16", "1e-6"), a non-finite float as null.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv_core::json {
+
+class Writer {
+public:
+    enum class Style : std::uint8_t { Pretty, Compact };
+
+    explicit Writer(Style style = Style::Pretty) : style_(style) {}
+
+    void begin_object();
+    void end_object();
+    void begin_array();
+    void end_array();
+    void key(std::string_view name);
+
+    void null();
+    void boolean(bool b);
+    void number(double d);  // null when not finite
+    void string(std::string_view s);
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    void integer(I v) {
+        if constexpr (std::is_signed_v<I>)
+            signed_integer(static_cast<std::int64_t>(v));
+        else
+            unsigned_integer(static_cast<std::uint64_t>(v));
+    }
+    void signed_integer(std::int64_t v);
+    void unsigned_integer(std::uint64_t v);
+
+    // The text written so far.
+    const std::string& text() const { return out_; }
+    // The document: the text and a final line feed.
+    std::string document() const { return out_ + "\n"; }
+
+private:
+    void before_value();
+    void newline_indent();
+
+    struct Level {
+        bool object = false;
+        bool empty = true;
+    };
+    Style style_;
+    std::string out_;
+    std::vector<Level> levels_;
+    bool after_key_ = false;
+};
+
+// A string as a JSON string literal: quotes, backslashes and control characters escaped
+// (\b \f \n \r \t, else \u00XX), everything else as it stands.
+std::string quote(std::string_view s);
+
+}  // namespace orv_core::json

@@ -1,0 +1,2 @@
+// The game program's entry.
+int main() { return 0; }

@@ -1,0 +1,62 @@
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/sha256.hpp"
+#include "orv_core/base/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace orv_core {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Text, LossyUtf8ReplacesEachInvalidSequence) {
+    EXPECT_EQ(text::lossy_utf8("abc"), "abc");
+    EXPECT_EQ(text::lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    // A cut-short three-byte sequence is one replacement.
+    EXPECT_EQ(text::lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD");
+    EXPECT_EQ(text::lossy_utf8("\xE2\x82\xAC"), "\xE2\x82\xAC");
+    EXPECT_FALSE(text::is_valid_utf8("\xC0\x80"));
+    EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));  // a surrogate
+    EXPECT_TRUE(text::is_valid_utf8("\xF0\x9F\x98\x80"));
+}
+
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(sha256::hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    const std::uint8_t abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(sha256::hex(abc), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+class ReadRegular : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("orv-files-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path write(const char* name, std::string_view content) {
+        std::ofstream(dir_ / name, std::ios::binary) << content;
+        return dir_ / name;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ReadRegular, Outcomes) {
+    auto f = write("a.txt", "hello");
+    fs::create_symlink(f, dir_ / "link");
+    fs::create_directory(dir_ / "sub");
+
+    auto ok = files::read_regular(f, 5);
+    EXPECT_EQ(ok.fault, files::ReadFault::None);
+    EXPECT_EQ(std::string(ok.bytes.begin(), ok.bytes.end()), "hello");
+    EXPECT_EQ(files::read_regular(f, 4).fault, files::ReadFault::TooLarge);
+    EXPECT_EQ(files::read_regular(dir_ / "link", 100).fault, files::ReadFault::NotRegular);
+    EXPECT_EQ(files::read_regular(dir_ / "sub", 100).fault, files::ReadFault::NotRegular);
+    EXPECT_EQ(files::read_regular(dir_ / "none", 100).fault, files::ReadFault::Missing);
+}
+
+}  // namespace
+}  // namespace orv_core
