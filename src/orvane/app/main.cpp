@@ -1,2 +1,4 @@
 // The game program's entry.
-int main() { return 0; }
+#include "orvane/app/entry.hpp"
+
+int main(int argc, char** argv) { return orvane::main(argc, argv); }

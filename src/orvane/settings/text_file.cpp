@@ -1,0 +1,85 @@
+#include "orvane/settings/text_file.hpp"
+
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvane::settings {
+namespace {
+
+using orv_core::Error;
+using orv_core::files::path_text;
+using orv_core::files::system_text;
+
+constexpr int kTemporaryTries = 100;
+
+// Writes everything, retrying short writes; the errno of a failure.
+int write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t limit) {
+    auto outcome = orv_core::files::read_regular(path, limit);
+    if (outcome.fault != orv_core::files::ReadFault::None) return std::nullopt;
+    std::string text(outcome.bytes.begin(), outcome.bytes.end());
+    if (!orv_core::text::is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+orv_core::Result<void> save_text(const std::filesystem::path& path, std::string_view text) {
+    return save_text_as(path, text, static_cast<long>(::getpid()));
+}
+
+orv_core::Result<void> save_text_as(const std::filesystem::path& path, std::string_view text, long pid) {
+    // A path that is empty or only a root has no folder to write in.
+    if (path.empty() || !path.has_relative_path())
+        return Error{orv_core::format("{}: no parent directory", path_text(path))};
+    const std::filesystem::path folder = path.parent_path();
+    const std::string name = path.filename().native();
+    if (name.empty() || name == "." || name == ".." || !orv_core::text::is_valid_utf8(name))
+        return Error{orv_core::format("{}: invalid file name", path_text(path))};
+
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int n = 0; n <= kTemporaryTries && fd < 0; ++n) {
+        const std::string temp_name = n == 0 ? orv_core::format(".{}.{}.tmp", name, pid)
+                                             : orv_core::format(".{}.{}.{}.tmp", name, pid, n);
+        temporary = folder / temp_name;
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return Error{orv_core::format("{}: cannot create a temporary file: {}", path_text(temporary),
+                                          system_text(errno))};
+    }
+    if (fd < 0) return Error{orv_core::format("{}: cannot make a temporary name", path_text(path))};
+
+    int failure = write_all(fd, text);
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        return Error{orv_core::format("{}: write failed: {}", path_text(temporary), system_text(failure))};
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Error{orv_core::format("{}: cannot replace atomically: {}", path_text(path), system_text(error))};
+    }
+    return {};
+}
+
+}  // namespace orvane::settings

@@ -1,0 +1,28 @@
+// The two file helpers of the preferences: a bounded read of a small text file and an
+// atomic write through a temporary file in the same folder and a rename, so that a reader
+// (this program or the launcher) sees the old file or the new one, never a partial one.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::settings {
+
+// The content of a regular file (a link is not followed) of at most `limit` bytes that is
+// valid UTF-8; nothing otherwise.
+std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t limit);
+
+// Writes `text` to ".<name>.<pid>.tmp" beside the target (".<name>.<pid>.<n>.tmp" with n up to
+// 100 when that exists), flushes it to the device and renames it over the target. On any
+// failure the temporary file is removed and the target is left as it was.
+orv_core::Result<void> save_text(const std::filesystem::path& path, std::string_view text);
+
+// The same with the process id given, so that the temporary names can be tested.
+orv_core::Result<void> save_text_as(const std::filesystem::path& path, std::string_view text, long pid);
+
+}  // namespace orvane::settings

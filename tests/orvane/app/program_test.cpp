@@ -1,0 +1,185 @@
+// Runs the built program with arguments, standard input from /dev/null (as the launcher
+// starts it) or from a terminal, and checks its exit status and output.
+#include "orvane/cli/cli.hpp"
+#include "../temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::TempFolder;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The environment of this process without ORV_DEV, plus the given entries.
+std::vector<std::string> environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("ORV_DEV=")) env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Runs the program; standard input is `stdin_path` (or the file descriptor `stdin_fd`).
+Outcome run_program(std::vector<std::string> args, const std::vector<std::string>& env_extra = {},
+                const char* stdin_path = "/dev/null", int stdin_fd = -1) {
+    TempFolder tmp;
+    const fs::path out_path = tmp / "out", err_path = tmp / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, stdin_path, O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(), ORVANE_BINARY);
+    std::vector<std::string> env = environment(env_extra);
+    auto argv = pointers(args), envp = pointers(env);
+    pid_t pid = -1;
+    Outcome run;
+    if (posix_spawn(&pid, ORVANE_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    return run;
+}
+
+TEST(Program, VersionAndHelp) {
+    Outcome r = run_program({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "orvane 0.9.27\n");
+    EXPECT_EQ(r.err, "");
+
+    r = run_program({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, cli::help_text() + "\n");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 20);
+
+    // -h anywhere wins over --version, and nothing else is checked.
+    r = run_program({"--version", "--bogus", "-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, cli::help_text() + "\n");
+    r = run_program({"--load", "-V"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "orvane 0.9.27\n");
+}
+
+struct FatalCase {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string text;
+};
+
+TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {
+    const std::string usage(cli::usage_text());
+    const std::string sandbox = "The Sol sandbox requires --dev; normal play starts a source commander.";
+    const FatalCase cases[] = {
+        {{"--game"}, {}, "--game requires a directory"},
+        {{"--root"}, {}, "--root requires a directory"},
+        {{"--videos"}, {}, "--videos requires a directory"},
+        {{"--start"}, {}, "--start requires 0..5 or sol"},
+        {{"--load"}, {}, "--load requires a save file"},
+        {{"--smoke-frames"}, {}, "--smoke-frames requires 1..300"},
+        {{"--capture"}, {}, "--capture requires a directory"},
+        {{"--capture-planet"}, {}, "--capture-planet requires a directory"},
+        {{"--capture-traffic"}, {}, "--capture-traffic requires a directory"},
+        {{"--capture-start"}, {}, "--capture-start requires a directory"},
+        {{"--capture-prefs"}, {}, "--capture-prefs requires a directory"},
+        {{"--capture-intro"}, {}, "--capture-intro requires a directory"},
+        {{"--capture-display"}, {}, "--capture-display requires a directory"},
+        {{"--capture-gameover"}, {}, "--capture-gameover requires a directory"},
+        {{"--capture-save"}, {}, "--capture-save requires a directory"},
+        {{"--record"}, {}, "--record requires a file"},
+        {{"--replay"}, {}, "--replay requires a recorded file"},
+        {{"--skip-intro", "--skip-intro"}, {}, "Unknown argument --skip-intro. " + usage},
+        {{"--dev", "--dev"}, {}, "Unknown argument --dev. " + usage},
+        {{"--dev"}, {"ORV_DEV=1"}, "Unknown argument --dev. " + usage},
+        {{"--prepare-music", "--prepare-music"}, {}, "Unknown argument --prepare-music. " + usage},
+        {{"--game", "a", "--game", "b"}, {}, "Unknown argument --game. " + usage},
+        {{"--start", "SOL"}, {}, sandbox},
+        {{"--start", "7"}, {}, "start type must be 0..5 or sol"},
+        {{"--smoke-frames", "301"}, {}, "smoke frames must be in 1..300"},
+        {{"--smoke-frames", "many"}, {}, "invalid smoke frame count"},
+        {{"--root", "/nonexistent-orvane-root"}, {}, "Cannot resolve root: No such file or directory"},
+        {{"\xFF"}, {}, "Unknown argument \xEF\xBF\xBD. " + usage},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run_program(c.args, c.env);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.err, "ORVANE ERROR: " + c.text + "\n") << ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(Program, AStartThatParsesStopsAtTheFirstStepNotBuilt) {
+    TempFolder tmp;
+    const std::string game = (tmp / "game").string();
+    // Every option that parses, flags repeated where allowed: the run still says plainly
+    // that it cannot go on.
+    Outcome r = run_program({"--root", tmp.path().string(), "--start", "3", "--skip-intro", "--dev", "--load", "s.json",
+                         "--smoke-frames", "+12", "--videos", "v", "--capture", "c", "--capture-planet", "c",
+                         "--capture-traffic", "c", "--capture-start", "c", "--capture-prefs", "c", "--capture-intro", "c",
+                         "--capture-display", "c", "--capture-gameover", "c", "--capture-save", "c", "--record", "r",
+                         "--replay", "p", "--replay-exit", "--replay-exit"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "Start type 3 is the Kelvrin mapping (F998) and is not verified against the executed original.\n"
+              "ORVANE ERROR: The game cannot start yet: the inspection of the game files in " +
+                  game + " and the content cache are not built.\n");
+
+    r = run_program({"--root", tmp.path().string(), "--prepare-music"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ORVANE ERROR: The music pack cannot be prepared in " + fs::canonical(tmp.path()).string() +
+                         " yet: rendering the songs of the game files is not built.\n");
+
+    r = run_program({"--start", "sol"}, {"ORV_DEV=1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("ORVANE ERROR: The game cannot start yet: ")) << r.err;
+}
+
+TEST(Program, AFatalErrorOnATerminalWaitsForEnter) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    // The line is typed before the program starts; it waits for it and then ends.
+    ASSERT_EQ(::write(master, "\n", 1), 1);
+    Outcome r = run_program({"--bogus"}, {}, nullptr, terminal);
+    ::close(terminal);
+    ::close(master);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ORVANE ERROR: Unknown argument --bogus. " + std::string(cli::usage_text()) +
+                         "\nPress Enter to close.\n");
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,133 @@
+#include "orvane/settings/text_file.hpp"
+
+#include "../temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvane::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::TempFolder;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ReadText, RegularUtf8WithinTheLimit) {
+    TempFolder t;
+    const auto file = t.write("a.cfg", "h\xC3\xA9llo");
+    EXPECT_EQ(read_text(file, 6), "h\xC3\xA9llo");
+    EXPECT_EQ(read_text(file, 5), std::nullopt);
+    EXPECT_EQ(read_text(t.write("bad.cfg", "a\xFF"), 100), std::nullopt);
+    fs::create_symlink(file, t / "link.cfg");
+    EXPECT_EQ(read_text(t / "link.cfg", 100), std::nullopt);
+    EXPECT_EQ(read_text(t.path(), 100), std::nullopt);
+    EXPECT_EQ(read_text(t / "missing", 100), std::nullopt);
+}
+
+TEST(SaveText, ReplacesTheTargetAndLeavesNoTemporary) {
+    TempFolder t;
+    const auto target = t.write("config.cfg", "old");
+    ASSERT_TRUE(save_text(target, "new text\n").ok());
+    EXPECT_EQ(read_file(target), "new text\n");
+    EXPECT_EQ(names_in(t.path()), (std::vector<std::string>{"config.cfg"}));
+}
+
+TEST(SaveText, CountedNamesWhenTheTemporaryExists) {
+    TempFolder t;
+    const auto target = t / "config.cfg";
+    t.write(".config.cfg.4711.tmp", "someone else's");
+    ASSERT_TRUE(save_text_as(target, "A", 4711).ok());
+    EXPECT_EQ(read_file(target), "A");
+    EXPECT_EQ(read_file(t / ".config.cfg.4711.tmp"), "someone else's");
+
+    // Every name up to the counter 100 taken: no temporary name is left.
+    for (int n = 1; n <= 100; ++n) t.write(".config.cfg.4711." + std::to_string(n) + ".tmp", "");
+    auto r = save_text_as(target, "B", 4711);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text, target.string() + ": cannot make a temporary name");
+    EXPECT_EQ(read_file(target), "A");
+
+    // The counter 100 is still tried.
+    fs::remove(t / ".config.cfg.4711.100.tmp");
+    ASSERT_TRUE(save_text_as(target, "C", 4711).ok());
+    EXPECT_EQ(read_file(target), "C");
+}
+
+// A write that fails half-way (the file-size limit of the process) names the counted
+// temporary file, removes it and leaves the old target whole. Run in a child process, whose
+// limit does not reach the tests.
+TEST(SaveText, FailedWriteLeavesNothingHalfWritten) {
+    TempFolder t;
+    const auto target = t.write("config.cfg", "the old preferences\n");
+    t.write(".config.cfg.4711.tmp", "");
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto r = save_text_as(target, std::string(100000, 'x'), 4711);
+        const std::string text = r.ok() ? "(saved)" : r.error().text;
+        [[maybe_unused]] auto n = ::write(pipe_fds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(message, (t / ".config.cfg.4711.1.tmp").string() + ": write failed: File too large");
+    EXPECT_EQ(read_file(target), "the old preferences\n");
+    EXPECT_EQ(names_in(t.path()), (std::vector<std::string>{".config.cfg.4711.tmp", "config.cfg"}));
+}
+
+TEST(SaveText, ErrorTexts) {
+    TempFolder t;
+    struct Case {
+        fs::path target;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"/", "/: no parent directory"},
+        {"", ": no parent directory"},
+        {t / "..", (t / "..").string() + ": invalid file name"},
+        {t / "bad\xFFname", (t / "bad").string() + "\xEF\xBF\xBDname: invalid file name"},
+        {t / "missing/config.cfg",
+         (t / "missing/.config.cfg.4711.tmp").string() + ": cannot create a temporary file: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        auto r = save_text_as(c.target, "x", 4711);
+        ASSERT_FALSE(r.ok()) << c.target;
+        EXPECT_EQ(r.error().text, c.want);
+    }
+}
+
+TEST(SaveText, FailedRenameRemovesTheTemporary) {
+    TempFolder t;
+    t.write("config.cfg/inside", "kept");  // a folder with content stands where the file should be
+    auto r = save_text_as(t / "config.cfg", "x", 4711);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().text.starts_with((t / "config.cfg").string() + ": cannot replace atomically: "))
+        << r.error().text;
+    EXPECT_EQ(names_in(t.path()), (std::vector<std::string>{"config.cfg"}));
+    EXPECT_EQ(read_file(t / "config.cfg/inside"), "kept");
+}
+
+}  // namespace
+}  // namespace orvane::settings
