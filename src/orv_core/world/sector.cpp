@@ -14,7 +14,7 @@ using fixed::u32;
 
 namespace {
 
-// Offsets of the pieces of the galaxy tables.
+// Offsets within the galaxy tables.
 constexpr std::size_t kSpecialRecords = 0;     // 117 records of 6 bytes
 constexpr std::size_t kSpecialTypes = 702;     // 117 type words
 constexpr std::size_t kSpecialKeys = 936;      // 49 keys: x | y << 16
@@ -141,7 +141,8 @@ std::uint32_t Tables::star_count(std::uint32_t x, std::uint32_t y, std::uint32_t
     }
 
     // Bilinear interpolation over the density map. For the last row of blocks the DOS
-    // engine reads its lower neighbours from the 128 bytes after the map; they lie
+    // engine takes its lower neighbours from the bytes after the map (the unread stretch,
+    // and for the very last block the first byte of the high-byte table). They lie
     // inside the tables, so the read is kept as it is.
     const std::size_t cell = kDensity + (y >> 6) * 128 + (x >> 6);
     const i32 g = blob_[cell];
@@ -179,7 +180,8 @@ std::vector<Star> Tables::stars(std::uint32_t x, std::uint32_t y) const {
         return out;
     }
 
-    // The count is clamped to 62: a full density cell gives 63 before the clamp.
+    // The DOS engine clamps the count to 62 although a full density cell gives 63. Kept:
+    // star indexes and so system ids depend on it.
     const i32 n = std::clamp<i32>(fixed::sar32(static_cast<i32>(star_count(x, y, 0)), 10), 0,
                                   static_cast<i32>(kMaxGeneratedStars));
     const u32 key = (y << 16) | x;
@@ -306,6 +308,7 @@ std::int32_t distance(const Position& a, const Position& b) {
         dz >>= 1;
         --shift;
     }
+    // A sum of squares past 2^31 - 1 counts as 0, as in the DOS engine.
     const i32 sum = static_cast<i32>(dx * dx + dy * dy + dz * dz);
     const double root = sum < 0 ? 0.0 : std::sqrt(static_cast<double>(sum));
     // The product wraps: very distant pairs come out negative, as in the DOS engine.

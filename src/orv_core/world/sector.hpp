@@ -51,7 +51,8 @@ struct Position {
     friend bool operator==(const Position&, const Position&) = default;
 };
 
-// The 267 system strings (names of the special stars, descriptions).
+// The 267 system strings (names of the special stars, descriptions), borrowed from the
+// content cache's text like the tables are.
 class Strings {
 public:
     static constexpr std::size_t kCount = 267;

@@ -14,9 +14,13 @@ void expand_text(std::string_view text, const Words& words, const Lookup& lookup
 // stands before it ("0.05" for 5 with two decimals).
 std::string write_decimals(std::int32_t value, std::size_t decimals) {
     std::string digits = std::to_string(fixed::unsigned_abs(value));
-    if (digits.size() < decimals + 1) digits.insert(0, decimals + 1 - digits.size(), '0');
-    digits.insert(digits.size() - decimals, ".");
-    return value < 0 ? "-" + digits : digits;
+    if (digits.size() < decimals + 1) digits = std::string(decimals + 1 - digits.size(), '0') + digits;
+    const std::size_t point = digits.size() - decimals;
+    std::string out = value < 0 ? "-" : "";
+    out.append(digits, 0, point);
+    out += '.';
+    out.append(digits, point);
+    return out;
 }
 
 void expand_code(std::uint16_t code, const Words& words, const Lookup& lookup, int depth, std::string& out) {
