@@ -51,6 +51,12 @@ constexpr u32 rotr32(u32 a, u32 count) {
     count &= 31;
     return count == 0 ? a : (a >> count) | (a << (32 - count));
 }
+// The 16-bit rotation of the DOS engine's word registers (count mod 16).
+constexpr std::uint16_t rotl16(std::uint16_t a, u32 count) {
+    count &= 15;
+    const u32 v = a;
+    return static_cast<std::uint16_t>(count == 0 ? v : (v << count) | (v >> (16 - count)));
+}
 
 // --- shifts with a defined result for every count (no mod rule) --------------------------
 // For the places where the DOS code shifts a 64-bit pair or where a count is taken from
