@@ -147,7 +147,8 @@ TEST(ModelCommands, PrefixRule) {
               "Model command stream lacks a final terminator.");
 }
 
-TEST(ModelCommands, RecordsOfEveryFamily) {
+// One command of every family, each record field distinct (vertex count 10).
+std::vector<std::uint8_t> every_family() {
     ModelAsm a;
     a.op(1).dword(0x11223344).raw({0x80, 0x83});                        // 0x00 point
     a.op(2).word(0x0102).raw({1, 0x85});                                // 0x08 line
@@ -174,7 +175,12 @@ TEST(ModelCommands, RecordsOfEveryFamily) {
     a.word(0x0033).word(0);                                             // 0xd0 bit branch to 0xd6
     a.end();                                                            // 0xd4
     a.end();                                                            // 0xd6
-    auto p = decode(a.bytes(), 10);
+    return a.bytes();
+}
+
+TEST(ModelCommands, RecordsOfEveryFamily) {
+    const std::vector<std::uint8_t> stream = every_family();
+    auto p = decode(stream, 10);
     ASSERT_TRUE(p.ok()) << p.error().text;
     const Program& g = *p;
 
@@ -183,7 +189,7 @@ TEST(ModelCommands, RecordsOfEveryFamily) {
     ASSERT_EQ(g.commands.size(), offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         EXPECT_EQ(g.commands[i].offset, offsets[i]) << i;
-        const std::uint64_t next = i + 1 < offsets.size() ? offsets[i + 1] : a.bytes().size();
+        const std::uint64_t next = i + 1 < offsets.size() ? offsets[i + 1] : stream.size();
         EXPECT_EQ(g.commands[i].length, next - offsets[i]) << i;
     }
     EXPECT_EQ(g.commands[20].word, 0x2026);
@@ -246,6 +252,48 @@ TEST(ModelCommands, RecordsOfEveryFamily) {
 
     ASSERT_EQ(g.beams.size(), 1u);
     EXPECT_EQ(g.beams[0], (Beam{{1, 2, 3, 4, 5, 6, 7, 8}, 0xb6, 0x1011, 4, 5}));
+}
+
+// Every cut and every one-byte change of a stream that uses all families decodes or fails
+// with a text; the sanitizer build shows that nothing is read outside the stream.
+TEST(ModelCommands, MalformedStreamsStayInBounds) {
+    const std::vector<std::uint8_t> stream = every_family();
+    for (std::size_t e = 0; e <= stream.size(); ++e) {
+        const std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(e));
+        auto p = decode_prefix(cut, 10);
+        if (e < stream.size()) {
+            EXPECT_FALSE(p.ok()) << "cut at " << e;  // every cut loses the final end word
+        }
+        (void)decode(cut, 10);
+    }
+    const std::uint8_t values[] = {0x00, 0x01, 0x06, 0x0E, 0x1B, 0x7F, 0x80, 0xC0, 0xFF};
+    std::size_t decoded = 0;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        for (std::uint8_t v : values) {
+            std::vector<std::uint8_t> changed = stream;
+            changed[i] = v;
+            auto p = decode(changed, 10);
+            if (p.ok()) {
+                ++decoded;
+                std::uint64_t end = 0;
+                for (const Command& c : p->commands) {
+                    EXPECT_EQ(c.offset, end);
+                    end = c.offset + c.length;
+                }
+                EXPECT_EQ(end + p->dropped, changed.size());
+            } else {
+                EXPECT_FALSE(p.error().text.empty());
+            }
+        }
+    }
+    EXPECT_GT(decoded, 0u);
+}
+
+TEST(ModelCommands, ReflectedFaceVertices) {
+    // With an even vertex count the partner of a valid vertex is valid; the single pass
+    // still checks it, which an odd count shows.
+    EXPECT_EQ(decode_prefix(ModelAsm().op(7).word(0).raw({0, 2, 0, 0}).end().bytes(), 3).error().text,
+              "Reflected face references out-of-range vertex at 0x0.");
 }
 
 TEST(ModelCommands, ColourLengthFollowsSelector) {

@@ -237,6 +237,37 @@ TEST(ModelVertices, ScreenMidpoints) {
     EXPECT_EQ(cache.vertex(5, image, 0).error().text, "External vertex -4 has no parent vertex pointer in this call.");
 }
 
+// Every one-byte change of a payload that uses every kind either fails validation or
+// evaluates (as a child with one parent vertex) to positions or a text; the sanitizer
+// build shows that nothing is read outside the records.
+TEST(ModelVertices, MalformedRecordsStayInBounds) {
+    Bytes records;
+    for (int kind = 0; kind <= 24; ++kind) {
+        const int base = 2 * kind;
+        const Bytes r = vertex_records({{kind, kind >= 23 ? 38 : (kind == 7 || kind == 8 ? 3 : 0xFF),
+                                         base > 0 ? base - 2 : 0, base > 4 ? base - 4 : 0}});
+        records.insert(records.end(), r.begin(), r.end());
+    }
+    const std::uint8_t values[] = {0x00, 0x01, 0x02, 0x13, 0x17, 0x18, 0x30, 0x7F, 0x80, 0xFE, 0xFF};
+    auto image = neutral_image(5);
+    image.set_local(0, 0x12345);
+    std::size_t evaluated = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        for (std::uint8_t v : values) {
+            Bytes changed = records;
+            changed[i] = v;
+            auto cache = ObjectCache::create(changed, 50);
+            if (!cache.ok()) continue;
+            cache->parent = three_parents();
+            for (std::uint8_t vertex = 0; vertex < 50; ++vertex) {
+                auto r = cache->vertex(vertex, image, 0);
+                if (r.ok()) ++evaluated;
+            }
+        }
+    }
+    EXPECT_GT(evaluated, 0u);
+}
+
 TEST(ModelVertices, RecordRefusals) {
     const std::string size = "Expected 1..64 six-byte vertex pairs (2..128 vertices).";
     const auto bad_ref = [](int k) { return "Vertex pair " + std::to_string(k) + ": external/out-of-range vertex reference."; };
