@@ -25,8 +25,10 @@ Rows rows_product(const Rows& a, const Rows& b) {
     Rows out{};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            out[3 * i + j] = wrapping_add(wrapping_add(mul_1_31(a[3 * i], b[3 * j]), mul_1_31(a[3 * i + 1], b[3 * j + 1])),
-                                          mul_1_31(a[3 * i + 2], b[3 * j + 2]));
+            const std::int32_t xx = mul_1_31(a[3 * i], b[3 * j]);
+            const std::int32_t yy = mul_1_31(a[3 * i + 1], b[3 * j + 1]);
+            const std::int32_t zz = mul_1_31(a[3 * i + 2], b[3 * j + 2]);
+            out[3 * i + j] = wrapping_add(wrapping_add(xx, yy), zz);
         }
     }
     return out;

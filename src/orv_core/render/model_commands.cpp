@@ -189,7 +189,9 @@ Result<void> Pass::submodel(std::size_t p, std::uint16_t word) {
         m.extra_word = w(p + 6);
         const std::uint8_t n5 = b(p + 5);
         m.nibble_flag = (n5 & 0x08) != 0;
-        m.nibble = m.nibble_flag ? static_cast<std::int8_t>(n5 >> 4) : static_cast<std::int8_t>(static_cast<std::int8_t>(n5) >> 4);
+        // Bit 3 set: the high nibble unsigned; clear: the byte shifted right arithmetically.
+        const auto high = m.nibble_flag ? n5 >> 4 : static_cast<std::int8_t>(n5) >> 4;
+        m.nibble = static_cast<std::int8_t>(high);
     }
     if (m.param & 0x8000) {
         const std::size_t at = p + (nibble_form ? 8 : 4);

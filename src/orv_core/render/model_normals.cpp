@@ -60,8 +60,8 @@ Result<std::vector<Normal>> evaluate(std::span<const std::uint8_t> normals, std:
     };
     const auto lit = [&](std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t X, std::int32_t Y,
                          std::int32_t Z) {
-        const std::int32_t d = wrapping_add(wrapping_add(wrapping_mul(x, light.light.x), wrapping_mul(y, light.light.y)),
-                                            wrapping_mul(z, light.light.z));
+        const std::int32_t d = wrapping_add(
+            wrapping_add(wrapping_mul(x, light.light.x), wrapping_mul(y, light.light.y)), wrapping_mul(z, light.light.z));
         model_lighting::Rgb c{};
         if (d < 0) c = light.shades[(static_cast<std::uint32_t>(d) >> 27) & 7];
         const std::int32_t f = wrapping_add(

@@ -76,7 +76,8 @@ TEST(ModelLighting, DefaultLighting) {
     }
     Bytes bad_shades = shade_table_bytes();
     bad_shades[0] = 200;
-    EXPECT_EQ(model_lighting::default_lighting(default_lighting_bytes(32768, 0, 0, bad_shades)).error().text, kShadeText);
+    EXPECT_EQ(model_lighting::default_lighting(default_lighting_bytes(32768, 0, 0, bad_shades)).error().text,
+              kShadeText);
     EXPECT_EQ(model_lighting::default_lighting(Bytes(35, 0)).error().text,
               "Default lighting is 12 light bytes plus a 24-byte shade table.");
 }

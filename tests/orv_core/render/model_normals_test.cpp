@@ -31,7 +31,8 @@ TEST(ModelNormals, RecordRefusals) {
         {"2 normals need none", Bytes(6, 0), 2, 2, count},
         {"anchor of pair 2 past the count", normal_records({{1, 0, 0, 0}, {2, 0, 0, 0}}), 6, 2,
          "Normal pair 2 has an external/out-of-range anchor."},
-        {"parent anchor", normal_records({{0xFF, 0, 0, 0}}), 4, 2, "Normal pair 1 has an external/out-of-range anchor."},
+        {"parent anchor", normal_records({{0xFF, 0, 0, 0}}), 4, 2,
+         "Normal pair 1 has an external/out-of-range anchor."},
     };
     for (const auto& c : cases) {
         auto r = validate_records(c.normals, c.n, c.v);

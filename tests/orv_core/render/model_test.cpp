@@ -270,7 +270,9 @@ TEST(ModelVertices, MalformedRecordsStayInBounds) {
 
 TEST(ModelVertices, RecordRefusals) {
     const std::string size = "Expected 1..64 six-byte vertex pairs (2..128 vertices).";
-    const auto bad_ref = [](int k) { return "Vertex pair " + std::to_string(k) + ": external/out-of-range vertex reference."; };
+    const auto bad_ref = [](int k) {
+        return "Vertex pair " + std::to_string(k) + ": external/out-of-range vertex reference.";
+    };
     const Bytes lit = vertex_records({{0, 0, 0, 0}});
     auto with = [&](std::initializer_list<orv_test::render::VertexRecord> more) {
         Bytes b = lit;
