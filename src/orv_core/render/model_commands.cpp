@@ -22,7 +22,8 @@ enum Opcode : unsigned {
     kArithmetic29 = 29, kLights = 30, kSurface = 31,
 };
 
-// Fixed command lengths; 0 marks the opcodes whose length is read from the stream.
+// Fixed command lengths; 0 marks the opcodes whose length is read from the stream and
+// the refused opcodes 16 and 23.
 constexpr std::uint8_t kFixedLength[32] = {
     2, 8, 6, 8, 10, 0, 0, 8, 10, 8, 10, 4, 4, 4, 0, 2,
     0, 14, 4, 4, 4, 2, 10, 0, 0, 2, 0, 0, 0, 4, 2, 0,
