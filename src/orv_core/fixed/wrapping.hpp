@@ -4,6 +4,7 @@
 // that no signed overflow or oversized shift reaches the C++ compiler.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace orv_core::fixed {
@@ -110,5 +111,23 @@ constexpr i64 rem_trunc(i64 a, i64 b) {
 // Narrowing to a 32-bit word keeps the low bits (two's complement).
 constexpr i32 low32(i64 a) { return static_cast<i32>(static_cast<u32>(static_cast<u64>(a))); }
 constexpr u32 low32(u64 a) { return static_cast<u32>(a); }
+
+// --- 1.31 fixed point ------------------------------------------------------------------
+// A 1.31 value v stands for v / 2^31. The fixed product is the exact 64-bit product shifted
+// right by 31 with the low 32 bits kept; each product is rounded on its own.
+
+constexpr i32 mul_1_31(i32 a, i32 b) { return low32(mul_wide(a, b) >> 31); }
+
+// --- bit fields ----------------------------------------------------------------------
+
+// Index of the highest set bit; 0 for 0 (as the DOS code's bit scans are used).
+constexpr u32 highest_bit(u32 v) { return v == 0 ? 0 : 31u - static_cast<u32>(std::countl_zero(v)); }
+constexpr u32 highest_bit(u64 v) { return v == 0 ? 0 : 63u - static_cast<u32>(std::countl_zero(v)); }
+
+// The low `bits` bits of `value` read as a two's complement number (bits 1..32).
+constexpr i32 sign_extend(u32 value, u32 bits) {
+    const u32 shift = 32 - bits;
+    return static_cast<i32>(value << shift) >> shift;
+}
 
 }  // namespace orv_core::fixed
