@@ -252,9 +252,8 @@ Result<void> check(const K::ModelCollision& k, Payload p) {
 Result<void> check(const K::GameplayTables&, Payload p) { return require(p.size() == 647, "invalid gameplay table block"); }
 Result<void> check(const K::PadTables&, Payload p) { return table_readers::pad_tables(p.bytes); }
 
-// A start table of `count` 32-bit offsets, then the program block. Characters may share a
-// program, so each distinct offset starts one program, which runs to the next distinct
-// offset or to the end of the block.
+// A start table of `count` 32-bit offsets, then the program block; the first start is 0 and
+// every start lies inside the block.
 Result<void> check(const K::GlyphPrograms& k, Payload p) {
     if (k.newline_vertex && *k.newline_vertex >= k.vertex_count) return Error{"glyph newline vertex is out of range"};
     if (k.index > 2 || k.first_char != 32 || k.count < 1 || k.count > 95 || k.vertex_count < 1 ||
@@ -269,13 +268,7 @@ Result<void> check(const K::GlyphPrograms& k, Payload p) {
                                return s < block.size();
                            });
     if (!starts_ok) return Error{"invalid glyph program starts"};
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<table_readers::GlyphProgram> programs;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::uint32_t end = i + 1 < starts.size() ? starts[i + 1] : static_cast<std::uint32_t>(block.size());
-        programs.push_back({starts[i], end});
-    }
+    const auto programs = table_readers::split_glyph_programs(starts, block.size());
     return table_readers::glyph_programs(block, programs, k.vertex_count);
 }
 

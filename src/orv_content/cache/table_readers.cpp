@@ -2,6 +2,7 @@
 
 #include "orv_content/cache/asset_kind.hpp"
 
+#include <algorithm>
 #include <string>
 
 // Every function below stands for one reader of another subsystem. Until that reader is
@@ -18,6 +19,18 @@ using orv_core::Result;
 Error not_built(std::string_view kind) { return Error{std::string(kind) + ": reader is not built yet"}; }
 
 }  // namespace
+
+std::vector<GlyphProgram> split_glyph_programs(std::span<const std::uint32_t> starts, std::size_t block_length) {
+    std::vector<std::uint32_t> distinct(starts.begin(), starts.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<GlyphProgram> programs;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const std::size_t end = i + 1 < distinct.size() ? distinct[i + 1] : block_length;
+        programs.push_back({distinct[i], static_cast<std::uint32_t>(end)});
+    }
+    return programs;
+}
 
 // model_math::SineTable::from_bytes(payload)
 Result<void> sine_table(Bytes) { return not_built(AssetKind::SineTable::kName); }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace orv_content::table_readers {
 
@@ -19,6 +20,11 @@ struct GlyphProgram {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
 };
+
+// Splits a glyph-program block at its start offsets (each below the block's length):
+// characters may share a program, so each distinct start begins one program, which runs to
+// the next distinct start or to the end of the block; in ascending order.
+std::vector<GlyphProgram> split_glyph_programs(std::span<const std::uint32_t> starts, std::size_t block_length);
 
 orv_core::Result<void> sine_table(Bytes payload);
 orv_core::Result<void> model_vertices(Bytes payload, std::uint32_t vertex_count, std::uint32_t scale);
