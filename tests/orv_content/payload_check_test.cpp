@@ -82,17 +82,15 @@ Bytes wav_header(std::size_t length) {
     return b;
 }
 
-Bytes png(std::size_t length) {
-    Bytes b = {137, 80, 78, 71, 13, 10, 26, 10};
-    b.resize(length, 0);
+// `length` bytes that begin with as much of `signature` as fits.
+Bytes signed_bytes(std::initializer_list<std::uint8_t> signature, std::size_t length) {
+    Bytes b(length, 0);
+    std::copy_n(signature.begin(), std::min(length, signature.size()), b.begin());
     return b;
 }
 
-Bytes hmp(std::size_t length) {
-    Bytes b = bytes_of("HMIMIDIP");
-    b.resize(length, 0);
-    return b;
-}
+Bytes png(std::size_t length) { return signed_bytes({137, 80, 78, 71, 13, 10, 26, 10}, length); }
+Bytes hmp(std::size_t length) { return signed_bytes({'H', 'M', 'I', 'M', 'I', 'D', 'I', 'P'}, length); }
 
 // Four glyph starts (two shared) and a 12-byte program block.
 Bytes glyphs(std::initializer_list<std::uint32_t> starts, std::size_t block = 12) {

@@ -52,6 +52,9 @@ Result<std::vector<std::uint8_t>> build(Manifest manifest, std::vector<Asset> as
     if (json.size() > kMaxManifestBytes) return Error{"cache manifest exceeds size limit"};
 
     stored_zip::Writer zip;
+    std::uint64_t names_and_data = 2 * kManifestEntry.size() + json.size();
+    for (const Asset& a : assets) names_and_data += 2 * a.path.size() + a.bytes.size();
+    zip.reserve(assets.size() + 1, names_and_data);
     ORV_TRY_VOID(zip.add(kManifestEntry, bytes_of(json)));
     for (const Asset& a : assets) ORV_TRY_VOID(zip.add(a.path, a.bytes));
     ORV_TRY(std::vector<std::uint8_t> archive, std::move(zip).finish());

@@ -27,16 +27,20 @@ constexpr std::uint16_t kDosDate = 0x0021;                 // 1980-01-01
 constexpr std::uint32_t kRegularFile0644 = 0100644u << 16;  // Unix mode in the upper half
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-    std::array<std::uint32_t, 256> t{};
+// CRC-32 (polynomial 0xEDB88320) eight bytes at a time: table k gives the CRC of a byte
+// followed by k zero bytes.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> make_crc_tables() {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
+        t[0][i] = c;
     }
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }
-constexpr auto kCrcTable = make_crc_table();
+constexpr auto kCrcTables = make_crc_tables();
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -58,12 +62,25 @@ std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
 }  // namespace
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
+    const auto& t = kCrcTables;
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        const std::uint32_t low = c ^ get32(bytes, i);
+        const std::uint32_t high = get32(bytes, i + 4);
+        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    for (; i < bytes.size(); ++i) c = t[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
 // --- writing --------------------------------------------------------------------------------
+
+void Writer::reserve(std::uint64_t entries, std::uint64_t name_and_data_bytes) {
+    const std::uint64_t want = out_.size() + name_and_data_bytes + entries * (kLocalHeader + kCentralHeader) + kEndRecord;
+    if (want <= std::numeric_limits<std::uint32_t>::max()) out_.reserve(static_cast<std::size_t>(want));
+}
 
 Result<void> Writer::add(std::string_view name, std::span<const std::uint8_t> data) {
     constexpr std::uint64_t k32 = std::numeric_limits<std::uint32_t>::max();

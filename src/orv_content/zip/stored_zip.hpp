@@ -20,6 +20,9 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes);
 
 class Writer {
 public:
+    // Makes room for `entries` more entries whose names and data hold this many bytes in
+    // all (a name is written twice: count it twice).
+    void reserve(std::uint64_t entries, std::uint64_t name_and_data_bytes);
     // Appends one stored entry. Fails when the archive would need ZIP64 records.
     orv_core::Result<void> add(std::string_view name, std::span<const std::uint8_t> data);
     // Writes the central directory and the end record; gives the archive.
