@@ -31,17 +31,10 @@ bool is_digest_text(std::string_view s) {
     return true;
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 Result<void> check_source_files(const Manifest& m) {
     std::set<std::string> seen;
     for (const SourceFile& f : m.source_files) {
-        std::string lower = ascii_lower(f.path);
+        std::string lower = orv_core::text::ascii_lower(f.path);
         if (!safe_path(lower) || !is_digest_text(f.sha256) || !seen.insert(std::move(lower)).second)
             return Error{"invalid/duplicate source record"};
     }

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 
 #include <cerrno>
 #include <dirent.h>
@@ -14,13 +15,9 @@ using orv_core::format;
 using orv_core::Result;
 namespace files = orv_core::files;
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
+// Equal length in bytes and equal once A-Z are folded to a-z; no other folding.
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
+    return a.size() == b.size() && orv_core::text::ascii_lower(a) == orv_core::text::ascii_lower(b);
 }
 
 Error system_error(const std::filesystem::path& path, int error_number) {

@@ -4,6 +4,7 @@
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/sha256.hpp"
+#include "orv_core/base/text.hpp"
 #include "orv_tools/inspect/game_files.hpp"
 
 #include <algorithm>
@@ -126,13 +127,7 @@ bool is_counted_extension(std::string_view name, std::string_view wanted) {
     // character, has no extension.
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return false;
-    const std::string_view ext = name.substr(dot + 1);
-    if (ext.size() != wanted.size()) return false;
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        const char c = ext[i] >= 'A' && ext[i] <= 'Z' ? static_cast<char>(ext[i] - 'A' + 'a') : ext[i];
-        if (c != wanted[i]) return false;
-    }
-    return true;
+    return orv_core::text::ascii_lower(name.substr(dot + 1)) == wanted;
 }
 
 // Counts the regular .avi and .bmp files directly in DATA; a failure stops the count with a
