@@ -132,7 +132,12 @@ struct Case {
     bool passed = false;
     const char* game = "game";                   // the folder inspected, below the tree's root
     std::function<void(const Tree&, const Inspection&)> more = nullptr;
+    bool refused = false;                        // the inspection itself fails: no report
 };
+
+const std::string kNotAFolderText =
+    ": game directory does not exist or is not a directory; supply an installed/extracted copy, not a disc image or "
+    "patch installer";
 
 std::function<std::vector<Finding>(const Tree&)> just(std::vector<Finding> f) {
     return [f](const Tree&) { return f; };
@@ -156,6 +161,13 @@ TEST(Inspection, EdgeCases) {
              EXPECT_EQ(r.video_count, 0u);
              EXPECT_EQ(r.bitmap_count, 0u);
          }},
+        {"game folder is a file",
+         [](const Tree& t) {
+             fs::remove_all(t.game());
+             std::ofstream(t.game()) << "x";
+         },
+         just({}), false, "game", nullptr, true},
+        {"game folder is missing", [](const Tree& t) { fs::remove_all(t.game()); }, just({}), false, "game", nullptr, true},
         {"game folder through a symbolic link", [](const Tree& t) { fs::create_symlink(t.game(), t.root() / "linked"); },
          just({kNoVideo}), true, "linked"},
         {"only vessamnd.dat",
@@ -328,6 +340,11 @@ TEST(Inspection, EdgeCases) {
         tree.complete();
         c.change(tree);
         auto report = inspect_game(tree.root() / c.game, fixture_tables());
+        if (c.refused) {
+            ASSERT_FALSE(report.ok());
+            EXPECT_EQ(report.error().text, shown(tree.root() / c.game) + kNotAFolderText);
+            continue;
+        }
         ASSERT_TRUE(report.ok()) << report.error().text;
         const Inspection& r = *report;
 
@@ -349,19 +366,6 @@ TEST(Inspection, EdgeCases) {
         const bool exe_finding = std::any_of(want.begin(), want.end(), [](const Finding& f) { return f.path.starts_with("VESSAMND"); });
         EXPECT_EQ(r.profile.has_value(), !exe_finding);
         if (c.more) c.more(tree, r);
-    }
-}
-
-TEST(Inspection, GameFolderThatIsNoFolder) {
-    Tree tree;
-    tree.write("file", bytes_of("x"));
-    const std::string kText =
-        ": game directory does not exist or is not a directory; supply an installed/extracted copy, not a disc image or "
-        "patch installer";
-    for (const fs::path& p : {tree.at("file"), tree.at("none")}) {
-        auto r = inspect_game(p, fixture_tables());
-        ASSERT_FALSE(r.ok()) << p;
-        EXPECT_EQ(r.error().text, shown(p) + kText);
     }
 }
 
