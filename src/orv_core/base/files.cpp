@@ -67,6 +67,7 @@ ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit)
             ::close(fd);
             out.fault = ReadFault::TooLarge;
             out.size = bytes.size();
+            out.grew = true;
             return out;
         }
     }

@@ -23,6 +23,7 @@ struct ReadOutcome {
     std::vector<std::uint8_t> bytes;  // the content when fault is None
     std::uint64_t size = 0;           // the size the system reported (also for TooLarge)
     std::string system_text;          // the system's error text for Io
+    bool grew = false;                // TooLarge seen while reading: the file grew past the limit
 };
 
 // Reads the file at `path` when it is a regular file (not followed through a link) of at

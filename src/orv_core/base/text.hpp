@@ -16,4 +16,7 @@ std::string lossy_utf8(std::string_view bytes);
 // form feed).
 std::string_view trim(std::string_view s);
 
+// The letters A-Z turned to a-z; every other byte unchanged.
+std::string ascii_lower(std::string_view s);
+
 }  // namespace orv_core::text

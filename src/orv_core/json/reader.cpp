@@ -273,7 +273,7 @@ const Token& Reader::peek() const { return cursor_ < tokens_.size() ? tokens_[cu
 Token Reader::take() {
     if (cursor_ >= tokens_.size()) return end_token_;
     last_end_ = tokens_[cursor_].end;
-    return std::move(tokens_[cursor_++]);
+    return tokens_[cursor_++];  // a copy: a rewound stream reads the same tokens again
 }
 
 Error Reader::error_at(std::size_t pos, std::string_view message) const {

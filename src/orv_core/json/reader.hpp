@@ -101,6 +101,15 @@ public:
     // The offset at which the last taken token ended.
     std::size_t position() const { return last_end_; }
 
+    // A place in the token stream, to read a stretch of it again: a record whose tag
+    // may come after the fields that the tag decides is read in two passes.
+    struct Mark {
+        std::size_t cursor = 0;
+        std::size_t last_end = 0;
+    };
+    Mark mark() const { return {cursor_, last_end_}; }
+    void rewind(Mark m) { cursor_ = m.cursor; last_end_ = m.last_end; }
+
 private:
     std::string_view input_;
     std::vector<Token> tokens_;

@@ -1,0 +1,106 @@
+#include "orv_content/cache/archive.hpp"
+
+#include "orv_content/cache/payload_check.hpp"
+#include "orv_content/zip/stored_zip.hpp"
+#include "orv_core/base/format.hpp"
+
+#include <algorithm>
+
+namespace orv_content {
+namespace {
+
+using orv_core::Error;
+using orv_core::format;
+using orv_core::Result;
+
+constexpr std::uint32_t kSymlinkMode = 0120000;
+constexpr std::uint32_t kFileTypeBits = 0170000;
+
+std::span<const std::uint8_t> bytes_of(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+std::optional<std::span<const std::uint8_t>> VerifiedCache::asset(std::string_view id) const {
+    for (const CacheFile& f : manifest_.files) {
+        if (f.id.size() != id.size() || f.id != id) continue;
+        auto found = payloads_.find(f.path);
+        if (found == payloads_.end()) return std::nullopt;
+        return std::span<const std::uint8_t>(found->second);
+    }
+    return std::nullopt;
+}
+
+Result<std::vector<std::uint8_t>> build(Manifest manifest, std::vector<Asset> assets) {
+    std::stable_sort(assets.begin(), assets.end(),
+                     [](const Asset& a, const Asset& b) { return std::string_view(a.path) < std::string_view(b.path); });
+    manifest.files.clear();
+    manifest.files.reserve(assets.size());
+    for (const Asset& a : assets)
+        manifest.files.push_back(CacheFile{a.id, a.path, a.bytes.size(), digest(a.bytes), a.kind});
+    ORV_TRY_VOID(validate_manifest(manifest));
+
+    std::uint64_t total = 0;
+    for (const Asset& a : assets) total += a.bytes.size();
+    if (total > kMaxBuildPayloadBytes) return Error{"asset payload exceeds cache build limit"};
+
+    for (std::size_t i = 0; i < assets.size(); ++i) ORV_TRY_VOID(validate_payload(manifest.files[i], assets[i].bytes));
+
+    ORV_TRY(std::string json, write_manifest_json(manifest));
+    json += '\n';
+    if (json.size() > kMaxManifestBytes) return Error{"cache manifest exceeds size limit"};
+
+    stored_zip::Writer zip;
+    std::uint64_t names_and_data = 2 * kManifestEntry.size() + json.size();
+    for (const Asset& a : assets) names_and_data += 2 * a.path.size() + a.bytes.size();
+    zip.reserve(assets.size() + 1, names_and_data);
+    ORV_TRY_VOID(zip.add(kManifestEntry, bytes_of(json)));
+    for (const Asset& a : assets) ORV_TRY_VOID(zip.add(a.path, a.bytes));
+    ORV_TRY(std::vector<std::uint8_t> archive, std::move(zip).finish());
+    if (archive.size() > kMaxArchiveBytes) return Error{"encoded cache exceeds size limit"};
+
+    ORV_TRY_VOID(read(archive));
+    return archive;
+}
+
+Result<VerifiedCache> read(std::span<const std::uint8_t> archive) {
+    if (archive.size() > kMaxArchiveBytes) return Error{"cache exceeds size limit"};
+    auto opened = stored_zip::Reader::open(archive);
+    if (!opened) return Error{"cache ZIP: " + opened.error().text};
+    const stored_zip::Reader& zip = *opened;
+    if (zip.size() < 1 || zip.size() > kMaxArchiveEntries || !zip.comment().empty())
+        return Error{"invalid cache ZIP entry count or comment"};
+
+    ORV_TRY(stored_zip::Entry first, zip.entry(0));
+    if (first.name != kManifestEntry || first.method != 0 || first.size > kMaxManifestBytes)
+        return Error{"cache must begin with a bounded stored manifest.json"};
+    ORV_TRY(std::vector<std::uint8_t> json, zip.read(0, kMaxManifestBytes + 1));
+
+    auto parsed = read_manifest_json(std::string_view(reinterpret_cast<const char*>(json.data()), json.size()));
+    if (!parsed) return Error{"cache manifest: " + parsed.error().text};
+    VerifiedCache cache;
+    cache.manifest_ = std::move(*parsed);
+    const Manifest& manifest = cache.manifest_;
+    ORV_TRY_VOID(validate_manifest(manifest));
+    if (zip.size() != manifest.files.size() + 1) return Error{"cache entries do not match manifest"};
+
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
+        const CacheFile& record = manifest.files[i];
+        total += record.size;
+        if (total > kMaxArchiveBytes) return Error{"cache decoded payload exceeds size limit"};
+        ORV_TRY(stored_zip::Entry entry, zip.entry(i + 1));
+        const auto mode = entry.unix_mode();
+        const bool link = mode && (*mode & kFileTypeBits) == kSymlinkMode;
+        if (entry.name != record.path || entry.size != record.size || entry.method != 0 || link)
+            return Error{format("{}: unexpected ZIP entry metadata", record.path)};
+        auto payload = zip.read(i + 1, record.size + 1);
+        if (!payload) return Error{format("{}: {}", record.path, payload.error().text)};
+        ORV_TRY_VOID(validate_payload(record, *payload));
+        cache.payloads_.emplace(record.path, std::move(*payload));
+    }
+    return cache;
+}
+
+}  // namespace orv_content

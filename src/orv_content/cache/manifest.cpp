@@ -1,0 +1,234 @@
+#include "orv_content/cache/manifest.hpp"
+
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/sha256.hpp"
+#include "orv_core/base/text.hpp"
+#include "orv_core/json/reader.hpp"
+#include "orv_core/json/writer.hpp"
+
+#include <set>
+
+namespace orv_content {
+namespace {
+
+using orv_core::Error;
+using orv_core::format;
+using orv_core::Result;
+using orv_core::json::Field;
+using orv_core::json::Reader;
+using orv_core::json::RecordShape;
+using orv_core::json::Writer;
+
+constexpr std::size_t kMaxPathBytes = 200;
+constexpr std::size_t kMaxSourceFiles = 128;
+constexpr std::size_t kMaxCacheFiles = 2048;
+constexpr std::uint64_t kMaxPayloadBytes = 0x4000000;
+
+bool is_digest_text(std::string_view s) {
+    if (s.size() != 64) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+Result<void> check_source_files(const Manifest& m) {
+    std::set<std::string> seen;
+    for (const SourceFile& f : m.source_files) {
+        std::string lower = orv_core::text::ascii_lower(f.path);
+        if (!safe_path(lower) || !is_digest_text(f.sha256) || !seen.insert(std::move(lower)).second)
+            return Error{"invalid/duplicate source record"};
+    }
+    return {};
+}
+
+Result<void> check_cache_files(const Manifest& m) {
+    std::set<std::string_view> ids;
+    std::string_view previous;
+    for (const CacheFile& f : m.files) {
+        ORV_TRY_VOID(check_kind_version(f.asset, m.format_version));
+        // std::string_view compares byte by byte as unsigned characters, a prefix first.
+        const bool ok = safe_path(f.path) && f.path != kManifestEntry && std::string_view(f.path) > previous &&
+                        is_digest_text(f.sha256) && f.size <= kMaxPayloadBytes && f.id.size() >= 5 &&
+                        f.id.starts_with("base:") && safe_path(std::string_view(f.id).substr(5)) &&
+                        ids.insert(f.id).second;
+        if (!ok) return Error{format("invalid/duplicate/unsorted cache record: {}", f.path)};
+        previous = f.path;
+    }
+    return {};
+}
+
+// --- JSON ---------------------------------------------------------------------------------
+
+constexpr Field kSourceFields[] = {{"path"}, {"size"}, {"sha256"}};
+constexpr Field kCacheFields[] = {{"id"}, {"path"}, {"size"}, {"sha256"}, {"asset"}};
+constexpr Field kManifestFields[] = {
+    {"format"}, {"format_version"}, {"tool_version"}, {"source_profile"},
+    {"source_files"}, {"complete_game_assets"}, {"unresolved"}, {"files"},
+};
+
+Result<SourceFile> read_source_file(Reader& r) {
+    SourceFile f;
+    ORV_TRY_VOID(orv_core::json::read_record(r, RecordShape{"SourceFile", kSourceFields, true},
+                                             [&](Reader& rd, std::size_t i) -> Result<void> {
+                                                 switch (i) {
+                                                     case 0: { ORV_TRY(f.path, rd.read_string()); return {}; }
+                                                     case 1: { ORV_TRY(f.size, rd.read_integer<std::uint64_t>()); return {}; }
+                                                     default: { ORV_TRY(f.sha256, rd.read_string()); return {}; }
+                                                 }
+                                             }));
+    return f;
+}
+
+Result<CacheFile> read_cache_file(Reader& r) {
+    CacheFile f;
+    ORV_TRY_VOID(orv_core::json::read_record(r, RecordShape{"CacheFile", kCacheFields, true},
+                                             [&](Reader& rd, std::size_t i) -> Result<void> {
+                                                 switch (i) {
+                                                     case 0: { ORV_TRY(f.id, rd.read_string()); return {}; }
+                                                     case 1: { ORV_TRY(f.path, rd.read_string()); return {}; }
+                                                     case 2: { ORV_TRY(f.size, rd.read_integer<std::uint64_t>()); return {}; }
+                                                     case 3: { ORV_TRY(f.sha256, rd.read_string()); return {}; }
+                                                     default: { ORV_TRY(f.asset, read_asset_kind(rd)); return {}; }
+                                                 }
+                                             }));
+    return f;
+}
+
+Result<Manifest> read_manifest(Reader& r) {
+    Manifest m;
+    ORV_TRY_VOID(orv_core::json::read_record(
+        r, RecordShape{"Manifest", kManifestFields, true}, [&](Reader& rd, std::size_t i) -> Result<void> {
+            switch (i) {
+                case 0: { ORV_TRY(m.format, rd.read_string()); return {}; }
+                case 1: { ORV_TRY(m.format_version, rd.read_integer<std::uint32_t>()); return {}; }
+                case 2: { ORV_TRY(m.tool_version, rd.read_string()); return {}; }
+                case 3: { ORV_TRY(m.source_profile, rd.read_string()); return {}; }
+                case 4:
+                    m.source_files.clear();
+                    return rd.read_list([&](Reader& e) -> Result<void> {
+                        ORV_TRY(auto f, read_source_file(e));
+                        m.source_files.push_back(std::move(f));
+                        return {};
+                    });
+                case 5: { ORV_TRY(m.complete_game_assets, rd.read_bool()); return {}; }
+                case 6:
+                    m.unresolved.clear();
+                    return rd.read_list([&](Reader& e) -> Result<void> {
+                        ORV_TRY(auto note, e.read_string());
+                        m.unresolved.push_back(std::move(note));
+                        return {};
+                    });
+                default:
+                    m.files.clear();
+                    return rd.read_list([&](Reader& e) -> Result<void> {
+                        ORV_TRY(auto f, read_cache_file(e));
+                        m.files.push_back(std::move(f));
+                        return {};
+                    });
+            }
+        }));
+    return m;
+}
+
+bool all_texts_valid(const Manifest& m) {
+    using orv_core::text::is_valid_utf8;
+    if (!is_valid_utf8(m.format) || !is_valid_utf8(m.tool_version) || !is_valid_utf8(m.source_profile)) return false;
+    for (const SourceFile& f : m.source_files)
+        if (!is_valid_utf8(f.path) || !is_valid_utf8(f.sha256)) return false;
+    for (const std::string& note : m.unresolved)
+        if (!is_valid_utf8(note)) return false;
+    for (const CacheFile& f : m.files) {
+        if (!is_valid_utf8(f.id) || !is_valid_utf8(f.path) || !is_valid_utf8(f.sha256)) return false;
+        if (auto b = f.asset.get<AssetKind::IndexedBitmap>(); b && !is_valid_utf8(b->table)) return false;
+        if (auto b = f.asset.get<AssetKind::TextureBlock>(); b && !is_valid_utf8(b->table)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool safe_path(std::string_view path) {
+    if (path.empty() || path.size() > kMaxPathBytes) return false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')) return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::string digest(std::span<const std::uint8_t> bytes) { return orv_core::sha256::hex(bytes); }
+
+Result<void> validate_manifest(const Manifest& m) {
+    if (m.format != kCacheFormat || m.format_version < 1 || m.format_version > kCacheFormatVersion)
+        return Error{"unsupported content cache format/version"};
+    if (m.complete_game_assets || m.unresolved.empty())
+        return Error{"partial cache must declare its incomplete asset scope"};
+    if (m.source_profile.empty() || m.tool_version.empty() || m.source_files.empty() ||
+        m.source_files.size() > kMaxSourceFiles || m.files.empty() || m.files.size() > kMaxCacheFiles)
+        return Error{"invalid cache manifest counts or provenance"};
+    ORV_TRY_VOID(check_source_files(m));
+    return check_cache_files(m);
+}
+
+Result<std::string> write_manifest_json(const Manifest& m) {
+    if (!all_texts_valid(m)) return Error{"cache manifest holds a text that is not valid UTF-8"};
+    Writer w(Writer::Style::Compact);
+    w.begin_object();
+    w.key("format");
+    w.string(m.format);
+    w.key("format_version");
+    w.integer(m.format_version);
+    w.key("tool_version");
+    w.string(m.tool_version);
+    w.key("source_profile");
+    w.string(m.source_profile);
+    w.key("source_files");
+    w.begin_array();
+    for (const SourceFile& f : m.source_files) {
+        w.begin_object();
+        w.key("path");
+        w.string(f.path);
+        w.key("size");
+        w.integer(f.size);
+        w.key("sha256");
+        w.string(f.sha256);
+        w.end_object();
+    }
+    w.end_array();
+    w.key("complete_game_assets");
+    w.boolean(m.complete_game_assets);
+    w.key("unresolved");
+    w.begin_array();
+    for (const std::string& note : m.unresolved) w.string(note);
+    w.end_array();
+    w.key("files");
+    w.begin_array();
+    for (const CacheFile& f : m.files) {
+        w.begin_object();
+        w.key("id");
+        w.string(f.id);
+        w.key("path");
+        w.string(f.path);
+        w.key("size");
+        w.integer(f.size);
+        w.key("sha256");
+        w.string(f.sha256);
+        w.key("asset");
+        write_asset_kind(w, f.asset);
+        w.end_object();
+    }
+    w.end_array();
+    w.end_object();
+    return w.text();
+}
+
+Result<Manifest> read_manifest_json(std::string_view text) {
+    return orv_core::json::read_document<Manifest>(text, [](Reader& r) { return read_manifest(r); });
+}
+
+}  // namespace orv_content

@@ -1,0 +1,16 @@
+// Re-reading a file that the inspection recorded: its bytes are handed out only when they are
+// still exactly those that were inspected (same size, same SHA-256).
+#pragma once
+
+#include "orv_core/base/result.hpp"
+#include "orv_tools/inspect/inspection.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace orv_tools::external {
+
+orv_core::Result<std::vector<std::uint8_t>> recorded_bytes(const std::filesystem::path& game, const FileRecord& record);
+
+}  // namespace orv_tools::external

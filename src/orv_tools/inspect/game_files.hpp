@@ -1,0 +1,30 @@
+// Finding and reading the DOS game's files: names matched ignoring ASCII letter case (two
+// matches are an error), files read whole, only as regular files, within a size limit.
+// Shared by the inspection and by the re-reading of recorded files.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv_tools {
+
+inline constexpr std::uint64_t kExecutableLimit = 8u << 20;  // at inspection
+inline constexpr std::uint64_t kFileLimit = 16u << 20;       // every other file, and every re-read
+
+// The one entry of `folder` whose name equals `name` ignoring ASCII case, or none.
+orv_core::Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::path& folder,
+                                                                  std::string_view name);
+
+// The bytes of a regular file (a link is refused) of at most `limit` bytes.
+orv_core::Result<std::vector<std::uint8_t>> read_bounded(const std::filesystem::path& path, std::uint64_t limit);
+
+// The text for a file that grew past the limit while it was read.
+std::string contextual_error(const std::filesystem::path& path);
+
+}  // namespace orv_tools
