@@ -142,11 +142,11 @@ TEST(Archive, BuildRefusals) {
         {"manifest rule", [](Manifest& m, std::vector<Asset>&) { m.complete_game_assets = true; },
          "partial cache must declare its incomplete asset scope"},
         {"payload check", [](Manifest&, std::vector<Asset>& a) { a[2].bytes[0] = 64; }, "invalid fixed low palette"},
-        {"reader not built yet",
+        {"reader refusal",
          [](Manifest&, std::vector<Asset>& a) {
-             a.push_back({"base:math/sine", "math/sine.i32", Bytes(65536, 0), AssetKind::SineTable{0}});
+             a.push_back({"base:math/sine", "math/sine.i32", Bytes(65536, 0xFF), AssetKind::SineTable{0}});
          },
-         "sine_table: reader is not built yet"},
+         "Sine table must be a nonnegative increasing quarter wave from zero."},
         {"manifest over its limit",
          [](Manifest& m, std::vector<Asset>&) { m.unresolved.push_back(std::string(0x400000, 'n')); },
          "cache manifest exceeds size limit"},

@@ -1,6 +1,21 @@
 #include "orv_content/cache/payload_check.hpp"
 #include "orv_content/cache/table_readers.hpp"
+#include "orv_core/render/model.hpp"
+#include "orv_core/render/model_commands.hpp"
+#include "orv_core/render/model_dot.hpp"
+#include "orv_core/render/model_lighting.hpp"
+#include "orv_core/render/model_math.hpp"
+#include "orv_core/render/model_normals.hpp"
+#include "orv_core/render/model_texture.hpp"
+#include "orv_core/render/star_points.hpp"
+#include "orv_core/world/galaxy.hpp"
+#include "orv_core/world/market.hpp"
+#include "orv_core/world/sector.hpp"
 #include "support/content/cache_fixture.hpp"
+#include "support/render/payloads.hpp"
+#include "support/world/galaxy_blob.hpp"
+#include "support/world/market_tables.hpp"
+#include "support/world/system_block.hpp"
 
 #include <gtest/gtest.h>
 
@@ -245,38 +260,99 @@ TEST(PayloadCheck, SizeAndDigestComeFirst) {
     EXPECT_EQ(validate_payload(record_for(AssetKind::LowPaletteRgb6{}, bad), bad).error().text, "invalid fixed low palette");
 }
 
-// The checks that run another subsystem's reader refuse every payload until that reader is
-// wired in; their own tests that come before the reader still run.
+// The checks whose reader is not wired in yet refuse every payload; their own tests that
+// come before the reader still run.
 TEST(PayloadCheck, ReadersNotBuiltYetRefuse) {
     const Case kCases[] = {
-        {"", K::SineTable{0}, filled(65536), "sine_table: reader is not built yet"},
-        {"", K::ModelVertices{74, 8, 3, 0, 0}, filled(24), "model_vertices: reader is not built yet"},
-        {"", K::ModelCommands{74, 8, 0, 0}, filled(2), "model_commands: reader is not built yet"},
-        {"", K::ModelNormals{74, 8, 2, 0, 0}, filled(6), "model_normals: reader is not built yet"},
         {"", K::MusicHmp{5}, hmp(64), "music_hmp: reader is not built yet"},
-        {"", K::TextureDescriptors{148, 0}, filled(4440), "texture_descriptors: reader is not built yet"},
-        {"", K::FixedColourMap{0}, filled(4096), "fixed_colour_map: reader is not built yet"},
-        {"", K::DefaultLighting{0}, filled(36), "default_lighting: reader is not built yet"},
-        {"", K::StarShades{6, 0}, filled(144), "star_shades: reader is not built yet"},
-        {"", K::SystemTables{0}, filled(3218), "system_tables: reader is not built yet"},
-        {"", K::MarketTables{0}, filled(704), "market_tables: reader is not built yet"},
-        {"", K::GalaxyTables{0}, filled(18916), "galaxy_tables: reader is not built yet"},
-        {"", K::SystemStrings{0}, filled(267), "system_strings: reader is not built yet"},
         {"", K::MessageStrings{0}, filled(8), "message_strings: reader is not built yet"},
         {"", K::Journal{671, 0}, filled(8), "journal: reader is not built yet"},
         {"", K::MissionScripts{105, 0}, filled(8), "mission_scripts: reader is not built yet"},
         {"", K::JournalStories{170, 0}, filled(8), "journal_stories: reader is not built yet"},
         {"", K::ScriptQueries{68, 0}, filled(8), "script_queries: reader is not built yet"},
-        {"", K::StarPointTables{0}, filled(224), "star_point_tables: reader is not built yet"},
-        {"", K::DotTables{0}, filled(18), "dot_tables: reader is not built yet"},
-        {"", K::ObjectDotTables{0, 0}, filled(411), "object_dot_tables: reader is not built yet"},
         {"", K::PadTables{0}, filled(216), "pad_tables: reader is not built yet"},
-        {"", glyph_kind(4, 8, 7), glyphs({0, 4, 4, 8}), "glyph_programs: reader is not built yet"},
     };
     for (const Case& c : kCases) {
         auto r = validate_payload(record_for(c.kind, c.payload), c.payload);
         EXPECT_EQ(r.ok() ? "" : r.error().text, c.want) << c.kind.name();
     }
+}
+
+// The model and world tables are proved by the readers that use them: a payload the reader
+// accepts passes, and a refusal carries the reader's own text unchanged.
+TEST(PayloadCheck, ModelAndWorldReadersProveTheirPayloads) {
+    namespace render = orv_test::render;
+    namespace world = orv_test::world;
+    const Bytes shades = render::shade_table_bytes();
+    Bytes star_shades;
+    for (int i = 0; i < 6; ++i) star_shades.insert(star_shades.end(), shades.begin(), shades.end());
+    Bytes star_points = render::words_le(std::vector<std::uint32_t>(56, 0));
+    const std::array<std::uint8_t, 9> dots{};
+    struct Good {
+        AssetKind kind;
+        Bytes payload;
+    };
+    const Good kGood[] = {
+        {K::SineTable{0}, render::sine_table_bytes()},
+        {K::DefaultLighting{0}, render::default_lighting_bytes(32768, 0, 0, shades)},
+        {K::StarShades{6, 0}, star_shades},
+        {K::DotTables{0}, render::dot_table_bytes(dots, dots)},
+        {K::GalaxyTables{0}, world::GalaxyBlob().bytes()},
+        {K::SystemTables{0}, world::SystemBlock(329).bytes()},
+        {K::SystemStrings{0}, world::system_strings()},
+        {K::MarketTables{0}, world::MarketTables().bytes()},
+        {K::ModelCommands{74, 8, 0, 0}, filled(2)},
+        {K::ModelVertices{74, 2, 1, 0, 0}, render::vertex_records({{0, 1, 2, 3}})},
+    };
+    for (const Good& g : kGood) {
+        auto r = validate_payload(record_for(g.kind, g.payload), g.payload);
+        EXPECT_TRUE(r.ok()) << g.kind.name() << ": " << (r.ok() ? "" : r.error().text);
+    }
+
+    using orv_core::Result;
+    auto text = [](const auto& r) { return r.ok() ? std::string() : r.error().text; };
+    struct Bad {
+        AssetKind kind;
+        Bytes payload;
+        std::string reader_text;
+    };
+    const Bytes sine = filled(65536, 0xFF);
+    const Bytes lighting = render::default_lighting_bytes(32511, 0, 0, shades);
+    const Bytes galaxy = world::GalaxyBlob().special_index(0, 1).bytes();
+    const Bad kBad[] = {
+        {K::SineTable{0}, sine, text(orv_core::model_math::SineTable::from_bytes(sine))},
+        {K::DefaultLighting{0}, lighting, text(orv_core::model_lighting::default_lighting(lighting))},
+        {K::GalaxyTables{0}, galaxy, text(orv_core::sector::Tables::from_bytes(galaxy))},
+        {K::SystemTables{0}, filled(3218), text(orv_core::galaxy::Tables::from_bytes(filled(3218)))},
+        {K::MarketTables{0}, filled(704), text(orv_core::market::Tables::from_bytes(filled(704)))},
+        {K::SystemStrings{0}, filled(267, 'x'), text(orv_core::sector::Strings::from_bytes(filled(267, 'x')))},
+        {K::TextureDescriptors{148, 0}, filled(4440, 0xFF),
+         text(orv_core::model_texture::Descriptors::from_bytes(filled(4440, 0xFF)))},
+        {K::FixedColourMap{0}, filled(4096, 0xFF), text(orv_core::model_texture::validate_colour_map(filled(4096, 0xFF)))},
+        {K::StarPointTables{0}, filled(224, 0xFF), text(orv_core::star_points::StarTables::from_bytes(filled(224, 0xFF)))},
+        {K::ObjectDotTables{0, 0}, filled(411, 0x01), text(orv_core::model_dot::ObjectDotTables::from_bytes(filled(411, 0x01)))},
+        {K::ModelNormals{74, 8, 2, 0, 0}, filled(6, 0xFF),
+         text(orv_core::model_normals::validate_records(filled(6, 0xFF), 2, 8))},
+    };
+    for (const Bad& b : kBad) {
+        ASSERT_FALSE(b.reader_text.empty()) << b.kind.name() << ": the reader accepted the broken payload";
+        auto r = validate_payload(record_for(b.kind, b.payload), b.payload);
+        EXPECT_EQ(r.ok() ? "" : r.error().text, b.reader_text) << b.kind.name();
+    }
+}
+
+TEST(PayloadCheck, GlyphProgramsDecodeOnTheirOwnSlices) {
+    // Starts 0, 2, 2, 2: the program at 0 is a lone end command; the one at 2 runs to the
+    // block's end and holds bytes no program may hold.
+    Bytes block = concat({Bytes{0, 0}, filled(10, 0xFF)});
+    Bytes payload = concat({u32s({0, 2, 2, 2}), block});
+    auto second = orv_core::model_commands::decode(std::span<const std::uint8_t>(block).subspan(2), 8);
+    ASSERT_FALSE(second.ok());
+    auto r = validate_payload(record_for(glyph_kind(4), payload), payload);
+    EXPECT_EQ(r.ok() ? "" : r.error().text, "glyph program at 0x2: " + second.error().text);
+
+    Bytes good = concat({u32s({0, 0, 2, 2}), Bytes{0, 0, 0, 0}});
+    EXPECT_TRUE(validate_payload(record_for(glyph_kind(4), good), good).ok());
 }
 
 TEST(PayloadCheck, GlyphBlockSplitsAtDistinctStarts) {

@@ -2,6 +2,19 @@
 
 #include "orv_content/cache/asset_kind.hpp"
 
+#include "orv_core/base/format.hpp"
+#include "orv_core/render/model.hpp"
+#include "orv_core/render/model_commands.hpp"
+#include "orv_core/render/model_dot.hpp"
+#include "orv_core/render/model_lighting.hpp"
+#include "orv_core/render/model_math.hpp"
+#include "orv_core/render/model_normals.hpp"
+#include "orv_core/render/model_texture.hpp"
+#include "orv_core/render/star_points.hpp"
+#include "orv_core/world/galaxy.hpp"
+#include "orv_core/world/market.hpp"
+#include "orv_core/world/sector.hpp"
+
 #include <algorithm>
 #include <string>
 
@@ -18,6 +31,13 @@ using orv_core::Result;
 
 Error not_built(std::string_view kind) { return Error{std::string(kind) + ": reader is not built yet"}; }
 
+// A reader's success without its value; its failure text unchanged.
+template <class T>
+Result<void> drop(Result<T> r) {
+    if (!r) return std::move(r).error();
+    return {};
+}
+
 }  // namespace
 
 std::vector<GlyphProgram> split_glyph_programs(std::span<const std::uint32_t> starts, std::size_t block_length) {
@@ -32,57 +52,59 @@ std::vector<GlyphProgram> split_glyph_programs(std::span<const std::uint32_t> st
     return programs;
 }
 
-// model_math::SineTable::from_bytes(payload)
-Result<void> sine_table(Bytes) { return not_built(AssetKind::SineTable::kName); }
+Result<void> sine_table(Bytes payload) { return drop(orv_core::model_math::SineTable::from_bytes(payload)); }
 
-// model::validate_program(payload, vertex_count, scale)
-Result<void> model_vertices(Bytes, std::uint32_t, std::uint32_t) { return not_built(AssetKind::ModelVertices::kName); }
-
-// model_commands::decode(payload, vertex_count); the decoded program is discarded.
-Result<void> model_commands(Bytes, std::uint32_t) { return not_built(AssetKind::ModelCommands::kName); }
-
-// model_normals::validate_records(payload, normal_count, vertex_count)
-Result<void> model_normals(Bytes, std::uint32_t, std::uint32_t) { return not_built(AssetKind::ModelNormals::kName); }
-
-// For each program in the order given: model_commands::decode(block[start, end), vertex_count),
-// the program discarded; the first failure gives
-// format("glyph program at {:#x}: {}", program.start, error.text).
-Result<void> glyph_programs(Bytes, std::span<const GlyphProgram>, std::uint32_t) {
-    return not_built(AssetKind::GlyphPrograms::kName);
+Result<void> model_vertices(Bytes payload, std::uint32_t vertex_count, std::uint32_t scale) {
+    return orv_core::model::validate_program(payload, vertex_count, scale);
 }
 
-// model_texture::Descriptors::from_bytes(payload)
-Result<void> texture_descriptors(Bytes) { return not_built(AssetKind::TextureDescriptors::kName); }
+Result<void> model_commands(Bytes payload, std::uint32_t vertex_count) {
+    return drop(orv_core::model_commands::decode(payload, vertex_count));
+}
 
-// model_texture::validate_colour_map(payload)
-Result<void> fixed_colour_map(Bytes) { return not_built(AssetKind::FixedColourMap::kName); }
+Result<void> model_normals(Bytes payload, std::uint32_t normal_count, std::uint32_t vertex_count) {
+    return orv_core::model_normals::validate_records(payload, normal_count, vertex_count);
+}
 
-// model_lighting::default_lighting(payload)
-Result<void> default_lighting(Bytes) { return not_built(AssetKind::DefaultLighting::kName); }
+// Each program in the order given is decoded on its own slice of the block; the first
+// failure names the program's start.
+Result<void> glyph_programs(Bytes block, std::span<const GlyphProgram> programs, std::uint32_t vertex_count) {
+    for (const GlyphProgram& p : programs) {
+        if (p.start > p.end || p.end > block.size())
+            return Error{orv_core::format("glyph program at {:#x}: outside the glyph block", p.start)};
+        auto decoded = orv_core::model_commands::decode(block.subspan(p.start, p.end - p.start), vertex_count);
+        if (!decoded) return Error{orv_core::format("glyph program at {:#x}: {}", p.start, decoded.error().text)};
+    }
+    return {};
+}
 
-// model_lighting::star_shades(payload)
-Result<void> star_shades(Bytes) { return not_built(AssetKind::StarShades::kName); }
+Result<void> texture_descriptors(Bytes payload) {
+    return drop(orv_core::model_texture::Descriptors::from_bytes(payload));
+}
 
-// star_points::StarTables::new(payload)
-Result<void> star_point_tables(Bytes) { return not_built(AssetKind::StarPointTables::kName); }
+Result<void> fixed_colour_map(Bytes payload) { return orv_core::model_texture::validate_colour_map(payload); }
 
-// model_dot::DotTables::new(payload)
-Result<void> dot_tables(Bytes) { return not_built(AssetKind::DotTables::kName); }
+Result<void> default_lighting(Bytes payload) { return drop(orv_core::model_lighting::default_lighting(payload)); }
 
-// model_dot::ObjectDotTables::new(payload)
-Result<void> object_dot_tables(Bytes) { return not_built(AssetKind::ObjectDotTables::kName); }
+Result<void> star_shades(Bytes payload) { return drop(orv_core::model_lighting::star_shades(payload)); }
 
-// galaxy::Tables::new(payload)
-Result<void> system_tables(Bytes) { return not_built(AssetKind::SystemTables::kName); }
+Result<void> star_point_tables(Bytes payload) {
+    return drop(orv_core::star_points::StarTables::from_bytes(payload));
+}
 
-// market::Tables::new(payload)
-Result<void> market_tables(Bytes) { return not_built(AssetKind::MarketTables::kName); }
+Result<void> dot_tables(Bytes payload) { return drop(orv_core::model_dot::DotTables::from_bytes(payload)); }
 
-// sector::Tables::new(payload)
-Result<void> galaxy_tables(Bytes) { return not_built(AssetKind::GalaxyTables::kName); }
+Result<void> object_dot_tables(Bytes payload) {
+    return drop(orv_core::model_dot::ObjectDotTables::from_bytes(payload));
+}
 
-// sector::Strings::new(payload)
-Result<void> system_strings(Bytes) { return not_built(AssetKind::SystemStrings::kName); }
+Result<void> system_tables(Bytes payload) { return drop(orv_core::galaxy::Tables::from_bytes(payload)); }
+
+Result<void> market_tables(Bytes payload) { return drop(orv_core::market::Tables::from_bytes(payload)); }
+
+Result<void> galaxy_tables(Bytes payload) { return drop(orv_core::sector::Tables::from_bytes(payload)); }
+
+Result<void> system_strings(Bytes payload) { return drop(orv_core::sector::Strings::from_bytes(payload)); }
 
 // pads::Pads::from_bytes(payload)
 Result<void> pad_tables(Bytes) { return not_built(AssetKind::PadTables::kName); }
