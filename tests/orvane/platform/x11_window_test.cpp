@@ -1,0 +1,92 @@
+// Opens the real X11 window on the display in DISPLAY (scripts/test starts a private Xvfb)
+// and reads back what it shows. Skipped when no display can be reached.
+#include "orvane/display/pipeline.hpp"
+#include "orvane/display/presenter.hpp"
+#include "orvane/platform/x11_keys.hpp"
+#include "orvane/platform/x11_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace orvane::platform {
+namespace {
+
+class NoWait final : public Clock {
+public:
+    std::chrono::nanoseconds now() override { return {}; }
+    void sleep_until(std::chrono::nanoseconds) override {}
+};
+
+// Everything the window shows, read from a second connection.
+std::vector<std::uint32_t> read_back(Display* display, unsigned long window, std::size_t w, std::size_t h) {
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
+                              ZPixmap);
+    if (!image) return {};
+    std::vector<std::uint32_t> words(w * h);
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x)
+            words[y * w + x] = static_cast<std::uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y))) &
+                               0xFFFFFF;
+    XDestroyImage(image);
+    return words;
+}
+
+TEST(X11Window, ShowsTheComposedFrameAtTwoScales) {
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) GTEST_SKIP() << "no X display reachable (DISPLAY is '" << XDisplayName(nullptr) << "')";
+
+    std::vector<std::uint32_t> frame(64000);
+    for (std::size_t y = 0; y < 200; ++y)
+        for (std::size_t x = 0; x < 320; ++x)
+            frame[y * 320 + x] = static_cast<std::uint32_t>((x * 255 / 319) << 16 | (y * 255 / 199) << 8 | ((x ^ y) & 0xFF));
+    NoWait clock;
+    for (std::uint32_t scale : {1u, 2u}) {
+        display::DisplaySettings settings;
+        settings.scale = scale;
+        settings.filter = display::Filter::Scale2x;
+        settings.scanlines = true;
+        const display::WindowRequest request = display::window_request(settings, false);
+        auto opened = X11Window::open("orvane window test", request.width, request.height, window_options(false), clock);
+        ASSERT_TRUE(opened.ok()) << opened.error().text;
+        X11Window* x11 = opened->get();
+        display::GameWindow window(std::move(*opened));
+        ASSERT_EQ(window.width(), request.width);
+        ASSERT_EQ(window.height(), request.height);
+
+        display::Presenter presenter;
+        auto shown = presenter.present(window, frame, settings);
+        ASSERT_TRUE(shown.ok()) << shown.error().text;
+        EXPECT_TRUE(*shown);
+        window.set_cursor_visibility(false);
+        window.set_cursor_visibility(true);
+
+        std::vector<std::uint32_t> want;
+        display::compose(frame, settings, request.width, request.height, want);
+        const auto got = read_back(probe, x11->native_id(), request.width, request.height);
+        ASSERT_EQ(got.size(), want.size()) << "scale " << scale;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+        EXPECT_EQ(differing, 0u) << "scale " << scale << (x11->uses_shared_memory() ? " (shared memory)" : "");
+        EXPECT_TRUE(window.is_open());
+    }
+    XCloseDisplay(probe);
+}
+
+TEST(X11Keys, KeySymbolsOfTheNamedKeys) {
+    using input::WindowKey;
+    struct Case { unsigned long keysym; std::optional<WindowKey> want; };
+    const Case kCases[] = {
+        {XK_a, WindowKey::A}, {XK_A, WindowKey::A}, {XK_1, WindowKey::Key1}, {XK_F15, WindowKey::F15},
+        {XK_Return, WindowKey::Enter}, {XK_KP_Enter, WindowKey::NumPadEnter}, {XK_KP_Home, WindowKey::NumPad7},
+        {XK_KP_7, WindowKey::NumPad7}, {XK_KP_Delete, WindowKey::NumPadDot}, {XK_Shift_R, WindowKey::RightShift},
+        {XK_grave, WindowKey::Backquote}, {XK_Super_R, WindowKey::RightSuper}, {XK_Page_Up, WindowKey::PageUp},
+        {XK_exclam, std::nullopt}, {XK_F16, std::nullopt},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(x11::key_for_keysym(c.keysym), c.want) << c.keysym;
+}
+
+}  // namespace
+}  // namespace orvane::platform
