@@ -1,7 +1,6 @@
 #include "orvane/display/filters.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 
 namespace orvane::filters {
@@ -48,22 +47,33 @@ std::vector<std::uint32_t> xbrz::xbrz_2x(std::span<const std::uint32_t> frame) {
     return out;
 }
 
+namespace {
+
+// trunc(value·factor) for the three channels of a row, the top byte kept. Written so that
+// the compiler turns it into vector code: the channel values are exact in a float and
+// below 2^31, so the signed conversions give the same numbers. Compiled for AVX2 and for any
+// x86-64, the better one chosen when the program starts.
+__attribute__((target_clones("avx2", "default"))) void darken_row(std::uint32_t* row, std::size_t n,
+                                                                  float factor) {
+    auto scaled = [factor](std::uint32_t value) {
+        return static_cast<std::int32_t>(static_cast<float>(static_cast<std::int32_t>(value)) * factor);
+    };
+    for (std::size_t x = 0; x < n; ++x) {
+        const std::uint32_t p = row[x];
+        const std::int32_t r = scaled(p >> 16 & 0xFF), g = scaled(p >> 8 & 0xFF), b = scaled(p & 0xFF);
+        row[x] = (p & 0xFF000000u) | static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+    }
+}
+
+}  // namespace
+
 void scanlines::apply_scanlines(std::span<std::uint32_t> image, std::size_t width, std::size_t height,
                                 float intensity) {
     if (!(intensity > 0) || width == 0) return;
     const float factor = std::clamp(1.0f - intensity, 0.0f, 1.0f);
-    // trunc(v·factor) for each 8-bit value: the same float multiply, taken once per value.
-    std::array<std::uint32_t, 256> scaled{};
-    for (std::uint32_t v = 0; v < 256; ++v) scaled[v] = static_cast<std::uint32_t>(static_cast<float>(v) * factor);
     for (std::size_t y = 1; y < height; y += 2) {
         if (y * width >= image.size()) break;
-        std::uint32_t* row = image.data() + y * width;
-        const std::size_t n = std::min(width, image.size() - y * width);
-        for (std::size_t x = 0; x < n; ++x) {
-            const std::uint32_t p = row[x];
-            row[x] = (p & 0xFF000000u) | scaled[(p >> 16) & 0xFF] << 16 | scaled[(p >> 8) & 0xFF] << 8 |
-                     scaled[p & 0xFF];
-        }
+        darken_row(image.data() + y * width, std::min(width, image.size() - y * width), factor);
     }
 }
 

@@ -63,6 +63,23 @@ void filter_row(const std::uint32_t* in, const std::uint32_t* c0, const std::uin
     }
 }
 
+// One destination row between two filtered rows. (t·(65536 - fy) + b·fy + 32768) / 65536
+// is t·65536 + (b - t)·fy + 32768 over 65536, so each channel is t plus the rounded share of
+// the difference: one multiply instead of two, the same value.
+// Compiled twice, for AVX2 and for any x86-64, the better one chosen when the program starts.
+__attribute__((target_clones("avx2", "default"))) void blend_rows(const std::uint32_t* top,
+                                                                  const std::uint32_t* bottom, std::int32_t fy,
+                                                                  std::size_t n, std::uint32_t* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto t = static_cast<std::int32_t>(top[i]), b = static_cast<std::int32_t>(bottom[i]);
+        const std::int32_t tr = t >> 16 & 0xFF, tg = t >> 8 & 0xFF, tb = t & 0xFF;
+        const std::int32_t r = tr + ((((b >> 16 & 0xFF) - tr) * fy + 32768) >> 16);
+        const std::int32_t g = tg + ((((b >> 8 & 0xFF) - tg) * fy + 32768) >> 16);
+        const std::int32_t bl = tb + ((((b & 0xFF) - tb) * fy + 32768) >> 16);
+        out[i] = static_cast<std::uint32_t>(r << 16 | g << 8 | bl);
+    }
+}
+
 // The linear blit, taken apart: the across step depends only on the source row and the
 // destination column, so each source row is filtered across once, and each destination row
 // blends two of those rows. The rounding of every step is the one of the direct form, so the
@@ -95,16 +112,10 @@ void blit_linear(std::span<const std::uint32_t> src, std::size_t sw, std::size_t
         const std::int64_t p = position(j, v.height, sh);
         const auto r0 = static_cast<std::size_t>(p >> 16);
         const std::size_t r1 = std::min(r0 + 1, sh - 1);
-        const auto fy = static_cast<std::uint32_t>(p & 0xFFFF), wt = 65536 - fy;
+        const auto fy = static_cast<std::int32_t>(p & 0xFFFF);
         const std::uint32_t* top = filtered(r0, r1);
         const std::uint32_t* bottom = filtered(r1, r0);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t t = top[i], b = bottom[i];
-            const std::uint32_t r = (((t >> 16) & 0xFF) * wt + ((b >> 16) & 0xFF) * fy + 32768) >> 16;
-            const std::uint32_t g = (((t >> 8) & 0xFF) * wt + ((b >> 8) & 0xFF) * fy + 32768) >> 16;
-            const std::uint32_t bl = ((t & 0xFF) * wt + (b & 0xFF) * fy + 32768) >> 16;
-            out[i] = r << 16 | g << 8 | bl;
-        }
+        blend_rows(top, bottom, fy, n, out);
     }
 }
 

@@ -52,7 +52,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> logical_point(const Display
     if (ux < v->x || uy < v->y || ux - v->x >= v->width || uy - v->y >= v->height) return std::nullopt;
     const Wide lx = Wide(ux - v->x) * kFrameWidth / v->width;
     const Wide ly = Wide(uy - v->y) * kFrameHeight / v->height;
-    return std::pair{static_cast<std::int32_t>(std::min<Wide>(lx, 319)), static_cast<std::int32_t>(std::min<Wide>(ly, 199))};
+    return std::pair{static_cast<std::int32_t>(std::min<Wide>(lx, 319)),
+                     static_cast<std::int32_t>(std::min<Wide>(ly, 199))};
 }
 
 }  // namespace orvane::display

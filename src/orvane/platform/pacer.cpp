@@ -8,7 +8,8 @@ namespace {
 class SteadyClock final : public Clock {
 public:
     std::chrono::nanoseconds now() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+        const auto since_origin = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(since_origin);
     }
     void sleep_until(std::chrono::nanoseconds instant) override {
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(

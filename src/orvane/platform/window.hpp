@@ -29,8 +29,11 @@ struct WindowOptions {
 
 // The options of a windowed and of a full-screen window.
 constexpr WindowOptions window_options(bool fullscreen) {
-    if (fullscreen) return {.borderless = true, .title = true, .resizable = false, .topmost = false, .transparency = false, .no_decoration = true};
-    return {.borderless = false, .title = true, .resizable = true, .topmost = false, .transparency = false, .no_decoration = false};
+    if (fullscreen)
+        return {.borderless = true, .title = true, .resizable = false, .topmost = false, .transparency = false,
+                .no_decoration = true};
+    return {.borderless = false, .title = true, .resizable = true, .topmost = false, .transparency = false,
+            .no_decoration = false};
 }
 
 // What the window reported at its last update. The pressed lists hold the keys that went

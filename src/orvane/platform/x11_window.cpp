@@ -336,8 +336,8 @@ Result<std::unique_ptr<X11Window>> X11Window::open(const std::string& title, std
     if (options.topmost) {
         const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
         const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
-        XChangeProperty(d, s->window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&above),
-                        1);
+        XChangeProperty(d, s->window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&above), 1);
     }
 
     s->gc = XCreateGC(d, s->window, 0, nullptr);
