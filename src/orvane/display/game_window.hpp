@@ -10,8 +10,12 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace orvane::display {
+
+// The title of the game's window.
+inline constexpr std::string_view kWindowTitle = "ORVANE 0.9 - Depth-order helpers, experimental flight";
 
 // The main loop opens the window anew whenever the request changes.
 struct WindowRequest {

@@ -62,6 +62,9 @@ public:
 
     bool failed() const { return failed_; }
 
+    // The session was not made: close without writing or reporting anything more.
+    void abandon() { failed_ = true; }
+
 private:
     Result<void> write_all(std::string_view text) {
         while (!text.empty()) {
@@ -241,9 +244,13 @@ Result<Session> Session::open(const std::optional<std::filesystem::path>& record
         ORV_TRY(session.recorder_, create_recording(*record, args, config, errors));
     }
     if (replay) {
-        ORV_TRY(Replay read, read_replay(*replay));
-        session.replay_ = std::move(read.frames);
-        session.recorded_config_ = std::move(read.config);
+        auto read = read_replay(*replay);
+        if (!read) {
+            if (session.recorder_) session.recorder_->abandon();
+            return std::move(read).error();
+        }
+        session.replay_ = std::move(read->frames);
+        session.recorded_config_ = std::move(read->config);
     }
     session.started_ = std::chrono::steady_clock::now();
     session.replay_exit_ = replay_exit;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -72,6 +74,97 @@ TEST(X11Window, ShowsTheComposedFrameAtTwoScales) {
         EXPECT_EQ(differing, 0u) << "scale " << scale << (x11->uses_shared_memory() ? " (shared memory)" : "");
         EXPECT_TRUE(window.is_open());
     }
+    XCloseDisplay(probe);
+}
+
+// Sends an event to the window from the probe connection, as another client could.
+void send(Display* probe, unsigned long window, XEvent event, long mask) {
+    event.xany.window = window;
+    event.xany.display = probe;
+    XSendEvent(probe, window, False, mask, &event);
+    XSync(probe, False);
+}
+
+XEvent key_event(Display* probe, int type, KeySym sym, Time time) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.keycode = XKeysymToKeycode(probe, sym);
+    event.xkey.time = time;
+    event.xkey.same_screen = True;
+    return event;
+}
+
+// Updates the window until its input satisfies `done`; false after about two seconds.
+template <class Done>
+bool update_until(X11Window& window, Done done) {
+    const std::vector<std::uint32_t> pixels(window.width() * window.height());
+    for (int i = 0; i < 200; ++i) {
+        if (!window.update(pixels, window.width(), window.height(), window.width()).ok()) return false;
+        if (done(window.input())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(X11Window, KeysButtonsWheelAndClose) {
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) GTEST_SKIP() << "no X display reachable (DISPLAY is '" << XDisplayName(nullptr) << "')";
+    NoWait clock;
+    auto opened = X11Window::open("orvane input test", 320, 240, window_options(false), clock);
+    ASSERT_TRUE(opened.ok()) << opened.error().text;
+    X11Window& window = **opened;
+    const unsigned long id = window.native_id();
+    using input::KeyList;
+    using input::WindowKey;
+
+    send(probe, id, key_event(probe, KeyPress, XK_a, 10), KeyPressMask);
+    ASSERT_TRUE(update_until(window, [](const InputState& in) { return !in.pressed.empty(); }));
+    EXPECT_EQ(window.input().keys_down, KeyList{WindowKey::A});
+    EXPECT_EQ(window.input().pressed, KeyList{WindowKey::A});
+    EXPECT_EQ(window.input().pressed_repeat, KeyList{WindowKey::A});
+
+    // A second press without a release is the keyboard's auto-repeat.
+    send(probe, id, key_event(probe, KeyPress, XK_a, 20), KeyPressMask);
+    ASSERT_TRUE(update_until(window, [](const InputState& in) { return !in.pressed_repeat.empty(); }));
+    EXPECT_TRUE(window.input().pressed.empty());
+    EXPECT_EQ(window.input().keys_down, KeyList{WindowKey::A});
+
+    // So is a release and a press of the same key at the same time, as servers without
+    // detectable auto-repeat send it.
+    send(probe, id, key_event(probe, KeyRelease, XK_a, 30), KeyReleaseMask);
+    send(probe, id, key_event(probe, KeyPress, XK_a, 30), KeyPressMask);
+    ASSERT_TRUE(update_until(window, [](const InputState& in) { return !in.pressed_repeat.empty(); }));
+    EXPECT_TRUE(window.input().pressed.empty());
+    EXPECT_EQ(window.input().keys_down, KeyList{WindowKey::A});
+
+    send(probe, id, key_event(probe, KeyRelease, XK_a, 40), KeyReleaseMask);
+    send(probe, id, key_event(probe, KeyPress, XK_KP_Home, 41), KeyPressMask);
+    ASSERT_TRUE(update_until(window, [](const InputState& in) { return !in.pressed.empty(); }));
+    EXPECT_EQ(window.input().keys_down, KeyList{WindowKey::NumPad7});
+
+    XEvent button{};
+    button.xbutton.type = ButtonPress;
+    button.xbutton.button = Button1;
+    button.xbutton.x = 10;
+    button.xbutton.y = 20;
+    send(probe, id, button, ButtonPressMask);
+    button.xbutton.button = Button4;
+    send(probe, id, button, ButtonPressMask);
+    ASSERT_TRUE(update_until(window, [](const InputState& in) { return in.wheel.has_value(); }));
+    EXPECT_TRUE(window.input().left);
+    EXPECT_FALSE(window.input().right);
+    EXPECT_EQ(window.input().wheel, (std::pair{0.0f, 1.0f}));
+    EXPECT_EQ(window.input().mouse, (std::pair{10.0f, 20.0f}));
+    ASSERT_TRUE(update_until(window, [](const InputState& in) { return !in.wheel.has_value(); }));  // one frame only
+
+    EXPECT_TRUE(window.is_open());
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.message_type = XInternAtom(probe, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(probe, "WM_DELETE_WINDOW", False));
+    send(probe, id, close, NoEventMask);
+    ASSERT_TRUE(update_until(window, [&](const InputState&) { return !window.is_open(); }));
     XCloseDisplay(probe);
 }
 
