@@ -58,19 +58,27 @@ TEST(X11Window, ShowsTheComposedFrameAtTwoScales) {
         ASSERT_EQ(window.width(), request.width);
         ASSERT_EQ(window.height(), request.height);
 
-        display::Presenter presenter;
-        auto shown = presenter.present(window, frame, settings);
-        ASSERT_TRUE(shown.ok()) << shown.error().text;
-        EXPECT_TRUE(*shown);
+        window.platform().move_to(0, 0);
         window.set_cursor_visibility(false);
         window.set_cursor_visibility(true);
-
         std::vector<std::uint32_t> want;
         display::compose(frame, settings, request.width, request.height, want);
-        const auto got = read_back(probe, x11->native_id(), request.width, request.height);
-        ASSERT_EQ(got.size(), want.size()) << "scale " << scale;
+
+        // Without a backing store a window that briefly covers this one (another test's,
+        // run at the same time) wipes what it showed: present again and read again then.
+        display::Presenter presenter;
         std::size_t differing = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            auto shown = presenter.present(window, frame, settings);
+            ASSERT_TRUE(shown.ok()) << shown.error().text;
+            EXPECT_TRUE(*shown);
+            const auto got = read_back(probe, x11->native_id(), request.width, request.height);
+            ASSERT_EQ(got.size(), want.size()) << "scale " << scale;
+            differing = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+            if (differing == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         EXPECT_EQ(differing, 0u) << "scale " << scale << (x11->uses_shared_memory() ? " (shared memory)" : "");
         EXPECT_TRUE(window.is_open());
     }
@@ -114,6 +122,9 @@ TEST(X11Window, KeysButtonsWheelAndClose) {
     ASSERT_TRUE(opened.ok()) << opened.error().text;
     X11Window& window = **opened;
     const unsigned long id = window.native_id();
+    // Out of the way of the window that another test reads back from the top-left corner.
+    const int screen = DefaultScreen(probe);
+    window.move_to(DisplayWidth(probe, screen) - 330, DisplayHeight(probe, screen) - 250);
     using input::KeyList;
     using input::WindowKey;
 
