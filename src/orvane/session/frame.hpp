@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace orvane::display {
+class GameWindow;
+}
+
 namespace orvane::session {
 
 // The window library's key-repeat selector, numbered as that library numbers it: 0 asks for
@@ -45,6 +49,11 @@ struct Frame {
     // "{:.6}|{},{}|{}|{}|{}|{}|{}|{}" and "|x,y" when a motion override is present.
     std::string line() const;
     static orv_core::Result<Frame> parse(std::string_view line);
+
+    // What the window reports now: its keys, pointer (unscaled), wheel, buttons, active
+    // flag and size, with the given frame time; never a motion override. Defined with the
+    // input session.
+    static Frame capture(const display::GameWindow& window, double dt);
 
     // Rewrites the three key lists: a key that is the source of some pairs becomes their
     // targets, in table order; every key appears once. An empty table changes nothing.

@@ -1,0 +1,304 @@
+#include "orvane/session/session.hpp"
+
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
+#include "orvane/display/game_window.hpp"
+#include "orvane/input/action.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane::session {
+
+using orv_core::Error;
+using orv_core::Result;
+using orv_core::files::path_text;
+using orv_core::files::system_text;
+
+// The recording file behind one 8 KiB buffer. The first failure to write is reported once
+// and ends the recording there, so that the file is never a whole-looking recording with
+// frames missing from its middle; the run goes on.
+class Recorder {
+public:
+    Recorder(int fd, std::filesystem::path path, std::ostream& errors)
+        : fd_(fd), path_(std::move(path)), errors_(&errors) {
+        buffer_.reserve(kRecordingBuffer);
+    }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder() {
+        if (!failed_) {
+            if (auto flushed = flush(); !flushed) report(flushed.error().text);
+        }
+        if (::close(fd_) != 0 && !failed_) report(system_text(errno));
+    }
+
+    // Buffered; only a full buffer reaches the file.
+    Result<void> write(std::string_view text) {
+        if (buffer_.size() + text.size() > kRecordingBuffer) ORV_TRY_VOID(flush());
+        if (text.size() >= kRecordingBuffer) return write_all(text);
+        buffer_.insert(buffer_.end(), text.begin(), text.end());
+        return {};
+    }
+
+    Result<void> flush() {
+        const std::string_view pending(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return write_all(pending);
+    }
+
+    // A frame line while the run goes on: a failure is reported, not returned.
+    void record(std::string_view line, bool flush_now) {
+        if (failed_) return;
+        auto done = write(line);
+        if (done && flush_now) done = flush();
+        if (!done) report(done.error().text);
+    }
+
+    bool failed() const { return failed_; }
+
+    // The session was not made: close without writing or reporting anything more.
+    void abandon() { failed_ = true; }
+
+private:
+    Result<void> write_all(std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t n = ::write(fd_, text.data(), text.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Error{system_text(errno)};
+            }
+            text.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return {};
+    }
+
+    void report(const std::string& text) {
+        failed_ = true;
+        buffer_.clear();
+        *errors_ << orv_core::format("RECORDING: cannot write {}: {}; the frames after this point are not recorded.\n",
+                                     path_text(path_), text);
+    }
+
+    int fd_;
+    std::filesystem::path path_;
+    std::ostream* errors_;
+    std::vector<char> buffer_;
+    bool failed_ = false;
+};
+
+namespace {
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+Result<std::unique_ptr<Recorder>> create_recording(const std::filesystem::path& path, std::string_view args,
+                                                   std::string_view config, std::ostream& errors) {
+    const std::filesystem::path parent = path.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return Error{orv_core::format("cannot create {}: {}", path_text(parent), system_text(ec.value()))};
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Error{orv_core::format("cannot create {}: {}", path_text(path), system_text(errno))};
+    auto recorder = std::make_unique<Recorder>(fd, path, errors);
+
+    std::string header = std::string(kRecordingHeader) + '\n';
+    header += std::string(kArgsPrefix) + std::string(args) + '\n';
+    while (!config.empty()) {
+        const std::size_t end = config.find('\n');
+        std::string_view line = config.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        header += std::string(kConfigPrefix) + std::string(line) + '\n';
+        config = end == std::string_view::npos ? std::string_view{} : config.substr(end + 1);
+    }
+    ORV_TRY_VOID(recorder->write(header));
+    return recorder;
+}
+
+struct Replay {
+    std::vector<Frame> frames;
+    std::optional<std::string> config;
+};
+
+// The whole replay, read through an 8 KiB buffer and parsed line by line; line numbers
+// count every line from the first, header and comments included.
+Result<Replay> read_replay(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{orv_core::format("cannot open {}: {}", path_text(path), system_text(errno))};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    Replay replay;
+    std::string pending;
+    std::size_t number = 0;
+    auto take_line = [&](std::string_view line) -> Result<void> {
+        ++number;
+        if (!orv_core::text::is_valid_utf8(line)) return Error{"stream did not contain valid UTF-8"};
+        if (number == 1) {
+            if (line != kRecordingHeader)
+                return Error{orv_core::format("{} is not an orvane input file", path_text(path))};
+            return {};
+        }
+        if (line.starts_with(kConfigPrefix)) {
+            if (!replay.config) replay.config.emplace();
+            *replay.config += line.substr(kConfigPrefix.size());
+            *replay.config += '\n';
+            return {};
+        }
+        if (line.empty() || line.front() == '#') return {};
+        auto frame = Frame::parse(line);
+        if (!frame) return Error{orv_core::format("{}:{}: {}", path_text(path), number, frame.error().text)};
+        // The session clock adds up the frame times: one that is negative or not finite
+        // would make it meaningless, so such a replay is refused here.
+        if (!std::isfinite(frame->dt) || frame->dt < 0)
+            return Error{orv_core::format("{}:{}: {}", path_text(path), number, "bad frame time")};
+        replay.frames.push_back(std::move(*frame));
+        return {};
+    };
+
+    std::vector<char> buffer(kRecordingBuffer);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error{system_text(errno)};
+        }
+        if (n == 0) break;
+        pending.append(buffer.data(), static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string_view line(pending.data() + start, end - start);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            ORV_TRY_VOID(take_line(line));
+        }
+        pending.erase(0, start);
+    }
+    if (!pending.empty()) ORV_TRY_VOID(take_line(pending));
+    return replay;
+}
+
+}  // namespace
+
+RemapTable bindings(const settings::Config& config) {
+    RemapTable table;
+    for (const auto& [name, value] : config.binds) {
+        const auto source = input::key_from_name(value);
+        if (!source) continue;
+        std::vector<input::WindowKey> targets;
+        if (const auto key = input::key_from_name(name)) {
+            targets.push_back(*key);
+        } else if (const auto action = input::action_from_name(name)) {
+            const auto keys = input::action_row(*action).bind_targets.view();
+            targets.assign(keys.begin(), keys.end());
+        } else {
+            continue;
+        }
+        for (const input::WindowKey target : targets) {
+            const RemapPair pair{target, *source};
+            if (target == *source || std::find(table.begin(), table.end(), pair) != table.end()) continue;
+            table.push_back(pair);
+        }
+    }
+    return table;
+}
+
+Frame Frame::capture(const display::GameWindow& window, double dt) {
+    const platform::InputState& in = window.input();
+    Frame frame;
+    frame.keys_down = in.keys_down;
+    frame.pressed = in.pressed;
+    frame.pressed_repeat = in.pressed_repeat;
+    frame.dt = dt;
+    frame.width = window.width();
+    frame.height = window.height();
+    frame.mouse = in.mouse;
+    frame.wheel = in.wheel;
+    frame.active = in.active ? 1 : 0;
+    frame.left = in.left;
+    frame.right = in.right;
+    return frame;
+}
+
+Result<Session> Session::open(const std::optional<std::filesystem::path>& record,
+                              const std::optional<std::filesystem::path>& replay, std::string_view args,
+                              std::string_view config, bool replay_exit, std::ostream& errors) {
+    // Opening the recording truncates it: were it the replay, the replay would be gone
+    // before it is read. Compared by device and inode, since links give one file two names.
+    if (record && replay && same_file(*record, *replay))
+        return Error{orv_core::format("cannot record to {}: it is the replay file {}", path_text(*record),
+                                      path_text(*replay))};
+    Session session;
+    if (record) {
+        ORV_TRY(session.recorder_, create_recording(*record, args, config, errors));
+    }
+    if (replay) {
+        auto read = read_replay(*replay);
+        if (!read) {
+            if (session.recorder_) session.recorder_->abandon();
+            return std::move(read).error();
+        }
+        session.replay_ = std::move(read->frames);
+        session.recorded_config_ = std::move(read->config);
+    }
+    session.started_ = std::chrono::steady_clock::now();
+    session.replay_exit_ = replay_exit;
+    return session;
+}
+
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
+Session::~Session() = default;
+
+Frame Session::frame(const display::GameWindow& window, double dt) { return next(window, nullptr, dt); }
+
+Frame Session::frame_with(const display::GameWindow& window, const std::function<void(Frame&)>& step, double dt) {
+    return next(window, &step, dt);
+}
+
+Frame Session::next(const display::GameWindow& window, const std::function<void(Frame&)>* step, double dt) {
+    Frame frame;
+    if (!replay_) {
+        frame = Frame::capture(window, dt);
+        if (step && *step) (*step)(frame);
+    } else if (position_ < replay_->size()) {
+        frame = (*replay_)[position_++];
+    } else {
+        // After the replay: no input, whatever is typed into the window.
+        frame.dt = dt;
+        frame.width = window.width();
+        frame.height = window.height();
+        frame.active = 1;
+    }
+    if (recorder_ && !recorder_->failed()) {
+        ++written_;
+        recorder_->record(frame.line() + '\n', written_ % kFlushEvery == 0);
+    }
+    elapsed_ += frame.dt;
+    return frame;
+}
+
+std::chrono::steady_clock::time_point Session::now() const {
+    // Saturated at the clock's range: a long enough run of large replayed frame times must
+    // not overflow the conversion.
+    using Ticks = std::chrono::steady_clock::duration;
+    const double ticks = std::chrono::duration<double>(elapsed_) / Ticks(1);
+    const Ticks room = std::chrono::steady_clock::time_point::max() - started_;
+    if (!(ticks > 0)) return started_;
+    if (!(ticks < 9.0e18) || static_cast<Ticks::rep>(ticks) >= room.count())
+        return std::chrono::steady_clock::time_point::max();
+    return started_ + Ticks(static_cast<Ticks::rep>(ticks));
+}
+
+}  // namespace orvane::session

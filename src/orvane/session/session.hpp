@@ -1,0 +1,95 @@
+// The input session: the one source of every frame of input the game reads. Live, it
+// captures the window; it can write each frame it hands out to a recording, and it can hand
+// out the frames of a recording instead (a replay), together with the preferences that were
+// in force when it was made. Its clock advances by the frame times handed out, so a replay
+// sees the same input at the same game times. Also the key remap table of the "bind."
+// preferences.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+#include "orvane/session/frame.hpp"
+#include "orvane/settings/config.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::display {
+class GameWindow;
+}
+
+namespace orvane::session {
+
+inline constexpr std::string_view kRecordingHeader = "orvane input v1";
+inline constexpr std::string_view kArgsPrefix = "# args: ";
+inline constexpr std::string_view kConfigPrefix = "# config: ";
+inline constexpr std::size_t kRecordingBuffer = 8192;
+inline constexpr std::uint32_t kFlushEvery = 30;  // frames
+
+// The remap table of the "bind." settings, in name order: a setting named after a key, or
+// after an action (every key of its bind targets), with a key name as its value makes that
+// key act as the named ones.
+RemapTable bindings(const settings::Config& config);
+
+class Recorder;
+
+class Session {
+public:
+    // Opens the recording (truncating it, after making its folder) and reads the replay
+    // whole; either may be absent. The recording and the replay must not be one file.
+    // Errors: "cannot create {}: {}", "cannot open {}: {}", "{} is not an orvane input file",
+    // "{}:{}: {}" (path, line counted from 1, frame fault), the system's text for a failed
+    // read or header write. Write failures later are reported once on `errors`.
+    static orv_core::Result<Session> open(const std::optional<std::filesystem::path>& record,
+                                          const std::optional<std::filesystem::path>& replay, std::string_view args,
+                                          std::string_view config, bool replay_exit,
+                                          std::ostream& errors = std::cerr);
+
+    Session(Session&&) noexcept;
+    Session& operator=(Session&&) noexcept;
+    ~Session();  // flushes and closes the recording
+
+    // The next frame: captured from the window, or the next replayed one (an empty frame
+    // once the replay is used up); written to the recording when recording.
+    Frame frame(const display::GameWindow& window, double dt);
+    // The same, with a delivery step applied to a live frame before it is written. Replayed
+    // frames are handed out as recorded.
+    Frame frame_with(const display::GameWindow& window, const std::function<void(Frame&)>& step, double dt);
+
+    // The session clock: the instant of opening plus the frame times handed out.
+    std::chrono::steady_clock::time_point now() const;
+    double elapsed() const { return elapsed_; }
+
+    bool is_replay() const { return replay_.has_value(); }
+    bool replay_exit() const { return replay_exit_; }
+    // A replay whose frames are all handed out.
+    bool replay_finished() const { return replay_ && position_ >= replay_->size(); }
+    // Asked before each frame: the run ends when --replay-exit was given and the replay is
+    // used up.
+    bool should_exit() const { return replay_exit_ && replay_finished(); }
+    // The preferences text of the replay's "# config: " lines, one line feed after each.
+    const std::optional<std::string>& recorded_config() const { return recorded_config_; }
+    std::uint32_t written() const { return written_; }
+
+private:
+    Session() = default;
+    Frame next(const display::GameWindow& window, const std::function<void(Frame&)>* step, double dt);
+
+    std::unique_ptr<Recorder> recorder_;
+    std::optional<std::vector<Frame>> replay_;
+    std::size_t position_ = 0;
+    std::optional<std::string> recorded_config_;
+    std::chrono::steady_clock::time_point started_;
+    double elapsed_ = 0;
+    std::uint32_t written_ = 0;
+    bool replay_exit_ = false;
+};
+
+}  // namespace orvane::session

@@ -1,0 +1,44 @@
+// compose (clear, filter, scaling into the viewport, scanlines) of a 320x200 frame for a
+// 1920x1440 window, for each filter with and without scanlines. Run on one core:
+//   taskset -c 2 build/release/tests/bench/bench_display
+#include "orvane/display/pipeline.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using orvane::display::DisplaySettings;
+using orvane::display::Filter;
+
+std::vector<std::uint32_t> test_frame() {
+    std::vector<std::uint32_t> frame(64000);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        // Runs of equal pixels, as a game frame has, so that the doubling filters have edges.
+        if (i % 7 == 0) state = state * 1103515245u + 12345u;
+        frame[i] = state & 0xFFFFFF;
+    }
+    return frame;
+}
+
+void BM_Compose(benchmark::State& state) {
+    const auto frame = test_frame();
+    DisplaySettings settings;
+    settings.filter = static_cast<Filter>(state.range(0));
+    settings.scanlines = state.range(1) != 0;
+    settings.scanline_intensity = 0.3f;
+    std::vector<std::uint32_t> out;
+    for (auto _ : state) {
+        orvane::display::compose(frame, settings, 1920, 1440, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string(orvane::display::filter_name(settings.filter)) + (settings.scanlines ? " + scanlines" : ""));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Compose)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
