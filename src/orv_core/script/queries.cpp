@@ -23,7 +23,7 @@ Result<std::vector<Query>> decode_queries(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2) return Error{"script queries cut short"};
     const std::uint16_t count = le::u16(bytes, 0);
     std::vector<Query> out;
-    out.reserve(count);
+    out.reserve(std::min<std::size_t>(count, (bytes.size() - 2) / 5));  // a query takes at least 5 bytes
     std::size_t pos = 2;
     for (std::uint16_t i = 0; i < count; ++i) {
         if (pos + 4 > bytes.size()) return Error{"script queries cut short"};

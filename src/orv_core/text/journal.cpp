@@ -85,7 +85,7 @@ Result<std::vector<Story>> decode_stories(View bytes) {
     if (bytes.size() < 2) return cut_short;
     const std::uint16_t count = le::u16(bytes, 0);
     std::vector<Story> out;
-    out.reserve(count);
+    out.reserve(std::min<std::size_t>(count, (bytes.size() - 2) / 7));  // a story takes at least 7 bytes
     std::size_t pos = 2;
     for (std::uint16_t i = 0; i < count; ++i) {
         if (bytes.size() - pos < kStoryHeader) return cut_short;
