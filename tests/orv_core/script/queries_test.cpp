@@ -1,6 +1,7 @@
 #include "orv_core/script/queries.hpp"
 
 #include "support/bytes/byte_builder.hpp"
+#include "support/text/text_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,9 @@ TEST(ScriptQueries, RoundTripAndNames) {
 }
 
 TEST(ScriptQueries, IdByNameIgnoringAsciiCase) {
-    const std::vector<Query> queries = {{7, "Cargo"}, {9, "CARGO"}, {3, "caf\xC3\xA9"}};
+    auto table = decode_queries(orv_test::text::query_table({{7, "Cargo"}, {9, "CARGO"}, {3, "caf\xC3\xA9"}}));
+    ASSERT_TRUE(table.ok());
+    const std::vector<Query>& queries = *table;
     struct Case {
         const char* name;
         std::optional<std::uint32_t> want;

@@ -2,6 +2,7 @@
 
 #include "support/bytes/byte_builder.hpp"
 #include "support/text/journal_builder.hpp"
+#include "support/text/text_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(Journal, ArticleParts) {
         {"\n\n\n", "", "", "\n"},
     };
     for (const auto& c : kCases) {
-        const Bytes payload = ByteBuilder().u16(1).cstring(c.text).take();
+        const Bytes payload = orv_test::text::journal_table({c.text});
         auto j = Journal::from_bytes(payload);
         ASSERT_TRUE(j.ok()) << c.text;
         auto a = j->article(0);

@@ -1,6 +1,7 @@
 #include "orv_core/text/message_strings.hpp"
 
 #include "support/bytes/byte_builder.hpp"
+#include "support/text/text_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,8 @@ TEST(MessageTables, LookupByMessageId) {
     EXPECT_EQ(m->get(0x8000)->data(), payload.data() + 3);
 
     // Table 18 is never reached without table 12.
-    ByteBuilder only18;
-    table(only18, 18, 2);
-    auto m18 = Messages::from_bytes(only18.bytes());
+    const Bytes only18 = orv_test::text::message_tables({{18, {"a", "b"}}});
+    auto m18 = Messages::from_bytes(only18);
     ASSERT_TRUE(m18.ok());
     EXPECT_EQ(m18->get(0xA401), std::nullopt);
 }
