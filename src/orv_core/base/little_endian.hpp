@@ -1,0 +1,37 @@
+// Little-endian words in byte strings: the readers take a position the caller has already
+// checked against the length; the writers append to a growing byte vector. Every stored
+// table of the DOS game and of the content cache uses this byte order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orv_core::le {
+
+inline std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t pos) {
+    return static_cast<std::uint16_t>(b[pos] | (b[pos + 1] << 8));
+}
+inline std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t pos) {
+    return static_cast<std::uint32_t>(b[pos]) | (static_cast<std::uint32_t>(b[pos + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[pos + 2]) << 16) | (static_cast<std::uint32_t>(b[pos + 3]) << 24);
+}
+inline std::int32_t i32(std::span<const std::uint8_t> b, std::size_t pos) { return static_cast<std::int32_t>(u32(b, pos)); }
+
+inline void put_u8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
+inline void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+inline void put_i32(std::vector<std::uint8_t>& out, std::int32_t v) { put_u32(out, static_cast<std::uint32_t>(v)); }
+
+// Overwrites the word at `pos` (which the caller has checked lies inside `b`).
+inline void set_u32(std::span<std::uint8_t> b, std::size_t pos, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[pos + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+}  // namespace orv_core::le
