@@ -11,7 +11,17 @@
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/market.hpp"
 #include "orv_core/world/sector.hpp"
+#include "orv_core/audio/hmp.hpp"
+#include "orv_core/script/image.hpp"
+#include "orv_core/script/queries.hpp"
+#include "orv_core/text/journal.hpp"
+#include "orv_core/text/message_strings.hpp"
+#include "orv_core/traffic/pads.hpp"
+#include "support/audio/hmp_builder.hpp"
 #include "support/content/cache_fixture.hpp"
+#include "support/script/script_builder.hpp"
+#include "support/text/text_tables.hpp"
+#include "support/traffic/pad_table.hpp"
 #include "support/render/payloads.hpp"
 #include "support/world/galaxy_blob.hpp"
 #include "support/world/market_tables.hpp"
@@ -260,21 +270,59 @@ TEST(PayloadCheck, SizeAndDigestComeFirst) {
     EXPECT_EQ(validate_payload(record_for(AssetKind::LowPaletteRgb6{}, bad), bad).error().text, "invalid fixed low palette");
 }
 
-// The checks whose reader is not wired in yet refuse every payload; their own tests that
-// come before the reader still run.
-TEST(PayloadCheck, ReadersNotBuiltYetRefuse) {
+// The text, script, song and pad tables are proved by their readers too; the counts the
+// asset kind declares must match what the reader found.
+TEST(PayloadCheck, TextScriptSongAndPadReadersProveTheirPayloads) {
+    namespace text = orv_test::text;
+    using orv_core::journal::Pair;
+    using orv_core::journal::Story;
+    const Bytes messages = text::message_tables({{0, {"Hello", "World"}}});
+    const Bytes journal = text::journal_table({"One", "Two", "Three"});
+    const Bytes stories = text::story_table({Story{1, 0, Pair{4, 5}}});
+    const Bytes queries = text::query_table({{7, "SHIP"}, {9, "CASH"}});
+    const Bytes script = orv_test::script::build_script({orv_test::script::Mission{}}).image();
+    const Bytes song = orv_test::hmp::build({});
+    const Bytes pads = orv_test::traffic::pad_table({});
     const Case kCases[] = {
-        {"", K::MusicHmp{5}, hmp(64), "music_hmp: reader is not built yet"},
-        {"", K::MessageStrings{0}, filled(8), "message_strings: reader is not built yet"},
-        {"", K::Journal{671, 0}, filled(8), "journal: reader is not built yet"},
-        {"", K::MissionScripts{105, 0}, filled(8), "mission_scripts: reader is not built yet"},
-        {"", K::JournalStories{170, 0}, filled(8), "journal_stories: reader is not built yet"},
-        {"", K::ScriptQueries{68, 0}, filled(8), "script_queries: reader is not built yet"},
-        {"", K::PadTables{0}, filled(216), "pad_tables: reader is not built yet"},
+        {"messages", K::MessageStrings{0}, messages, ""},
+        {"journal", K::Journal{3, 0}, journal, ""},
+        {"journal count", K::Journal{4, 0}, journal, "journal holds 3 articles, not 4"},
+        {"stories", K::JournalStories{1, 0}, stories, ""},
+        {"story count", K::JournalStories{2, 0}, stories, "journal holds 1 stories, not 2"},
+        {"queries", K::ScriptQueries{2, 0}, queries, ""},
+        {"query count", K::ScriptQueries{3, 0}, queries, "script queries hold 2, not 3"},
+        {"scripts", K::MissionScripts{1, 0}, script, ""},
+        {"mission count", K::MissionScripts{105, 0}, script, "mission scripts hold 1 missions, not 105"},
+        {"song", K::MusicHmp{5}, song, ""},
+        {"pads", K::PadTables{0}, pads, ""},
     };
     for (const Case& c : kCases) {
         auto r = validate_payload(record_for(c.kind, c.payload), c.payload);
-        EXPECT_EQ(r.ok() ? "" : r.error().text, c.want) << c.kind.name();
+        EXPECT_EQ(r.ok() ? "" : r.error().text, c.want) << c.label;
+    }
+
+    // Refusals carry the reader's own text (a song's behind its index).
+    auto text_of = [](const auto& r) { return r.ok() ? std::string() : r.error().text; };
+    const Bytes cut_song(song.begin(), song.begin() + 64);
+    const Bytes bad_messages = filled(8);
+    const Bytes bad_script = concat({Bytes{'O', 'R', 'S', 'C'}, filled(4, 0xFF)});
+    struct Bad {
+        AssetKind kind;
+        Bytes payload;
+        std::string want;
+    };
+    const Bad kBad[] = {
+        {K::MessageStrings{0}, bad_messages, text_of(orv_core::message_strings::Messages::from_bytes(bad_messages))},
+        {K::Journal{3, 0}, filled(8), text_of(orv_core::journal::Journal::from_bytes(filled(8)))},
+        {K::JournalStories{1, 0}, filled(1), text_of(orv_core::journal::decode_stories(filled(1)))},
+        {K::ScriptQueries{2, 0}, filled(1), text_of(orv_core::script::decode_queries(filled(1)))},
+        {K::MissionScripts{1, 0}, bad_script, text_of(orv_core::script::Image::from_bytes(bad_script))},
+        {K::MusicHmp{5}, with(hmp(64), 48, 3), "invalid HMP song 5: " + text_of(orv_core::hmp::HmpSong::parse(with(hmp(64), 48, 3)))},
+    };
+    for (const Bad& b : kBad) {
+        ASSERT_NE(b.want, "") << b.kind.name() << ": the reader accepted the broken payload";
+        auto r = validate_payload(record_for(b.kind, b.payload), b.payload);
+        EXPECT_EQ(r.ok() ? "" : r.error().text, b.want) << b.kind.name();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "orv_content/cache/asset_kind.hpp"
 
+#include "orv_core/audio/hmp.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/render/model.hpp"
 #include "orv_core/render/model_commands.hpp"
@@ -11,6 +12,11 @@
 #include "orv_core/render/model_normals.hpp"
 #include "orv_core/render/model_texture.hpp"
 #include "orv_core/render/star_points.hpp"
+#include "orv_core/script/image.hpp"
+#include "orv_core/script/queries.hpp"
+#include "orv_core/text/journal.hpp"
+#include "orv_core/text/message_strings.hpp"
+#include "orv_core/traffic/pads.hpp"
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/market.hpp"
 #include "orv_core/world/sector.hpp"
@@ -18,18 +24,15 @@
 #include <algorithm>
 #include <string>
 
-// Every function below stands for one reader of another subsystem. Until that reader is
-// wired in, the check refuses the payload with "{kind}: reader is not built yet". To wire
-// one, replace its body by the call named in its comment; each reader's error text is the
-// check's result unchanged unless the comment says how it is wrapped.
+// Each function runs one reader of another subsystem; the reader's error text is the
+// check's result unchanged, except for the glyph programs and the songs, which name the
+// program or the song in front of it.
 
 namespace orv_content::table_readers {
 namespace {
 
 using orv_core::Error;
 using orv_core::Result;
-
-Error not_built(std::string_view kind) { return Error{std::string(kind) + ": reader is not built yet"}; }
 
 // A reader's success without its value; its failure text unchanged.
 template <class T>
@@ -106,26 +109,36 @@ Result<void> galaxy_tables(Bytes payload) { return drop(orv_core::sector::Tables
 
 Result<void> system_strings(Bytes payload) { return drop(orv_core::sector::Strings::from_bytes(payload)); }
 
-// pads::Pads::from_bytes(payload)
-Result<void> pad_tables(Bytes) { return not_built(AssetKind::PadTables::kName); }
+Result<void> pad_tables(Bytes payload) { return drop(orv_core::pads::Pads::from_bytes(payload)); }
 
-// message_strings::Messages::new(payload)
-Result<void> message_strings(Bytes) { return not_built(AssetKind::MessageStrings::kName); }
+Result<void> message_strings(Bytes payload) {
+    return drop(orv_core::message_strings::Messages::from_bytes(payload));
+}
 
-// journal::Journal::new(payload), giving its number of articles.
-Result<std::size_t> journal_articles(Bytes) { return not_built(AssetKind::Journal::kName); }
+Result<std::size_t> journal_articles(Bytes payload) {
+    ORV_TRY(const auto journal, orv_core::journal::Journal::from_bytes(payload));
+    return journal.size();
+}
 
-// script::Image::new(payload), giving its mission count.
-Result<std::size_t> mission_count(Bytes) { return not_built(AssetKind::MissionScripts::kName); }
+Result<std::size_t> mission_count(Bytes payload) {
+    ORV_TRY(const auto image, orv_core::script::Image::from_bytes(payload));
+    return std::size_t{image.mission_count()};
+}
 
-// journal::decode_stories(payload), giving the number of stories.
-Result<std::size_t> journal_story_count(Bytes) { return not_built(AssetKind::JournalStories::kName); }
+Result<std::size_t> journal_story_count(Bytes payload) {
+    ORV_TRY(const auto stories, orv_core::journal::decode_stories(payload));
+    return stories.size();
+}
 
-// script::decode_queries(payload), giving the number of queries.
-Result<std::size_t> script_query_count(Bytes) { return not_built(AssetKind::ScriptQueries::kName); }
+Result<std::size_t> script_query_count(Bytes payload) {
+    ORV_TRY(const auto queries, orv_core::script::decode_queries(payload));
+    return queries.size();
+}
 
-// hmp::HmpSong::parse(payload), the song discarded; its error gives
-// format("invalid HMP song {}: {}", index, error display text).
-Result<void> music_song(Bytes, std::uint32_t) { return not_built(AssetKind::MusicHmp::kName); }
+Result<void> music_song(Bytes payload, std::uint32_t index) {
+    auto song = orv_core::hmp::HmpSong::parse(payload);
+    if (!song) return Error{orv_core::format("invalid HMP song {}: {}", index, song.error().text)};
+    return {};
+}
 
 }  // namespace orv_content::table_readers

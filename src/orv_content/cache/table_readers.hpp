@@ -1,7 +1,6 @@
 // The payload checks that run another subsystem's own reader on a payload, so that a table
 // which enters the cache is one its user can read. One function per check; each names the
-// reader it runs. A reader that is not wired in yet makes its check fail with
-// "{kind}: reader is not built yet", so that no such payload ever passes unread.
+// reader it runs.
 #pragma once
 
 #include "orv_core/base/result.hpp"
