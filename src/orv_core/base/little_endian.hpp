@@ -1,8 +1,10 @@
 // Little-endian words in byte strings: the readers take a position the caller has already
-// checked against the length; the writers append to a growing byte vector. Every stored
-// table of the DOS game and of the content cache uses this byte order.
+// checked against the length (the table readers validate their sizes once; debug builds
+// assert it); the writers append to a growing byte vector. Every stored table of the DOS
+// game and of the content cache uses this byte order.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,9 +13,11 @@
 namespace orv_core::le {
 
 inline std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t pos) {
+    assert(pos + 2 <= b.size());
     return static_cast<std::uint16_t>(b[pos] | (b[pos + 1] << 8));
 }
 inline std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t pos) {
+    assert(pos + 4 <= b.size());
     return static_cast<std::uint32_t>(b[pos]) | (static_cast<std::uint32_t>(b[pos + 1]) << 8) |
            (static_cast<std::uint32_t>(b[pos + 2]) << 16) | (static_cast<std::uint32_t>(b[pos + 3]) << 24);
 }

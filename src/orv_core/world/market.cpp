@@ -1,7 +1,7 @@
 #include "orv_core/world/market.hpp"
 
 #include "orv_core/base/format.hpp"
-#include "orv_core/base/le_bytes.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 
 #include <algorithm>

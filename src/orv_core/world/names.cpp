@@ -1,6 +1,6 @@
 #include "orv_core/world/names.hpp"
 
-#include "orv_core/base/le_bytes.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 
 namespace orv_core::names {
