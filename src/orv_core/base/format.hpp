@@ -57,7 +57,7 @@ private:
     std::string_view s_;
 };
 
-// Formats with a list of arguments. A placeholder without an argument, or a spec this
+// Formats with a list of arguments. A placeholder without an argument, or a format this
 // notation does not know, is a programming fault: it is written as "{?}" so that it shows.
 std::string format_args(std::string_view fmt, std::span<const FormatArg> args);
 

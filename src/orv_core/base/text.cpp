@@ -5,52 +5,50 @@
 namespace orv_core::text {
 namespace {
 
+// The shape of a well-formed sequence that starts with the lead byte c: its length and
+// the range of its second byte (later bytes are always 0x80..0xBF). Length 0: no sequence
+// starts with c.
+struct Lead {
+    std::size_t len = 0;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+};
+
+Lead lead_of(std::uint8_t c) {
+    if (c < 0x80) return {1};
+    if (c >= 0xC2 && c <= 0xDF) return {2};
+    if (c == 0xE0) return {3, 0xA0, 0xBF};
+    if (c >= 0xE1 && c <= 0xEC) return {3};
+    if (c == 0xED) return {3, 0x80, 0x9F};
+    if (c >= 0xEE && c <= 0xEF) return {3};
+    if (c == 0xF0) return {4, 0x90, 0xBF};
+    if (c >= 0xF1 && c <= 0xF3) return {4};
+    if (c == 0xF4) return {4, 0x80, 0x8F};
+    return {0};
+}
+
+// How many bytes from s[i] on fit the sequence its lead byte starts (at least 1).
+std::size_t fitting(std::string_view s, std::size_t i, const Lead& lead) {
+    std::size_t k = 1;
+    for (; k < lead.len && i + k < s.size(); ++k) {
+        const auto x = static_cast<std::uint8_t>(s[i + k]);
+        const std::uint8_t lo = k == 1 ? lead.lo : 0x80, hi = k == 1 ? lead.hi : 0xBF;
+        if (x < lo || x > hi) break;
+    }
+    return k;
+}
+
 // Length of the valid UTF-8 sequence at s[i], or 0 when none starts there.
 std::size_t valid_sequence(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    std::uint8_t c = b(i);
-    if (c < 0x80) return 1;
-    std::size_t len;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c == 0xE0) { len = 3; lo = 0xA0; }
-    else if (c >= 0xE1 && c <= 0xEC) len = 3;
-    else if (c == 0xED) { len = 3; hi = 0x9F; }
-    else if (c >= 0xEE && c <= 0xEF) len = 3;
-    else if (c == 0xF0) { len = 4; lo = 0x90; }
-    else if (c >= 0xF1 && c <= 0xF3) len = 4;
-    else if (c == 0xF4) { len = 4; hi = 0x8F; }
-    else return 0;
-    if (i + len > s.size()) return 0;
-    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
-    for (std::size_t k = 2; k < len; ++k)
-        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
-    return len;
+    const Lead lead = lead_of(static_cast<std::uint8_t>(s[i]));
+    if (lead.len == 0) return 0;
+    return fitting(s, i, lead) == lead.len ? lead.len : 0;
 }
 
 // How many bytes of an invalid sequence one replacement character stands for: the
 // longest prefix of a well-formed sequence, or one byte (the usual "maximal subpart").
 std::size_t invalid_run(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    std::uint8_t c = b(i);
-    std::size_t len;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c == 0xE0) { len = 3; lo = 0xA0; }
-    else if (c >= 0xE1 && c <= 0xEC) len = 3;
-    else if (c == 0xED) { len = 3; hi = 0x9F; }
-    else if (c >= 0xEE && c <= 0xEF) len = 3;
-    else if (c == 0xF0) { len = 4; lo = 0x90; }
-    else if (c >= 0xF1 && c <= 0xF3) len = 4;
-    else if (c == 0xF4) { len = 4; hi = 0x8F; }
-    else return 1;
-    std::size_t k = 1;
-    for (; k < len && i + k < s.size(); ++k) {
-        std::uint8_t x = b(i + k);
-        std::uint8_t l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-        if (x < l || x > h) break;
-    }
-    return k;
+    const Lead lead = lead_of(static_cast<std::uint8_t>(s[i]));
+    return lead.len == 0 ? 1 : fitting(s, i, lead);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ TEST(Text, LossyUtf8ReplacesEachInvalidSequence) {
     // A cut-short three-byte sequence is one replacement.
     EXPECT_EQ(text::lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD");
     EXPECT_EQ(text::lossy_utf8("\xE2\x82\xAC"), "\xE2\x82\xAC");
+    // A cut-short four-byte sequence before a letter, and a surrogate: each byte of the
+    // surrogate is its own replacement since no sequence starts ED A0.
+    EXPECT_EQ(text::lossy_utf8("\xF0\x9F\x98" "a"), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(text::lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_FALSE(text::is_valid_utf8("\xC0\x80"));
     EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));  // a surrogate
     EXPECT_TRUE(text::is_valid_utf8("\xF0\x9F\x98\x80"));
