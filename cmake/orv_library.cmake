@@ -20,7 +20,7 @@ function(orv_library name)
   endif()
 endfunction()
 
-# A GoogleTest executable from every .cpp below tests/<name>/, one CTest entry per test.
+# A GoogleTest executable from every .cpp below tests/<name>/, one CTest entry per suite.
 function(orv_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
@@ -29,5 +29,10 @@ function(orv_test_suite name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} orv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
+  add_custom_command(TARGET test_${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:test_${name}>" -D "CTEST_FILE=${ctest_file}"
+            -D "LABEL=${name}" -P "${PROJECT_SOURCE_DIR}/cmake/discover_suites.cmake"
+    VERBATIM)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${ctest_file}")
 endfunction()
