@@ -17,13 +17,13 @@ constexpr std::uint32_t bits(std::initializer_list<unsigned> set) {
 // By start type. The launcher offers 0 "Gateway (Hope)" (the default), 1 "Ross 154",
 // 2 "Sol (Mars)" and 3 "Dadu Dezavav"; types 4 and 5 repeat type 0.
 constexpr StartSpec kStarts[] = {
-    // missiles, general equipment,          energy,  commodity 19, place, drive, front laser
-    {2, bits({5, 13, 18, 21, 30}), 1u << 29, 1, 48, 2, 136},
-    {2, bits({5, 13, 18, 21, 30}), 1u << 29, 1, 48, 2, 136},
-    {2, bits({5, 13, 21, 30}), 1u << 30, 0, 48, 1, 160},
-    {4, bits({5, 18, 21}), 1u << 30, 4, kStartDocked, 3, 136},
-    {2, bits({5, 13, 18, 21, 30}), 1u << 29, 1, 48, 2, 136},
-    {2, bits({5, 13, 18, 21, 30}), 1u << 29, 1, 48, 2, 136},
+    // missiles  general equipment             energy     commodity 19  place         drive  front laser
+    {2,          bits({5, 13, 18, 21, 30}),    1u << 29,  1,            48,           2,     136},
+    {2,          bits({5, 13, 18, 21, 30}),    1u << 29,  1,            48,           2,     136},
+    {2,          bits({5, 13, 21, 30}),        1u << 30,  0,            48,           1,     160},
+    {4,          bits({5, 18, 21}),            1u << 30,  4,            kStartDocked, 3,     136},
+    {2,          bits({5, 13, 18, 21, 30}),    1u << 29,  1,            48,           2,     136},
+    {2,          bits({5, 13, 18, 21, 30}),    1u << 29,  1,            48,           2,     136},
 };
 
 }  // namespace
