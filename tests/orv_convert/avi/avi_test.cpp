@@ -167,6 +167,14 @@ struct Refused {
 
 // A well-formed file whose video format is `f`.
 Bytes with_format(const VideoFormat& f) { return riff({header(66667, f), movie({frame0(0)})}); }
+// The file of the small video format after a change.
+std::function<Bytes()> format_where(std::function<void(VideoFormat&)> change) {
+    return [change] {
+        VideoFormat f = small_format();
+        change(f);
+        return with_format(f);
+    };
+}
 Bytes with_audio(const Bytes& strf) {
     return riff({list("hdrl", {main_header(1), video_list(small_format()), list("strl", {stream_header("auds"), strf})}),
                  movie({frame0(0)})});
@@ -191,33 +199,37 @@ TEST(DecodeAvi, Refusals) {
          "not a RIFF AVI file"},
         {"avih of 3 bytes", [] { return riff({list("hdrl", {chunk("avih", {1, 2, 3})})}); }, kTruncated},
         {"video format of 19 bytes", [] { return with_strf(cut_chunk(video_format(small_format()), 19)); }, kTruncated},
-        {"16-bit video", [] { VideoFormat f = small_format(); f.bits = 16; return with_format(f); },
+        {"16-bit video", format_where([](VideoFormat& f) { f.bits = 16; }),
          "AVI video is not uncompressed 8-bit DIB (16 bits, compression 0x0)"},
-        {"RLE8 video", [] { VideoFormat f = small_format(); f.compression = 1; return with_format(f); },
+        {"RLE8 video", format_where([](VideoFormat& f) { f.compression = 1; }),
          "AVI video is not uncompressed 8-bit DIB (8 bits, compression 0x1)"},
-        {"top-down video", [] { VideoFormat f = small_format(); f.height = -3; return with_format(f); }, "AVI video is not a bottom-up DIB"},
-        {"height 0", [] { VideoFormat f = small_format(); f.height = 0; return with_format(f); }, "AVI video is not a bottom-up DIB"},
-        {"641 pixels wide", [] { VideoFormat f = small_format(); f.width = 641; f.height = 200; return with_format(f); },
+        {"top-down video", format_where([](VideoFormat& f) { f.height = -3; }), "AVI video is not a bottom-up DIB"},
+        {"height 0", format_where([](VideoFormat& f) { f.height = 0; }), "AVI video is not a bottom-up DIB"},
+        {"641 pixels wide", format_where([](VideoFormat& f) { f.width = 641; f.height = 200; }),
          "AVI video size 641x200 is out of range"},
-        {"width 0", [] { VideoFormat f = small_format(); f.width = 0; return with_format(f); }, "AVI video size 0x3 is out of range"},
-        {"width -4", [] { VideoFormat f = small_format(); f.width = -4; return with_format(f); }, "AVI video size -4x3 is out of range"},
-        {"641 rows", [] { VideoFormat f = small_format(); f.height = 641; return with_format(f); }, "AVI video size 4x641 is out of range"},
-        {"video format of 35 bytes",
-         [] { return with_strf(cut_chunk(video_format(small_format()), 35)); }, kTruncated},
-        {"15 of 16 palette entries", [] { VideoFormat f = small_format(); f.palette = rgb_palette(15); return with_format(f); },
+        {"width 0", format_where([](VideoFormat& f) { f.width = 0; }), "AVI video size 0x3 is out of range"},
+        {"width -4", format_where([](VideoFormat& f) { f.width = -4; }), "AVI video size -4x3 is out of range"},
+        {"641 rows", format_where([](VideoFormat& f) { f.height = 641; }), "AVI video size 4x641 is out of range"},
+        {"video format of 35 bytes", [] { return with_strf(cut_chunk(video_format(small_format()), 35)); }, kTruncated},
+        {"15 of 16 palette entries", format_where([](VideoFormat& f) { f.palette = rgb_palette(15); }),
          "AVI palette is truncated"},
         {"audio format of 15 bytes", [] { return with_audio(cut_chunk(audio_format({}), 15)); }, kTruncated},
-        {"ADPCM sound", [] { return with_audio(audio_format({2, 1, 22050, 4})); }, "AVI audio is not PCM (format 2, 1 channels, 4 bits)"},
-        {"no channels", [] { return with_audio(audio_format({1, 0, 22050, 8})); }, "AVI audio is not PCM (format 1, 0 channels, 8 bits)"},
-        {"12-bit sound", [] { return with_audio(audio_format({1, 2, 22050, 12})); }, "AVI audio is not PCM (format 1, 2 channels, 12 bits)"},
+        {"ADPCM sound", [] { return with_audio(audio_format({2, 1, 22050, 4})); },
+         "AVI audio is not PCM (format 2, 1 channels, 4 bits)"},
+        {"no channels", [] { return with_audio(audio_format({1, 0, 22050, 8})); },
+         "AVI audio is not PCM (format 1, 0 channels, 8 bits)"},
+        {"12-bit sound", [] { return with_audio(audio_format({1, 2, 22050, 12})); },
+         "AVI audio is not PCM (format 1, 2 channels, 12 bits)"},
         {"movi before hdrl", [] { return riff({movie({frame0(0)}), header(1, small_format())}); },
          "AVI has no video stream before its data"},
         {"no stream at all", [] { return riff({list("hdrl", {main_header(1)})}); }, "AVI has no video stream"},
-        {"video format of an unknown stream", [] { return riff({list("hdrl", {main_header(1), list("strl", {video_format(small_format())})})}); },
+        {"video format of an unknown stream",
+         [] { return riff({list("hdrl", {main_header(1), list("strl", {video_format(small_format())})})}); },
          "AVI has no video stream"},
         {"no movi", [] { return riff({header(1, small_format())}); }, "AVI has no video frames"},
         {"an empty movi", [] { return riff({header(1, small_format()), movie({})}); }, "AVI has no video frames"},
-        {"frames of stream 1 only", [] { return riff({header(1, small_format()), movie({frame("01dc", 4, picture(4, 3, 0))})}); },
+        {"frames of stream 1 only",
+         [] { return riff({header(1, small_format()), movie({frame("01dc", 4, picture(4, 3, 0))})}); },
          "AVI has no video frames"},
         {"a frame one byte short", [] { return riff({header(1, small_format()), movie({chunk("00dc", Bytes(11, 0))})}); },
          "AVI video frame is truncated"},
@@ -229,7 +241,8 @@ TEST(DecodeAvi, Refusals) {
          },
          "AVI video frame is truncated"},
         {"frame period 0", [] { return riff({header(0, small_format()), movie({frame0(0)})}); }, "AVI has no frame rate"},
-        {"no avih", [] { return riff({list("hdrl", {video_list(small_format())}), movie({frame0(0)})}); }, "AVI has no frame rate"},
+        {"no avih", [] { return riff({list("hdrl", {video_list(small_format())}), movie({frame0(0)})}); },
+         "AVI has no frame rate"},
     };
     for (const Refused& c : kCases) {
         auto video = decode_avi(c.file());
