@@ -1,6 +1,7 @@
 // Every error a decoder of the DOS executable can give, each reached by one mutation of a
 // release's synthetic executable, by an argument that a layout never gives, or by a small
 // image made for the row.
+#include "image_edits.hpp"
 #include "support/exe/pe_image.hpp"
 #include "support/exe/synthetic_exe.hpp"
 
@@ -23,68 +24,14 @@
 namespace embedded = orv_convert::embedded;
 using orv_core::Result;
 using orv_core::format;
-using orv_test::Bytes;
 using orv_test::exe::Release;
-using X = orv_test::exe::SyntheticExe;
+using namespace embedded_test;
 
 namespace {
 
 constexpr Release Cd = Release::Cd;
 constexpr Release Floppy = Release::Floppy;
 constexpr Release Shareware = Release::Shareware;
-
-// Every layout of a release.
-struct Layouts {
-    embedded::FontLayout font;
-    embedded::IntroLayout intro;
-    embedded::ModelLayout model;
-    embedded::NamesLayout names;
-    embedded::BitmapLayout bitmaps;
-    embedded::GalaxyLayout galaxy;
-    embedded::MarketLayout market;
-    embedded::SystemLayout systems;
-    embedded::JournalLayout journal;
-    std::span<const embedded::MessageEntry> messages;
-    embedded::QueriesLayout queries;
-    embedded::ScriptsLayout scripts;
-    embedded::StoriesLayout stories;
-    embedded::TerrainLayout terrain;
-    embedded::TextureLayout texture;
-    embedded::LightingLayout lighting;
-    embedded::DotTableLayout dots;
-    embedded::NameTextLayout name_text;
-    embedded::ObjectDotLayout object_dots;
-    embedded::StarPointLayout stars;
-    embedded::SystemStringsLayout strings;
-};
-
-Layouts of(const X& x) {
-    const auto p = embedded::profile_of(x.release);
-    return {*embedded::font_layout(p),     *embedded::intro_layout(p),       *embedded::model_layout(p),
-            *embedded::names_layout(p),    *embedded::bitmap_layout(p),      *embedded::galaxy_layout(p),
-            *embedded::market_layout(p),   *embedded::system_layout(p),      *embedded::journal_layout(p),
-            *embedded::message_layout(p),  *embedded::queries_layout(p),     *embedded::scripts_layout(p),
-            *embedded::stories_layout(p),  *embedded::terrain_layout(p),     *embedded::texture_layout(p),
-            *embedded::lighting_layout(p), *embedded::dot_table_layout(p),   *embedded::name_text_layout(p),
-            *embedded::object_dot_layout(p), *embedded::star_point_layout(p), *embedded::system_strings_layout(p)};
-}
-
-std::uint32_t data_end(const X& x) { return x.data_rva + static_cast<std::uint32_t>(x.data_size); }
-
-// Ends the file with the DATA section after writing `bytes` as its last bytes; their RVA.
-std::uint32_t end_data_with(X& x, const Bytes& bytes) {
-    const std::uint32_t at = data_end(x) - static_cast<std::uint32_t>(bytes.size());
-    x.set(at, bytes);
-    x.exe.resize(x.offset(data_end(x)));
-    return at;
-}
-
-// 32,768 bytes of 'a' in place of the first texture block's pixels; their RVA.
-std::uint32_t run_of_a(X& x) {
-    const std::uint32_t at = x.target(of(x).bitmaps.primary + 4 * 94) + 8;
-    x.set(at, Bytes(32768, 'a'));
-    return at;
-}
 
 std::uint32_t descriptor(const X& x, std::uint32_t model) { return x.descriptors[model]; }
 
@@ -95,25 +42,6 @@ std::uint32_t glyph_pointer(const X& x, std::uint32_t set, std::uint32_t k) {
 
 // The RVA where a relocated script word of the region lies (blob offset as built).
 std::uint32_t script_rva(const X& x, std::uint32_t blob_offset) { return of(x).scripts.start + blob_offset; }
-
-// Turns the base relocation of a word into padding (type 0).
-void unrelocate(X& x, std::uint32_t rva) {
-    const std::uint64_t end = x.relocations_offset + x.relocations_size;
-    for (std::uint64_t pos = x.relocations_offset; pos + 8 <= end;) {
-        const std::uint32_t page = orv_core::le::u32(x.exe, pos), size = orv_core::le::u32(x.exe, pos + 4);
-        for (std::uint64_t e = pos + 8; e + 2 <= pos + size; e += 2) {
-            const std::uint16_t entry = orv_core::le::u16(x.exe, e);
-            if ((entry >> 12) == 3 && page + (entry & 0xFFFu) == rva) x.exe[e] = x.exe[e + 1] = 0;
-        }
-        pos += size;
-    }
-}
-
-template <class T>
-Result<void> drop(Result<T> r) {
-    if (!r) return std::move(r).error();
-    return {};
-}
 
 // A small image of its own: bytes at RVAs from 0x1000 on, pointers relocated.
 struct Tiny {
@@ -130,7 +58,7 @@ TinyScript tiny_script(const orv_test::script::Mission& mission) {
     const auto built = orv_test::script::build_script({mission}, 1);
     TinyScript t;
     t.table = t.start + built.layout.mission_table;
-    t.statics = t.start + static_cast<std::uint32_t>(built.blob.blob.size());
+    t.statics = (t.start + static_cast<std::uint32_t>(built.blob.blob.size()) + 3) & ~3u;
     orv_test::exe::PeImage image(0x1000);
     Bytes region = built.blob.blob;
     for (std::uint32_t o : built.blob.relocations) {
@@ -307,6 +235,15 @@ const std::vector<Case>& cases() {
                 orv_test::exe::synthetic_exe(Cd).u32(0x9C090 + 16))},
         {"journal of no article", Cd, nullptr,
          [](const X& x) { return drop(embedded::decode_journal(x.exe, {}, of(x).journal.offsets, 1)); }, "bad journal article count 0"},
+        {"65,536 journal articles", Cd, nullptr, tiny([](const Bytes&) {
+             Tiny t;
+             orv_test::ByteBuilder offsets;
+             for (std::uint32_t i = 0; i <= 65536; ++i) offsets.u32(i);
+             const std::uint32_t table = t.image.allocate(offsets.size());
+             EXPECT_TRUE(t.image.put(table, offsets.bytes()).ok());
+             return drop(embedded::decode_journal(t.write(), Bytes(65536, 'j'), table, 65537));
+         }),
+         "too many journal articles"},
         {"single story's article 671", Cd, [](X& x) { x.set_u32(of(x).stories.records + 16 * 1 + 4, 671); }, stories,
          "journal story single names article 671"},
         {"grid story's article", Cd, [](X& x) { x.set_u32(x.target(of(x).stories.records + 4) + 8, 0x80000000); }, stories,
@@ -317,6 +254,15 @@ const std::vector<Case>& cases() {
         {"grid address", Cd, [](X& x) { x.set_u32(of(x).stories.records + 16 * 6 + 4, 0x10); }, stories,
          "journal story 6 grid is not an address"},
         {"story type 2", Cd, [](X& x) { x.set_u32(of(x).stories.records + 16 * 169, 2); }, stories, "journal story 169 has type 2"},
+        {"65,536 stories", Cd, nullptr, tiny([](const Bytes&) {
+             Tiny t;
+             orv_test::ByteBuilder records;
+             for (std::uint32_t i = 0; i < 65536; ++i) records.u32(1).u32(0xFFFFFFFF).u32(0).u32(0);
+             const std::uint32_t table = t.image.allocate(records.size());
+             EXPECT_TRUE(t.image.put(table, records.bytes()).ok());
+             return drop(embedded::decode_journal_stories(t.write(), table, 65536));
+         }),
+         "too many journal stories"},
         {"credit past the file", Shareware, nullptr,
          [](const X& x) {
              X y = x;
@@ -335,6 +281,17 @@ const std::vector<Case>& cases() {
          "script query 67 is unterminated"},
         {"query name with byte 127", Cd, [](X& x) { x.set_u8(x.target(of(x).queries.records + 8 * 9), 127); }, queries,
          "script query 9 is not text"},
+
+        {"65,536 queries", Cd, nullptr, tiny([](const Bytes&) {
+             Tiny t;
+             const std::uint32_t name = *t.image.put_string(orv_test::bytes_of("query"));
+             orv_test::ByteBuilder records;
+             for (std::uint32_t i = 0; i < 65536; ++i) records.u32(orv_test::exe::kImageBase + name).u32(i);
+             const std::uint32_t table = t.image.allocate(records.size());
+             EXPECT_TRUE(t.image.put(table, records.bytes()).ok());
+             return drop(embedded::decode_script_queries(t.write(), table, 65536));
+         }),
+         "too many script queries"},
 
         // ---- Model tables ----
         {"model 512", Cd, nullptr, [](const X& x) { return drop(embedded::model_descriptor(x.exe, of(x).model.models, 512)); },
