@@ -27,8 +27,9 @@ struct BitmapTable {
 std::optional<std::uint64_t> pixel_count(Bytes header, const BitmapTable& table, std::uint32_t index) {
     const std::uint8_t flags = header[0], height = header[1];
     const std::uint16_t width = orv_core::le::u16(header, 2);
-    const bool block_entry = table.texture_blocks && std::find(std::begin(kTextureBlockEntries), std::end(kTextureBlockEntries), index) !=
-                                                         std::end(kTextureBlockEntries);
+    const auto* const blocks_end = std::end(kTextureBlockEntries);
+    const bool block_entry =
+        table.texture_blocks && std::find(std::begin(kTextureBlockEntries), blocks_end, index) != blocks_end;
     const bool block_header = flags == 0 && height == 0 && width == kTextureBlockWidth &&
                               std::all_of(header.begin() + 4, header.end(), [](std::uint8_t b) { return b == 0; });
     if (block_entry && block_header) return kTextureBlockPixels;

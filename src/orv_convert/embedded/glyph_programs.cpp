@@ -30,17 +30,18 @@ Result<void> validate_glyph(Bytes program, std::uint32_t vertex_count, std::uint
     if (!decoded) return Error{format("Glyph program at {:#x}: {}", file_offset, decoded.error().text)};
     if (decoded->commands.empty()) return Error{format("Glyph program at {:#x} is empty.", file_offset)};
     const std::uint16_t last = decoded->commands.back().word;
-    if ((last & 0x1F) != 0) return Error{format("Glyph program at {:#x} does not end in a return record.", file_offset)};
+    if ((last & 0x1F) != 0)
+        return Error{format("Glyph program at {:#x} does not end in a return record.", file_offset)};
     const std::uint32_t pen = (last >> 6) & 0xFF;
-    if (pen >= vertex_count) return Error{format("Glyph program at {:#x} names an out-of-range pen vertex.", file_offset)};
+    if (pen >= vertex_count)
+        return Error{format("Glyph program at {:#x} names an out-of-range pen vertex.", file_offset)};
     return {};
 }
 
 Result<EmbeddedGlyphPrograms> glyph_programs(Bytes exe, std::uint32_t models, std::uint32_t slot) {
     if (slot >= kGlyphSets) return Error{"Only model slots 0, 1 and 2 are font glyph sets."};
     ORV_TRY(const DescriptorLookup d, model_descriptor(exe, models, slot));
-    const auto w = [&](std::uint64_t field) { return orv_core::le::u32(exe, static_cast<std::size_t>(d.descriptor_offset + field)); };
-    const std::uint32_t vertices = w(8), scale = w(20);
+    const std::uint32_t vertices = mapped_word(exe, d, 8), scale = mapped_word(exe, d, 20);
     if (vertices < 1 || vertices > orv_core::model_commands::kMaxVertices || vertices % 2 != 0)
         return Error{"Invalid font model vertex count."};
     ORV_TRY(const std::uint32_t descriptor, descriptor_rva(d));

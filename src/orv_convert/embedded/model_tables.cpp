@@ -50,7 +50,8 @@ bool parent_kind(std::uint8_t kind) { return (kind >= 3 && kind <= 8) || (kind >
 // evaluation fails on the first parent vertex. Such a failure is no fault of the records.
 bool parent_vertex_failure(Bytes records, std::string_view message) {
     if (message.find("External vertex") == std::string_view::npos) return false;
-    for (std::size_t at = 0; at + orv_core::model::kRecordBytes <= records.size(); at += orv_core::model::kRecordBytes) {
+    constexpr std::size_t kRecord = orv_core::model::kRecordBytes;
+    for (std::size_t at = 0; at + kRecord <= records.size(); at += kRecord) {
         const bool negative = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(at + 2),
                                           records.begin() + static_cast<std::ptrdiff_t>(at + 5),
                                           [](std::uint8_t b) { return static_cast<std::int8_t>(b) < 0; });
@@ -71,6 +72,10 @@ Result<DescriptorLookup> model_descriptor(Bytes exe, std::uint32_t models, std::
     if (!target) return Error{"Model pointer precedes image base"};
     ORV_TRY(const std::uint64_t descriptor, section.offset(*target, kDescriptorBytes));
     return DescriptorLookup{section, descriptor};
+}
+
+std::uint32_t mapped_word(Bytes exe, const DescriptorLookup& lookup, std::uint64_t field) {
+    return orv_core::le::u32(exe, static_cast<std::size_t>(lookup.descriptor_offset + field));
 }
 
 Result<std::uint32_t> descriptor_rva(const DescriptorLookup& lookup) {
@@ -120,7 +125,7 @@ Result<CommandBytes> model_command_bytes(Bytes exe, std::uint32_t models, std::u
     if (model >= kModelSlots) return Error{"Model index is outside the declared model table."};
     if (model == kNullModel) return Error{format("Model {} is a null table entry.", model)};
     ORV_TRY(const DescriptorLookup d, model_descriptor(exe, models, model));
-    const auto w = [&](std::uint64_t field) { return orv_core::le::u32(exe, static_cast<std::size_t>(d.descriptor_offset + field)); };
+    const auto w = [&](std::uint64_t field) { return mapped_word(exe, d, field); };
     const std::uint32_t vertices = w(kVertexCount), normals = w(kNormalCount), scale = w(kScale);
     const std::optional<DeclaredModel>& declared = kDeclaredModels[model];
     if (!declared || declared->vertices != vertices || declared->normals != normals || declared->scale != scale)
@@ -141,7 +146,7 @@ Result<CommandBytes> decode_model_commands(Bytes exe, std::uint32_t models, std:
 
 Result<VertexRecords> decode_model_vertices(Bytes exe, std::uint32_t models, std::uint32_t model) {
     ORV_TRY(const DescriptorLookup d, model_descriptor(exe, models, model));
-    const auto w = [&](std::uint64_t field) { return orv_core::le::u32(exe, static_cast<std::size_t>(d.descriptor_offset + field)); };
+    const auto w = [&](std::uint64_t field) { return mapped_word(exe, d, field); };
     const std::uint32_t vertices = w(kVertexCount), scale = w(kScale);
     if (vertices < 1 || vertices > orv_core::model::kMaxVertices || vertices % 2 != 0 || scale >= 32)
         return Error{"Invalid bounded model vertex count/scale."};
@@ -159,7 +164,7 @@ Result<VertexRecords> decode_model_vertices(Bytes exe, std::uint32_t models, std
 Result<NormalRecords> decode_model_normals(Bytes exe, std::uint32_t models, std::uint32_t model) {
     ORV_TRY(const VertexRecords vertices, decode_model_vertices(exe, models, model));
     ORV_TRY(const DescriptorLookup d, model_descriptor(exe, models, model));
-    const auto w = [&](std::uint64_t field) { return orv_core::le::u32(exe, static_cast<std::size_t>(d.descriptor_offset + field)); };
+    const auto w = [&](std::uint64_t field) { return mapped_word(exe, d, field); };
     const std::uint32_t normals = w(kNormalCount);
     if (normals % 2 != 0 || normals > 256) return Error{"Invalid bounded model normal count."};
     if (normals <= 2) return NormalRecords{{}, d.descriptor_offset, 0, vertices.vertex_count, normals};
@@ -231,7 +236,8 @@ Result<ObjectDotRecord> decode_model_object_dot(Bytes exe, std::uint32_t models,
     const std::uint32_t dot = orv_core::le::u32(desc, kDotClass);
     if (far >= 256) return Error{"Far class exceeds a byte."};
     if (dot >= 256) return Error{"Dot class exceeds a byte."};
-    return ObjectDotRecord{static_cast<std::uint8_t>(far), static_cast<std::uint8_t>(dot), desc[36], desc[37], desc[38], 0, 0, 0};
+    return ObjectDotRecord{static_cast<std::uint8_t>(far), static_cast<std::uint8_t>(dot), desc[36], desc[37], desc[38],
+                           0, 0, 0};
 }
 
 Result<EmbeddedTable> decode_object_dot_tables(Bytes exe, std::uint32_t first, std::uint32_t second,

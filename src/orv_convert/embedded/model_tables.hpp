@@ -88,6 +88,9 @@ orv_core::Result<EmbeddedTable> decode_object_dot_tables(Bytes exe, std::uint32_
 orv_core::Result<EmbeddedTable> decode_dot_tables(Bytes exe, std::uint32_t dot_tables);
 orv_core::Result<ModelNames> decode_model_names(Bytes exe, std::uint32_t model_names);
 
+// A word among the first 24 bytes of a looked-up descriptor (which the lookup has mapped).
+std::uint32_t mapped_word(Bytes exe, const DescriptorLookup& lookup, std::uint64_t field);
+
 // The RVA of a looked-up descriptor: the section's RVA plus its distance from the start of
 // the section's file data.
 orv_core::Result<std::uint32_t> descriptor_rva(const DescriptorLookup& lookup);

@@ -93,7 +93,8 @@ Result<EmbeddedTable> decode_name_text(Bytes exe, std::uint32_t name_pointers, s
 
     ORV_TRY(const std::uint64_t block_at, section.offset(system_text, kSystemTextBytes));
     ORV_TRY(const Bytes block, range(exe, block_at, kSystemTextBytes));
-    const bool sol = block[kSolAt] == 'S' && block[kSolAt + 1] == 'o' && block[kSolAt + 2] == 'l' && block[kSolAt + 3] == 0;
+    const bool sol =
+        block[kSolAt] == 'S' && block[kSolAt + 1] == 'o' && block[kSolAt + 2] == 'l' && block[kSolAt + 3] == 0;
     if (!sol || block.back() != 0) return Error{"Hand-coded system text is not where expected"};
     append(out, block);
     return EmbeddedTable{std::move(out), table};
@@ -157,7 +158,8 @@ Result<EmbeddedTable> decode_journal(Bytes exe, Bytes mission_dat, std::uint32_t
     std::vector<std::vector<std::uint8_t>> articles;
     for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
         const std::uint32_t start = ends[i], end = ends[i + 1];
-        if (start >= end || end > size) return Error{format("journal article {} at {}..{} is out of order", i, start, end)};
+        if (start >= end || end > size)
+            return Error{format("journal article {} at {}..{} is out of order", i, start, end)};
         articles.push_back(orv_core::journal::decode(mission_dat.subspan(start, end - start)));
     }
     ORV_TRY(std::vector<std::uint8_t> payload, orv_core::journal::encode(articles));

@@ -19,7 +19,8 @@ orv_core::Result<EmbeddedTable> decode_character_widths(Bytes exe, std::uint32_t
 orv_core::Result<EmbeddedTable> decode_name_text(Bytes exe, std::uint32_t name_pointers, std::uint32_t system_text);
 orv_core::Result<EmbeddedTable> decode_system_strings(Bytes exe, std::uint32_t strings);
 orv_core::Result<EmbeddedTable> decode_message_tables(Bytes exe, std::span<const MessageEntry> entries);
-orv_core::Result<EmbeddedTable> decode_journal(Bytes exe, Bytes mission_dat, std::uint32_t offsets, std::uint64_t count);
+orv_core::Result<EmbeddedTable> decode_journal(Bytes exe, Bytes mission_dat, std::uint32_t offsets,
+                                               std::uint64_t count);
 orv_core::Result<EmbeddedTable> decode_journal_stories(Bytes exe, std::uint32_t records, std::uint64_t count);
 orv_core::Result<EmbeddedTable> decode_intro_credits(Bytes exe, std::uint32_t credits);
 orv_core::Result<EmbeddedTable> decode_script_queries(Bytes exe, std::uint32_t records, std::uint64_t count);

@@ -48,7 +48,8 @@ Result<EmbeddedTable> copy_table(Bytes exe, std::uint32_t rva, std::uint64_t len
 Result<EmbeddedTable> decode_galaxy_tables(Bytes exe, std::uint32_t head, std::uint32_t middle, std::uint32_t drives) {
     ORV_TRY(const DataSection section, DataSection::parse(exe));
     EmbeddedTable out;
-    const std::pair<std::uint32_t, std::uint64_t> parts[] = {{head, kGalaxyHead}, {middle, kGalaxyMiddle}, {drives, kGalaxyDrives}};
+    const std::pair<std::uint32_t, std::uint64_t> parts[] = {
+        {head, kGalaxyHead}, {middle, kGalaxyMiddle}, {drives, kGalaxyDrives}};
     for (const auto& [rva, length] : parts) {
         ORV_TRY(const std::uint64_t at, section.offset(rva, length));
         ORV_TRY(const Bytes part, range(exe, at, length));
@@ -84,7 +85,8 @@ Result<EmbeddedTable> decode_market_tables(Bytes exe, std::uint32_t goods, std::
         if (at >= exe.size()) return Error{"market names run past the file"};
         const auto nul = find_nul(exe, at, exe.size());
         if (!nul) return Error{"a market name is not terminated"};
-        out.insert(out.end(), exe.begin() + static_cast<std::ptrdiff_t>(at), exe.begin() + static_cast<std::ptrdiff_t>(*nul + 1));
+        const Bytes name = exe.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(*nul + 1 - at));
+        out.insert(out.end(), name.begin(), name.end());
         at = *nul + 1;
     }
     ORV_TRY_VOID(orv_core::market::Tables::from_bytes(out));
@@ -151,7 +153,9 @@ Result<EmbeddedTable> decode_terrain_tables(Bytes exe, std::uint32_t tables, std
     ORV_TRY(const DataSection section, DataSection::parse(exe));
     std::vector<std::uint8_t>& t = table.bytes;
     const auto word = [&](std::uint64_t at) { return orv_core::le::u32(t, static_cast<std::size_t>(at)); };
-    const auto put = [&](std::uint64_t at, std::uint32_t v) { orv_core::le::set_u32(t, static_cast<std::size_t>(at), v); };
+    const auto put = [&](std::uint64_t at, std::uint32_t v) {
+        orv_core::le::set_u32(t, static_cast<std::size_t>(at), v);
+    };
 
     // The four height-map pointers, checked and replaced in this order.
     const std::uint64_t first_map = std::uint64_t{section.image_base} + height_maps;

@@ -124,7 +124,8 @@ PeFile PeImage::write() const {
     f.relocations = align_up(f.data + f.data_size, kFileAlignment);
     f.relocations_size = static_cast<std::uint32_t>(blocks.size());
     const auto data_virtual = static_cast<std::uint32_t>(f.data_size) + kDataVirtualSlack;
-    const auto reloc_rva = static_cast<std::uint32_t>(align_up(std::uint64_t{data_rva_} + data_virtual, kSectionAlignment));
+    const auto reloc_rva =
+        static_cast<std::uint32_t>(align_up(std::uint64_t{data_rva_} + data_virtual, kSectionAlignment));
 
     Bytes& b = f.bytes;
     b.assign(f.relocations + blocks.size(), 0);
@@ -145,7 +146,8 @@ PeFile PeImage::write() const {
     set_u32(b, opt + 28, image_base_);
     set_u32(b, opt + 32, kSectionAlignment);
     set_u32(b, opt + 36, kFileAlignment);
-    set_u32(b, opt + 56, static_cast<std::uint32_t>(align_up(std::uint64_t{reloc_rva} + blocks.size(), kSectionAlignment)));
+    const auto image_size = align_up(std::uint64_t{reloc_rva} + blocks.size(), kSectionAlignment);
+    set_u32(b, opt + 56, static_cast<std::uint32_t>(image_size));
     set_u32(b, opt + 60, kHeadersBytes);
     set_u32(b, opt + 92, 16);  // data directories
     set_u32(b, opt + 136, reloc_rva);

@@ -319,6 +319,217 @@ void write_scripts(Writer& w, const embedded::ScriptsLayout& l, SyntheticExe& ou
     out.script = built.layout;
 }
 
+// ---- Tables of the layouts ---------------------------------------------------------------
+
+// Model names, ended by a zero word.
+void write_model_names(Writer& w, std::uint32_t names) {
+    for (std::uint32_t i = 0; i < embedded::kModelSlots; ++i) w.pointer(names + 4 * i, w.string(model_name(i)));
+    w.u32(names + 4 * embedded::kModelSlots, 0);
+}
+
+Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
+    ByteBuilder bmp;
+    if (texture_block) {
+        bmp.u8(0).u8(0).u16(embedded::kTextureBlockWidth).u32(0);
+        for (std::uint64_t i = 0; i < embedded::kTextureBlockPixels; ++i)
+            bmp.u8(byte(static_cast<int>((i / 64 + i + j) % 128)));
+        return bmp.take();
+    }
+    const std::uint16_t width = widest ? 320 : static_cast<std::uint16_t>(1 + (j * 7) % 24);
+    const std::uint8_t height = byte(static_cast<int>(1 + (j * 3) % 9));
+    const int offset_x = static_cast<int>(j) - 40, offset_y = 20 - static_cast<int>(j);
+    bmp.u8(byte(static_cast<int>(j % 2))).u8(height).u16(width);
+    bmp.u16(static_cast<std::uint16_t>(offset_x)).u16(static_cast<std::uint16_t>(offset_y));
+    for (std::uint32_t i = 0; i < std::uint32_t{width} * height; ++i) bmp.u8(byte(static_cast<int>((i + j) % 128)));
+    return bmp.take();
+}
+
+// The low palette and both bitmap tables; primary 94 and 95 are the texture blocks and the
+// last secondary bitmap is as wide as a bitmap can be.
+void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
+    Bytes palette(embedded::kLowPaletteBytes);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
+    w.put(l.low_palette, palette);
+    for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
+        w.pointer(l.primary + 4 * j, w.block(bitmap_bytes(j, j == 94 || j == 95, false), 1));
+    for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j)
+        w.pointer(l.secondary + 4 * j, w.block(bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1), 1));
+}
+
+void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
+    Bytes descriptors(148 * 30, 0);
+    for (std::size_t r = 1; r < 148; ++r) {
+        const std::size_t at = r * 30;
+        const std::uint32_t colours = 1 + r % 7;
+        set_word(descriptors, at, static_cast<std::uint32_t>(r * 2));
+        set_word(descriptors, at + 4, colours);
+        for (std::uint32_t c = 0; c < 3 * colours; ++c) descriptors[at + 8 + c] = byte(static_cast<int>((r + c) % 16));
+    }
+    w.put(l.descriptors, descriptors);
+    Bytes colour_map(4096);
+    for (std::size_t i = 0; i < colour_map.size(); ++i) colour_map[i] = byte(static_cast<int>(i % 129));
+    w.put(l.colour_map, colour_map);
+}
+
+void write_font_and_credits(Writer& w, std::uint32_t font, const embedded::IntroLayout& intro) {
+    w.put(font, font_bytes());
+    Bytes widths(256);
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = byte(static_cast<int>(i % 10));
+    w.put(intro.char_widths, widths);
+    ByteBuilder credits;
+    for (int i = 0; i < 19; ++i) credits.cstring("Credit line " + std::to_string(i));
+    w.put(intro.credits, credits.bytes());
+}
+
+// Person names: 510 pointers, 24 other bytes, the 120-byte header; and the hand-coded
+// system text.
+void write_name_text(Writer& w, const embedded::NameTextLayout& l) {
+    for (std::uint32_t i = 0; i < 510; ++i) w.pointer(l.name_pointers + 4 * i, w.string(name_string(i)));
+    ByteBuilder header;
+    for (std::uint32_t i = 0; i < 30; ++i) header.u32(i * 11 + 1);
+    w.put(l.name_pointers + 2064, header.bytes());
+    w.put(l.system_text, system_text_block());
+}
+
+void write_system_strings(Writer& w, std::uint32_t strings) {
+    for (std::uint32_t i = 0; i < 267; ++i) w.pointer(strings + 4 * i, w.string("System string " + std::to_string(i)));
+}
+
+void write_messages(Writer& w, std::span<const embedded::MessageEntry> tables) {
+    for (const embedded::MessageEntry& e : tables) {
+        const auto texts = message_strings(e.table, e.count);
+        for (std::uint32_t i = 0; i < e.count; ++i) w.pointer(e.pointers + 4 * i, w.string(texts[i]));
+    }
+}
+
+// The journal's offsets into MISSION.DAT and the packed articles there.
+void write_journal(Writer& w, const embedded::JournalLayout& l, SyntheticExe& out) {
+    for (std::uint32_t i = 0; i + 1 < l.count; ++i) {
+        w.u32(l.offsets + 4 * i, static_cast<std::uint32_t>(out.mission_dat.size()));
+        const Bytes packed = orv_test::text::pack_article(bytes_of(journal_article(i)));
+        out.mission_dat.insert(out.mission_dat.end(), packed.begin(), packed.end());
+    }
+    const auto last = static_cast<std::uint32_t>(l.count - 1);
+    w.u32(l.offsets + 4 * last, static_cast<std::uint32_t>(out.mission_dat.size()));
+}
+
+// Every third story a grid of one to four rows, the others single articles.
+void write_stories(Writer& w, const embedded::StoriesLayout& l) {
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+        const std::uint32_t at = l.records + 16 * i;
+        if (i % 3 == 0) {
+            const std::uint32_t rows = 1 + i % 4;
+            ByteBuilder grid;
+            for (std::uint32_t r = 0; r < rows; ++r)
+                for (std::uint32_t k = 0; k < 5; ++k) grid.u32(k == 4 ? 0xFFFFFFFFu : (i * 5 + r * 3 + k) % 671);
+            w.u32(at, 0);
+            w.pointer(at + 4, w.block(grid.bytes()));
+            w.u32(at + 8, rows);
+        } else {
+            w.u32(at, 1);
+            w.u32(at + 4, i % 10 == 1 ? 0xFFFFFFFFu : (i * 7) % 671);
+            w.u32(at + 8, i % 5);
+        }
+        ByteBuilder words;
+        words.u16(static_cast<std::uint16_t>(i)).u16(static_cast<std::uint16_t>(i * 3));
+        w.put(at + 12, words.bytes());
+    }
+}
+
+void write_queries(Writer& w, const embedded::QueriesLayout& l) {
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+        w.pointer(l.records + 8 * i, w.string(query_name(i)));
+        w.u32(l.records + 8 * i + 4, 1000 + i);
+    }
+}
+
+void write_galaxy(Writer& w, const embedded::GalaxyLayout& l) {
+    const auto blob = orv_test::world::GalaxyBlob().bytes();
+    const auto head_end = blob.begin() + 936, middle_end = head_end + 17740;
+    w.put(l.head, Bytes(blob.begin(), head_end));
+    w.put(l.middle, Bytes(head_end, middle_end));
+    w.put(l.drives, Bytes(middle_end, blob.end()));
+}
+
+// The special-system block ends where the hand-coded system text begins, which gives its
+// record count; its last 2,716 bytes are other DOS data (message table 0's pointers start
+// there) and are left to the tables that lie there.
+std::uint32_t write_systems(Writer& w, std::uint32_t systems, std::uint32_t system_text) {
+    const std::uint32_t records = (system_text - systems - 3218) / 54;
+    const Bytes block = orv_test::world::SystemBlock(records).bytes();
+    w.put(systems, Bytes(block.begin(), block.end() - 2716));
+    return records;
+}
+
+void write_market(Writer& w, const embedded::MarketLayout& l) {
+    const auto tables = orv_test::world::MarketTables().bytes();
+    w.put(l.goods, Bytes(tables.begin(), tables.begin() + 704));
+    w.put(l.names, Bytes(tables.begin() + 704, tables.end()));
+}
+
+void write_gameplay_and_pads(Writer& w, std::uint32_t gameplay, std::uint32_t pads) {
+    Bytes tables(647);
+    for (std::size_t i = 0; i < tables.size(); ++i) tables[i] = byte(static_cast<int>(i * 13));
+    w.put(gameplay, tables);
+    orv_test::traffic::PadEntries entries{};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto n = static_cast<std::int32_t>(i);
+        entries[i] = {n * 100, -50, n};
+    }
+    w.put(pads, orv_test::traffic::pad_table(entries));
+}
+
+void write_lighting_and_stars(Writer& w, const embedded::LightingLayout& lighting,
+                              const embedded::StarPointLayout& stars) {
+    const Bytes shade = orv_test::render::shade_table_bytes();
+    Bytes shades;
+    for (int t = 0; t < 6; ++t) shades.insert(shades.end(), shade.begin(), shade.end());
+    w.put(lighting.star_shades, shades);
+    w.put(lighting.default_lighting, orv_test::render::default_lighting_bytes(0, 32768, 0, shade));
+    // Colour words, sizes, distances, line colour words.
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t i = 0; i < 14; ++i) words.push_back(t % 2 == 0 ? (t + 1) * 0x111 * i : 128 * (i + 1) + t);
+        w.put(stars.tables[t], orv_test::render::words_le(words));
+    }
+}
+
+// The dot tables, whose halo sizes are the first nine bytes of the terrain table; the
+// object dot tables; the terrain table with its map and code pointers; the height maps.
+void write_dots_and_terrain(Writer& w, std::uint32_t dots, const embedded::ObjectDotLayout& object_dots,
+                            const embedded::TerrainLayout& terrain) {
+    const std::array<std::uint8_t, 9> halo = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+    w.put(dots, orv_test::render::dot_table_bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}, halo));
+    const Bytes sprites = orv_test::render::object_dot_bytes_valid(0);
+    w.put(object_dots.first, Bytes(sprites.begin(), sprites.begin() + 378));
+    w.put(object_dots.second, Bytes(sprites.begin() + 378, sprites.end()));
+
+    Bytes t(embedded::kTerrainTableBytes);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = i < halo.size() ? halo[i] : byte(static_cast<int>(i * 7 + 3));
+    std::vector<std::uint32_t> pointers;
+    const auto pointer = [&](std::uint64_t at, std::uint32_t target) {
+        set_word(t, at, w.image_base() + target);
+        pointers.push_back(static_cast<std::uint32_t>(at));
+    };
+    const std::uint32_t second_map = terrain.height_maps + embedded::kHeightMapBytes;
+    pointer(embedded::kTerrainSecondMapAt, second_map);
+    pointer(embedded::kTerrainFirstMapAt, terrain.height_maps);
+    for (std::uint64_t at : embedded::kTerrainSecondMapCopiesAt) pointer(at, second_map);
+    // Code pointers, below the DATA section: number n of group g is the address 0x1000 + 0x100 g + 0x10 n.
+    std::uint32_t g = 0;
+    for (const auto& group : embedded::kTerrainCodeGroups) {
+        for (std::uint32_t k = 0; k < group.words; ++k)
+            pointer(group.first + std::uint64_t{group.stride} * k, 0x1000 + 0x100 * g + 0x10 * group.numbers[k]);
+        ++g;
+    }
+    w.put(terrain.tables, t);
+    for (std::uint32_t at : pointers) w.relocate(terrain.tables + at);
+
+    Bytes maps(embedded::kTerrainMapBytes);
+    for (std::size_t i = 0; i < maps.size(); ++i) maps[i] = byte(static_cast<int>((i * 31) ^ (i >> 7)));
+    w.put(terrain.height_maps, maps);
+}
+
 // ---- The whole image ----------------------------------------------------------------------
 
 struct Span {
@@ -360,7 +571,10 @@ std::string journal_article(std::uint32_t i) {
     return orv_core::format("Headline {}\nSubtitle {}\nThe story of article {}.", i, i % 17, i);
 }
 
-std::string query_name(std::uint32_t i) { return i == 67 ? padded("query_67_", 63, 'q') : "query_" + std::to_string(i); }
+std::string query_name(std::uint32_t i) {
+    // The last query's name is as long as a name can be.
+    return i == 67 ? padded("query_67_", 63, 'q') : "query_" + std::to_string(i);
+}
 
 std::string model_name(std::uint32_t i) { return i == 1 ? std::string() : "Model " + std::to_string(i); }
 
@@ -382,204 +596,29 @@ Result<SyntheticExe> build_synthetic_exe(Release release) {
     out.release = release;
     PeImage image(kDataRva, fixed_end(p));
     Writer w(image);
-    const std::uint32_t base = image.image_base();
 
     const auto model = *embedded::model_layout(p);
     write_models(w, model.models, out);
     w.put(model.sine_table, orv_test::render::sine_table_bytes());
-
-    // Model names, ended by a zero word.
-    const std::uint32_t names = embedded::names_layout(p)->model_names;
-    for (std::uint32_t i = 0; i < embedded::kModelSlots; ++i) w.pointer(names + 4 * i, w.string(model_name(i)));
-    w.u32(names + 4 * embedded::kModelSlots, 0);
-
-    // Bitmaps and the low palette.
-    const auto bitmaps = *embedded::bitmap_layout(p);
-    Bytes palette(embedded::kLowPaletteBytes);
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
-    w.put(bitmaps.low_palette, palette);
-    const std::pair<std::uint32_t, std::uint32_t> tables[] = {{bitmaps.primary, embedded::kPrimaryBitmaps},
-                                                              {bitmaps.secondary, embedded::kSecondaryBitmaps}};
-    for (const auto& [table, entries] : tables) {
-        for (std::uint32_t j = 0; j < entries; ++j) {
-            ByteBuilder bmp;
-            const bool block = table == bitmaps.primary && (j == 94 || j == 95);
-            if (block) {
-                bmp.u8(0).u8(0).u16(embedded::kTextureBlockWidth).u32(0);
-                for (std::uint64_t i = 0; i < embedded::kTextureBlockPixels; ++i) bmp.u8(byte(static_cast<int>((i / 64 + i + j) % 128)));
-            } else {
-                // The last secondary bitmap is as wide as a bitmap can be.
-                const std::uint16_t width = table == bitmaps.secondary && j == entries - 1 ? 320 : 1 + (j * 7) % 24;
-                const std::uint8_t height = byte(static_cast<int>(1 + (j * 3) % 9));
-                bmp.u8(byte(static_cast<int>(j % 2))).u8(height).u16(width);
-                bmp.u16(static_cast<std::uint16_t>(static_cast<int>(j) - 40)).u16(static_cast<std::uint16_t>(20 - static_cast<int>(j)));
-                for (std::uint32_t i = 0; i < std::uint32_t{width} * height; ++i) bmp.u8(byte(static_cast<int>((i + j) % 128)));
-            }
-            w.pointer(table + 4 * j, w.block(bmp.bytes(), 1));
-        }
-    }
-
-    // Texture descriptors and the colour map.
-    const auto texture = *embedded::texture_layout(p);
-    Bytes descriptors(148 * 30, 0);
-    for (std::size_t r = 1; r < 148; ++r) {
-        const std::size_t at = r * 30;
-        const std::uint32_t colours = 1 + r % 7;
-        set_word(descriptors, at, static_cast<std::uint32_t>(r * 2));
-        set_word(descriptors, at + 4, colours);
-        for (std::uint32_t c = 0; c < colours; ++c)
-            for (std::uint32_t k = 0; k < 3; ++k) descriptors[at + 8 + 3 * c + k] = byte(static_cast<int>((r + c + k) % 16));
-    }
-    w.put(texture.descriptors, descriptors);
-    Bytes colour_map(4096);
-    for (std::size_t i = 0; i < colour_map.size(); ++i) colour_map[i] = byte(static_cast<int>(i % 129));
-    w.put(texture.colour_map, colour_map);
-
-    // Font, character widths and intro credits.
-    w.put(embedded::font_layout(p)->font, font_bytes());
-    const auto intro = *embedded::intro_layout(p);
-    Bytes widths(256);
-    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = byte(static_cast<int>(i % 10));
-    w.put(intro.char_widths, widths);
-    ByteBuilder credits;
-    for (int i = 0; i < 19; ++i) credits.cstring("Credit line " + std::to_string(i));
-    w.put(intro.credits, credits.bytes());
-
-    // Person names and the hand-coded system text.
-    const auto name_text = *embedded::name_text_layout(p);
-    for (std::uint32_t i = 0; i < 510; ++i) w.pointer(name_text.name_pointers + 4 * i, w.string(name_string(i)));
-    ByteBuilder header;
-    for (std::uint32_t i = 0; i < 30; ++i) header.u32(i * 11 + 1);
-    w.put(name_text.name_pointers + 2064, header.bytes());
-    w.put(name_text.system_text, system_text_block());
-
-    // System strings.
-    const std::uint32_t strings = embedded::system_strings_layout(p)->strings;
-    for (std::uint32_t i = 0; i < 267; ++i) w.pointer(strings + 4 * i, w.string("System string " + std::to_string(i)));
-
-    // Message tables.
-    const auto message_tables = *embedded::message_layout(p);
-    for (const embedded::MessageEntry& e : message_tables) {
-        const auto texts = message_strings(e.table, e.count);
-        for (std::uint32_t i = 0; i < e.count; ++i) w.pointer(e.pointers + 4 * i, w.string(texts[i]));
-    }
-
-    // The journal's offsets into MISSION.DAT and the articles there.
-    const auto journal = *embedded::journal_layout(p);
-    for (std::uint32_t i = 0; i + 1 < journal.count; ++i) {
-        w.u32(journal.offsets + 4 * i, static_cast<std::uint32_t>(out.mission_dat.size()));
-        const Bytes packed = orv_test::text::pack_article(bytes_of(journal_article(i)));
-        out.mission_dat.insert(out.mission_dat.end(), packed.begin(), packed.end());
-    }
-    w.u32(journal.offsets + 4 * static_cast<std::uint32_t>(journal.count - 1), static_cast<std::uint32_t>(out.mission_dat.size()));
-
-    // Stories: every third a grid of one to four rows, the others single articles.
-    const auto stories = *embedded::stories_layout(p);
-    for (std::uint32_t i = 0; i < stories.count; ++i) {
-        const std::uint32_t at = stories.records + 16 * i;
-        if (i % 3 == 0) {
-            const std::uint32_t rows = 1 + i % 4;
-            ByteBuilder grid;
-            for (std::uint32_t r = 0; r < rows; ++r)
-                for (std::uint32_t k = 0; k < 5; ++k) grid.u32(k == 4 ? 0xFFFFFFFFu : (i * 5 + r * 3 + k) % 671);
-            w.u32(at, 0);
-            w.pointer(at + 4, w.block(grid.bytes()));
-            w.u32(at + 8, rows);
-        } else {
-            w.u32(at, 1);
-            w.u32(at + 4, i % 10 == 1 ? 0xFFFFFFFFu : (i * 7) % 671);
-            w.u32(at + 8, i % 5);
-        }
-        ByteBuilder words;
-        words.u16(static_cast<std::uint16_t>(i)).u16(static_cast<std::uint16_t>(i * 3));
-        w.put(at + 12, words.bytes());
-    }
-
-    // Script queries.
-    const auto queries = *embedded::queries_layout(p);
-    for (std::uint32_t i = 0; i < queries.count; ++i) {
-        w.pointer(queries.records + 8 * i, w.string(query_name(i)));
-        w.u32(queries.records + 8 * i + 4, 1000 + i);
-    }
-
+    write_model_names(w, embedded::names_layout(p)->model_names);
+    write_bitmaps(w, *embedded::bitmap_layout(p));
+    write_texture_tables(w, *embedded::texture_layout(p));
+    write_font_and_credits(w, embedded::font_layout(p)->font, *embedded::intro_layout(p));
+    write_name_text(w, *embedded::name_text_layout(p));
+    write_system_strings(w, embedded::system_strings_layout(p)->strings);
+    write_messages(w, *embedded::message_layout(p));
+    write_journal(w, *embedded::journal_layout(p), out);
+    write_stories(w, *embedded::stories_layout(p));
+    write_queries(w, *embedded::queries_layout(p));
     write_scripts(w, *embedded::scripts_layout(p), out);
-
-    // Galaxy, special systems and market.
-    const auto galaxy = *embedded::galaxy_layout(p);
-    const auto blob = orv_test::world::GalaxyBlob().bytes();
-    w.put(galaxy.head, Bytes(blob.begin(), blob.begin() + 936));
-    w.put(galaxy.middle, Bytes(blob.begin() + 936, blob.begin() + 936 + 17740));
-    w.put(galaxy.drives, Bytes(blob.begin() + 936 + 17740, blob.end()));
-
-    // The special-system block ends where the hand-coded system text begins; its last
-    // 2,716 bytes are other DOS data (message table 0's pointers start there).
-    const std::uint32_t systems = embedded::system_layout(p)->systems;
-    out.system_records = (name_text.system_text - systems - 3218) / 54;
-    const Bytes block = orv_test::world::SystemBlock(out.system_records).bytes();
-    w.put(systems, Bytes(block.begin(), block.end() - 2716));
-
-    const auto market = *embedded::market_layout(p);
-    const auto goods = orv_test::world::MarketTables().bytes();
-    w.put(market.goods, Bytes(goods.begin(), goods.begin() + 704));
-    w.put(market.names, Bytes(goods.begin() + 704, goods.end()));
-
-    // Gameplay, pads, lighting, stars and dots.
-    Bytes gameplay(647);
-    for (std::size_t i = 0; i < gameplay.size(); ++i) gameplay[i] = byte(static_cast<int>(i * 13));
-    w.put(embedded::gameplay_layout(p)->gameplay, gameplay);
-    orv_test::traffic::PadEntries pads{};
-    for (std::size_t i = 0; i < pads.size(); ++i) pads[i] = {static_cast<std::int32_t>(i) * 100, -50, static_cast<std::int32_t>(i)};
-    w.put(embedded::pad_layout(p)->pads, orv_test::traffic::pad_table(pads));
-
-    const auto lighting = *embedded::lighting_layout(p);
-    Bytes shades;
-    for (int t = 0; t < 6; ++t) {
-        const Bytes s = orv_test::render::shade_table_bytes();
-        shades.insert(shades.end(), s.begin(), s.end());
-    }
-    w.put(lighting.star_shades, shades);
-    w.put(lighting.default_lighting, orv_test::render::default_lighting_bytes(0, 32768, 0, orv_test::render::shade_table_bytes()));
-
-    const auto stars = *embedded::star_point_layout(p);
-    for (std::uint32_t t = 0; t < 4; ++t) {
-        std::vector<std::uint32_t> words;
-        for (std::uint32_t i = 0; i < 14; ++i) words.push_back(t % 2 == 0 ? (t + 1) * 0x111 * i : 128 * (i + 1) + t);
-        w.put(stars.tables[t], orv_test::render::words_le(words));
-    }
-
-    // The dot tables' halo sizes are the first nine bytes of the terrain table.
-    const std::array<std::uint8_t, 9> halo = {2, 3, 4, 5, 6, 7, 8, 9, 10};
-    const std::uint32_t dots = embedded::dot_table_layout(p)->dot_tables;
-    w.put(dots, orv_test::render::dot_table_bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}, halo));
-    const auto object_dots = *embedded::object_dot_layout(p);
-    const Bytes sprites = orv_test::render::object_dot_bytes_valid(0);
-    w.put(object_dots.first, Bytes(sprites.begin(), sprites.begin() + 378));
-    w.put(object_dots.second, Bytes(sprites.begin() + 378, sprites.end()));
-
-    // Terrain: the table with its map and code pointers, and the two height maps.
-    const auto terrain = *embedded::terrain_layout(p);
-    Bytes t(embedded::kTerrainTableBytes);
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = i < halo.size() ? halo[i] : byte(static_cast<int>(i * 7 + 3));
-    std::vector<std::uint32_t> pointer_words;
-    const auto map_pointer = [&](std::uint64_t at, std::uint32_t target) {
-        set_word(t, at, base + target);
-        pointer_words.push_back(static_cast<std::uint32_t>(at));
-    };
-    map_pointer(embedded::kTerrainSecondMapAt, terrain.height_maps + embedded::kHeightMapBytes);
-    map_pointer(embedded::kTerrainFirstMapAt, terrain.height_maps);
-    for (std::uint64_t at : embedded::kTerrainSecondMapCopiesAt) map_pointer(at, terrain.height_maps + embedded::kHeightMapBytes);
-    // Code pointers below the DATA section: a group's number n is the address 0x1000 + 0x100 g + 0x10 n.
-    std::uint32_t g = 0;
-    for (const auto& group : embedded::kTerrainCodeGroups) {
-        for (std::uint32_t k = 0; k < group.words; ++k)
-            map_pointer(group.first + std::uint64_t{group.stride} * k, 0x1000 + 0x100 * g + 0x10 * group.numbers[k]);
-        ++g;
-    }
-    w.put(terrain.tables, t);
-    for (std::uint32_t at : pointer_words) w.relocate(terrain.tables + at);
-    Bytes maps(embedded::kTerrainMapBytes);
-    for (std::size_t i = 0; i < maps.size(); ++i) maps[i] = byte(static_cast<int>((i * 31) ^ (i >> 7)));
-    w.put(terrain.height_maps, maps);
+    write_galaxy(w, *embedded::galaxy_layout(p));
+    const std::uint32_t system_text = embedded::name_text_layout(p)->system_text;
+    out.system_records = write_systems(w, embedded::system_layout(p)->systems, system_text);
+    write_market(w, *embedded::market_layout(p));
+    write_gameplay_and_pads(w, embedded::gameplay_layout(p)->gameplay, embedded::pad_layout(p)->pads);
+    write_lighting_and_stars(w, *embedded::lighting_layout(p), *embedded::star_point_layout(p));
+    write_dots_and_terrain(w, embedded::dot_table_layout(p)->dot_tables, *embedded::object_dot_layout(p),
+                           *embedded::terrain_layout(p));
 
     if (w.error()) return *w.error();
     const PeFile file = image.write();
