@@ -1,5 +1,6 @@
 // The synthetic executable of each release through every decoder: each returns its payload
 // and each payload passes the content cache's own check for its kind.
+#include "support/exe/pe_image.hpp"
 #include "support/exe/synthetic_exe.hpp"
 
 #include "orv_content/cache/catalogue.hpp"
@@ -111,6 +112,10 @@ TEST_P(ReleaseImage, EveryTableDecodesAndPassesItsPayloadCheck) {
     expect_valid(AssetKind::GalaxyTables{galaxy_tables.source_offset}, galaxy_tables.bytes);
     const auto systems = ok(embedded::decode_system_tables(exe, embedded::system_layout(p)->systems), "systems");
     expect_valid(AssetKind::SystemTables{systems.source_offset}, systems.bytes);
+    // The block runs up to the hand-coded system text: 329 records (339 in the shareware release).
+    const std::uint32_t records = GetParam() == Release::Shareware ? 339 : 329;
+    EXPECT_EQ(x().system_records, records);
+    EXPECT_EQ(systems.bytes.size(), 54 * records + 3218);
     const auto market = *embedded::market_layout(p);
     const auto market_tables = ok(embedded::decode_market_tables(exe, market.goods, market.names), "market");
     expect_valid(AssetKind::MarketTables{market_tables.source_offset}, market_tables.bytes);
@@ -311,6 +316,21 @@ TEST(SyntheticExe, IsTheSameOnEveryBuildAndDiffersBetweenReleases) {
     }
     EXPECT_EQ(sizes.size(), 3u);
     EXPECT_EQ(digests.size(), 3u);
+}
+
+// Two tables that share bytes must agree on them: the builder refuses a byte written again
+// with another value, and writes nothing of that call.
+TEST(SyntheticExe, RefusesAByteWrittenTwiceWithAnotherValue) {
+    orv_test::exe::PeImage image(0x1000);
+    ASSERT_TRUE(image.put(0x1004, orv_test::Bytes{1, 2, 3}).ok());
+    EXPECT_TRUE(image.put(0x1005, orv_test::Bytes{2, 3, 4}).ok());
+    const auto refused = image.put(0x1000, orv_test::Bytes{9, 9, 9, 9, 9, 9});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, "byte at RVA 0x1004 written twice: 0x01, then 0x09");
+    EXPECT_EQ(image.data_end(), 0x1008u);
+    const auto file = image.write();
+    EXPECT_EQ(orv_core::le::u32(file.bytes, file.data), 0u);
+    EXPECT_EQ(orv_core::le::u32(file.bytes, file.data + 4), 0x04030201u);
 }
 
 }  // namespace
