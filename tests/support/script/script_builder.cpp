@@ -2,6 +2,8 @@
 
 #include "orv_core/script/image.hpp"
 
+#include <gtest/gtest.h>
+
 namespace orv_test::script {
 
 Code& Code::op(std::uint8_t opcode) {
@@ -54,7 +56,7 @@ Bytes ScriptBlob::image(std::uint32_t mission_table, std::uint32_t mission_count
     return orv_core::script::Image::encode(blob, mission_table, mission_count, static_words, relocations);
 }
 
-BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t static_words) {
+BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t static_words, const Placement& placement) {
     BuiltScript out;
     out.mission_count = static_cast<std::uint32_t>(missions.size());
     out.static_words = static_words;
@@ -63,6 +65,8 @@ BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t sta
     l.states.resize(missions.size());
     l.entries.resize(missions.size());
     l.conditions.resize(missions.size());
+
+    b.pad_to(placement.start);
 
     // Code first: parameter destinations, entries and conditions.
     std::vector<std::optional<std::uint32_t>> params(missions.size());
@@ -118,6 +122,10 @@ BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t sta
         for (std::uint32_t s : l.states[m]) b.blob_pointer(s);
     }
     // The mission table closes the region.
+    if (placement.mission_table) {
+        EXPECT_LE(b.here(), *placement.mission_table) << "the mission records run past the mission table's place";
+        b.pad_to(*placement.mission_table);
+    }
     l.mission_table = b.here();
     for (std::uint32_t m : l.missions) b.blob_pointer(m);
     return out;

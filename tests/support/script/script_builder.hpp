@@ -78,8 +78,18 @@ struct BuiltScript {
     Bytes image() const { return blob.image(layout.mission_table, mission_count, static_words); }
 };
 
+// Where build_script puts its parts: the code begins at `start` (zero bytes before it),
+// and the mission table at `mission_table` when given (zero bytes before it), else right
+// after the mission records.
+struct Placement {
+    std::uint32_t start = 0;
+    std::optional<std::uint32_t> mission_table;
+};
+
 // Lays out code, state records, mission records and the mission table (last, as in the
-// DOS game's region), every pointer relocated.
-BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t static_words = 0);
+// DOS game's region), every pointer relocated. A mission table placed before the end of
+// the records is a fault of the caller's test (it fails and the table follows the records).
+BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t static_words = 0,
+                         const Placement& placement = {});
 
 }  // namespace orv_test::script

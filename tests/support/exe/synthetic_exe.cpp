@@ -1,0 +1,649 @@
+#include "support/exe/synthetic_exe.hpp"
+
+#include "support/exe/pe_image.hpp"
+#include "support/render/payloads.hpp"
+#include "support/script/script_builder.hpp"
+#include "support/text/journal_builder.hpp"
+#include "support/traffic/pad_table.hpp"
+#include "support/world/galaxy_blob.hpp"
+#include "support/world/market_tables.hpp"
+#include "support/world/system_block.hpp"
+
+#include "orv_convert/embedded/bitmaps.hpp"
+#include "orv_convert/embedded/declared_models.hpp"
+#include "orv_convert/embedded/glyph_programs.hpp"
+#include "orv_convert/embedded/world_tables.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
+#include "orv_core/script/corrections.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace orv_test::exe {
+
+namespace embedded = orv_convert::embedded;
+using orv_core::Error;
+using orv_core::Result;
+
+namespace {
+
+std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v); }
+
+// Writes through a PeImage and keeps the first refusal, so that the table writers below
+// read as lists of what goes where.
+class Writer {
+public:
+    explicit Writer(PeImage& image) : image_(image) {}
+
+    void put(std::uint32_t rva, std::span<const std::uint8_t> bytes) { keep(image_.put(rva, bytes)); }
+    void u32(std::uint32_t rva, std::uint32_t v) { keep(image_.put_u32(rva, v)); }
+    void pointer(std::uint32_t rva, std::uint32_t target) { keep(image_.put_pointer(rva, target)); }
+    // A word already laid out in bytes written with `put`, relocated.
+    void relocate(std::uint32_t rva) { image_.relocate(rva); }
+    std::uint32_t allocate(std::size_t size, std::uint32_t align = 4) { return image_.allocate(size, align); }
+    std::uint32_t string(std::string_view text) {
+        auto r = image_.put_string(bytes_of(text));
+        if (!r) {
+            keep(std::move(r).error());
+            return 0;
+        }
+        return *r;
+    }
+    // Bytes in freshly allocated memory; their RVA.
+    std::uint32_t block(const Bytes& bytes, std::uint32_t align = 4) {
+        const std::uint32_t at = allocate(bytes.size(), align);
+        put(at, bytes);
+        return at;
+    }
+    std::uint32_t image_base() const { return image_.image_base(); }
+    const std::optional<Error>& error() const { return error_; }
+
+private:
+    void keep(Result<void> r) {
+        if (!r && !error_) error_ = std::move(r).error();
+    }
+    PeImage& image_;
+    std::optional<Error> error_;
+};
+
+void set_word(Bytes& b, std::size_t at, std::uint32_t v) { orv_core::le::set_u32(b, at, v); }
+
+// ---- Models -------------------------------------------------------------------------------
+
+struct ModelShape {
+    std::uint32_t vertices = 0, normals = 0, scale = 0;
+    std::uint16_t program_bytes = 0;
+};
+
+// Declared models take their declared row; the others a small shape of their own, whose
+// program this build cannot cut out.
+ModelShape model_shape(std::uint32_t m) {
+    if (const auto& row = embedded::kDeclaredModels[m])
+        return {row->vertices, row->normals, row->scale, row->program_bytes};
+    return {4 + 2 * (m % 6), 2 + 2 * (m % 5), m % 16, 8};
+}
+
+// Literal vertex pairs; model 7 also negates a parent model's vertex, which a model
+// evaluated alone cannot resolve (the decoder accepts it).
+Bytes vertex_bytes(std::uint32_t m, std::uint32_t vertices) {
+    Bytes out;
+    for (std::uint32_t k = 0; k < vertices / 2; ++k) {
+        if (m == 7 && k == 1)
+            out.insert(out.end(), {5, 0, 0, 0, 0xFF, 0});
+        else
+            out.insert(out.end(), {0, 0, byte(k + 1), byte(-static_cast<int>(k % 7) - 1), byte((k * 3) % 11), 0});
+    }
+    return out;
+}
+
+Bytes normal_bytes(std::uint32_t normals) {
+    Bytes out;
+    for (std::uint32_t j = 0; j + 2 < normals; j += 2)
+        out.insert(out.end(), {byte(j % 2), 0, byte(j % 50), byte(-static_cast<int>(j % 30)), 40, 0});
+    return out;
+}
+
+// Lines between vertices, then end words up to the length.
+Bytes program_bytes(std::uint32_t length, std::uint32_t vertices) {
+    Bytes out;
+    const std::uint32_t lines = std::min<std::uint32_t>((length - 2) / 6, 10);
+    for (std::uint32_t j = 0; j < lines; ++j) {
+        out.insert(out.end(), {2, 0, byte(j), 0, byte(j % vertices), byte((j + 1) % vertices)});
+    }
+    while (out.size() < length) out.insert(out.end(), {0, 0});
+    return out;
+}
+
+// A collision stream of the four record forms, after a lead of `lead` bytes (a chain entry
+// that starts with a zero word).
+Bytes collision_bytes(std::uint32_t lead) {
+    Bytes out(lead, 0xAA);
+    out[0] = 0;
+    out[1] = 0;
+    out.insert(out.end(), {0x81, 1, 2, 3, 4, 5});                // 0x80..0xBF, 2 + 4 bytes
+    Bytes stepped(27, 0x11);                                      // below 0x40 with 0xFF at +2
+    stepped[0] = 0x05;
+    stepped[2] = 0xFF;
+    stepped[25] = 0;
+    stepped[26] = 0;
+    out.insert(out.end(), stepped.begin(), stepped.end());
+    out.insert(out.end(), {0x45, 0x33, 0x44, 0x55, 0});           // runs to its zero byte
+    out.insert(out.end(), {0xA1, 1, 2, 3, 4, 5, 6, 7});           // 0x80..0xBF with bit 5, 4 + 4 bytes
+    out.push_back(0);                                             // end of the stream
+    return out;
+}
+
+Bytes stats_bytes(std::uint32_t m) {
+    Bytes out(embedded::kShipStatsBytes);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = byte(static_cast<int>(1 + (i + m) % 200));
+    return out;
+}
+
+// Glyph sets: how many programs and table entries each has and its newline vertex.
+struct GlyphSet {
+    std::uint32_t programs, pointers;
+    std::uint8_t newline;
+};
+constexpr GlyphSet kGlyphSets[] = {{12, 95, 63}, {20, 95, 5}, {6, 40, 0}};
+
+// Program i: one to three pen strokes, then a return record with its pen vertex.
+Bytes glyph_program(std::uint32_t i, std::uint32_t vertices) {
+    Bytes out;
+    for (std::uint32_t j = 0; j <= i % 3; ++j)
+        out.insert(out.end(), {2, 0, byte(i), 0, byte((i + j) % vertices), byte((i + j + 1) % vertices)});
+    const std::uint16_t ret = static_cast<std::uint16_t>(((i * 5) % vertices) << 6);
+    out.insert(out.end(), {byte(ret & 0xFF), byte(ret >> 8)});
+    return out;
+}
+
+struct Pointer {
+    std::size_t at;
+    std::uint32_t target;
+};
+
+void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
+    const std::uint32_t base = w.image_base();
+    for (std::uint32_t m = 0; m < embedded::kModelSlots; ++m) {
+        const ModelShape shape = model_shape(m);
+        const bool glyphs = m < embedded::kGlyphSets;
+        Bytes d(glyphs ? 64 + 4 * embedded::kGlyphSlots : 64, 0);
+        std::vector<Pointer> pointers;
+
+        if (m != embedded::kNullModel) {
+            pointers.push_back({0, w.block(program_bytes(shape.program_bytes, shape.vertices), 2)});
+            pointers.push_back({4, w.block(vertex_bytes(m, shape.vertices), 2)});
+            if (shape.normals > 2) pointers.push_back({12, w.block(normal_bytes(shape.normals), 1)});
+            if (m % 5 == 0) {
+                const std::uint32_t lead = 2 + 4 * (m % 3);
+                pointers.push_back({52, w.block(collision_bytes(lead), 1) + lead});
+                out.collision_models.insert(m);
+            }
+            if (m % 3 == 1) {
+                pointers.push_back({56, w.block(stats_bytes(m))});
+                out.stats_models.insert(m);
+            }
+        }
+        set_word(d, 8, shape.vertices);
+        set_word(d, 16, shape.normals);
+        set_word(d, 20, shape.scale);
+        set_word(d, 24, m * 1000);
+        set_word(d, 28, m ^ 0x5A5A);
+        set_word(d, 32, m % 200);
+        d[36] = byte(m & 0xFF);
+        d[37] = byte(m >> 8);
+        d[38] = 7;
+        set_word(d, 40, m % 7);
+        d[44] = byte(m * 3);
+        d[46] = byte(m * 5);
+        d[48] = byte(m * 7);
+
+        if (glyphs) {
+            const GlyphSet& set = kGlyphSets[m];
+            Bytes block;
+            std::vector<std::uint32_t> starts;
+            for (std::uint32_t i = 0; i < set.programs; ++i) {
+                starts.push_back(static_cast<std::uint32_t>(block.size()));
+                const Bytes p = glyph_program(i, shape.vertices);
+                block.insert(block.end(), p.begin(), p.end());
+            }
+            block.insert(block.end(), {0x10, 0x00});  // a refused command: nothing decodes past the last program
+            const std::uint32_t at = w.block(block, 2);
+            d[embedded::kGlyphNewlineVertexAt] = set.newline;
+            for (std::uint32_t k = 0; k < set.pointers; ++k)
+                pointers.push_back({embedded::kGlyphPointersAt + 4 * k, at + starts[k % set.programs]});
+        }
+
+        const std::uint32_t at = w.allocate(d.size());
+        for (const Pointer& p : pointers) set_word(d, p.at, base + p.target);
+        w.put(at, d);
+        for (const Pointer& p : pointers) w.relocate(at + static_cast<std::uint32_t>(p.at));
+        w.pointer(models + 4 * m, at);
+        out.descriptors[m] = at;
+    }
+}
+
+// ---- Texts --------------------------------------------------------------------------------
+
+Bytes font_bytes() {
+    Bytes out;
+    for (int g = 0; g < 116; ++g) {
+        for (int row = 0; row < 9; ++row) out.push_back(byte((g * 9 + row) * 37));
+        out.push_back(byte(1 + g % 9));
+    }
+    return out;
+}
+
+std::string padded(std::string text, std::size_t length, char fill) {
+    text.resize(length, fill);
+    return text;
+}
+
+std::string name_string(std::uint32_t i) {
+    // The first name is as long as a name can be.
+    return i == 0 ? padded("Name 0 ", 79, 'x') : "Name " + std::to_string(i);
+}
+
+Bytes system_text_block() {
+    Bytes b(7706);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = i % 40 == 39 ? 0 : byte('a' + static_cast<int>(i % 26));
+    const std::string_view sol{"Sol\0", 4};
+    std::copy(sol.begin(), sol.end(), b.begin() + 6333);
+    b.back() = 0;
+    return b;
+}
+
+// ---- Scripts ------------------------------------------------------------------------------
+
+constexpr std::uint32_t kScriptCodeAt = 2048;  // after the first correction's bytes
+
+std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
+    using orv_test::script::Code;
+    std::vector<orv_test::script::Mission> out;
+    for (std::uint32_t m = 0; m < count; ++m) {
+        orv_test::script::Mission mission;
+        if (m % 3 == 0) mission.static_base = m % 10;
+        orv_test::script::State first;
+        first.entry = m % 2 == 0 ? Code().go_to(1).end() : Code().end();
+        first.conditions.push_back(Code().constant(static_cast<std::int32_t>(m)).end());
+        mission.states.push_back(first);
+        if (m % 2 == 0) {
+            orv_test::script::State second;
+            second.conditions.push_back(Code().constant(1).go_to(0).end());
+            mission.states.push_back(second);
+        }
+        out.push_back(std::move(mission));
+    }
+    return out;
+}
+
+// The bytes that the script engine's built-in corrections replace, at their places in the
+// region as it stands before any correction (each correction's offset counts the length
+// changes of those before it).
+void put_correction_bytes(Bytes& blob) {
+    std::int64_t shift = 0;
+    for (const auto& c : orv_core::script::known_corrections()) {
+        const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(c.offset) - shift);
+        std::copy(c.old_bytes.begin(), c.old_bytes.end(), blob.begin() + static_cast<std::ptrdiff_t>(at));
+        shift += static_cast<std::int64_t>(c.new_bytes.size()) - static_cast<std::int64_t>(c.old_bytes.size());
+    }
+}
+
+void write_scripts(Writer& w, const embedded::ScriptsLayout& l, SyntheticExe& out) {
+    const std::uint32_t table_at = l.table - l.start;
+    const auto built = orv_test::script::build_script(missions(l.count), l.static_count, {kScriptCodeAt, table_at});
+    Bytes region = built.blob.blob;
+    if (region.size() == orv_core::script::kCorrectedBlobLength && l.count == orv_core::script::kCorrectedMissionCount)
+        put_correction_bytes(region);
+
+    // Pointer words become addresses; a null pointer stays a zero word without relocation.
+    std::vector<std::uint32_t> relocated;
+    for (std::uint32_t o : built.blob.relocations) {
+        const std::uint32_t word = orv_core::le::u32(region, o);
+        if (word == 0) continue;
+        const std::uint32_t target = (word & 0x80000000u) != 0 ? l.static_start + 4 * (word & 0x7FFFFFFFu)
+                                                                : l.start + (word & 0x3FFFFFFFu);
+        set_word(region, o, w.image_base() + target);
+        relocated.push_back(l.start + o);
+    }
+    w.put(l.start, region);
+    for (std::uint32_t r : relocated) w.relocate(r);
+
+    ByteBuilder statics;
+    for (std::uint32_t i = 0; i < l.static_count; ++i) statics.u32(0x100 + i);
+    w.put(l.static_start, statics.bytes());
+    out.script = built.layout;
+}
+
+// ---- Tables of the layouts ---------------------------------------------------------------
+
+// Model names, ended by a zero word.
+void write_model_names(Writer& w, std::uint32_t names) {
+    for (std::uint32_t i = 0; i < embedded::kModelSlots; ++i) w.pointer(names + 4 * i, w.string(model_name(i)));
+    w.u32(names + 4 * embedded::kModelSlots, 0);
+}
+
+Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
+    ByteBuilder bmp;
+    if (texture_block) {
+        bmp.u8(0).u8(0).u16(embedded::kTextureBlockWidth).u32(0);
+        for (std::uint64_t i = 0; i < embedded::kTextureBlockPixels; ++i)
+            bmp.u8(byte(static_cast<int>((i / 64 + i + j) % 128)));
+        return bmp.take();
+    }
+    const std::uint16_t width = widest ? 320 : static_cast<std::uint16_t>(1 + (j * 7) % 24);
+    const std::uint8_t height = byte(static_cast<int>(1 + (j * 3) % 9));
+    const int offset_x = static_cast<int>(j) - 40, offset_y = 20 - static_cast<int>(j);
+    bmp.u8(byte(static_cast<int>(j % 2))).u8(height).u16(width);
+    bmp.u16(static_cast<std::uint16_t>(offset_x)).u16(static_cast<std::uint16_t>(offset_y));
+    for (std::uint32_t i = 0; i < std::uint32_t{width} * height; ++i) bmp.u8(byte(static_cast<int>((i + j) % 128)));
+    return bmp.take();
+}
+
+// The low palette and both bitmap tables; primary 94 and 95 are the texture blocks and the
+// last secondary bitmap is as wide as a bitmap can be.
+void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
+    Bytes palette(embedded::kLowPaletteBytes);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
+    w.put(l.low_palette, palette);
+    for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
+        w.pointer(l.primary + 4 * j, w.block(bitmap_bytes(j, j == 94 || j == 95, false), 1));
+    for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j)
+        w.pointer(l.secondary + 4 * j, w.block(bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1), 1));
+}
+
+void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
+    Bytes descriptors(148 * 30, 0);
+    for (std::size_t r = 1; r < 148; ++r) {
+        const std::size_t at = r * 30;
+        const std::uint32_t colours = 1 + r % 7;
+        set_word(descriptors, at, static_cast<std::uint32_t>(r * 2));
+        set_word(descriptors, at + 4, colours);
+        for (std::uint32_t c = 0; c < 3 * colours; ++c) descriptors[at + 8 + c] = byte(static_cast<int>((r + c) % 16));
+    }
+    w.put(l.descriptors, descriptors);
+    Bytes colour_map(4096);
+    for (std::size_t i = 0; i < colour_map.size(); ++i) colour_map[i] = byte(static_cast<int>(i % 129));
+    w.put(l.colour_map, colour_map);
+}
+
+void write_font_and_credits(Writer& w, std::uint32_t font, const embedded::IntroLayout& intro) {
+    w.put(font, font_bytes());
+    Bytes widths(256);
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = byte(static_cast<int>(i % 10));
+    w.put(intro.char_widths, widths);
+    ByteBuilder credits;
+    for (int i = 0; i < 19; ++i) credits.cstring("Credit line " + std::to_string(i));
+    w.put(intro.credits, credits.bytes());
+}
+
+// Person names: 510 pointers, 24 other bytes, the 120-byte header; and the hand-coded
+// system text.
+void write_name_text(Writer& w, const embedded::NameTextLayout& l) {
+    for (std::uint32_t i = 0; i < 510; ++i) w.pointer(l.name_pointers + 4 * i, w.string(name_string(i)));
+    ByteBuilder header;
+    for (std::uint32_t i = 0; i < 30; ++i) header.u32(i * 11 + 1);
+    w.put(l.name_pointers + 2064, header.bytes());
+    w.put(l.system_text, system_text_block());
+}
+
+void write_system_strings(Writer& w, std::uint32_t strings) {
+    for (std::uint32_t i = 0; i < 267; ++i) w.pointer(strings + 4 * i, w.string("System string " + std::to_string(i)));
+}
+
+void write_messages(Writer& w, std::span<const embedded::MessageEntry> tables) {
+    for (const embedded::MessageEntry& e : tables) {
+        const auto texts = message_strings(e.table, e.count);
+        for (std::uint32_t i = 0; i < e.count; ++i) w.pointer(e.pointers + 4 * i, w.string(texts[i]));
+    }
+}
+
+// The journal's offsets into MISSION.DAT and the packed articles there.
+void write_journal(Writer& w, const embedded::JournalLayout& l, SyntheticExe& out) {
+    for (std::uint32_t i = 0; i + 1 < l.count; ++i) {
+        w.u32(l.offsets + 4 * i, static_cast<std::uint32_t>(out.mission_dat.size()));
+        const Bytes packed = orv_test::text::pack_article(bytes_of(journal_article(i)));
+        out.mission_dat.insert(out.mission_dat.end(), packed.begin(), packed.end());
+    }
+    const auto last = static_cast<std::uint32_t>(l.count - 1);
+    w.u32(l.offsets + 4 * last, static_cast<std::uint32_t>(out.mission_dat.size()));
+}
+
+// Every third story a grid of one to four rows, the others single articles.
+void write_stories(Writer& w, const embedded::StoriesLayout& l) {
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+        const std::uint32_t at = l.records + 16 * i;
+        if (i % 3 == 0) {
+            const std::uint32_t rows = 1 + i % 4;
+            ByteBuilder grid;
+            for (std::uint32_t r = 0; r < rows; ++r)
+                for (std::uint32_t k = 0; k < 5; ++k) grid.u32(k == 4 ? 0xFFFFFFFFu : (i * 5 + r * 3 + k) % 671);
+            w.u32(at, 0);
+            w.pointer(at + 4, w.block(grid.bytes()));
+            w.u32(at + 8, rows);
+        } else {
+            w.u32(at, 1);
+            w.u32(at + 4, i % 10 == 1 ? 0xFFFFFFFFu : (i * 7) % 671);
+            w.u32(at + 8, i % 5);
+        }
+        ByteBuilder words;
+        words.u16(static_cast<std::uint16_t>(i)).u16(static_cast<std::uint16_t>(i * 3));
+        w.put(at + 12, words.bytes());
+    }
+}
+
+void write_queries(Writer& w, const embedded::QueriesLayout& l) {
+    for (std::uint32_t i = 0; i < l.count; ++i) {
+        w.pointer(l.records + 8 * i, w.string(query_name(i)));
+        w.u32(l.records + 8 * i + 4, 1000 + i);
+    }
+}
+
+void write_galaxy(Writer& w, const embedded::GalaxyLayout& l) {
+    const auto blob = orv_test::world::GalaxyBlob().bytes();
+    const auto head_end = blob.begin() + 936, middle_end = head_end + 17740;
+    w.put(l.head, Bytes(blob.begin(), head_end));
+    w.put(l.middle, Bytes(head_end, middle_end));
+    w.put(l.drives, Bytes(middle_end, blob.end()));
+}
+
+// The special-system block ends where the hand-coded system text begins, which gives its
+// record count; its last 2,716 bytes are other DOS data (message table 0's pointers start
+// there) and are left to the tables that lie there.
+std::uint32_t write_systems(Writer& w, std::uint32_t systems, std::uint32_t system_text) {
+    const std::uint32_t records = (system_text - systems - 3218) / 54;
+    const Bytes block = orv_test::world::SystemBlock(records).bytes();
+    w.put(systems, Bytes(block.begin(), block.end() - 2716));
+    return records;
+}
+
+void write_market(Writer& w, const embedded::MarketLayout& l) {
+    const auto tables = orv_test::world::MarketTables().bytes();
+    w.put(l.goods, Bytes(tables.begin(), tables.begin() + 704));
+    w.put(l.names, Bytes(tables.begin() + 704, tables.end()));
+}
+
+void write_gameplay_and_pads(Writer& w, std::uint32_t gameplay, std::uint32_t pads) {
+    Bytes tables(647);
+    for (std::size_t i = 0; i < tables.size(); ++i) tables[i] = byte(static_cast<int>(i * 13));
+    w.put(gameplay, tables);
+    orv_test::traffic::PadEntries entries{};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto n = static_cast<std::int32_t>(i);
+        entries[i] = {n * 100, -50, n};
+    }
+    w.put(pads, orv_test::traffic::pad_table(entries));
+}
+
+void write_lighting_and_stars(Writer& w, const embedded::LightingLayout& lighting,
+                              const embedded::StarPointLayout& stars) {
+    const Bytes shade = orv_test::render::shade_table_bytes();
+    Bytes shades;
+    for (int t = 0; t < 6; ++t) shades.insert(shades.end(), shade.begin(), shade.end());
+    w.put(lighting.star_shades, shades);
+    w.put(lighting.default_lighting, orv_test::render::default_lighting_bytes(0, 32768, 0, shade));
+    // Colour words, sizes, distances, line colour words.
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t i = 0; i < 14; ++i) words.push_back(t % 2 == 0 ? (t + 1) * 0x111 * i : 128 * (i + 1) + t);
+        w.put(stars.tables[t], orv_test::render::words_le(words));
+    }
+}
+
+// The dot tables, whose halo sizes are the first nine bytes of the terrain table; the
+// object dot tables; the terrain table with its map and code pointers; the height maps.
+void write_dots_and_terrain(Writer& w, std::uint32_t dots, const embedded::ObjectDotLayout& object_dots,
+                            const embedded::TerrainLayout& terrain) {
+    const std::array<std::uint8_t, 9> halo = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+    w.put(dots, orv_test::render::dot_table_bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}, halo));
+    const Bytes sprites = orv_test::render::object_dot_bytes_valid(0);
+    w.put(object_dots.first, Bytes(sprites.begin(), sprites.begin() + 378));
+    w.put(object_dots.second, Bytes(sprites.begin() + 378, sprites.end()));
+
+    Bytes t(embedded::kTerrainTableBytes);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = i < halo.size() ? halo[i] : byte(static_cast<int>(i * 7 + 3));
+    std::vector<std::uint32_t> pointers;
+    const auto pointer = [&](std::uint64_t at, std::uint32_t target) {
+        set_word(t, at, w.image_base() + target);
+        pointers.push_back(static_cast<std::uint32_t>(at));
+    };
+    const std::uint32_t second_map = terrain.height_maps + embedded::kHeightMapBytes;
+    pointer(embedded::kTerrainSecondMapAt, second_map);
+    pointer(embedded::kTerrainFirstMapAt, terrain.height_maps);
+    for (std::uint64_t at : embedded::kTerrainSecondMapCopiesAt) pointer(at, second_map);
+    // Code pointers, below the DATA section: number n of group g is the address 0x1000 + 0x100 g + 0x10 n.
+    std::uint32_t g = 0;
+    for (const auto& group : embedded::kTerrainCodeGroups) {
+        for (std::uint32_t k = 0; k < group.words; ++k)
+            pointer(group.first + std::uint64_t{group.stride} * k, 0x1000 + 0x100 * g + 0x10 * group.numbers[k]);
+        ++g;
+    }
+    w.put(terrain.tables, t);
+    for (std::uint32_t at : pointers) w.relocate(terrain.tables + at);
+
+    Bytes maps(embedded::kTerrainMapBytes);
+    for (std::size_t i = 0; i < maps.size(); ++i) maps[i] = byte(static_cast<int>((i * 31) ^ (i >> 7)));
+    w.put(terrain.height_maps, maps);
+}
+
+// ---- The whole image ----------------------------------------------------------------------
+
+struct Span {
+    std::uint32_t rva;
+    std::uint64_t length;
+};
+
+// Past every table that a layout places.
+std::uint32_t fixed_end(std::string_view p) {
+    const auto scripts = *embedded::scripts_layout(p);
+    const auto bitmaps = *embedded::bitmap_layout(p);
+    const auto model = *embedded::model_layout(p);
+    const Span spans[] = {
+        {scripts.static_start, 4ull * scripts.static_count},
+        {bitmaps.secondary, 4ull * embedded::kSecondaryBitmaps},
+        {model.sine_table, 65536},
+    };
+    std::uint64_t end = 0;
+    for (const Span& s : spans) end = std::max(end, s.rva + s.length);
+    return static_cast<std::uint32_t>((end + 0xFFF) & ~std::uint64_t{0xFFF});
+}
+
+}  // namespace
+
+std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count) {
+    std::vector<std::string> out;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (table == 12 && i == 0)
+            out.emplace_back();  // an empty message
+        else if (i % 50 == 7)
+            out.push_back(orv_core::format("Message {}.{}\r\xFF", table, i));  // a line break and an ellipsis
+        else
+            out.push_back(orv_core::format("Message {}.{}", table, i));
+    }
+    return out;
+}
+
+std::string journal_article(std::uint32_t i) {
+    return orv_core::format("Headline {}\nSubtitle {}\nThe story of article {}.", i, i % 17, i);
+}
+
+std::string query_name(std::uint32_t i) {
+    // The last query's name is as long as a name can be.
+    return i == 67 ? padded("query_67_", 63, 'q') : "query_" + std::to_string(i);
+}
+
+std::string model_name(std::uint32_t i) { return i == 1 ? std::string() : "Model " + std::to_string(i); }
+
+std::uint8_t SyntheticExe::u8(std::uint32_t rva) const { return exe.at(offset(rva)); }
+std::uint32_t SyntheticExe::u32(std::uint32_t rva) const { return orv_core::le::u32(exe, offset(rva)); }
+void SyntheticExe::set_u8(std::uint32_t rva, std::uint8_t value) { exe.at(offset(rva)) = value; }
+void SyntheticExe::set_u16(std::uint32_t rva, std::uint16_t value) {
+    exe.at(offset(rva)) = static_cast<std::uint8_t>(value);
+    exe.at(offset(rva) + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+void SyntheticExe::set_u32(std::uint32_t rva, std::uint32_t value) { orv_core::le::set_u32(exe, offset(rva), value); }
+void SyntheticExe::set(std::uint32_t rva, std::span<const std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), exe.begin() + static_cast<std::ptrdiff_t>(offset(rva)));
+}
+
+Result<SyntheticExe> build_synthetic_exe(Release release) {
+    const std::string_view p = embedded::profile_of(release);
+    SyntheticExe out;
+    out.release = release;
+    PeImage image(kDataRva, fixed_end(p));
+    Writer w(image);
+
+    const auto model = *embedded::model_layout(p);
+    write_models(w, model.models, out);
+    w.put(model.sine_table, orv_test::render::sine_table_bytes());
+    write_model_names(w, embedded::names_layout(p)->model_names);
+    write_bitmaps(w, *embedded::bitmap_layout(p));
+    write_texture_tables(w, *embedded::texture_layout(p));
+    write_font_and_credits(w, embedded::font_layout(p)->font, *embedded::intro_layout(p));
+    write_name_text(w, *embedded::name_text_layout(p));
+    write_system_strings(w, embedded::system_strings_layout(p)->strings);
+    write_messages(w, *embedded::message_layout(p));
+    write_journal(w, *embedded::journal_layout(p), out);
+    write_stories(w, *embedded::stories_layout(p));
+    write_queries(w, *embedded::queries_layout(p));
+    write_scripts(w, *embedded::scripts_layout(p), out);
+    write_galaxy(w, *embedded::galaxy_layout(p));
+    const std::uint32_t system_text = embedded::name_text_layout(p)->system_text;
+    out.system_records = write_systems(w, embedded::system_layout(p)->systems, system_text);
+    write_market(w, *embedded::market_layout(p));
+    write_gameplay_and_pads(w, embedded::gameplay_layout(p)->gameplay, embedded::pad_layout(p)->pads);
+    write_lighting_and_stars(w, *embedded::lighting_layout(p), *embedded::star_point_layout(p));
+    write_dots_and_terrain(w, embedded::dot_table_layout(p)->dot_tables, *embedded::object_dot_layout(p),
+                           *embedded::terrain_layout(p));
+
+    if (w.error()) return *w.error();
+    const PeFile file = image.write();
+    out.exe = file.bytes;
+    out.image_base = image.image_base();
+    out.data_rva = image.data_rva();
+    out.data_offset = file.data;
+    out.data_size = file.data_size;
+    out.relocations_offset = file.relocations;
+    out.relocations_size = file.relocations_size;
+    out.pe_header = file.pe_header;
+    out.section_table = file.section_table;
+    out.relocations = image.relocations();
+    return out;
+}
+
+const SyntheticExe& synthetic_exe(Release release) {
+    static std::map<Release, SyntheticExe> built;
+    auto it = built.find(release);
+    if (it == built.end()) {
+        auto r = build_synthetic_exe(release);
+        if (!r) ADD_FAILURE() << "synthetic executable not built: " << r.error().text;
+        it = built.emplace(release, r ? std::move(r).value() : SyntheticExe{}).first;
+    }
+    return it->second;
+}
+
+}  // namespace orv_test::exe
