@@ -7,7 +7,7 @@
 namespace orv_core {
 namespace {
 
-struct Spec {
+struct Placeholder {
     bool alternate = false;  // '#'
     bool zero = false;       // '0' before the width
     unsigned width = 0;
@@ -15,18 +15,18 @@ struct Spec {
     char type = 0;  // 0, 'x', 'X' or '?'
 };
 
-bool parse_spec(std::string_view s, Spec& spec) {
+bool parse_placeholder(std::string_view s, Placeholder& ph) {
     std::size_t i = 0;
-    if (i < s.size() && s[i] == '#') { spec.alternate = true; ++i; }
-    if (i < s.size() && s[i] == '0') { spec.zero = true; ++i; }
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') spec.width = spec.width * 10 + unsigned(s[i++] - '0');
+    if (i < s.size() && s[i] == '#') { ph.alternate = true; ++i; }
+    if (i < s.size() && s[i] == '0') { ph.zero = true; ++i; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ph.width = ph.width * 10 + unsigned(s[i++] - '0');
     if (i < s.size() && s[i] == '.') {
         ++i;
         if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
-        spec.precision = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') spec.precision = spec.precision * 10 + (s[i++] - '0');
+        ph.precision = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ph.precision = ph.precision * 10 + (s[i++] - '0');
     }
-    if (i < s.size() && (s[i] == 'x' || s[i] == 'X' || s[i] == '?')) spec.type = s[i++];
+    if (i < s.size() && (s[i] == 'x' || s[i] == 'X' || s[i] == '?')) ph.type = s[i++];
     return i == s.size();
 }
 
@@ -37,13 +37,13 @@ std::string hex(std::uint64_t v, bool upper) {
 }
 
 // Pads to the width: with zeros after any sign or "0x" prefix, or with spaces in front.
-std::string pad(std::string body, std::string prefix, const Spec& spec) {
+std::string pad(std::string body, std::string prefix, const Placeholder& ph) {
     std::size_t len = prefix.size() + body.size();
-    if (len < spec.width) {
-        if (spec.zero)
-            body.insert(0, spec.width - len, '0');
+    if (len < ph.width) {
+        if (ph.zero)
+            body.insert(0, ph.width - len, '0');
         else
-            prefix.insert(0, spec.width - len, ' ');
+            prefix.insert(0, ph.width - len, ' ');
     }
     return prefix + body;
 }
@@ -70,30 +70,30 @@ std::string debug_text(std::string_view s) {
     return out + "\"";
 }
 
-std::string format_one(const FormatArg& a, const Spec& spec) {
+std::string format_one(const FormatArg& a, const Placeholder& ph) {
     using K = FormatArg::Kind;
     switch (a.kind()) {
         case K::Signed:
         case K::Unsigned: {
             bool negative = a.kind() == K::Signed && a.as_signed() < 0;
-            if (spec.type == 'x' || spec.type == 'X') {
+            if (ph.type == 'x' || ph.type == 'X') {
                 std::uint64_t bits = a.as_unsigned();
                 if (a.bits() < 64) bits &= (std::uint64_t{1} << a.bits()) - 1;
-                return pad(hex(bits, spec.type == 'X'), spec.alternate ? "0x" : "", spec);
+                return pad(hex(bits, ph.type == 'X'), ph.alternate ? "0x" : "", ph);
             }
             std::string body = a.kind() == K::Signed
                                    ? std::to_string(negative ? 0 - static_cast<std::uint64_t>(a.as_signed())
                                                              : static_cast<std::uint64_t>(a.as_signed()))
                                    : std::to_string(a.as_unsigned());
-            return pad(body, negative ? "-" : "", spec);
+            return pad(body, negative ? "-" : "", ph);
         }
         case K::Double:
         case K::Float: {
             double v = a.kind() == K::Double ? a.as_double() : double(a.as_float());
             std::string text;
-            if (spec.precision >= 0)
-                text = float_text::fixed(v, spec.precision);
-            else if (spec.type == '?')
+            if (ph.precision >= 0)
+                text = float_text::fixed(v, ph.precision);
+            else if (ph.type == '?')
                 text = a.kind() == K::Double ? float_text::debug(v) : float_text::debug(a.as_float());
             else
                 text = a.kind() == K::Double ? float_text::display(v) : float_text::display(a.as_float());
@@ -102,14 +102,14 @@ std::string format_one(const FormatArg& a, const Spec& spec) {
                 sign = "-";
                 text.erase(0, 1);
             }
-            return pad(text, sign, spec);
+            return pad(text, sign, ph);
         }
         case K::Text:
-            return pad(spec.type == '?' ? debug_text(a.as_text()) : std::string(a.as_text()), "", spec);
+            return pad(ph.type == '?' ? debug_text(a.as_text()) : std::string(a.as_text()), "", ph);
         case K::Char:
-            return pad(std::string(1, a.as_char()), "", spec);
+            return pad(std::string(1, a.as_char()), "", ph);
         case K::Bool:
-            return pad(a.as_bool() ? "true" : "false", "", spec);
+            return pad(a.as_bool() ? "true" : "false", "", ph);
     }
     return "{?}";
 }
@@ -128,15 +128,15 @@ std::string format_args(std::string_view fmt, std::span<const FormatArg> args) {
         std::size_t close = fmt.find('}', i);
         if (close == std::string_view::npos) { out += fmt.substr(i); break; }
         std::string_view inner = fmt.substr(i + 1, close - i - 1);
-        Spec spec;
+        Placeholder ph;
         bool good = true;
         if (!inner.empty()) {
-            good = inner[0] == ':' && parse_spec(inner.substr(1), spec);
+            good = inner[0] == ':' && parse_placeholder(inner.substr(1), ph);
         }
         if (!good || next >= args.size())
             out += "{?}";
         else
-            out += format_one(args[next++], spec);
+            out += format_one(args[next++], ph);
         i = close;
     }
     return out;
