@@ -114,12 +114,16 @@ bool has_entry(const fs::path& folder, std::string_view name, bool want_folder) 
     return false;
 }
 
-bool holds_installation(const fs::path& folder) {
-    if (!has_entry(folder, "game", true)) return false;
-    const fs::path game = folder / "game";
+}  // namespace
+
+bool holds_game_executable(const fs::path& game) {
     return has_entry(game, "VESSAMND.EXE", false) || has_entry(game, "VESSAMND.DAT", false);
 }
 
+namespace {
+bool holds_installation(const fs::path& folder) {
+    return has_entry(folder, "game", true) && holds_game_executable(folder / "game");
+}
 }  // namespace
 
 std::optional<fs::path> find_data_root(const fs::path& folder) {
