@@ -246,9 +246,19 @@ TEST(CacheAssembly, TwoBuildsAreByteIdentical) {
     ASSERT_TRUE(first.ok()) << first.error().text;
     // Another folder, so the folder's own path cannot reach the archive either.
     const Installation again(exe::synthetic_exe(Release::Floppy));
+    const auto listing = [&] {
+        std::vector<std::pair<std::string, std::uintmax_t>> entries;
+        for (const auto& e : fs::recursive_directory_iterator(again.folder.root()))
+            entries.emplace_back(e.path().string(), e.is_regular_file() ? e.file_size() : 0);
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const auto before = listing();
     const Archive second = build_bytes(again.folder.game(), again.recognition.tables());
     ASSERT_TRUE(second.ok()) << second.error().text;
     EXPECT_TRUE(*first == *second);
+    // Nothing is written beside the installation.
+    EXPECT_EQ(listing(), before);
 }
 
 // A model other than the station models that does not decode drops only its own assets,

@@ -1,6 +1,7 @@
 // Runs the built program with arguments, standard input from /dev/null (as the launcher
 // starts it) or from a terminal, and checks its exit status and output; and its test
 // variant, which recognises the synthetic installation of the test support.
+#include "orv_core/base/format.hpp"
 #include "orvane/cli/cli.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
@@ -203,7 +204,7 @@ TEST(Program, StartUpThroughTheContentCache) {
         const std::string head = "ORVANE ERROR: The game files in " + game +
                                  " could not be read: source inspection failed; no cache written:\n";
         EXPECT_TRUE(r.err.starts_with(head)) << r.err;
-        const std::string finding = "\n" + std::string(c.options.executable_name) + " [unsupported_executable]: ";
+        const std::string finding = orv_core::format("\n{} [unsupported_executable]: ", c.options.executable_name);
         EXPECT_NE(r.err.find(finding), std::string::npos) << r.err;
     }
 }
