@@ -20,13 +20,15 @@ int report_fatal(std::string_view text, std::ostream& err, std::istream& in, boo
     return kExitFatal;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) { return main(argc, argv, orv_tools::kShippedReleaseTables); }
+
+int main(int argc, char** argv, const orv_tools::ReleaseTables& releases) {
     set_process_arguments(argc, argv);
     if (auto answer = cli::early_answer(process_arguments())) {
         std::cout << *answer << '\n' << std::flush;
         return kExitOk;
     }
-    auto result = run();
+    auto result = run(releases);
     if (result.ok()) return kExitOk;
     return report_fatal(result.error().text, std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1);
 }

@@ -2,6 +2,8 @@
 // that turns its error into a message on standard error and exit status 2.
 #pragma once
 
+#include "orv_tools/inspect/release_tables.hpp"
+
 #include <iosfwd>
 #include <string_view>
 
@@ -12,6 +14,9 @@ inline constexpr int kExitFatal = 2;
 
 // Runs the program on the process arguments and gives its exit status.
 int main(int argc, char** argv);
+// The same with the release tables that recognise the game files: the game's test variant
+// is this entry with the tables of the synthetic installation.
+int main(int argc, char** argv, const orv_tools::ReleaseTables& releases);
 
 // Writes "ORVANE ERROR: {}" to `err`; when `terminal` is set (standard input is a terminal)
 // it also asks "Press Enter to close." and reads one line from `in`, whatever it holds.

@@ -114,18 +114,16 @@ bool has_entry(const fs::path& folder, std::string_view name, bool want_folder) 
     return false;
 }
 
-bool holds_installation(const fs::path& folder) {
-    if (!has_entry(folder, "game", true)) return false;
-    const fs::path game = folder / "game";
+}  // namespace
+
+bool holds_game_executable(const fs::path& game) {
     return has_entry(game, "VESSAMND.EXE", false) || has_entry(game, "VESSAMND.DAT", false);
 }
-
-}  // namespace
 
 std::optional<fs::path> find_data_root(const fs::path& folder) {
     fs::path candidate = folder;
     for (std::size_t i = 0; i < kSearchedFolders; ++i) {
-        if (holds_installation(candidate)) return candidate;
+        if (has_entry(candidate, "game", true) && holds_game_executable(candidate / "game")) return candidate;
         if (candidate.empty()) break;
         fs::path parent = candidate.parent_path();
         if (parent == candidate) break;  // the file system's root has no parent

@@ -63,6 +63,10 @@ orv_core::Result<Options> options();
 // VESSAMND.EXE or VESSAMND.DAT, names in exactly that case; nothing when none does.
 std::optional<std::filesystem::path> find_data_root(const std::filesystem::path& folder);
 
+// Whether `game` holds a regular VESSAMND.EXE or VESSAMND.DAT (a link to one counts), names
+// in exactly that case.
+bool holds_game_executable(const std::filesystem::path& game);
+
 // The process arguments after the program name, as the entry received them.
 void set_process_arguments(int argc, char** argv);
 const std::vector<std::string>& process_arguments();

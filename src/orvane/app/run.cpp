@@ -1,24 +1,57 @@
 #include "orvane/app/run.hpp"
 
+#include "orv_content/cache/archive.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_tools/cache/assembly.hpp"
 #include "orvane/app/options.hpp"
 
-namespace orvane {
+#include <filesystem>
+#include <memory>
 
-orv_core::Result<void> run() {
+namespace orvane {
+namespace {
+
+using orv_core::Error;
+using orv_core::format;
+using orv_core::Result;
+using orv_core::files::path_text;
+
+// The content cache of the run, made from the game files once and shared read-only by
+// every later user. The archive image is read a second time, verified, and then freed.
+Result<std::shared_ptr<const orv_content::VerifiedCache>> content_cache(const std::filesystem::path& game,
+                                                                        const orv_tools::ReleaseTables& releases) {
+    auto image = orv_tools::cache::build_bytes(game, releases);
+    if (!image) return Error{format("The game files in {} could not be read: {}", path_text(game), image.error().text)};
+    ORV_TRY(orv_content::VerifiedCache cache, orv_content::read(*image));
+    return std::make_shared<const orv_content::VerifiedCache>(std::move(cache));
+}
+
+}  // namespace
+
+Result<void> run() { return run(orv_tools::kShippedReleaseTables); }
+
+Result<void> run(const orv_tools::ReleaseTables& releases) {
     ORV_TRY(const Options opts, options());
 
-    // The steps after the command line and the data root are not built yet. The program
-    // says which one it stopped at instead of pretending to run.
     if (opts.prepare_music) {
-        return orv_core::Error{orv_core::format(
-            "The music pack cannot be prepared in {} yet: rendering the songs of the game files is not built.",
-            orv_core::files::path_text(opts.root))};
+        return Error{format("The music pack cannot be prepared in {} yet: rendering the songs of the game files is not built.",
+                            path_text(opts.root))};
     }
-    return orv_core::Error{orv_core::format(
-        "The game cannot start yet: the inspection of the game files in {} and the content cache are not built.",
-        orv_core::files::path_text(opts.game))};
+
+    if (!holds_game_executable(opts.game)) {
+        return Error{format("The Varanthe: Vessamund game files were not found in {}.\nPut the game files in a `game` folder "
+                            "beside the checkout (play.bat), or start the game with --game <folder containing VESSAMND.EXE>.",
+                            path_text(opts.game))};
+    }
+
+    ORV_TRY(const std::shared_ptr<const orv_content::VerifiedCache> cache, content_cache(opts.game, releases));
+
+    // The steps after the content cache are not built yet. The program says which one it
+    // stopped at instead of pretending to run.
+    return Error{format("The game cannot start yet: the game files in {} were read into the content cache, but locating "
+                        "the CD videos, the next start-up step, is not built.",
+                        path_text(opts.game))};
 }
 
 }  // namespace orvane

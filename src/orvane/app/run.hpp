@@ -2,12 +2,19 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orv_tools/inspect/release_tables.hpp"
 
 namespace orvane {
 
 // Parses the command line first and returns its error text unchanged; then runs the start-up
 // steps in order. Returns an error text (a full sentence) when start-up or the run fails; it
-// never ends the process itself.
+// never ends the process itself. The game files are recognised with the shipped release
+// tables.
 orv_core::Result<void> run();
+
+// The same, recognising the releases of `releases`: the entry of the game's test variant
+// passes the tables of the synthetic installation here. The shipped program has no way to
+// reach this with other tables than its own.
+orv_core::Result<void> run(const orv_tools::ReleaseTables& releases);
 
 }  // namespace orvane

@@ -1,6 +1,10 @@
 // Runs the built program with arguments, standard input from /dev/null (as the launcher
-// starts it) or from a terminal, and checks its exit status and output.
+// starts it) or from a terminal, and checks its exit status and output; and its test
+// variant, which recognises the synthetic installation of the test support.
+#include "orv_core/base/format.hpp"
 #include "orvane/cli/cli.hpp"
+#include "support/exe/synthetic_exe.hpp"
+#include "support/install/game_folder.hpp"
 #include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -46,7 +50,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 // Runs the program; standard input is `stdin_path` (or the file descriptor `stdin_fd`).
 Outcome run_program(std::vector<std::string> args, const std::vector<std::string>& env_extra = {},
-                const char* stdin_path = "/dev/null", int stdin_fd = -1) {
+                const char* stdin_path = "/dev/null", int stdin_fd = -1, const char* binary = ORVANE_BINARY) {
     TempFolder tmp;
     const fs::path out_path = tmp / "out", err_path = tmp / "err";
     posix_spawn_file_actions_t actions;
@@ -55,12 +59,12 @@ Outcome run_program(std::vector<std::string> args, const std::vector<std::string
     else posix_spawn_file_actions_addopen(&actions, 0, stdin_path, O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), ORVANE_BINARY);
+    args.insert(args.begin(), binary);
     std::vector<std::string> env = environment(env_extra);
     auto argv = pointers(args), envp = pointers(env);
     pid_t pid = -1;
     Outcome run;
-    if (posix_spawn(&pid, ORVANE_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, binary, &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -138,30 +142,71 @@ TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {
     }
 }
 
-TEST(Program, AStartThatParsesStopsAtTheFirstStepNotBuilt) {
+TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
     TempFolder tmp;
     const std::string game = (tmp / "game").string();
-    // Every option that parses, flags repeated where allowed: the run still says plainly
-    // that it cannot go on.
+    const std::string not_found = "ORVANE ERROR: The Varanthe: Vessamund game files were not found in " + game +
+                                  ".\nPut the game files in a `game` folder beside the checkout (play.bat), or start the "
+                                  "game with --game <folder containing VESSAMND.EXE>.\n";
+    // Every option that parses, flags repeated where allowed: the run still stops at the
+    // missing game files.
     Outcome r = run_program({"--root", tmp.path().string(), "--start", "3", "--skip-intro", "--dev", "--load", "s.json",
                          "--smoke-frames", "+12", "--videos", "v", "--capture", "c", "--capture-planet", "c",
                          "--capture-traffic", "c", "--capture-start", "c", "--capture-prefs", "c", "--capture-intro", "c",
                          "--capture-display", "c", "--capture-gameover", "c", "--capture-save", "c", "--record", "r",
                          "--replay", "p", "--replay-exit", "--replay-exit"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err,
-              "Start type 3 is the Kelvrin mapping (F998) and is not verified against the executed original.\n"
-              "ORVANE ERROR: The game cannot start yet: the inspection of the game files in " +
-                  game + " and the content cache are not built.\n");
+    EXPECT_EQ(r.err, "Start type 3 is the Kelvrin mapping (F998) and is not verified against the executed original.\n" +
+                         not_found);
+
+    // The executable's name must be written exactly so.
+    tmp.write("game/vessamnd.exe", "MZ");
+    r = run_program({"--root", tmp.path().string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, not_found);
 
     r = run_program({"--root", tmp.path().string(), "--prepare-music"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "ORVANE ERROR: The music pack cannot be prepared in " + fs::canonical(tmp.path()).string() +
                          " yet: rendering the songs of the game files is not built.\n");
 
+    // The developer sandbox passes the command line with ORV_DEV.
     r = run_program({"--start", "sol"}, {"ORV_DEV=1"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(r.err.starts_with("ORVANE ERROR: The game cannot start yet: ")) << r.err;
+    EXPECT_TRUE(r.err.starts_with("ORVANE ERROR: The Varanthe: Vessamund game files were not found in ")) << r.err;
+}
+
+// The game's test variant recognises the synthetic installation, builds its content cache
+// and stops at the first start-up step that is not built; the shipped game refuses the
+// same folder at the inspection.
+TEST(Program, StartUpThroughTheContentCache) {
+    namespace install = orv_test::install;
+    namespace exe = orv_test::exe;
+    struct Case {
+        exe::Release release;
+        install::Options options;
+    };
+    // A CD installation with its videos, and a floppy one whose executable is VESSAMND.DAT.
+    for (const Case& c : {Case{exe::Release::Cd, {"VESSAMND.EXE", true}}, Case{exe::Release::Floppy, {"VESSAMND.DAT", false}}}) {
+        const exe::SyntheticExe& x = exe::synthetic_exe(c.release);
+        const install::GameFolder folder(x.exe, x.mission_dat, c.options);
+        const std::string game = folder.game().string();
+        SCOPED_TRACE(game);
+        Outcome r = run_program({"--root", folder.root().string()}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "ORVANE ERROR: The game cannot start yet: the game files in " + game +
+                             " were read into the content cache, but locating the CD videos, the next start-up step, is "
+                             "not built.\n");
+        EXPECT_EQ(r.out, "");
+
+        r = run_program({"--root", folder.root().string()});
+        EXPECT_EQ(r.status, 2);
+        const std::string head = "ORVANE ERROR: The game files in " + game +
+                                 " could not be read: source inspection failed; no cache written:\n";
+        EXPECT_TRUE(r.err.starts_with(head)) << r.err;
+        const std::string finding = orv_core::format("\n{} [unsupported_executable]: ", c.options.executable_name);
+        EXPECT_NE(r.err.find(finding), std::string::npos) << r.err;
+    }
 }
 
 TEST(Program, AFatalErrorOnATerminalWaitsForEnter) {
