@@ -509,7 +509,8 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
             r.take();  // the closing bracket
             for (std::size_t k = i; k < n; ++k) {
                 if (shape.fields[k].presence == Presence::Defaulted) continue;
-                return r.error_at(r.position(), format("invalid length {}, expected struct {} with {} element{}", k,
+                // The count is the number of values the array held.
+                return r.error_at(r.position(), format("invalid length {}, expected struct {} with {} element{}", i,
                                                        shape.name, n, n == 1 ? "" : "s"));
             }
             return {};

@@ -123,8 +123,8 @@ TEST(JsonRecord, FailureTextsAndPositions) {
         {R"({"mode":3})", "expected value at line 1 column 9"},
         {R"(5)", "invalid type: integer `5`, expected struct Sample at line 1 column 1"},
         {R"("x")", "invalid type: string \"x\", expected struct Sample at line 1 column 3"},
-        // The count names the first field left without a value; `c` has a default.
-        {R"([1, null])", "invalid length 3, expected struct Sample with 6 elements at line 1 column 9"},
+        // Two values read; `c` takes its default and `list` is the first field left without one.
+        {R"([1, null])", "invalid length 2, expected struct Sample with 6 elements at line 1 column 9"},
         {R"([1, null, 2, [], [1,2,3], "Docked", 9])", "trailing characters at line 1 column 37"},
         {R"({"a":1,})", "trailing comma at line 1 column 8"},
         {R"({"list":[1,]})", "trailing comma at line 1 column 12"},
