@@ -8,7 +8,7 @@
 
 #include "orv_content/cache/archive.hpp"
 #include "orv_tools/cache/assembly.hpp"
-#include "orv_tools/inspect/inspection.hpp"
+#include "orv_tools/installation/report.hpp"
 
 #include <benchmark/benchmark.h>
 

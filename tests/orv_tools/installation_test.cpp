@@ -7,8 +7,8 @@
 #include "orv_convert/avi/avi.hpp"
 #include "orv_convert/media/bmp.hpp"
 #include "orv_convert/media/wav.hpp"
-#include "orv_tools/inspect/external.hpp"
-#include "orv_tools/inspect/inspection.hpp"
+#include "orv_tools/installation/external.hpp"
+#include "orv_tools/installation/report.hpp"
 #include "support/install/installation.hpp"
 #include "support/media/png_reader.hpp"
 

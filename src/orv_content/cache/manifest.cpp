@@ -175,6 +175,20 @@ Result<void> validate_manifest(const Manifest& m) {
     return check_cache_files(m);
 }
 
+namespace {
+
+// The three keys a source file and a cache file share, in their written order.
+void write_file_fields(Writer& w, const std::string& path, std::uint64_t size, const std::string& sha256) {
+    w.key("path");
+    w.string(path);
+    w.key("size");
+    w.integer(size);
+    w.key("sha256");
+    w.string(sha256);
+}
+
+}  // namespace
+
 Result<std::string> write_manifest_json(const Manifest& m) {
     if (!all_texts_valid(m)) return Error{"cache manifest holds a text that is not valid UTF-8"};
     Writer w(Writer::Style::Compact);
@@ -191,12 +205,7 @@ Result<std::string> write_manifest_json(const Manifest& m) {
     w.begin_array();
     for (const SourceFile& f : m.source_files) {
         w.begin_object();
-        w.key("path");
-        w.string(f.path);
-        w.key("size");
-        w.integer(f.size);
-        w.key("sha256");
-        w.string(f.sha256);
+        write_file_fields(w, f.path, f.size, f.sha256);
         w.end_object();
     }
     w.end_array();
@@ -212,12 +221,7 @@ Result<std::string> write_manifest_json(const Manifest& m) {
         w.begin_object();
         w.key("id");
         w.string(f.id);
-        w.key("path");
-        w.string(f.path);
-        w.key("size");
-        w.integer(f.size);
-        w.key("sha256");
-        w.string(f.sha256);
+        write_file_fields(w, f.path, f.size, f.sha256);
         w.key("asset");
         write_asset_kind(w, f.asset);
         w.end_object();

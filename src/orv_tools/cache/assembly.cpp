@@ -10,7 +10,7 @@
 #include "orv_core/base/format.hpp"
 #include "orv_tools/cache/asset_rows.hpp"
 #include "orv_tools/cache/table_pass.hpp"
-#include "orv_tools/inspect/external.hpp"
+#include "orv_tools/installation/external.hpp"
 
 #include <algorithm>
 

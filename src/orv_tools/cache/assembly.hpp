@@ -8,8 +8,8 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
-#include "orv_tools/inspect/inspection.hpp"
-#include "orv_tools/inspect/release_tables.hpp"
+#include "orv_tools/installation/report.hpp"
+#include "orv_tools/installation/release_tables.hpp"
 
 #include <cstdint>
 #include <filesystem>

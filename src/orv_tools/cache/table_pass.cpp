@@ -10,7 +10,7 @@
 #include "orv_convert/embedded/world_tables.hpp"
 #include "orv_core/base/little_endian.hpp"
 #include "orv_tools/cache/asset_rows.hpp"
-#include "orv_tools/inspect/external.hpp"
+#include "orv_tools/installation/external.hpp"
 
 #include <algorithm>
 

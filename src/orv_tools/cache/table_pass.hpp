@@ -8,7 +8,7 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_convert/embedded/layouts.hpp"
 #include "orv_core/base/result.hpp"
-#include "orv_tools/inspect/inspection.hpp"
+#include "orv_tools/installation/report.hpp"
 
 #include <cstdint>
 #include <filesystem>

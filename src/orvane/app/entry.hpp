@@ -2,7 +2,7 @@
 // that turns its error into a message on standard error and exit status 2.
 #pragma once
 
-#include "orv_tools/inspect/release_tables.hpp"
+#include "orv_tools/installation/release_tables.hpp"
 
 #include <iosfwd>
 #include <string_view>

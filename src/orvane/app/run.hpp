@@ -2,7 +2,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
-#include "orv_tools/inspect/release_tables.hpp"
+#include "orv_tools/installation/release_tables.hpp"
 
 namespace orvane {
 

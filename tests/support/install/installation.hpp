@@ -7,7 +7,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
-#include "orv_tools/inspect/release_tables.hpp"
+#include "orv_tools/installation/release_tables.hpp"
 #include "support/bytes/byte_builder.hpp"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/sha256.hpp"
-#include "orv_tools/inspect/external.hpp"
-#include "orv_tools/inspect/inspection.hpp"
+#include "orv_tools/installation/external.hpp"
+#include "orv_tools/installation/report.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "orv_tools/inspect/inspection.hpp"
+#include "orv_tools/installation/report.hpp"
 
 #include "orv_content/cache/catalogue.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/sha256.hpp"
 #include "orv_core/base/text.hpp"
-#include "orv_tools/inspect/game_files.hpp"
+#include "orv_tools/installation/game_files.hpp"
 
 #include <algorithm>
 #include <cerrno>

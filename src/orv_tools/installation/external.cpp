@@ -1,8 +1,8 @@
-#include "orv_tools/inspect/external.hpp"
+#include "orv_tools/installation/external.hpp"
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/sha256.hpp"
-#include "orv_tools/inspect/game_files.hpp"
+#include "orv_tools/installation/game_files.hpp"
 
 namespace orv_tools::external {
 

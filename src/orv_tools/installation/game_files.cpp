@@ -1,4 +1,4 @@
-#include "orv_tools/inspect/game_files.hpp"
+#include "orv_tools/installation/game_files.hpp"
 
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
-#include "orv_tools/inspect/inspection.hpp"
+#include "orv_tools/installation/report.hpp"
 
 #include <cstdint>
 #include <filesystem>
