@@ -13,6 +13,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orv_core/json/record.hpp"
 
 #include <concepts>
 #include <cstddef>
@@ -139,23 +140,6 @@ Result<I> Reader::read_integer() {
 }
 
 // --- records -------------------------------------------------------------------------
-
-enum class Presence : std::uint8_t {
-    Required,   // missing: "missing field"; short array: "invalid length"
-    Optional,   // missing or null: none (the field reader sees null and takes it)
-    Defaulted,  // missing: keeps the value the target was made with
-};
-
-struct Field {
-    std::string_view name;
-    Presence presence = Presence::Required;
-};
-
-struct RecordShape {
-    std::string_view name;  // "Deadline": the failure texts say "struct Deadline"
-    std::span<const Field> fields;
-    bool refuse_unknown = false;
-};
 
 // Reads one record in object or array form. `read_field(reader, i)` reads the value of
 // field i at the cursor into the caller's target, which holds the defaults beforehand:

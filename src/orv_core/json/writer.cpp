@@ -115,4 +115,16 @@ void Writer::unsigned_integer(std::uint64_t v) {
     out_ += std::to_string(v);
 }
 
+void write_record(Writer& out, std::span<const Field> fields,
+                  const std::function<void(Writer&, std::size_t)>& write_field,
+                  const std::function<bool(std::size_t)>& omit) {
+    out.begin_object();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (omit && omit(i)) continue;
+        out.key(fields[i].name);
+        write_field(out, i);
+    }
+    out.end_object();
+}
+
 }  // namespace orv_core::json

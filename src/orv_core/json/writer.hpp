@@ -4,7 +4,12 @@
 // "1e16", "1e-6"), a non-finite float as null.
 #pragma once
 
+#include "orv_core/json/record.hpp"
+
 #include <concepts>
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +62,14 @@ private:
     std::vector<Level> levels_;
     bool after_key_ = false;
 };
+
+// Writes one record as an object whose keys are the names of `fields`, in table order:
+// the table its reader takes. `write_field(out, i)` writes the value of field i. A field
+// for which `omit(i)` answers true is left out, key and all (a record that writes an
+// absent optional value as null writes the null itself instead).
+void write_record(Writer& out, std::span<const Field> fields,
+                  const std::function<void(Writer&, std::size_t)>& write_field,
+                  const std::function<bool(std::size_t)>& omit = {});
 
 // A string as a JSON string literal: quotes, backslashes and control characters escaped
 // (\b \f \n \r \t, else \u00XX), everything else as it stands.

@@ -35,18 +35,13 @@ std::uint32_t RandomState::pick_below(std::uint32_t n) {
     return wrapping_mul(static_cast<std::uint32_t>(pick_step()), n) >> 16;
 }
 
-void RandomState::write_json(json::Writer& out) const {
-    out.begin_object();
-    out.key("a");
-    out.integer(a);
-    out.key("b");
-    out.integer(b);
-    out.end_object();
-}
-
 namespace {
 constexpr json::Field kFields[] = {{"a"}, {"b"}};
 }  // namespace
+
+void RandomState::write_json(json::Writer& out) const {
+    json::write_record(out, kFields, [&](json::Writer& w, std::size_t field) { w.integer(field == 0 ? a : b); });
+}
 
 Result<RandomState> RandomState::read_json(json::Reader& in) {
     RandomState state;
