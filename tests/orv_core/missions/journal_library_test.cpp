@@ -109,16 +109,23 @@ TEST_F(News, GridFeedsEveryJournalOfItsRolesOneRowPerIssue) {
     ctx.set_role(0, 0);
     ctx.set_role(1, 1);
     ctx.set_role(2, 6);  // a role whose journal is outside 0..4 gets nothing
-    stories = {grid(3, {{100, 200, 300, -1, -1}, {101, 201, 301, -1, -1}, {102, -1, 302, -1, -1}})};
+    ctx.set_role(3, 2);  // journal 2 (period 0) gets the rows that have an article for it
+    stories = {grid(3, {{100, 200, 300, 400, -1}, {101, 201, 301, -1, -1}, {102, 202, 302, 402, -1}})};
     lib.refill(stories, 1, 50, ctx);
 
+    auto releases = [&](std::size_t j) {
+        std::vector<std::uint32_t> out;
+        for (auto at = lib.journals[j].queue; at; at = lib.records[*at].next) out.push_back(lib.records[*at].release);
+        return out;
+    };
     EXPECT_EQ(queue_articles(lib, 0), (Articles{102, 101, 100}));
-    EXPECT_EQ(queue_articles(lib, 1), (Articles{201, 200}));
-    std::vector<std::uint32_t> releases;
-    for (auto at = lib.journals[0].queue; at; at = lib.records[*at].next) releases.push_back(lib.records[*at].release);
-    EXPECT_EQ(releases, (std::vector<std::uint32_t>{64, 57, 50}));
-    EXPECT_EQ(lib.records[*lib.journals[1].queue].release, 57u);
+    EXPECT_EQ(queue_articles(lib, 1), (Articles{202, 201, 200}));
+    EXPECT_EQ(queue_articles(lib, 2), (Articles{402, 400}));
+    EXPECT_EQ(releases(0), (std::vector<std::uint32_t>{64, 57, 50}));
+    EXPECT_EQ(releases(1), (std::vector<std::uint32_t>{64, 57, 50}));
+    EXPECT_EQ(releases(2), (std::vector<std::uint32_t>{50, 50}));
     EXPECT_EQ(lib.records[*lib.journals[1].queue].priority, kStoryPriority);
+    EXPECT_EQ(walk_lists(lib).listed, 8u);
     EXPECT_EQ(lib.used[0], 1u);  // one story, one bit
     EXPECT_EQ(ctx.bounded_calls, 1);
 }
