@@ -377,14 +377,38 @@ Result<void> Reader::skip_value() {
     return {};
 }
 
-Result<std::size_t> Reader::read_variant(std::span<const std::string_view> names) {
+Result<std::size_t> Reader::read_variant(std::span<const std::string_view> names, std::string_view expected) {
+    auto match = [&](const Token& name) -> Result<std::size_t> {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name.text) return i;
+        return error_at(name.end,
+                        format("unknown variant `{}`, expected {}", name.text, one_of(names, "there are no variants")));
+    };
     const Token& t = peek();
     if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return stream_error();
-    if (t.kind != TokenKind::String) return error_at(t.start + 1, "expected value");
-    Token s = take();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == s.text) return i;
-    return error_at(s.end, format("unknown variant `{}`, expected {}", s.text, one_of(names, "there are no variants")));
+    if (t.kind == TokenKind::String) return match(take());
+    if (t.kind == TokenKind::BeginObject) {
+        // {"Name": null}: one key, a null, and the object closes.
+        take();
+        const Token& key = peek();
+        if (key.kind == TokenKind::End || key.kind == TokenKind::Fault) return stream_error();
+        if (key.kind != TokenKind::Key) return error_at(key.start + 1, "expected value");
+        ORV_TRY(std::size_t index, match(take()));
+        if (peek().kind != TokenKind::Null) return invalid_type("unit");
+        take();
+        const Token& close = peek();
+        if (close.kind == TokenKind::End || close.kind == TokenKind::Fault) return stream_error();
+        if (close.kind != TokenKind::EndObject) {
+            // Reported where the comma before the second key stands.
+            std::size_t pos = last_end_;
+            while (pos < input_.size() && is_space(input_[pos])) ++pos;
+            return error_at(pos, "expected value");
+        }
+        take();
+        return index;
+    }
+    if (expected.empty()) return error_at(t.start + 1, "expected value");
+    return invalid_type(expected);
 }
 
 Result<void> Reader::begin_array(std::string_view expected) {

@@ -77,8 +77,12 @@ public:
     Result<bool> take_null();
     // Skips one whole value of any kind.
     Result<void> skip_value();
-    // A unit enumeration written as its variant's name: the variant's index.
-    Result<std::size_t> read_variant(std::span<const std::string_view> names);
+    // A unit enumeration: the variant's index. It is written as the variant's name, or
+    // read from an object whose only key is the name and whose value is null. A name not
+    // in `names` fails as an unknown variant. Any other kind of value fails with "expected
+    // value", or, when `expected` is given, as an invalid type naming it ("variant
+    // identifier"): the records differ in what they say there.
+    Result<std::size_t> read_variant(std::span<const std::string_view> names, std::string_view expected = {});
 
     // --- arrays ---
     // Takes the opening bracket; anything else fails as invalid type with `expected`
