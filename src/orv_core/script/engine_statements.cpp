@@ -149,7 +149,7 @@ std::int32_t operate(const Pending& p, const std::optional<Event>& current, std:
         case 28: case 29: case 30: case 33: case 38: case 39: case 40: case 41: case 44: return event_test(current, p);
         case 42: case 43: return 0;
         case 47: return static_cast<std::int32_t>(((uo << 16) & 0x1FFF0000u) | ((uo >> 13) & 0x1FFFu));
-        case 50: return ul == 0 ? 0 : static_cast<std::int32_t>(p.drawn % ul);
+        case 50: return uo == 0 ? 0 : static_cast<std::int32_t>(p.drawn % uo);
         case 52: return flag(o == removed);
         // Seconds of game time: the day number from the game's date origin, and the
         // fraction of the day that the time ticks count in.

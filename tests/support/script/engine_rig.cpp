@@ -1,5 +1,7 @@
 #include "support/script/engine_rig.hpp"
 
+#include <gtest/gtest.h>
+
 namespace orv_test::script {
 
 EngineRig::EngineRig(const std::vector<Mission>& missions, std::uint32_t static_words)
@@ -17,6 +19,33 @@ std::vector<std::string> EngineRig::statements() {
     for (std::string& call : game.take_calls())
         if (call.rfind("statement ", 0) == 0) out.push_back(std::move(call));
     return out;
+}
+
+namespace {
+std::vector<Mission> with_code(const Code& code, std::vector<Mission> more) {
+    Mission m;
+    m.local_count = 4;
+    m.static_base = 2;
+    m.states = {State{Code().end(), {}}, State{code, {}}};
+    more.insert(more.begin(), m);
+    return more;
+}
+}  // namespace
+
+CodeRig::CodeRig(const Code& code, std::vector<Mission> more) : rig(with_code(code, std::move(more)), 6) {
+    EXPECT_TRUE(rig.launch(0).ok());
+    at = *rig.loaded.built.layout.entries[0][1];
+    rig.game.take_calls();
+}
+
+orv_core::Result<std::int32_t> CodeRig::evaluate() {
+    std::uint32_t pos = at;
+    return rig.engine.evaluate(rig.image(), rig.game, pos, 0);
+}
+
+orv_core::Result<void> CodeRig::execute() {
+    std::uint32_t pos = at;
+    return rig.engine.execute(rig.image(), rig.game, 0, pos);
 }
 
 }  // namespace orv_test::script

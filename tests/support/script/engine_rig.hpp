@@ -30,4 +30,17 @@ struct EngineRig {
     std::uint32_t state(std::size_t mission, std::size_t s) const { return loaded.built.layout.states[mission][s]; }
 };
 
+// An engine rig whose slot 0 runs mission 0 (waiting in an empty state 0, with four locals
+// and its statics from word 2 of 6), with `code` as the entry of its state 1, which is
+// never entered: code to evaluate or execute in slot 0's context. `more` are missions 1...
+struct CodeRig {
+    explicit CodeRig(const Code& code, std::vector<Mission> more = {});
+
+    orv_core::Result<std::int32_t> evaluate();
+    orv_core::Result<void> execute();
+
+    EngineRig rig;
+    std::uint32_t at = 0;  // where the code begins
+};
+
 }  // namespace orv_test::script
