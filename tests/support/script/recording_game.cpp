@@ -13,6 +13,12 @@ std::string list(std::span<const std::int32_t> values) {
 
 }  // namespace
 
+bool operator==(const RecordingGame& a, const RecordingGame& b) {
+    return a.players == b.players && a.query_answers == b.query_answers && a.statement_results == b.statement_results &&
+           a.assign_event == b.assign_event && a.natives == b.natives && a.random_answers == b.random_answers &&
+           a.generator == b.generator && a.calls == b.calls && a.posts == b.posts;
+}
+
 std::vector<std::string> RecordingGame::take_calls() {
     std::vector<std::string> out = std::move(calls);
     calls.clear();

@@ -48,7 +48,7 @@ public:
     std::uint32_t advance() override;
     void post(std::string_view text) override;
 
-    bool operator==(const RecordingGame&) const = default;
+    friend bool operator==(const RecordingGame& a, const RecordingGame& b);
 
 private:
     std::uint32_t draw();
