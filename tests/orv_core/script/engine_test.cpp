@@ -121,6 +121,11 @@ TEST(ScriptEngine, ClaimedLocals) {
     EngineRig full({idle_mission()});
     for (Instance& in : full.engine.instances) in.status = kWaiting;
     EXPECT_FALSE(full.engine.claim(full.image(), 0, 0)->has_value());
+    // A saved list past 65,536 slots: the slots past them have no id of their own and are
+    // never claimed.
+    full.engine.instances.resize(65'537, Instance{kWaiting});
+    full.engine.instances.back().status = kFree;
+    EXPECT_FALSE(full.engine.claim(full.image(), 0, 0)->has_value());
 }
 
 // Mission 0 waits on global 5 (its condition also reads global 6); mission 1 does the
