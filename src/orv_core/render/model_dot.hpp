@@ -1,6 +1,8 @@
 // Dots of distant objects and points: the dot size tables (core and halo diameters of
 // dots of projected size 1..9) and the object dot tables (the DOS game's 21 dot sprites,
-// the size map of sub-pixel objects and one 8-byte dot record per model).
+// the size map of sub-pixel objects and one 8-byte dot record per model), and the span
+// lists of dots and circle outlines inside the 320x158 3D view. The callers own the span
+// lists and paint them in list order.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -11,6 +13,21 @@
 #include <vector>
 
 namespace orv_core::model_dot {
+
+// One horizontal run of pixels; every span built here has a width of at least 1.
+struct Span {
+    std::int32_t x = 0;
+    std::int32_t row = 0;
+    std::int32_t width = 0;
+
+    bool operator==(const Span&) const = default;
+};
+
+// The outline of a circle of diameter d centred on (x, y), clipped to the 3D view: the top
+// row of the circle and the last row drawn are full runs, the rows between are one pixel
+// at each end. A circle cut off by the view's bottom is closed by a full run on row 157;
+// one cut off at the top stays open, as the DOS engine draws it.
+std::vector<Span> circle(std::int32_t x, std::int32_t y, std::int32_t diameter);
 
 struct DotTables {
     static constexpr std::size_t kBytes = 18;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace orv_core::model_dot {
 namespace {
@@ -76,6 +78,56 @@ TEST(ModelDot, ObjectDotRefusals) {
         EXPECT_EQ(ObjectDotTables::from_bytes(Bytes(size, 0)).error().text,
                   "The object dot tables are " + std::to_string(size) + " bytes, not 411 plus whole model records.");
     }
+}
+
+using Spans = std::vector<Span>;
+
+TEST(ModelDotCircle, GunsightIsTwelveRowsInTwentyTwoSpans) {
+    const Spans want = {
+        {157, 73, 4},                                      // top row: the whole run
+        {156, 74, 1}, {161, 74, 1}, {155, 75, 1}, {162, 75, 1}, {154, 76, 1}, {163, 76, 1},
+        {153, 77, 1}, {164, 77, 1}, {153, 78, 1}, {164, 78, 1}, {153, 79, 1}, {164, 79, 1},
+        {153, 80, 1}, {164, 80, 1}, {154, 81, 1}, {163, 81, 1}, {155, 82, 1}, {162, 82, 1},
+        {156, 83, 1}, {161, 83, 1},
+        {157, 84, 4},                                      // last row: the whole run
+    };
+    EXPECT_EQ(circle(159, 79, 12), want);
+}
+
+TEST(ModelDotCircle, SmallAndDegenerateDiameters) {
+    struct Case {
+        const char* name;
+        std::int32_t x, y, d;
+        Spans want;
+    };
+    const Case cases[] = {
+        {"diameter 1 is empty", 10, 10, 1, {}},
+        {"diameter 0 is empty", 10, 10, 0, {}},
+        {"negative diameter is empty", 10, 10, -5, {}},
+        {"diameter 2: two full rows", 10, 10, 2, {{9, 9, 2}, {9, 10, 2}}},
+        {"diameter 3 as diameter 2", 10, 10, 3, {{9, 9, 2}, {9, 10, 2}}},
+        {"diameter 4", 10, 10, 4, {{9, 8, 2}, {8, 9, 1}, {11, 9, 1}, {8, 10, 1}, {11, 10, 1}, {9, 11, 2}}},
+        {"centre far left of the view", INT32_MIN, 79, 12, {}},
+        {"centre far below the view", 160, INT32_MAX, 12, {}},
+        {"wholly above the view", 160, -6, 12, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(circle(c.x, c.y, c.d), c.want) << c.name;
+}
+
+TEST(ModelDotCircle, ClippedByTheViewEdges) {
+    // Cut off by the bottom: closed by a full run on row 157.
+    const Spans bottom = circle(100, 157, 20);
+    ASSERT_EQ(bottom.size(), 20u);
+    EXPECT_EQ(bottom.front(), (Span{97, 147, 6}));
+    EXPECT_EQ(bottom.back(), (Span{90, 157, 20}));
+    // Cut off at the top and the left: open at the top, left pixels dropped, the last
+    // row's run clipped to column 0.
+    const Spans corner = {{5, 0, 1}, {6, 1, 1}, {6, 2, 1}, {6, 3, 1}, {6, 4, 1},
+                          {5, 5, 1}, {4, 6, 1}, {3, 7, 1}, {0, 8, 3}};
+    EXPECT_EQ(circle(1, 3, 12), corner);
+    // A circle far larger than the view: its sides are off screen on every row, and only
+    // the closing run on row 157 is left.
+    EXPECT_EQ(circle(160, 79, 2'000'000), (Spans{{0, 157, 320}}));
 }
 
 }  // namespace
