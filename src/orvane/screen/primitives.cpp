@@ -3,6 +3,7 @@
 #include "orvane/screen/screen.hpp"
 
 #include "orv_core/base/text.hpp"
+#include "orv_core/render/model_dot.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 
 #include <algorithm>
@@ -147,6 +148,17 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
         }
     }
     for (std::size_t i = 0; i < n; ++i) outline(rgb, vertices[i], vertices[(i + 1) % n], value);
+}
+
+void Screen::circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour) {
+    if (colour >= palette.size()) return;
+    const std::uint32_t value = palette[colour];
+    for (const orv_core::model_dot::Span& span : orv_core::model_dot::circle(cx, cy, diameter)) {
+        if (span.row < 0 || span.row > kLastViewRow) continue;
+        const std::int64_t first = std::max<std::int64_t>(span.x, 0);
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t{span.x} + span.width, kWidth);
+        for (std::int64_t x = first; x < end; ++x) rgb[static_cast<std::size_t>(span.row * kWidth + x)] = value;
+    }
 }
 
 }  // namespace orvane::screen

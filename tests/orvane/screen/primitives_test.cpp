@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <set>
 
 namespace orvane::screen {
@@ -157,6 +158,38 @@ TEST(ScreenFill, FarApartVerticesStayDefined) {
     const Point far[] = {{lo, 0}, {hi, 100}, {0, hi}, {hi, lo}};
     Screen::fill_value(rgb, far, 3);
     for (const auto& [x, y] : pixels_of(rgb, 3)) EXPECT_LE(y, 157);
+}
+
+TEST(ScreenCircle, Rings) {
+    // Rows of the ring: (first row, last row, rows drawn whole).
+    struct Case { const char* label; std::int32_t cx, cy, d; int first, last; std::set<int> whole; };
+    const Case cases[] = {
+        {"a ring of rows 73..84", 159, 79, 12, 73, 84, {73, 84}},
+        {"cut at the bottom: closed on row 157", 100, 160, 12, 154, 157, {154, 157}},
+    };
+    for (const Case& c : cases) {
+        Screen screen = screen_with(4);
+        screen.circle(c.cx, c.cy, c.d, 12);
+        const Pixels drawn = pixels_of(screen.rgb, fixture::colour(12));
+        std::map<int, std::vector<int>> rows;
+        for (const auto& [x, y] : drawn) rows[y].push_back(x);
+        ASSERT_FALSE(rows.empty()) << c.label;
+        EXPECT_EQ(rows.begin()->first, c.first) << c.label;
+        EXPECT_EQ(rows.rbegin()->first, c.last) << c.label;
+        for (const auto& [y, xs] : rows) {
+            const bool whole = xs.back() - xs.front() + 1 == static_cast<int>(xs.size()) && xs.size() > 2;
+            EXPECT_EQ(whole, c.whole.contains(y)) << c.label << " row " << y;
+            if (!whole) {
+                EXPECT_EQ(xs.size(), 2u) << c.label << " row " << y;
+            }
+        }
+        EXPECT_FALSE(drawn.contains({c.cx, c.cy})) << c.label;  // nothing inside is touched
+    }
+    Screen screen = screen_with(4);
+    screen.circle(159, 79, 1, 12);
+    EXPECT_TRUE(pixels_of(screen.rgb, fixture::colour(12)).empty());
+    screen.circle(318, 79, 12, 12);  // the right end columns beyond 319 are dropped
+    for (const auto& [x, y] : pixels_of(screen.rgb, fixture::colour(12))) EXPECT_LE(x, 319);
 }
 
 }  // namespace
