@@ -146,6 +146,26 @@ TEST(ScreenComposer, DockedWithStationPagesUsesTheFlightConsole) {
     EXPECT_TRUE(gauge_top(s, 237, 273).has_value());
 }
 
+TEST(ScreenComposer, DockedWithTheStatusViewShowsGaugesAndTheFlightConsole) {
+    Screen s = make_screen();
+    s.ship_panel.kind = 0;
+    s.draw(docked(), ViewRecord{}, nullptr);
+    EXPECT_EQ(fixture::number_at(s.indexed, 101, 175), 254u);
+    EXPECT_EQ(gauge_top(s, 237, 273), 173);
+    EXPECT_TRUE(view_is_cabin(s, 0));
+}
+
+TEST(ScreenComposer, PylonIcons) {
+    Screen s = make_screen();
+    ViewRecord view;
+    view.controls.engines_off = true;
+    s.console_status.pylons = {0x12, 0x10, 0, 0, 0, 0, 0, 0, 0, 0x0A};
+    s.draw(in_flight(), view, nullptr);
+    EXPECT_EQ(fixture::number_at(s.indexed, 14, 165), 346u);  // slot 59
+    EXPECT_EQ(fixture::number_at(s.indexed, 33, 164), 282u);  // slot 60
+    EXPECT_FALSE(fixture::number_at(s.indexed, 29, 176).has_value());  // slot 68: state 10 draws nothing
+}
+
 TEST(ScreenComposer, TheLiftKeepsTheLastView) {
     Screen s = make_screen();
     std::fill(s.rgb.begin(), s.rgb.end(), kMarker);
