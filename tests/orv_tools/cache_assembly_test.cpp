@@ -5,6 +5,7 @@
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/install/installation.hpp"
+#include "support/install/installation_cache.hpp"
 
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/catalogue.hpp"
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <set>
 
 namespace orv_tools::cache {
@@ -40,33 +40,10 @@ using orv_content::Kind;
 using orv_test::Bytes;
 using Archive = orv_core::Result<std::vector<std::uint8_t>>;
 
-// Each layout in another form of installation: the CD one with its DATA folder, the floppy
-// one with its executable named VESSAMND.DAT.
-install::Options options_of(Release r) {
-    if (r == Release::Cd) return {"VESSAMND.EXE", true};
-    if (r == Release::Floppy) return {"VESSAMND.DAT", false};
-    return {};
-}
+using Installation = install::SyntheticInstallation;
+using install::options_of;
 
-// A synthetic installation and the release tables that recognise it.
-struct Installation {
-    explicit Installation(const SyntheticExe& x)
-        : folder(x.exe, x.mission_dat, options_of(x.release)),
-          recognition({{embedded::profile_of(x.release), &x.exe}}, x.mission_dat) {}
-    fs::path game() const { return fs::canonical(folder.game()); }
-    install::GameFolder folder;
-    install::Recognition recognition;
-};
-
-const Archive& shared_cache(Release r) {
-    static std::map<Release, Archive> built;
-    auto found = built.find(r);
-    if (found == built.end()) {
-        const Installation installation(exe::synthetic_exe(r));
-        found = built.emplace(r, build_bytes(installation.folder.game(), installation.recognition.tables())).first;
-    }
-    return found->second;
-}
+const Archive& shared_cache(Release r) { return install::installation_cache(r); }
 
 // What the synthetic executable yields: every model has geometry but the null model, and
 // the command programs of the models whose declared row is known decode.

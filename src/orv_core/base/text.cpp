@@ -62,6 +62,11 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t character_length(std::string_view s, std::size_t i) {
+    const std::size_t n = valid_sequence(s, i);
+    return n != 0 ? n : invalid_run(s, i);
+}
+
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

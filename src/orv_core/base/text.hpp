@@ -12,6 +12,10 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// The bytes of the character that starts at s[i] (i < s.size()): its valid UTF-8
+// sequence, or the invalid run that `lossy_utf8` replaces by one character.
+std::size_t character_length(std::string_view s, std::size_t i);
+
 // White space at both ends removed (space, tab, line feed, carriage return, vertical tab,
 // form feed).
 std::string_view trim(std::string_view s);
