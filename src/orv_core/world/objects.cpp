@@ -43,6 +43,7 @@ std::optional<ModelInfo> ModelInfo::read(std::span<const std::uint8_t> records, 
 }
 
 std::array<std::int64_t, 2> ModelInfo::radii() const {
+    // Through the pair shift: from e = 47 on the DOS engine shifts by (e - 15) mod 32 only.
     const auto e = static_cast<std::int16_t>(static_cast<std::uint16_t>(scale_a + scale_b + 7));
     return {pairshift(radius_a, e - 15), pairshift(radius_b, e - 15)};
 }

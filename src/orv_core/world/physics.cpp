@@ -215,6 +215,8 @@ void Motion::orient(std::int32_t budget, bool apply_autopilot, std::int32_t scal
             }
         }
 
+        // The counter is a byte and wraps as the DOS engine's does: a saved value near
+        // -128 comes out positive and waits for its next turn to renormalise.
         drift = static_cast<std::int8_t>(drift - step->drift_cost);
         if (drift < 0) {
             renormalise();
