@@ -113,13 +113,15 @@ void Generator::reset(const Params& params) {
 
 Result<std::uint32_t> Generator::generate(const Params& params) {
     reset(params);
-    if (params.seed == 0) {
-        ORV_TRY_VOID(handmade());
-    } else {
-        ORV_TRY_VOID(generated(params));
+    Result<void> made = params.seed == 0 ? handmade() : generated(params);
+    if (made && count_ >= kRecords) made = overflow();
+    if (!made) {
+        // A failed system leaves no list behind: the buffer reads as empty.
+        count_ = 0;
+        body_record::at(std::span<std::uint8_t>(buffer_), 0).set_mass(0);
+        return std::move(made).error();
     }
-    ORV_TRY(const auto end, slot(count_));
-    end.set_mass(0);
+    body_record::at(std::span<std::uint8_t>(buffer_), count_).set_mass(0);
     return count_;
 }
 

@@ -69,9 +69,11 @@ public:
     void set_names(const names::Names& names);
 
     // Generates the system into the body buffer and returns the number of bodies, or a
-    // text naming the system when its bodies do not fit the buffer or the system tables
-    // cannot classify a mass. The buffer is not cleared first: fields that no step writes
-    // keep what an earlier system left there, as in the DOS game.
+    // text naming the system when its bodies and the zero word after them do not fit the
+    // buffer, when the system tables cannot classify a mass, or when a hand-made layout
+    // lies past the image; after an error the buffer holds an empty list. The buffer is
+    // not cleared first: fields that no step writes keep what an earlier system left
+    // there, as in the DOS game.
     Result<std::uint32_t> generate(const Params& params);
 
     // Body `index`'s name, from byte 38 up to its NUL or the end of the buffer; empty when

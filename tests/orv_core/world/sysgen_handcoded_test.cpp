@@ -1,5 +1,6 @@
 #include "orv_core/world/sysgen.hpp"
 
+#include "orv_core/world/map_diagram.hpp"
 #include "orv_core/world/names.hpp"
 #include "support/world/names_text.hpp"
 #include "support/world/sysgen_tables.hpp"
@@ -179,6 +180,13 @@ TEST(SysgenHandcoded, DefaultLayout) {
         EXPECT_EQ(g.record(2).orbit_longitude(), 45511u);
         EXPECT_TRUE(g.record(3).ends_list());
         EXPECT_EQ(g.stations_made(), 1u);
+
+        const std::vector<map_diagram::Placed> diagram = {
+            {1, 24, 25, 22, 0, 2, 5, 31},
+            {1, 51, 25, 4, 1, 47, 22, 18},
+            {1, 51, 33, 3, 2, 49, 31, 41},
+        };
+        EXPECT_EQ(map_diagram::layout(g.buffer()), diagram);
     }
 }
 

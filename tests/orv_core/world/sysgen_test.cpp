@@ -379,6 +379,28 @@ TEST(Sysgen, NameOfRunsOnPastAFullName) {
     EXPECT_EQ(g.name_of(Generator::kRecords), "");
 }
 
+TEST(Sysgen, WriteOrderOfTheNameBytes) {
+    NamesText text;
+    for (std::uint32_t i = 89; i <= 226; ++i) text.strings[i] = std::string(40, 'n');  // kind 4: one string
+    const World world(typical_block(), text);
+    auto g = world.generator();
+    // The body step writes the name first (cut at byte 67); the orbit step then writes
+    // bytes 62, 63 and 66..67 over it, and nothing writes 64..65.
+    ASSERT_TRUE(g.body(200000000, 0, 0, 0, std::string(40, 'x')).ok());
+    const auto bytes = g.record(0).bytes();
+    for (std::size_t i = 38; i < 62; ++i) EXPECT_EQ(bytes[i], 'x') << i;
+    EXPECT_EQ(bytes[62], 0);  // spin exponent
+    EXPECT_EQ(bytes[63], 0);  // naming style
+    EXPECT_EQ(bytes[64], 'x');
+    EXPECT_EQ(bytes[65], 'x');
+    EXPECT_EQ(bytes[66], 0);  // tilt
+    EXPECT_EQ(bytes[67], 0);
+    EXPECT_EQ(g.name_of(0), std::string(24, 'x'));
+    // A name step after it sets bit 7 of byte 63 and then writes its name over all 30 bytes.
+    ASSERT_TRUE(g.name(0, 4).ok());
+    for (std::size_t i = 38; i < 68; ++i) EXPECT_EQ(bytes[i], 'n') << i;
+}
+
 TEST(Sysgen, SetWordSetsTheModel) {
     const World world(typical_block());
     auto g = world.generator();
@@ -423,6 +445,8 @@ TEST(Sysgen, TheBodyBufferHoldsEightyRecords) {
             ASSERT_FALSE(count.ok()) << std::hex << c.seed;
             EXPECT_EQ(count.error().text,
                       "Star system 0x03ffe001 has more bodies than the 80 records of the body buffer.");
+            EXPECT_EQ(g.body_count(), 0u);
+            EXPECT_TRUE(g.record(0).ends_list());
         }
     }
 }

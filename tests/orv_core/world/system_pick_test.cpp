@@ -74,7 +74,7 @@ TEST(SystemPick, KeywordLists) {
 TEST(SystemPick, Categories) {
     // 331 records: record 330 starts at block offset 18,252, which no dword address reaches.
     SystemBlock b(331);
-    b.record(3).class_word = 0x00CC;  // low nibble 12: a mining system
+    b.record(3).class_word = 0x00CC;  // low nibble 12
     b.record(330).class_word = 0x034C;
     b.record(10).class_word = 0x0001;  // "A"
     const Fixture f{b};

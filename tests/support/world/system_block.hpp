@@ -1,8 +1,9 @@
 // A synthetic special-system block built from its byte layout: eight default records, N
 // system records, the terminating record, four excluded sector codes and the 2,716 bytes
-// of DOS data that follow (54 N + 3,218 bytes in all). By default record i has the
-// non-zero id 0x03FFE000 + i + 1 (sector y 8191), default record r has tech level r + 1,
-// and every other byte is 0.
+// of DOS data that follow (54 N + 3,218 bytes in all), into which the star-system
+// generator's tables go at their DOS addresses. By default record i has the non-zero id
+// 0x03FFE000 + i + 1 (sector y 8191), default record r has tech level r + 1, and every
+// other byte is 0.
 #pragma once
 
 #include <array>
