@@ -7,6 +7,7 @@
 #include "orv_core/world/sysgen_tables.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orv_core::sysgen {
 
@@ -20,7 +21,8 @@ using fixed::wrapping_sub;
 
 namespace {
 
-constexpr u32 kStarMass = 17000000;  // a drawn mass of this or more is a star
+// The planet step makes a star of a drawn mass above this; a pair's second star has at least this.
+constexpr u32 kStarMass = 17000000;
 
 constexpr bool within_half_range(i32 v) {
     const auto low = static_cast<std::int16_t>(v);
