@@ -1,10 +1,10 @@
 #include "orvane/app/options.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/text.hpp"
 #include "orvane/cli/cli.hpp"
-#include "orvane/text/decimal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -64,20 +64,14 @@ Error unknown_argument(const std::string& arg) {
     return Error{orv_core::format("Unknown argument {}. {}", lossy_utf8(arg), cli::usage_text())};
 }
 
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The start type: "sol" in any letter case for the sandbox, else a number 0..5.
 Result<void> read_start(const std::string& value, Options& out, std::ostream& warnings) {
-    const std::string text = lower_ascii(lossy_utf8(value));
+    const std::string text = orv_core::text::ascii_lower(lossy_utf8(value));
     if (text == "sol") {
         out.sandbox = true;
         return {};
     }
-    auto n = decimal::parse_unsigned<std::uint8_t>(text);
+    auto n = orv_core::decimal::parse_unsigned<std::uint8_t>(text);
     if (!n || *n > kMaxStart) return Error{"start type must be 0..5 or sol"};
     if (*n == 2 || *n == 3) {
         warnings << orv_core::format(
@@ -90,7 +84,7 @@ Result<void> read_start(const std::string& value, Options& out, std::ostream& wa
 }
 
 Result<void> read_smoke_frames(const std::string& value, Options& out) {
-    auto n = decimal::parse_unsigned<std::size_t>(lossy_utf8(value));
+    auto n = orv_core::decimal::parse_unsigned<std::size_t>(lossy_utf8(value));
     if (!n) return Error{"invalid smoke frame count"};
     if (*n < 1 || *n > kMaxSmokeFrames) return Error{"smoke frames must be in 1..300"};
     out.smoke_frames = *n;

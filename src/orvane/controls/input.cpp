@@ -1,7 +1,7 @@
 #include "orvane/controls/input.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/text.hpp"
-#include "orvane/text/decimal.hpp"
 
 namespace orvane::controls {
 
@@ -20,14 +20,14 @@ std::optional<Input> Input::parse(std::string_view text) {
         return std::nullopt;
     }
     if (auto rest = rest_after("Joy:Button")) {
-        if (auto number = decimal::parse_unsigned<std::uint32_t>(*rest)) return Input::joy_button(*number);
+        if (auto number = orv_core::decimal::parse_unsigned<std::uint32_t>(*rest)) return Input::joy_button(*number);
         return std::nullopt;
     }
     if (auto rest = rest_after("Joy:Axis")) {
         if (rest->empty()) return std::nullopt;
         const char sign = rest->back();
         if (sign != '+' && sign != '-') return std::nullopt;
-        auto number = decimal::parse_unsigned<std::uint32_t>(rest->substr(0, rest->size() - 1));
+        auto number = orv_core::decimal::parse_unsigned<std::uint32_t>(rest->substr(0, rest->size() - 1));
         if (!number) return std::nullopt;
         return Input::joy_axis(*number, sign == '+' ? AxisDirection::Positive : AxisDirection::Negative);
     }

@@ -1,8 +1,9 @@
 #include "orvane/session/frame.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/float_text.hpp"
 #include "orv_core/base/format.hpp"
-#include "orvane/text/decimal.hpp"
+#include "orv_core/base/lines.hpp"
 
 #include <algorithm>
 
@@ -23,27 +24,13 @@ std::string key_list_text(const input::KeyList& keys) {
     return out;
 }
 
-std::vector<std::string_view> split(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find(sep, start);
-        if (at == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 Result<std::pair<double, double>> parse_pair(std::string_view piece) {
     const std::size_t comma = piece.find(',');
     if (comma == std::string_view::npos) return Error{"expected x,y"};
     const std::string_view x_text = piece.substr(0, comma), y_text = piece.substr(comma + 1);
-    auto x = decimal::parse_f64(x_text);
+    auto x = orv_core::decimal::parse_f64(x_text);
     if (!x) return Error{orv_core::format("bad number {}", x_text)};
-    auto y = decimal::parse_f64(y_text);
+    auto y = orv_core::decimal::parse_f64(y_text);
     if (!y) return Error{orv_core::format("bad number {}", y_text)};
     return std::pair{*x, *y};
 }
@@ -51,7 +38,7 @@ Result<std::pair<double, double>> parse_pair(std::string_view piece) {
 Result<input::KeyList> parse_keys(std::string_view piece) {
     input::KeyList keys;
     if (piece == "-") return keys;
-    for (std::string_view name : split(piece, ',')) {
+    for (std::string_view name : orv_core::lines::fields(piece, ',')) {
         auto key = input::key_from_name(name);
         if (!key) return Error{orv_core::format("unknown key {}", name)};
         keys.push_back(*key);
@@ -100,7 +87,7 @@ std::string Frame::line() const {
 }
 
 Result<Frame> Frame::parse(std::string_view line) {
-    const std::vector<std::string_view> pieces = split(line, '|');
+    const std::vector<std::string_view> pieces = orv_core::lines::fields(line, '|');
     if (pieces.size() != 8 && pieces.size() != 9)
         return Error{orv_core::format("expected 8 or 9 fields, found {}", pieces.size())};
 
@@ -108,10 +95,10 @@ Result<Frame> Frame::parse(std::string_view line) {
     // a recording reports.
     Frame frame;
     ORV_TRY(const auto size, parse_pair(pieces[1]));
-    frame.width = decimal::to_u64_saturating(size.first);
-    frame.height = decimal::to_u64_saturating(size.second);
+    frame.width = orv_core::decimal::to_u64_saturating(size.first);
+    frame.height = orv_core::decimal::to_u64_saturating(size.second);
 
-    auto dt = decimal::parse_f64(pieces[0]);
+    auto dt = orv_core::decimal::parse_f64(pieces[0]);
     if (!dt) return Error{"bad frame time"};
     frame.dt = *dt;
 
@@ -123,11 +110,11 @@ Result<Frame> Frame::parse(std::string_view line) {
 
     if (pieces[6] != "-") {
         ORV_TRY(const auto mouse, parse_pair(pieces[6]));
-        frame.mouse = std::pair{decimal::to_f32(mouse.first), decimal::to_f32(mouse.second)};
+        frame.mouse = std::pair{orv_core::decimal::to_f32(mouse.first), orv_core::decimal::to_f32(mouse.second)};
     }
     if (pieces.size() == 9) {
         ORV_TRY(const auto motion, parse_pair(pieces[8]));
-        frame.motion = std::pair{decimal::to_i32_saturating(motion.first), decimal::to_i32_saturating(motion.second)};
+        frame.motion = std::pair{orv_core::decimal::to_i32_saturating(motion.first), orv_core::decimal::to_i32_saturating(motion.second)};
     }
     frame.left = pieces[7].find('L') != std::string_view::npos;
     frame.right = pieces[7].find('R') != std::string_view::npos;

@@ -205,11 +205,11 @@ TEST(JsonWriter, PrettyAndCompactLayouts) {
         w.number(std::nan(""));
         w.end_object();
         if (style == Writer::Style::Pretty)
-            EXPECT_EQ(w.document(),
+            EXPECT_EQ(*w.document(),
                       "{\n  \"a\": 1,\n  \"b\": 5.0,\n  \"list\": [\n    -4,\n    1e16\n  ],\n  \"none\": null,\n"
                       "  \"empty\": [],\n  \"obj\": {},\n  \"s\": \"q\\\"\\\\\\n\\u0001\",\n  \"nan\": null\n}\n");
         else
-            EXPECT_EQ(w.document(),
+            EXPECT_EQ(*w.document(),
                       "{\"a\":1,\"b\":5.0,\"list\":[-4,1e16],\"none\":null,\"empty\":[],\"obj\":{},"
                       "\"s\":\"q\\\"\\\\\\n\\u0001\",\"nan\":null}\n");
     }
@@ -222,11 +222,12 @@ TEST(JsonWriter, FloatsReadBackExactly) {
         w.begin_array();
         w.number(v);
         w.end_array();
-        Reader r(w.text());
+        const std::string text = *w.text();
+        Reader r(text);
         ASSERT_TRUE(r.begin_array("a sequence").ok());
         auto back = r.read_f64();
         ASSERT_TRUE(back.ok());
-        EXPECT_EQ(*back, v) << w.text();
+        EXPECT_EQ(*back, v) << text;
     }
 }
 
