@@ -215,6 +215,75 @@ TEST(JsonWriter, PrettyAndCompactLayouts) {
     }
 }
 
+// A lone trailing surrogate escape has no UTF-8 form: it is refused like a lone leading
+// one, at its backslash, so that no text that cannot be written back is ever read.
+TEST(JsonString, SurrogateEscapes) {
+    struct Case {
+        std::string text;
+        std::string want;  // the bytes read, or the failure
+        bool ok;
+    };
+    const Case kCases[] = {
+        {R"(["\uD83D\uDE00"])", "\xF0\x9F\x98\x80", true},
+        {R"(["\\uDC00"])", "\\uDC00", true},  // an escaped backslash, then plain text
+        {R"(["\uDC00"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["\uDFFF"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["\uD800"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["\uD800x"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["ok", "\uD83D\uDE00\udc00"])", "lone leading surrogate in hex escape at line 1 column 21", false},
+        {"[\n  \"a\\u00e9\\uDC00\"]", "lone leading surrogate in hex escape at line 2 column 11", false},
+    };
+    for (const Case& c : kCases) {
+        auto read = read_document<std::string>(c.text, [](Reader& r) -> Result<std::string> {
+            std::string last;
+            ORV_TRY_VOID(r.read_list([&](Reader& e) -> Result<void> {
+                ORV_TRY(last, e.read_string());
+                return {};
+            }));
+            return last;
+        });
+        EXPECT_EQ(read.ok(), c.ok) << c.text;
+        EXPECT_EQ(read.ok() ? *read : read.error().text, c.want) << c.text;
+    }
+    // As a key too.
+    Reader keys(R"({"\uDC00": 1})");
+    auto key = read_sample(keys);
+    ASSERT_FALSE(key.ok());
+    EXPECT_EQ(key.error().text, "lone leading surrogate in hex escape at line 1 column 3");
+}
+
+// JSON carries only UTF-8: a key or string that is not UTF-8 fails the whole text, so that a
+// record is never stored in a form its reader refuses.
+TEST(JsonWriter, RefusesTextThatIsNotUtf8) {
+    struct Case {
+        const char* what;
+        std::string key, value;
+    };
+    const Case kCases[] = {
+        {"a stray byte in a string", "a", "bad \xFF byte"},
+        {"a surrogate's bytes in a string", "a", "\xED\xB0\x80"},
+        {"a key", "k\xC3", "fine"},
+    };
+    for (const Case& c : kCases) {
+        for (auto style : {Writer::Style::Pretty, Writer::Style::Compact}) {
+            Writer w(style);
+            w.begin_object();
+            w.key(c.key);
+            w.string(c.value);
+            w.key("after");
+            w.integer(1);
+            w.end_object();
+            ASSERT_FALSE(w.document().ok()) << c.what;
+            EXPECT_EQ(w.document().error().text, "a text to be written as JSON is not valid UTF-8") << c.what;
+            EXPECT_FALSE(w.text().ok()) << c.what;
+        }
+    }
+    Writer good(Writer::Style::Compact);
+    good.string("h\xC3\xA9");
+    ASSERT_TRUE(good.text().ok());
+    EXPECT_EQ(*good.text(), "\"h\xC3\xA9\"");
+}
+
 TEST(JsonWriter, FloatsReadBackExactly) {
     const double kValues[] = {0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -123456.789e-10, 1e15, 1e16};
     for (double v : kValues) {

@@ -1,6 +1,7 @@
 #include "orvane/settings/config.hpp"
 
 #include "../temp_folder.hpp"
+#include "support/text/decimal_comma.hpp"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,19 @@ TEST(ConfigFile, NotANumberIntensityNeverEntersTheRecord) {
     EXPECT_FALSE(display::DisplaySettings::from_config("scanline-intensity=nan").ok());
 }
 
+// A file written under a locale with a decimal comma reads the same everywhere.
+TEST(ConfigFile, IntensityIgnoresTheLocale) {
+    orv_test::DecimalCommaLocale german;
+    ASSERT_TRUE(german.active()) << "the de_DE.UTF-8 locale that the build makes was not found";
+    Config c;
+    c.display.scanline_intensity = 0.7f;
+    const std::string text = c.to_config();
+    EXPECT_NE(text.find("scanline-intensity=0.70\n"), std::string::npos);
+    auto back = Config::from_config(text);
+    ASSERT_TRUE(back.ok()) << back.error().text;
+    EXPECT_EQ(back->display.scanline_intensity, 0.7f);
+}
+
 TEST(ConfigFile, OnOffWords) {
     for (const char* on : {"1", "on", "yes", "true"}) EXPECT_EQ(parse_on_off(on), true) << on;
     for (const char* off : {"0", "off", "no", "false"}) EXPECT_EQ(parse_on_off(off), false) << off;
@@ -341,7 +355,9 @@ TEST_F(LoadConfig, StartUpSaysWhyARefusedFileIsNotUsed) {
         c.make(saves);
         const auto read = load_config(saves.path());
         EXPECT_EQ(read.ok(), c.reason.empty()) << c.what;
-        if (!read.ok()) EXPECT_EQ(read.error().text, c.reason) << c.what;
+        if (!read.ok()) {
+            EXPECT_EQ(read.error().text, c.reason) << c.what;
+        }
 
         std::ostringstream errors;
         EXPECT_EQ(startup_config(saves.path(), errors), Config{}) << c.what;
