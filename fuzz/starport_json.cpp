@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     traffic::write_ports(w, *ports);
     const auto written = w.document();
     if (!written) std::abort();
-    auto again = json::read_document<traffic::PortList>(*written, [](json::Reader& r) { return traffic::read_ports(r); });
+    auto again =
+        json::read_document<traffic::PortList>(*written, [](json::Reader& r) { return traffic::read_ports(r); });
     if (!again || *again != *ports) std::abort();
     for (auto& [number, port] : *ports) {
         const auto tag = static_cast<std::uint8_t>(number);

@@ -50,8 +50,9 @@ Form classify(std::string_view& body, bool& negative) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    if (text::equals_ignoring_ascii_case(body, "inf") || text::equals_ignoring_ascii_case(body, "infinity")) return Form::Infinite;
-    if (text::equals_ignoring_ascii_case(body, "nan")) return Form::NotANumber;
+    using text::equals_ignoring_ascii_case;
+    if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) return Form::Infinite;
+    if (equals_ignoring_ascii_case(body, "nan")) return Form::NotANumber;
     return is_finite_form(body) ? Form::Finite : Form::Bad;
 }
 

@@ -108,7 +108,8 @@ std::string fixed(double value, int decimals) {
     if (!std::isfinite(value)) return special(value);
     // Never through the C library's printf: its decimal point follows the locale.
     decimals = std::max(decimals, 0);
-    std::string out(std::size_t{320} + static_cast<std::size_t>(decimals), '\0');  // 309 digits before the point at most
+    // At most 309 digits before the point, a sign and the point.
+    std::string out(std::size_t{320} + static_cast<std::size_t>(decimals), '\0');
     const auto r = std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals);
     out.resize(static_cast<std::size_t>(r.ptr - out.data()));
     return out;

@@ -17,6 +17,8 @@
 namespace orvane {
 namespace {
 
+namespace decimal = orv_core::decimal;
+
 namespace fs = std::filesystem;
 using orv_core::Error;
 using orv_core::Result;
@@ -71,7 +73,7 @@ Result<void> read_start(const std::string& value, Options& out, std::ostream& wa
         out.sandbox = true;
         return {};
     }
-    auto n = orv_core::decimal::parse_unsigned<std::uint8_t>(text);
+    auto n = decimal::parse_unsigned<std::uint8_t>(text);
     if (!n || *n > kMaxStart) return Error{"start type must be 0..5 or sol"};
     if (*n == 2 || *n == 3) {
         warnings << orv_core::format(
@@ -84,7 +86,7 @@ Result<void> read_start(const std::string& value, Options& out, std::ostream& wa
 }
 
 Result<void> read_smoke_frames(const std::string& value, Options& out) {
-    auto n = orv_core::decimal::parse_unsigned<std::size_t>(lossy_utf8(value));
+    auto n = decimal::parse_unsigned<std::size_t>(lossy_utf8(value));
     if (!n) return Error{"invalid smoke frame count"};
     if (*n < 1 || *n > kMaxSmokeFrames) return Error{"smoke frames must be in 1..300"};
     out.smoke_frames = *n;

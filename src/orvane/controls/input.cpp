@@ -5,6 +5,8 @@
 
 namespace orvane::controls {
 
+namespace decimal = orv_core::decimal;
+
 std::optional<Input> Input::parse(std::string_view text) {
     text = orv_core::text::trim(text);
     auto rest_after = [&](std::string_view prefix) -> std::optional<std::string_view> {
@@ -20,14 +22,14 @@ std::optional<Input> Input::parse(std::string_view text) {
         return std::nullopt;
     }
     if (auto rest = rest_after("Joy:Button")) {
-        if (auto number = orv_core::decimal::parse_unsigned<std::uint32_t>(*rest)) return Input::joy_button(*number);
+        if (auto number = decimal::parse_unsigned<std::uint32_t>(*rest)) return Input::joy_button(*number);
         return std::nullopt;
     }
     if (auto rest = rest_after("Joy:Axis")) {
         if (rest->empty()) return std::nullopt;
         const char sign = rest->back();
         if (sign != '+' && sign != '-') return std::nullopt;
-        auto number = orv_core::decimal::parse_unsigned<std::uint32_t>(rest->substr(0, rest->size() - 1));
+        auto number = decimal::parse_unsigned<std::uint32_t>(rest->substr(0, rest->size() - 1));
         if (!number) return std::nullopt;
         return Input::joy_axis(*number, sign == '+' ? AxisDirection::Positive : AxisDirection::Negative);
     }

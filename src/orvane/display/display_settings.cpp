@@ -12,6 +12,8 @@
 namespace orvane::display {
 namespace {
 
+namespace decimal = orv_core::decimal;
+
 template <class T>
 struct Word {
     std::string_view word;
@@ -54,7 +56,7 @@ std::string_view to_word(const std::array<Word<T>, N>& words, T value) {
 // Applies one display key; false when its value is bad. Other keys are not display keys.
 bool apply(DisplaySettings& s, std::string_view key, std::string_view value) {
     if (key == "scale") {
-        auto n = orv_core::decimal::parse_unsigned<std::uint32_t>(value);
+        auto n = decimal::parse_unsigned<std::uint32_t>(value);
         if (!n || *n < 1 || *n > 6) return false;
         s.scale = *n;
     } else if (key == "fit") {
@@ -74,7 +76,7 @@ bool apply(DisplaySettings& s, std::string_view key, std::string_view value) {
         // them off without refusing the file, as the older files were read.
         s.scanlines = value == "1" || value == "on" || value == "true";
     } else if (key == "scanline-intensity") {
-        auto v = orv_core::decimal::parse_f32(value);
+        auto v = decimal::parse_f32(value);
         // Not-a-number is refused: it would survive the clamp, never equal itself, and make
         // the preferences look changed on every frame.
         if (!v || std::isnan(*v)) return false;

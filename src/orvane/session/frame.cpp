@@ -10,6 +10,8 @@
 namespace orvane::session {
 namespace {
 
+namespace decimal = orv_core::decimal;
+
 using orv_core::Error;
 using orv_core::Result;
 using input::WindowKey;
@@ -28,9 +30,9 @@ Result<std::pair<double, double>> parse_pair(std::string_view piece) {
     const std::size_t comma = piece.find(',');
     if (comma == std::string_view::npos) return Error{"expected x,y"};
     const std::string_view x_text = piece.substr(0, comma), y_text = piece.substr(comma + 1);
-    auto x = orv_core::decimal::parse_f64(x_text);
+    auto x = decimal::parse_f64(x_text);
     if (!x) return Error{orv_core::format("bad number {}", x_text)};
-    auto y = orv_core::decimal::parse_f64(y_text);
+    auto y = decimal::parse_f64(y_text);
     if (!y) return Error{orv_core::format("bad number {}", y_text)};
     return std::pair{*x, *y};
 }
@@ -95,10 +97,10 @@ Result<Frame> Frame::parse(std::string_view line) {
     // a recording reports.
     Frame frame;
     ORV_TRY(const auto size, parse_pair(pieces[1]));
-    frame.width = orv_core::decimal::to_u64_saturating(size.first);
-    frame.height = orv_core::decimal::to_u64_saturating(size.second);
+    frame.width = decimal::to_u64_saturating(size.first);
+    frame.height = decimal::to_u64_saturating(size.second);
 
-    auto dt = orv_core::decimal::parse_f64(pieces[0]);
+    auto dt = decimal::parse_f64(pieces[0]);
     if (!dt) return Error{"bad frame time"};
     frame.dt = *dt;
 
@@ -110,11 +112,11 @@ Result<Frame> Frame::parse(std::string_view line) {
 
     if (pieces[6] != "-") {
         ORV_TRY(const auto mouse, parse_pair(pieces[6]));
-        frame.mouse = std::pair{orv_core::decimal::to_f32(mouse.first), orv_core::decimal::to_f32(mouse.second)};
+        frame.mouse = std::pair{decimal::to_f32(mouse.first), decimal::to_f32(mouse.second)};
     }
     if (pieces.size() == 9) {
         ORV_TRY(const auto motion, parse_pair(pieces[8]));
-        frame.motion = std::pair{orv_core::decimal::to_i32_saturating(motion.first), orv_core::decimal::to_i32_saturating(motion.second)};
+        frame.motion = std::pair{decimal::to_i32_saturating(motion.first), decimal::to_i32_saturating(motion.second)};
     }
     frame.left = pieces[7].find('L') != std::string_view::npos;
     frame.right = pieces[7].find('R') != std::string_view::npos;

@@ -13,6 +13,8 @@
 namespace orvane::settings {
 namespace {
 
+namespace decimal = orv_core::decimal;
+
 using orv_core::Error;
 using orv_core::Result;
 using orv_core::lines::KeyValue;
@@ -37,7 +39,7 @@ const char* on_off(bool on) { return on ? "on" : "off"; }
 
 // A number no larger than `max`.
 Fault read_number(const KeyValue& line, std::size_t max, std::size_t& out) {
-    auto n = orv_core::decimal::parse_unsigned<std::size_t>(line.value);
+    auto n = decimal::parse_unsigned<std::size_t>(line.value);
     if (!n || *n > max) return bad_value(line.key);
     out = *n;
     return std::nullopt;
@@ -46,7 +48,7 @@ Fault read_number(const KeyValue& line, std::size_t max, std::size_t& out) {
 // A key of the form prefix + index, such as "other_3", with an on/off value.
 template <std::size_t N>
 Fault read_indexed_switch(const KeyValue& line, std::string_view prefix, std::array<bool, N>& flags) {
-    auto index = orv_core::decimal::parse_unsigned<std::size_t>(line.key.substr(prefix.size()));
+    auto index = decimal::parse_unsigned<std::size_t>(line.key.substr(prefix.size()));
     if (!index || *index >= N) return orv_core::format("no switch {}", line.key);
     auto on = parse_on_off(line.value);
     if (!on) return bad_value(line.key);
@@ -59,7 +61,7 @@ Fault read_indexed_switch(const KeyValue& line, std::string_view prefix, std::ar
 Fault apply(Config& c, bool& version_seen, const KeyValue& line) {
     const std::string_view key = line.key, value = line.value;
     if (key == "version") {
-        auto v = orv_core::decimal::parse_unsigned<std::uint32_t>(value);
+        auto v = decimal::parse_unsigned<std::uint32_t>(value);
         if (!v || *v < 1 || *v > 2) return bad_value(key);
         version_seen = true;
     } else if (key == "controls") {
@@ -127,7 +129,8 @@ Result<Config> Config::from_config(std::string_view text) {
     for (const orv_core::lines::Line& line : orv_core::lines::settings(text)) {
         const auto kv = orv_core::lines::key_value(line.text);
         if (!kv) return Error{orv_core::format("line {}: no equals sign", line.number)};
-        if (Fault fault = apply(c, version_seen, *kv)) return Error{orv_core::format("line {}: {}", line.number, *fault)};
+        if (Fault fault = apply(c, version_seen, *kv))
+            return Error{orv_core::format("line {}: {}", line.number, *fault)};
     }
     if (!version_seen) return Error{"no version line"};
     ORV_TRY(c.display, display::DisplaySettings::from_config(text));
@@ -163,7 +166,7 @@ std::optional<bool> load_controls(const std::filesystem::path& path) {
         if (line.starts_with("preset=")) {
             word = trim(line.substr(7));
         } else if (line.starts_with("version=")) {
-            auto v = orv_core::decimal::parse_unsigned<std::uint32_t>(trim(line.substr(8)));
+            auto v = decimal::parse_unsigned<std::uint32_t>(trim(line.substr(8)));
             if (!v || *v < 1 || *v > 2) return std::nullopt;
             continue;
         }
