@@ -9,7 +9,9 @@ namespace orv_core::json {
 
 std::string quote(std::string_view raw) {
     static constexpr char kHex[] = "0123456789abcdef";
-    const std::string valid = text::is_valid_utf8(raw) ? std::string(raw) : text::lossy_utf8(raw);
+    std::string replaced;
+    std::string_view valid = raw;
+    if (!text::is_valid_utf8(raw)) valid = replaced = text::lossy_utf8(raw);
     std::string out = "\"";
     for (unsigned char c : valid) {
         switch (c) {

@@ -278,6 +278,8 @@ TEST(JsonWriter, RefusesTextThatIsNotUtf8) {
             EXPECT_FALSE(w.text().ok()) << c.what;
         }
     }
+    // A string quoted on its own shows the replacement character instead.
+    EXPECT_EQ(quote("a\xFF\n"), "\"a\xEF\xBF\xBD\\n\"");
     Writer good(Writer::Style::Compact);
     good.string("h\xC3\xA9");
     ASSERT_TRUE(good.text().ok());
