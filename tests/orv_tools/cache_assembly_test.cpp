@@ -177,22 +177,25 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     ASSERT_TRUE(cache.ok()) << cache.error().text;
 
     // The collision index: each model with a stream points at its bytes (lead included),
-    // stored one after the other in model order; every other entry is zero.
+    // stored one after the other in model order; every other entry is zero. The builder puts
+    // 47 bytes of records after a lead of 2, 10 or 6 bytes on every fifth model: 94 streams
+    // of 4,978 bytes behind an index of 466 entries of 12 bytes.
     const auto collision = *cache->asset("base:model/collision");
-    constexpr std::size_t kIndex = 466 * 12;
-    std::uint32_t next = 0;
-    for (std::uint32_t i = 0; i < 466; ++i) {
-        const std::uint32_t offset = le::u32(collision, 12 * i), length = le::u32(collision, 12 * i + 4),
-                            lead = le::u32(collision, 12 * i + 8);
-        if (!x.collision_models.contains(i)) {
-            EXPECT_EQ(offset | length | lead, 0u) << i;
-            continue;
-        }
-        EXPECT_EQ(offset, next) << i;
-        EXPECT_GT(length, 0u) << i;
-        next = offset + length + lead;
+    struct Entry {
+        std::uint32_t model, offset, length, lead;
+    };
+    constexpr Entry kEntries[] = {
+        {0, 0, 47, 2}, {1, 0, 0, 0}, {5, 49, 47, 10}, {10, 106, 47, 6}, {15, 159, 47, 2},
+        {149, 0, 0, 0}, {460, 4876, 47, 6}, {464, 0, 0, 0}, {465, 4929, 47, 2},
+    };
+    for (const Entry& e : kEntries) {
+        EXPECT_EQ(le::u32(collision, 12 * e.model), e.offset) << e.model;
+        EXPECT_EQ(le::u32(collision, 12 * e.model + 4), e.length) << e.model;
+        EXPECT_EQ(le::u32(collision, 12 * e.model + 8), e.lead) << e.model;
     }
-    EXPECT_EQ(collision.size(), kIndex + next);
+    for (std::uint32_t i = 0; i < 466; ++i)
+        EXPECT_EQ(le::u32(collision, 12 * i + 4) != 0, x.collision_models.contains(i)) << i;
+    EXPECT_EQ(collision.size(), 10570u);
 
     // Descriptor words 24 and 28 of each model with geometry; the null model's slot is zero.
     const auto descriptors = *cache->asset("base:model/descriptors");

@@ -98,4 +98,8 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
 }  // namespace orv_core::text

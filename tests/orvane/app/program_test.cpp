@@ -5,6 +5,7 @@
 #include "orvane/cli/cli.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
+#include "option_errors.hpp"
 #include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 extern char** environ;
@@ -95,49 +97,19 @@ TEST(Program, VersionAndHelp) {
     EXPECT_EQ(r.out, "orvane 0.9.27\n");
 }
 
-struct FatalCase {
-    std::vector<std::string> args;
-    std::vector<std::string> env;
-    std::string text;
-};
-
 TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {
-    const std::string usage(cli::usage_text());
-    const std::string sandbox = "The Sol sandbox requires --dev; normal play starts a source commander.";
-    const FatalCase cases[] = {
-        {{"--game"}, {}, "--game requires a directory"},
-        {{"--root"}, {}, "--root requires a directory"},
-        {{"--videos"}, {}, "--videos requires a directory"},
-        {{"--start"}, {}, "--start requires 0..5 or sol"},
-        {{"--load"}, {}, "--load requires a save file"},
-        {{"--smoke-frames"}, {}, "--smoke-frames requires 1..300"},
-        {{"--capture"}, {}, "--capture requires a directory"},
-        {{"--capture-planet"}, {}, "--capture-planet requires a directory"},
-        {{"--capture-traffic"}, {}, "--capture-traffic requires a directory"},
-        {{"--capture-start"}, {}, "--capture-start requires a directory"},
-        {{"--capture-prefs"}, {}, "--capture-prefs requires a directory"},
-        {{"--capture-intro"}, {}, "--capture-intro requires a directory"},
-        {{"--capture-display"}, {}, "--capture-display requires a directory"},
-        {{"--capture-gameover"}, {}, "--capture-gameover requires a directory"},
-        {{"--capture-save"}, {}, "--capture-save requires a directory"},
-        {{"--record"}, {}, "--record requires a file"},
-        {{"--replay"}, {}, "--replay requires a recorded file"},
-        {{"--skip-intro", "--skip-intro"}, {}, "Unknown argument --skip-intro. " + usage},
-        {{"--dev", "--dev"}, {}, "Unknown argument --dev. " + usage},
-        {{"--dev"}, {"ORV_DEV=1"}, "Unknown argument --dev. " + usage},
-        {{"--prepare-music", "--prepare-music"}, {}, "Unknown argument --prepare-music. " + usage},
-        {{"--game", "a", "--game", "b"}, {}, "Unknown argument --game. " + usage},
-        {{"--start", "SOL"}, {}, sandbox},
-        {{"--start", "7"}, {}, "start type must be 0..5 or sol"},
-        {{"--smoke-frames", "301"}, {}, "smoke frames must be in 1..300"},
-        {{"--smoke-frames", "many"}, {}, "invalid smoke frame count"},
-        {{"--root", "/nonexistent-orvane-root"}, {}, "Cannot resolve root: No such file or directory"},
-        {{"\xFF"}, {}, "Unknown argument \xEF\xBF\xBD. " + usage},
-    };
-    for (const auto& c : cases) {
-        Outcome r = run_program(c.args, c.env);
-        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(r.err, "ORVANE ERROR: " + c.text + "\n") << ::testing::PrintToString(c.args);
+    // The runs are independent: started together, they take the time of a few.
+    const auto& rows = testing_support::option_errors();
+    std::vector<std::future<Outcome>> runs;
+    for (const auto& row : rows) {
+        std::vector<std::string> env;
+        if (row.orv_dev) env.push_back("ORV_DEV=" + *row.orv_dev);
+        runs.push_back(std::async(std::launch::async, [args = row.args, env] { return run_program(args, env); }));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Outcome r = runs[i].get();
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(rows[i].args);
+        EXPECT_EQ(r.err, "ORVANE ERROR: " + rows[i].text + "\n") << ::testing::PrintToString(rows[i].args);
         EXPECT_EQ(r.out, "");
     }
 }

@@ -1,4 +1,6 @@
-#include "orvane/text/decimal.hpp"
+#include "orv_core/base/decimal.hpp"
+
+#include "orv_core/base/text.hpp"
 
 #include <cfloat>
 #include <cmath>
@@ -8,20 +10,10 @@
 #include <locale.h>
 #include <string>
 
-namespace orvane::decimal {
+namespace orv_core::decimal {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
 
 // The shape of a finite number: digits with an optional point (at least one digit on
 // either side) and an optional exponent with at least one digit.
@@ -58,8 +50,9 @@ Form classify(std::string_view& body, bool& negative) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) return Form::Infinite;
-    if (equals_ignoring_case(body, "nan")) return Form::NotANumber;
+    using text::equals_ignoring_ascii_case;
+    if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) return Form::Infinite;
+    if (equals_ignoring_ascii_case(body, "nan")) return Form::NotANumber;
     return is_finite_form(body) ? Form::Finite : Form::Bad;
 }
 
@@ -117,4 +110,4 @@ std::int32_t to_i32_saturating(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-}  // namespace orvane::decimal
+}  // namespace orv_core::decimal

@@ -1,5 +1,7 @@
-// Decimal numbers in the texts the game reads (command line, preferences, bindings, input
-// recordings). Unsigned numbers: one optional leading "+", then digits only, no overflow.
+// Reading decimal numbers from the texts the system reads (command line, preferences,
+// bindings, input recordings, JSON), the counterpart of float_text's writing. Neither
+// follows the C library's locale: a decimal comma never changes what a number reads as.
+// Unsigned numbers: one optional leading "+", then digits only, no overflow.
 // Floating-point numbers: an optional sign, digits with an optional point and exponent,
 // or the words inf, infinity and nan in any letter case; no spaces, no hexadecimal.
 #pragma once
@@ -10,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvane::decimal {
+namespace orv_core::decimal {
 
 template <std::unsigned_integral T>
 std::optional<T> parse_unsigned(std::string_view text) {
@@ -36,4 +38,4 @@ float to_f32(double value);
 std::uint64_t to_u64_saturating(double value);
 std::int32_t to_i32_saturating(double value);
 
-}  // namespace orvane::decimal
+}  // namespace orv_core::decimal

@@ -1,11 +1,11 @@
-#include "orvane/text/decimal.hpp"
+#include "orv_core/base/decimal.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace orvane::decimal {
+namespace orv_core::decimal {
 namespace {
 
 struct UnsignedCase {
@@ -66,4 +66,4 @@ TEST(Decimal, Narrowing) {
 }
 
 }  // namespace
-}  // namespace orvane::decimal
+}  // namespace orv_core::decimal
