@@ -28,7 +28,7 @@ RoundTrip record(Result<T> (*read)(json::Reader&)) {
         ORV_TRY(T value, json::read_document<T>(text, read));
         json::Writer w(json::Writer::Style::Compact);
         value.write_json(w);
-        return w.text();
+        return *w.text();
     };
 }
 
@@ -39,7 +39,7 @@ RoundTrip optional(Result<std::optional<T>> (*read)(json::Reader&),
         ORV_TRY(std::optional<T> value, json::read_document<std::optional<T>>(text, read));
         json::Writer w(json::Writer::Style::Compact);
         write(w, value);
-        return w.text();
+        return *w.text();
     };
 }
 
@@ -54,7 +54,7 @@ const RoundTrip kMachines = [](std::string_view text) -> Result<std::string> {
     ORV_TRY(auto list, json::read_document<std::vector<mining::Machine>>(text, &mining::read_list));
     json::Writer w(json::Writer::Style::Compact);
     mining::write_list(w, list);
-    return w.text();
+    return *w.text();
 };
 
 const std::string kMotionText =
@@ -172,7 +172,7 @@ TEST(WorldJson, PrettyFormsReadBackEqual) {
     machine.write_json(w);
     o.write_json(w);
     w.end_array();
-    const std::string text = w.document();
+    const std::string text = *w.document();
     const auto back = json::read_document<bool>(text, [&](json::Reader& r) -> Result<bool> {
         ORV_TRY_VOID(r.begin_array("a sequence"));
         ORV_TRY(auto m2, physics::Motion::read_json(r));

@@ -139,7 +139,7 @@ TEST(WorldScenario, ObjectListShipSlotsFramesAndOrbits) {
     orbiter.advance(*sine, 0x123456789);
     json::Writer w;
     objects::write_optional_json(w, orbiter);
-    const auto back = json::read_document<std::optional<objects::Orbiter>>(w.document(), &objects::read_optional_json);
+    const auto back = json::read_document<std::optional<objects::Orbiter>>(*w.document(), &objects::read_optional_json);
     ASSERT_TRUE(back.ok()) << back.error().text;
     EXPECT_EQ(*back, std::optional<objects::Orbiter>(orbiter));
 }
