@@ -18,5 +18,7 @@ std::string_view trim(std::string_view s);
 
 // The letters A-Z turned to a-z; every other byte unchanged.
 std::string ascii_lower(std::string_view s);
+// The letters a-z turned to A-Z; every other byte unchanged.
+std::string ascii_upper(std::string_view s);
 
 }  // namespace orv_core::text
