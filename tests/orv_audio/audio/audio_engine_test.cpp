@@ -1,9 +1,12 @@
 #include "orv_audio/audio/audio.hpp"
 
+#include "orvane/temp_folder.hpp"
 #include "support/audio/hmp_builder.hpp"
 #include "support/audio/recording_sinks.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace orv_audio::audio {
 namespace {
@@ -192,6 +195,32 @@ TEST(AudioEngine, MusicOffStopsTheSong) {
     EXPECT_TRUE(f.engine.song_done());
     EXPECT_EQ(f.take(), Log{"stop_music_stream"});
     EXPECT_EQ(f.engine.settings(), (AudioSettings{0, 1, 100, 100}));
+}
+
+TEST(AudioEngine, ASongOverAtOnceIsDoneAtOnce) {
+    library::MusicLibrary lib;
+    lib.insert_hmp(3, song(0));
+    AudioEngine engine = AudioEngine::silent(std::move(lib));
+    ASSERT_TRUE(engine.play_song(3).ok());
+    EXPECT_TRUE(engine.song_done());
+    EXPECT_EQ(engine.current_song(), std::nullopt);
+}
+
+TEST(AudioEngine, WithoutADeviceOrAPackTheGameGoesOnSilently) {
+    orvane::testing_support::TempFolder tmp;
+    const auto pack = tmp / "music.bin";
+    // No ALSA configuration: no default device, whatever this machine has.
+    const auto empty = tmp.write("alsa.conf", "");
+    ASSERT_EQ(::setenv("ALSA_CONFIG_PATH", empty.c_str(), 1), 0);
+    testing::internal::CaptureStderr();
+    AudioEngine engine = AudioEngine::system_with_effects_from_music_bin(Fixture::songs(std::nullopt), nullptr, pack);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::unsetenv("ALSA_CONFIG_PATH");
+    EXPECT_EQ(said, "could not load music bundle " + pack.string() + ": read " + pack.string() +
+                        ": No such file or directory\nAudio output is unavailable: no default audio output device\n");
+    ASSERT_TRUE(engine.play_song(6).ok());
+    EXPECT_EQ(engine.current_song(), 6u);
+    engine.play_sample(10, 63, -1);
 }
 
 TEST(AudioEngine, ClockSeed) {

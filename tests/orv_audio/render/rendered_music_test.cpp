@@ -187,11 +187,22 @@ TEST(EnsureMusicBin, AnExistingPackIsLeftAlone) {
 TEST(EnsureMusicBin, SixteenSongsMakeNoPack) {
     Rendering r;
     const fs::path pack = r.tmp / "root/music.bin";
-    auto done = RenderedMusic::ensure_music_bin(songs(16), pack, r.options());
+    // While the songs render, a link to a folder outside is planted in the working folder:
+    // removing the working folder removes the link, not what it leads to.
+    const fs::path outside = r.tmp.write("outside/keep.txt", "kept").parent_path();
+    RenderOptions options = r.options();
+    options.make_synthesizer = [&, make = options.make_synthesizer](const SoundFont& font) {
+        for (const auto& e : fs::directory_iterator(r.tmp / "root"))
+            if (e.path().filename().string().starts_with(".music-render-") && !fs::exists(e.path() / "link"))
+                fs::create_directory_symlink(outside, e.path() / "link");
+        return make(font);
+    };
+    auto done = RenderedMusic::ensure_music_bin(songs(16), pack, options);
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error().text, "cannot build music.bin: found 16 of 17 songs");
     EXPECT_EQ(r.lines.size(), 16u);  // the others were rendered
     EXPECT_EQ(entries(r.tmp / "root"), std::vector<std::string>{});  // no pack, no working folder
+    EXPECT_EQ(read_file(outside / "keep.txt"), "kept");
 }
 
 TEST(EnsureMusicBin, WritesThePackOnceAndLeavesNothingElse) {

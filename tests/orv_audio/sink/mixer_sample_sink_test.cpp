@@ -73,10 +73,14 @@ TEST(AlsaOutput, TheThreadWritesTheMixersFrames) {
         ASSERT_EQ((*sink)->output()->sample_format(), SampleFormat::Float32);
         (*sink)->play_music_stream(samples(std::vector<std::int16_t>(1 << 20, 16384)), 63);
         // The device does not pace the thread: it is dropped once enough has been written.
-        std::error_code ec;
-        const auto start = fs::file_size(raw, ec);
+        auto size = [&] {
+            std::error_code ec;
+            const auto s = fs::file_size(raw, ec);
+            return ec ? 0 : s;
+        };
+        const auto start = size();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (fs::file_size(raw, ec) < start + (1 << 16) && std::chrono::steady_clock::now() < deadline)
+        while (size() < start + (1 << 16) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const std::string bytes = orvane::testing_support::read_file(raw);
