@@ -4,6 +4,7 @@
 #include "orv_core/base/format.hpp"
 
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <mutex>
 #include <string>
@@ -21,7 +22,23 @@ namespace {
 // thread) so that a failure can say why.
 thread_local std::string last_fluid_error;
 
-void keep_fluid_error(int, const char* message, void*) { last_fluid_error = message ? message : ""; }
+// The first message of a failure says most; the later ones say that it failed.
+void keep_fluid_error(int, const char* message, void*) {
+    if (last_fluid_error.empty() && message) last_fluid_error = message;
+}
+
+// When FluidSynth's own loader refuses a file it hands it to its DLS loader (libinstpatch),
+// which complains through GLib's log on standard error. Those messages are dropped while
+// this thread loads a SoundFont; every other GLib message goes where it went before.
+thread_local bool loading_soundfont = false;
+GLogFunc previous_glib_handler = nullptr;
+gpointer previous_glib_data = nullptr;
+
+void glib_message(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    if (loading_soundfont) return;
+    if (previous_glib_handler) previous_glib_handler(domain, level, message, previous_glib_data);
+    else g_log_default_handler(domain, level, message, nullptr);
+}
 
 void quiet_fluidsynth() {
     static std::once_flag once;
@@ -31,6 +48,8 @@ void quiet_fluidsynth() {
         fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
         fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
         fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        previous_glib_handler = g_log_set_default_handler(glib_message, nullptr);
+        if (previous_glib_handler == g_log_default_handler) previous_glib_handler = nullptr;
     });
 }
 
@@ -52,6 +71,7 @@ public:
     FluidSynthesizer& operator=(const FluidSynthesizer&) = delete;
 
     Result<void> send(const MidiEvent& e) override {
+        last_fluid_error.clear();
         const int ch = e.channel;
         int status = FLUID_OK;
         switch (e.kind) {
@@ -109,7 +129,10 @@ Result<std::unique_ptr<Synthesizer>> make_fluid_synthesizer(const SoundFont& sou
         return Error{"create MIDI synthesizer: " + reason("FluidSynth could not be started")};
     }
     auto made = std::make_unique<FluidSynthesizer>(settings, synth);
-    if (fluid_synth_sfload(synth, soundfont.resolved.c_str(), 1) == FLUID_FAILED) {
+    loading_soundfont = true;
+    const int loaded = fluid_synth_sfload(synth, soundfont.resolved.c_str(), 1);
+    loading_soundfont = false;
+    if (loaded == FLUID_FAILED) {
         const std::string why = format("{}: {}", orv_core::files::path_text(soundfont.path), reason("not a SoundFont"));
         if (soundfont.is_override) return Error{"load SoundFont override: " + why};
         return Error{"load General MIDI SoundFont " + why};

@@ -147,12 +147,13 @@ Result<RenderedMusic> RenderedMusic::load_music_bin(const fs::path& pack) {
 
 namespace {
 
-// A cached track when the file is there, reads, decodes and has the render rate.
+// A cached track when the file is there, reads, decodes and has the render rate. An empty
+// one is rendered again too: a rendered track is never empty, and a pack cannot hold one.
 std::optional<std::vector<std::int16_t>> read_cached(const fs::path& path) {
     auto bytes = audio::read_file(path, kCacheFileLimit);
     if (!bytes) return std::nullopt;
     auto wav = mixer::decode_wav(*bytes);
-    if (!wav || wav->rate != kRenderRate) return std::nullopt;
+    if (!wav || wav->rate != kRenderRate || wav->samples.empty()) return std::nullopt;
     return std::move(wav->samples);
 }
 
