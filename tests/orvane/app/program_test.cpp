@@ -1,6 +1,9 @@
 // Runs the built program with arguments, standard input from /dev/null (as the launcher
 // starts it) or from a terminal, and checks its exit status and output; and its test
 // variant, which recognises the synthetic installation of the test support.
+#include "orv_audio/audio/audio.hpp"
+#include "orv_audio/render/render_song.hpp"
+#include "orv_audio/sink/mixer_sample_sink.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/cli/cli.hpp"
 #include "support/exe/synthetic_exe.hpp"
@@ -15,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -137,10 +141,11 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, not_found);
 
+    // The music pack needs only the MUSIC folder, which is missing here.
     r = run_program({"--root", tmp.path().string(), "--prepare-music"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "ORVANE ERROR: The music pack cannot be prepared in " + fs::canonical(tmp.path()).string() +
-                         " yet: rendering the songs of the game files is not built.\n");
+    EXPECT_EQ(r.err, "ORVANE ERROR: Music pack generation failed: cannot build music.bin: found 0 of 17 songs\n");
+    EXPECT_FALSE(fs::exists(tmp / "music.bin"));
 
     // The developer sandbox passes the command line with ORV_DEV.
     r = run_program({"--start", "sol"}, {"ORV_DEV=1"});
@@ -179,6 +184,76 @@ TEST(Program, StartUpThroughTheContentCache) {
         const std::string finding = orv_core::format("\n{} [unsupported_executable]: ", c.options.executable_name);
         EXPECT_NE(r.err.find(finding), std::string::npos) << r.err;
     }
+}
+
+// --prepare-music renders the songs of the synthetic installation into music.bin; the same
+// songs rendered on one worker give the same bytes; a second run keeps the pack; and the
+// audio engine plays a song's track from it until the song's last tick.
+TEST(Program, PrepareMusic) {
+    namespace render = orv_audio::render;
+    namespace library = orv_audio::library;
+    const orv_test::exe::SyntheticExe& x = orv_test::exe::synthetic_exe(orv_test::exe::Release::Cd);
+    const orv_test::install::GameFolder folder(x.exe, x.mission_dat);
+    const fs::path pack = folder.root() / "music.bin";
+
+    Outcome r = run_program({"--root", folder.root().string(), "--prepare-music"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Rendered " + pack.string() + " (all music tracks)\n");
+    ASSERT_EQ(fs::file_size(pack), 9831220u);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder.root())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"game", "music.bin"}));  // no working folder
+
+    // Each track lasts to its song's last tick and one second beyond: song 0 has 1,440 ticks.
+    const library::MusicLibrary songs(folder.game() / "MUSIC");
+    auto music = render::RenderedMusic::load_music_bin(pack);
+    ASSERT_TRUE(music.ok()) << music.error().text;
+    for (std::uint32_t i = 0; i < library::kSongCount; ++i) {
+        auto song = songs.load(i);
+        ASSERT_TRUE(song.ok()) << song.error().text;
+        EXPECT_EQ(music->tracks.at(i)->size(), render::frame_of_tick(song->duration_ticks(), song->tempo, song->division) + 22050) << i;
+    }
+    EXPECT_EQ(music->tracks.at(0)->size(), 287581u);
+
+    TempFolder one;
+    render::RenderOptions single;
+    single.workers = 1;
+    single.progress = [](const std::string&) {};
+    auto written = render::RenderedMusic::ensure_music_bin(songs, one / "music.bin", single);
+    ASSERT_TRUE(written.ok()) << written.error().text;
+    EXPECT_TRUE(*written);
+    EXPECT_TRUE(read_file(one / "music.bin") == read_file(pack));
+
+    r = run_program({"--root", folder.root().string(), "--prepare-music"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Using the existing " + pack.string() + "\n");
+    EXPECT_EQ(r.err, "");
+
+    // A pack that is there but not valid is reported, not used.
+    TempFolder bad;
+    bad.write("music.bin", "not a pack");
+    r = run_program({"--root", bad.path().string(), "--prepare-music"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ORVANE ERROR: Music pack generation failed: invalid music.bin header\n");
+
+    // Song 0 through the engine over a mixer with no device: its track sample for sample,
+    // since the music stream plays at volume 63, gain 1.0.
+    const std::vector<std::int16_t> track = *music->tracks.at(0);
+    auto sink = orv_audio::sink::MixerSampleSink::create(nullptr);
+    const std::shared_ptr<orv_audio::sink::SharedMixer> mixer = sink->shared();
+    auto engine = orv_audio::audio::AudioEngine::create(songs, std::move(sink), std::move(*music));
+    ASSERT_TRUE(engine.play_song(0).ok());
+    std::vector<std::int16_t> heard(track.size() - 10);
+    mixer->mixer.mix_into(heard);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), track.begin()));
+    // Tick 1,440 falls due after 1,440 x 1,605,632 / 192 = 12,042,240 us.
+    engine.tick(std::chrono::microseconds(12042239));
+    EXPECT_FALSE(engine.song_done());
+    EXPECT_TRUE(mixer->mixer.music_stream());
+    engine.tick(std::chrono::microseconds(1));
+    EXPECT_TRUE(engine.song_done());
+    EXPECT_FALSE(mixer->mixer.music_stream());
 }
 
 TEST(Program, AFatalErrorOnATerminalWaitsForEnter) {
