@@ -76,6 +76,13 @@ Bytes object_dot_bytes_valid(std::size_t model_records) {
     return object_dot_bytes(sprites, size_map, model_records);
 }
 
+SegmentBytes& SegmentBytes::add(int lo, int hi, std::initializer_list<int> extra) {
+    out_.push_back(b(lo));
+    out_.push_back(b(hi));
+    for (int e : extra) out_.push_back(b(e));
+    return *this;
+}
+
 Bytes sine_table_bytes() {
     Bytes out;
     out.reserve(65536);
