@@ -9,30 +9,14 @@ namespace orv_core::model_texture {
 namespace {
 
 using orv_test::render::Bytes;
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Record r: texture word r, one colour (1, 2, 3); record 0 empty.
-Bytes descriptor_table() {
-    Bytes b(Descriptors::kBytes, 0);
-    for (std::size_t r = 1; r < Descriptors::kRecords; ++r) {
-        const std::size_t at = r * Descriptors::kRecordBytes;
-        put32(b, at, static_cast<std::uint32_t>(r));
-        put32(b, at + 4, 1);
-        b[at + 8] = 1;
-        b[at + 9] = 2;
-        b[at + 10] = 3;
-    }
-    return b;
-}
+using orv_test::render::descriptor_table_bytes;
+using orv_test::render::put32_at;
 
 TEST(ModelTexture, Descriptors) {
-    Bytes table = descriptor_table();
+    Bytes table = descriptor_table_bytes();
     const std::size_t r9 = 9 * Descriptors::kRecordBytes;
-    put32(table, r9, 0x715A);  // index 346 with the top bits: the largest accepted
-    put32(table, r9 + 4, 7);
+    put32_at(table, r9, 0x715A);  // index 346 with the top bits: the largest accepted
+    put32_at(table, r9 + 4, 7);
     for (std::size_t i = 0; i < 21; ++i) table[r9 + 8 + i] = static_cast<std::uint8_t>(i % 16);
     auto d = Descriptors::from_bytes(table);
     ASSERT_TRUE(d.ok()) << d.error().text;
@@ -64,9 +48,9 @@ TEST(ModelTexture, DescriptorRefusals) {
         {"last byte of the last record", Descriptors::kBytes - 1, 1, false, "Invalid texture descriptor 147."},
     };
     for (const auto& c : cases) {
-        Bytes table = descriptor_table();
+        Bytes table = descriptor_table_bytes();
         if (c.word) {
-            put32(table, c.at, c.value);
+            put32_at(table, c.at, c.value);
         } else {
             table[c.at] = static_cast<std::uint8_t>(c.value);
         }

@@ -48,6 +48,15 @@ Bytes object_dot_bytes(const std::array<SpriteRows, 21>& sprites, const std::arr
 // A valid set: every row list (1, 0, ..., -1), every size-map entry -1.
 Bytes object_dot_bytes_valid(std::size_t model_records);
 
+// The texture descriptor table: 148 records of 30 bytes, record 0 empty, record r with
+// texture word r and the one colour (1, 2, 3).
+Bytes descriptor_table_bytes();
+// Rewrites record r: its texture word and its colours (red, green, blue each).
+void set_descriptor(Bytes& table, std::size_t record, std::uint32_t word,
+                    const std::vector<std::array<std::uint8_t, 3>>& colours);
+// A little-endian 32-bit word written at a byte offset.
+void put32_at(Bytes& bytes, std::size_t at, std::uint32_t value);
+
 // The raw segment bytes of a polygon command, segment by segment in the byte layout the
 // decoder reads (a word whose high byte selects the kind, then 0, 2 or 4 extra bytes).
 class SegmentBytes {
