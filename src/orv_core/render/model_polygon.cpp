@@ -405,38 +405,58 @@ Result<std::vector<Edge>> edges(std::span<const Entry> entries) {
     return out;
 }
 
-std::vector<Edge> curve_edges(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
+CurveSteps CurveSteps::create(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
     const std::int32_t x[4] = {column(p0), column(p1), column(p2), column(p3)};
     const std::int32_t y[4] = {row(p0), row(p1), row(p2), row(p3)};
     const std::int32_t mx = (x[0] + x[1] + x[2] + x[3]) / 4;
     const std::int32_t my = (y[0] + y[1] + y[2] + y[3]) / 4;
     const std::uint32_t spread = unsigned_abs(x[0] - mx) + unsigned_abs(y[0] - my);
-    const std::uint32_t s = spread < 4 ? 2 : spread < 30 ? 3 : spread < 25000 ? 4 : 5;
-
+    CurveSteps c;
+    c.s = spread < 4 ? 2 : spread < 30 ? 3 : spread < 25000 ? 4 : 5;
+    const std::uint32_t s = c.s;
     struct Axis {
         std::int32_t pos, d1, d2, d3;
     };
-    auto axis = [&](const std::int32_t* c) {
-        const std::int32_t a = shl32(3 * (c[1] - c[0]), 16 - s);
-        const std::int32_t b = shl32(3 * (c[0] - 2 * c[1] + c[2]), 16 - 2 * s);
-        const std::int32_t cc = shl32(c[3] - c[0] + 3 * (c[1] - c[2]), 16 - 3 * s);
-        return Axis{shl32(c[0], 16), wrapping_add(wrapping_add(a, b), cc),
+    auto axis = [s](const std::int32_t* v) {
+        const std::int32_t a = shl32(3 * (v[1] - v[0]), 16 - s);
+        const std::int32_t b = shl32(3 * (v[0] - 2 * v[1] + v[2]), 16 - 2 * s);
+        const std::int32_t cc = shl32(v[3] - v[0] + 3 * (v[1] - v[2]), 16 - 3 * s);
+        return Axis{shl32(v[0], 16), wrapping_add(wrapping_add(a, b), cc),
                     wrapping_add(wrapping_mul(2, b), wrapping_mul(6, cc)), wrapping_mul(6, cc)};
     };
-    Axis ax = axis(x), ay = axis(y);
-    const std::uint32_t n = 1u << s;
+    const Axis ax = axis(x), ay = axis(y);
+    c.x = ax.pos;
+    c.dx1 = ax.d1;
+    c.dx2 = ax.d2;
+    c.dx3 = ax.d3;
+    c.y = ay.pos;
+    c.dy1 = ay.d1;
+    c.dy2 = ay.d2;
+    c.dy3 = ay.d3;
+    return c;
+}
+
+void CurveSteps::advance() {
+    x = wrapping_add(x, dx1);
+    dx1 = wrapping_add(dx1, dx2);
+    dx2 = wrapping_add(dx2, dx3);
+    y = wrapping_add(y, dy1);
+    dy1 = wrapping_add(dy1, dy2);
+    dy2 = wrapping_add(dy2, dy3);
+}
+
+std::uint32_t CurveSteps::point() const { return pack(sar32(x, 16), sar32(y, 16)); }
+
+std::vector<Edge> curve_edges(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
+    CurveSteps c = CurveSteps::create(p0, p1, p2, p3);
+    const std::uint32_t n = 1u << c.s;
     std::vector<Edge> out;
     out.reserve(n + 1);
     std::uint32_t prev = p0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        for (Axis* a : {&ax, &ay}) {
-            a->pos = wrapping_add(a->pos, a->d1);
-            a->d1 = wrapping_add(a->d1, a->d2);
-            a->d2 = wrapping_add(a->d2, a->d3);
-        }
-        const std::uint32_t next = pack(sar32(ax.pos, 16), sar32(ay.pos, 16));
-        out.push_back({prev, next});
-        prev = next;
+        c.advance();
+        out.push_back({prev, c.point()});
+        prev = c.point();
     }
     out.push_back({prev, p3});
     return out;

@@ -90,6 +90,20 @@ Result<Outline> run(std::span<const Segment> segments, std::span<const std::uint
 // The straight edges of an outline queue, curves flattened.
 Result<std::vector<Edge>> edges(std::span<const Entry> entries);
 
+// The forward-difference set-up of a cubic Bezier between packed points: 2^s steps, and
+// per axis the 16.16 position and its first, second and third differences.
+struct CurveSteps {
+    std::uint32_t s = 2;
+    std::int32_t x = 0, y = 0;
+    std::int32_t dx1 = 0, dy1 = 0, dx2 = 0, dy2 = 0, dx3 = 0, dy3 = 0;
+
+    static CurveSteps create(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3);
+    // One step along the curve.
+    void advance();
+    // The packed point of the position's integer parts.
+    std::uint32_t point() const;
+};
+
 // The n + 1 edges of a cubic Bezier flattened in n = 4, 8, 16 or 32 forward-difference
 // steps, the last one closing exactly on the end point.
 std::vector<Edge> curve_edges(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3);
