@@ -571,5 +571,271 @@ TEST(ModelExecuteDepth, GroupsEventsAndTexts) {
     EXPECT_EQ(r->blocks, (std::vector<BlockEmission>{{true, 258, 0x16}, {false, 0, 0x20}}));
 }
 
+// A child of four vertices, (10, 0, 0), (-10, 0, 0), (0, 10, 0) and (0, 10, 0), with no
+// normals; scale 4 against the parent's depth shift 3 gives it scale 1, so its vertices
+// sit at their records' coordinates from its origin.
+OwnedChild four_vertex_child(const ModelAsm& program) {
+    OwnedChild c;
+    c.program = program.bytes();
+    c.vertices = vertex_records({{0, 10, 0, 0}, {0, 0, 10, 0}});
+    c.vertex_count = 4;
+    c.scale = 4;
+    c.radius = 1;
+    return c;
+}
+
+ModelAsm child_triangle() {
+    ModelAsm m;
+    asm_::triangle(m, 0x0123, 0, 1, 2, 0).end();
+    return m;
+}
+
+// Rows word 0x4000: the child keeps the parent's frame and gets the fixed pair of normals.
+constexpr std::uint16_t kFixedNormals = 0x4000;
+
+const ChildOutcome::Ran* ran(const ChildRun& r) { return std::get_if<ChildOutcome::Ran>(&r.outcome.value); }
+std::string failed(const ChildRun& r) {
+    const auto* f = std::get_if<ChildOutcome::Failed>(&r.outcome.value);
+    return f ? f->text : "(not failed)";
+}
+
+TEST(ModelExecuteChildren, ARunChild) {
+    Harness h = small();
+    h.children.models[5] = four_vertex_child(child_triangle());
+    ModelAsm m;
+    asm_::child(m, 5, kFixedNormals, 2).end();
+    auto r = h.with_scene(m);
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    ASSERT_EQ(r->submodels.size(), 1u);
+    ASSERT_EQ(r->child_runs.size(), 1u);
+    ASSERT_NE(ran(r->child_runs[0]), nullptr) << failed(r->child_runs[0]);
+    EXPECT_EQ(r->child_runs[0].scale, 1);
+    EXPECT_EQ(r->render_children,
+              (std::vector<RenderChild>{{-3, {0, -20, 256}, kHalfFrame, 5, h.image.global(1)}}));
+    ASSERT_EQ(r->primitives.size(), 1u);
+    EXPECT_EQ(r->groups, (std::vector<std::uint64_t>{1}));
+    // Lit by the fixed normal 0: shade colour 3 of the scene.
+    const auto& face = as<Primitive::Face>(r->primitives[0]);
+    EXPECT_EQ(face.lit, (Rgb{3, 3, 3}));
+    EXPECT_EQ(face.screen, (std::vector<std::array<std::int16_t, 2>>{{170, 99}, {150, 99}, {160, 89}}));
+    // The child's image: slot 0 one more than the parent's, shades in slots 12 to 17,
+    // its mask 0xFF8 with the parent's low bits.
+    const InstanceImage& child = *r->child_runs[0].image;
+    EXPECT_EQ(child.local(0), h.image.local(0) + 1);
+    EXPECT_EQ(child.local(12), 0x01000000u);  // shade bytes 0,0,0, 1
+    EXPECT_EQ(child.mask(), 0xFF8u);
+    EXPECT_EQ(child.scale(), 1u);
+
+    // execute_live has no provider: the call is recorded, no child runs.
+    auto live = h.live(m);
+    ASSERT_TRUE(live.ok()) << live.error().text;
+    EXPECT_EQ(live->submodels.size(), 1u);
+    EXPECT_TRUE(live->child_runs.empty());
+    EXPECT_TRUE(live->primitives.empty());
+}
+
+TEST(ModelExecuteChildren, LitNormalsTintAndDirection) {
+    // Without bit 14 the child's normals are evaluated in its own frame, and its direction
+    // is the scene vector in that frame.
+    Harness h = small();
+    h.image.set_tint(0x010101);
+    OwnedChild lit = four_vertex_child(child_triangle());
+    lit.normals = normal_records({{0, 0, 0, -127}});  // normals 2, 3 facing -z: toward the eye
+    lit.normal_count = 4;
+    h.children.models[5] = lit;
+    ModelAsm m;
+    asm_::child_coloured(m, 5, 0x0000, 2, 0x00, 0x1123).end();
+    auto r = h.with_scene(m);
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    ASSERT_NE(ran(r->child_runs[0]), nullptr) << failed(r->child_runs[0]);
+    const InstanceImage& child = *r->child_runs[0].image;
+    EXPECT_EQ(child.tint(), 0x040302u);  // the colour word's nibbles plus the parent's tint (bit 12)
+    EXPECT_EQ(child.direction(), model_math::transform_rows({0, 0, 32767}, kHalfFrame));
+    EXPECT_EQ(r->primitives.size(), 1u);  // normal 0 is one of the two implicit, facing normals
+}
+
+TEST(ModelExecuteChildren, FailuresLeaveTheParentRunning) {
+    struct Case {
+        const char* name;
+        std::uint16_t model;
+        Vec3 origin;
+        std::string outcome;  // "culled", "exhausted" or the failure text
+    };
+    const Case cases[] = {
+        {"not in the cache", 9, {0, 0, 256}, "Child model 9 is not in the cache."},
+        {"behind the near plane", 5, {0, 20, 50}, "culled"},
+        {"scale out of range", 6, {0, 0, 256}, "Child call at 0x0 gives model 6 scale 37, outside 0..31."},
+        {"rotation of an undefined basis", 10, {0, 0, 256},
+         "Child model 10 at 0x0: Rotation at 0x0 reads the basis, undefined in this child instance."},
+        {"uninitialised local", 12, {0, 0, 256},
+         "Child model 12 at 0x0: Local 3 is uninitialised in this child instance in the original."},
+    };
+    for (const auto& c : cases) {
+        Harness h = small();
+        h.view.origin = c.origin;
+        h.children.models[5] = four_vertex_child(child_triangle());
+        OwnedChild big = four_vertex_child(child_triangle());
+        big.scale = 40;
+        h.children.models[6] = big;
+        h.children.models[10] = four_vertex_child(ModelAsm().word(0x801C).word(0).end());
+        ModelAsm uninitialised;
+        asm_::arithmetic(uninitialised, 0, 1, 0xC3, 0x00).end();
+        h.children.models[12] = four_vertex_child(uninitialised);
+        ModelAsm m;
+        asm_::child(m, c.model, kFixedNormals, 2);
+        m.op(15, 1).end();  // a sound after the call: the parent goes on
+        auto r = h.with_scene(m);
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text;
+        EXPECT_EQ(r->trace.size(), 3u) << c.name;
+        ASSERT_EQ(r->child_runs.size(), 1u) << c.name;
+        const auto& out = r->child_runs[0].outcome.value;
+        if (c.outcome == "culled") {
+            EXPECT_TRUE(std::holds_alternative<ChildOutcome::Culled>(out)) << c.name;
+        } else {
+            EXPECT_EQ(failed(r->child_runs[0]), c.outcome) << c.name;
+        }
+    }
+    // With the basis reset first, the same relative rotation runs.
+    Harness h = small();
+    h.children.models[11] = four_vertex_child(ModelAsm().word(0x8019).word(0x801C).word(0).end());
+    ModelAsm m;
+    asm_::child(m, 11, kFixedNormals, 2).end();
+    auto r = h.with_scene(m);
+    ASSERT_TRUE(r.ok());
+    EXPECT_NE(ran(r->child_runs[0]), nullptr) << failed(r->child_runs[0]);
+}
+
+TEST(ModelExecuteChildren, NestingBound) {
+    // Model 5 calls itself: the 33rd call in progress is refused and every caller goes on.
+    Harness h = small();
+    ModelAsm self;
+    asm_::child(self, 5, kFixedNormals, 0).end();
+    h.children.models[5] = four_vertex_child(self);
+    h.children.models[5].vertices = vertex_records({{0, 0, 0, 0}, {0, 0, 0, 0}});  // each level at the same origin
+    auto r = h.with_scene(self);
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    const Execution* level = &*r;
+    int depth = 0;
+    while (!level->child_runs.empty() && ran(level->child_runs[0]) != nullptr) {
+        level = ran(level->child_runs[0])->execution.get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 32);
+    ASSERT_EQ(level->child_runs.size(), 1u);
+    EXPECT_EQ(failed(level->child_runs[0]), "Child call at 0x0 exceeds the 32-level nesting bound.");
+    EXPECT_EQ(r->render_children.size(), 32u);
+}
+
+TEST(ModelExecuteChildren, ArenaBound) {
+    struct Case {
+        std::uint16_t model;
+        std::uint32_t arena;
+        std::string outcome;  // "exhausted", "ran" or the failure text
+    };
+    // A child of 1 vertex and 1 normal costs 36 + 8 + 228 = 0x110 bytes. Odd counts are
+    // refused later, by its vertex records, so at 0x7EF0 it passes the arena bound and
+    // fails there; at 0x7EF1 the bound stops it. The four-vertex child costs 0x174.
+    const Case cases[] = {
+        {6, 0x7EF0, "Child model 6 vertices: Expected 1..64 six-byte vertex pairs (2..128 vertices)."},
+        {6, 0x7EF1, "exhausted"},
+        {5, 0x7E8C, "ran"},
+        {5, 0x7E8D, "exhausted"},
+    };
+    for (const auto& c : cases) {
+        Harness h = small();
+        h.children.models[5] = four_vertex_child(child_triangle());
+        OwnedChild odd = four_vertex_child(child_triangle());
+        odd.vertex_count = 1;
+        odd.normal_count = 1;
+        h.children.models[6] = odd;
+        h.scene.arena_use = c.arena;
+        ModelAsm m;
+        asm_::child(m, c.model, kFixedNormals, 2).end();
+        auto r = h.with_scene(m);
+        ASSERT_TRUE(r.ok()) << r.error().text;
+        const auto& out = r->child_runs.at(0).outcome.value;
+        if (c.outcome == "exhausted") {
+            EXPECT_TRUE(std::holds_alternative<ChildOutcome::ArenaExhausted>(out)) << c.arena;
+        } else if (c.outcome == "ran") {
+            EXPECT_TRUE(std::holds_alternative<ChildOutcome::Ran>(out)) << c.arena;
+        } else {
+            EXPECT_EQ(failed(r->child_runs[0]), c.outcome) << c.arena;
+        }
+    }
+}
+
+TEST(ModelExecuteChildren, SharedBudgetAndFiledWork) {
+    // The child's end using the last unit fails the whole execution.
+    Harness h = small();
+    h.children.models[7] = four_vertex_child(ModelAsm().end());
+    ModelAsm m;
+    asm_::child(m, 7, kFixedNormals, 2).end();
+    EXPECT_EQ(h.with_scene(m, 2).error().text, "Model execution exceeded its 2-command budget; context unchanged.");
+    EXPECT_TRUE(h.with_scene(m, 3).ok());
+
+    // A child that fails after filing a face keeps it, with its group and render child.
+    ModelAsm late;
+    asm_::triangle(late, 0x0123, 0, 1, 2, 0).word(0x001E).end();
+    h.children.models[8] = four_vertex_child(late);
+    ModelAsm call;
+    asm_::child(call, 8, kFixedNormals, 2).end();
+    auto r = h.with_scene(call);
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    EXPECT_EQ(failed(r->child_runs[0]), "Child model 8 at 0x0: Vertex base offset command 0x001e at 0x8 is not ported.");
+    ASSERT_EQ(r->primitives.size(), 1u);
+    EXPECT_EQ(r->groups, (std::vector<std::uint64_t>{1}));
+    EXPECT_EQ(r->render_children.size(), 1u);
+    EXPECT_EQ(r->events.size(), 1u);
+}
+
+TEST(ModelExecuteRollback, FailedRunsLeaveImageAndCache) {
+    // Each program changes the image (slot 1) and the vertex set (a face resolves its
+    // vertices) before it fails.
+    auto prefix = [] {
+        ModelAsm m;
+        asm_::arithmetic(m, 0, 1, 0x05, 0x00);
+        asm_::triangle(m, 0x0123, 0, 1, 2, 0);
+        return m;
+    };
+    struct Case {
+        const char* name;
+        ModelAsm program;
+        std::uint32_t budget;
+        std::string want;
+    };
+    ModelAsm budget = prefix();
+    budget.end();
+    ModelAsm slot = prefix();
+    asm_::arithmetic(slot, 0, 1, 0xD2, 0x00).end();
+    ModelAsm outline = prefix();
+    asm_::polygon(outline, 0x0123, 0, false, SegmentBytes().line_to(0).end().bytes()).end();
+    ModelAsm beam = prefix();
+    asm_::beam(beam, 0x0123, 0, 2, 0x1400, 0x1400).end();
+    const Case cases[] = {
+        {"budget", budget, 2, "Model execution exceeded its 2-command budget; context unchanged."},
+        {"slot 18", slot, kMaxBudget, "Execution cannot read local slots 18..63, which alias legacy instance fields."},
+        {"outline", outline, kMaxBudget,
+         "Polygon segment reads +0x10c before this polygon set it (left by earlier code). (polygon at 0xc)"},
+        {"beam", beam, kMaxBudget, "Beam axis normal 0 is not a model normal record. (beam at 0xc)"},
+    };
+    for (const auto& c : cases) {
+        Harness h = small();
+        const InstanceImage image = h.image;
+        const model_instance::Vertices vertices = h.vertices;
+        auto r = h.live(c.program, c.budget);
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.error().text, c.want) << c.name;
+        EXPECT_EQ(h.image, image) << c.name;
+        EXPECT_TRUE(h.vertices == vertices) << c.name;
+    }
+    // A run that succeeds leaves its changes.
+    Harness h = small();
+    ModelAsm ok = prefix();
+    ok.end();
+    ASSERT_TRUE(h.live(ok).ok());
+    EXPECT_EQ(h.image.local(1), 5u);
+    EXPECT_EQ(h.vertices.cache.entries[0].stamp, 2u);
+}
+
 }  // namespace
 }  // namespace orv_core::model_execute
