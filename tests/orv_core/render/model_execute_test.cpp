@@ -837,5 +837,171 @@ TEST(ModelExecuteRollback, FailedRunsLeaveImageAndCache) {
     EXPECT_EQ(h.vertices.cache.entries[0].stamp, 2u);
 }
 
+TEST(ModelExecuteRefusals, Texts) {
+    struct Case {
+        const char* name;
+        ModelAsm program;
+        std::string want;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* name, ModelAsm m, std::string want) { cases.push_back({name, std::move(m), std::move(want)}); };
+    ModelAsm m;
+    asm_::polygon(m, 0x0123, 3, false, SegmentBytes().edge(0, 1).end().bytes()).end();
+    add("polygon normal", m, "Polygon at 0x0 references an out-of-range normal.");
+    m = ModelAsm();
+    asm_::text(m, 0x0042, 3, 0).end();
+    add("text normal", m, "Text at 0x0 references an out-of-range normal.");
+    m = ModelAsm();
+    asm_::spline(m, 0x0123, {0, 1, 2, 3}, 3).end();
+    add("spline normal", m, "Spline at 0x0 references an out-of-range normal.");
+    m = ModelAsm();
+    asm_::arithmetic(m, 8, 1, 0x05, 0x00).end();
+    add("a command routine's own text", m, "Model unsigned division by zero.");
+    add("rotation without the sine table: see below", ModelAsm().word(0x039C).word(0).end(),
+        "Base transform row permutation 7 is undefined. (0x039c at 0x0)");
+    add("a nested block closed without one open", ModelAsm().word(0x8015).end(),
+        "Nested depth block closed without one open.");
+    add("a nested block left open", ModelAsm().op(21, 0).end(), "Nested depth block is still open.");
+    add("a decode error", ModelAsm().op(2).word(0).raw({9, 0}).end(), "Line references external/out-of-range vertex at 0x0.");
+    for (const auto& c : cases) {
+        Harness h = small();
+        auto r = h.live(c.program);
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.error().text, c.want) << c.name;
+    }
+    Harness h = small();
+    EXPECT_EQ(execute_live(ModelAsm().word(0x039C).word(0).end().bytes(), &h.vertices, h.image, h.normals(), nullptr,
+                           h.view, kMaxBudget)
+                  .error()
+                  .text,
+              "Model rotation execution needs the original sine table.");
+}
+
+TEST(ModelExecuteRefusals, QueueBudgetAtTheClosingGroup) {
+    // 2,047 mirrored triangles (two faces each) and two group openings: 4,096 queue
+    // operations in a stream that fits 16,384 bytes; closing the open group is the 4,097th.
+    Harness h = small();
+    h.lit = {{0, 1, 1, 1}, {0, 2, 2, 2}};
+    ModelAsm m;
+    for (int i = 0; i < 2047; ++i) asm_::triangle(m, 0x0123, 0, 1, 2, 0, 7);
+    m.word(static_cast<std::uint16_t>(6 | 7 << 13 | 0xFE << 5)).word(static_cast<std::uint16_t>(6 | 7 << 13 | 0xFE << 5));
+    m.end();
+    ASSERT_LE(m.bytes().size(), 16384u);
+    EXPECT_EQ(h.live(m).error().text, "Depth-order operation budget exhausted.");
+}
+
+TEST(ModelExecuteRefusals, HandMadePrograms) {
+    struct Case {
+        const char* name;
+        std::vector<model_commands::Command> commands;
+        Bytes bytes;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"a command that does not end on the next", {{0, 4, 0x000D}, {6, 2, 0}}, {0x0D, 0, 0, 0, 0, 0, 0, 0},
+         "Execution left a command boundary at 0x4."},
+        // A taken bit branch (operand 0) of displacement -4: 4 - 8 bytes from offset 0.
+        {"a branch before the program", {{0, 4, 0xFF93}, {4, 2, 0}}, {0x93, 0xFF, 0, 0, 0, 0},
+         "Execution branch leaves the program at 0x0."},
+        {"a depth command whose decoded length differs", {{0, 4, 0x0006}, {4, 2, 0}}, {0x06, 0, 0, 0, 0, 0},
+         "Depth command at 0x0 consumed 2 bytes, expected 4."},
+    };
+    for (const auto& c : cases) {
+        Harness h = small();
+        model_commands::Program p;
+        p.commands = c.commands;
+        RunContext ctx;
+        ctx.program = c.bytes;
+        ctx.vertex_count = 4;
+        ctx.view = h.view;
+        RunShared shared;
+        shared.order.emplace();
+        shared.remaining = shared.budget = 10;
+        auto r = run_program(ctx, p, &h.vertices, h.image, shared);
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.error().text, c.want) << c.name;
+    }
+}
+
+TEST(ModelExecuteChildren, FrameAndNormalRefusals) {
+    struct Case {
+        const char* name;
+        std::uint16_t rows;
+        ModelAsm child_program;
+        std::string want;
+    };
+    ModelAsm grandchild;
+    asm_::child(grandchild, 5, 0x4600, 0).end();  // copies its parent's basis: undefined in a child
+    const Case cases[] = {
+        {"a frame permutation of 7", 0x4700, ModelAsm().end(),
+         "Frame row permutation 7 is undefined in the original. (child call at 0x0)"},
+        {"direction alignment without a direction", 0x4000, ModelAsm().word(0x0019).end(),
+         "Child model 6 at 0x0: Direction alignment at 0x0 reads +0x38, undefined in this child instance."},
+        {"frame restore of an undefined basis", 0x4000, ModelAsm().word(0x803E).end(),
+         "Child model 6 at 0x0: Frame restore at 0x0 reads the basis, undefined in this child instance."},
+        {"arithmetic into slot 7", 0x4000, [] { ModelAsm a; asm_::arithmetic(a, 0, 7, 1, 1).end(); return a; }(),
+         "Child model 6 at 0x0: Arithmetic at 0x0 would overwrite the child's external vertex pointer (+0x70)."},
+        {"a grandchild copying an undefined basis", 0x4000, grandchild, "inner"},
+    };
+    for (const auto& c : cases) {
+        Harness h = small();
+        h.children.models[5] = four_vertex_child(ModelAsm().end());
+        h.children.models[6] = four_vertex_child(c.child_program);
+        ModelAsm m;
+        asm_::child(m, 6, c.rows, 2).end();
+        auto r = h.with_scene(m);
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().text;
+        if (c.want == "inner") {
+            const auto* outer = ran(r->child_runs.at(0));
+            ASSERT_NE(outer, nullptr) << c.name;
+            EXPECT_EQ(failed(outer->execution->child_runs.at(0)),
+                      "Child call at 0x0 copies the parent basis, which is undefined.");
+        } else {
+            EXPECT_EQ(failed(r->child_runs.at(0)), c.want) << c.name;
+        }
+    }
+    // Normals that do not evaluate (an odd count), without bit 14.
+    Harness h = small();
+    OwnedChild odd = four_vertex_child(ModelAsm().end());
+    odd.normal_count = 3;
+    h.children.models[6] = odd;
+    ModelAsm m;
+    asm_::child(m, 6, 0x0000, 2).end();
+    EXPECT_EQ(failed(h.with_scene(m)->child_runs.at(0)),
+              "Child model 6 normals: Expected 0..256 paired normals, with two implicit entries.");
+}
+
+TEST(ModelExecuteLightPoints, Stars) {
+    std::vector<std::uint32_t> words(56, 0);
+    words[0] = 0x2F00;  // dot colour of type 0
+    words[14] = 256;    // dot size 2, stored times 128
+    words[28] = 10000;  // seen up to depth 10,000
+    words[42] = 0x00F0; // line colour
+    Harness h = small();
+    h.vertices.star_tables = *star_points::StarTables::from_bytes(orv_test::render::words_le(words));
+    h.vertices.star_types = {0x10};  // type 0 (the low nibble)
+    h.vertices.star_word = 0xFC000123;
+    h.image.set_global(4, 1);
+    h.image.set_global(1, 0x20);
+    auto r = h.live(ModelAsm().word(0x801E).end());
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    EXPECT_EQ(r->lines.size(), 1u);
+    EXPECT_EQ(r->lines[0].pair, 0x0100);
+    ASSERT_EQ(r->points.size(), 1u);
+    EXPECT_EQ(r->points[0].size_word, 2);
+    ASSERT_EQ(r->light_points.size(), 1u);
+    EXPECT_TRUE(r->light_points[0].visible);
+    EXPECT_EQ(r->light_points[0].word, 0x00000123u);  // star 0 in bits 26 to 31
+    std::vector<std::uint32_t> kinds;
+    for (const auto& e : r->events) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<std::uint32_t>{5, 4, 7}));
+
+    h.image.set_global(4, 2);
+    EXPECT_EQ(h.live(ModelAsm().word(0x801E).end()).error().text, "Light points at 0x0: 2 stars but 1 types.");
+    h.image.set_global(4, 1);
+    h.vertices.star_types = {14};
+    EXPECT_EQ(h.live(ModelAsm().word(0x801E).end()).error().text, "Star type 14 at 0x0 is beyond the tables.");
+}
+
 }  // namespace
 }  // namespace orv_core::model_execute
