@@ -128,7 +128,8 @@ struct RasterEdge {
 template <class Writer>
 class Raster {
 public:
-    Raster(const Texture& texture, Writer& writer, std::int32_t row) : texture_(texture), writer_(writer), row(row) {}
+    Raster(const Texture& texture, Writer& writer, std::int32_t start_row)
+        : row(start_row), texture_(texture), writer_(writer) {}
 
     RasterEdge a, b;
     std::int32_t row;
