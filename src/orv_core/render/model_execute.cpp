@@ -150,6 +150,13 @@ private:
     InstanceImage& image_;
     RunShared& shared_;
     Execution ex_;
+    ImageCopy last_copy_;
+
+    // The image as it is now, shared with the last copy when nothing changed since.
+    ImageCopy copy() {
+        if (!last_copy_ || !(*last_copy_ == image_)) last_copy_ = std::make_shared<const InstanceImage>(image_);
+        return last_copy_;
+    }
 };
 
 
@@ -174,6 +181,8 @@ Rgb Machine::lit_colour(std::uint32_t n) const {
 
 Result<Execution> Machine::run() {
     if (shared_.remaining == 0) return budget_error(shared_.budget);
+    ex_.faces.reserve(program_.faces.size());
+    ex_.trace.reserve(program_.commands.size());
     const auto& commands = program_.commands;
     std::uint64_t offset = 0;
     for (;;) {
@@ -255,10 +264,10 @@ Result<void> Machine::emit_point(std::uint64_t offset, std::uint16_t word, std::
     const std::int32_t size = (size_word & 0x80)
                                   ? static_cast<std::int32_t>(model_commands::operand_value(low, image_))
                                   : static_cast<std::int16_t>(rotl16(size_word, 9));
-    ex_.points.push_back({offset, image_, size, view().size_shift, word, size_word, flag, vertex});
+    ex_.points.push_back({offset, copy(), size, view().size_shift, word, size_word, flag, vertex});
     if (!drawing()) return {};
     ORV_TRY(const Vertex v, resolve(vertex, false));
-    Primitive::Point p{v.view, offset, image_, size, view().size_shift, false, 0, word, size_word, flag, vertex};
+    Primitive::Point p{v.view, offset, copy(), size, view().size_shift, false, 0, word, size_word, flag, vertex};
     const std::int32_t z = v.view.z;
     if (z >= kNear) {
         std::int32_t sx = 0, sy = 0;
@@ -281,15 +290,21 @@ Result<void> Machine::emit_point(std::uint64_t offset, std::uint16_t word, std::
 }
 
 Result<void> Machine::emit_line(std::uint64_t offset, std::uint16_t word, std::uint16_t pair) {
-    ex_.lines.push_back({offset, image_, word, pair});
+    ex_.lines.push_back({offset, copy(), word, pair});
     if (!drawing()) return {};
     ORV_TRY(const Vertex a, resolve(static_cast<std::uint8_t>(pair), true));
-    Primitive::Line line{offset, image_, std::nullopt, false, {}, word, pair};
+    Primitive::Line line{offset, copy(), std::nullopt, false, {}, word, pair};
     // The second end is resolved on a copy of the vertex set, which this resolution leaves
-    // as it was; when it fails the line has no second end.
-    model_instance::Vertices probe = *vertices_;
-    auto b = probe.resolve(static_cast<std::uint8_t>(pair >> 8), image_, view().origin,
-                           static_cast<std::uint32_t>(view().vertex_scale_shift), true);
+    // as it was; when it fails the line has no second end. A vertex already resolved in
+    // this generation changes nothing and needs no copy.
+    const auto second = static_cast<std::uint8_t>(pair >> 8);
+    const auto generation = static_cast<std::uint32_t>(view().vertex_scale_shift);
+    const auto& entries = vertices_->cache.entries;
+    const bool settled = !(second & 0x80) && second < entries.size() && generation != 0 && image_.scale() <= 31 &&
+                         entries[second].stamp == generation;
+    std::optional<model_instance::Vertices> probe;
+    if (!settled) probe = *vertices_;
+    auto b = (probe ? *probe : *vertices_).resolve(second, image_, view().origin, generation, true);
     if (b) {
         line.second = *b;
         auto clipped = model_thruster::line(a, *b);
@@ -313,12 +328,12 @@ Result<void> Machine::faces(std::uint64_t offset) {
         } else if (f.normal < normals.size() && normals[f.normal].facing == 0) {
             lit = {normals[f.normal].red, normals[f.normal].green, normals[f.normal].blue};
         }
-        ex_.faces.push_back({f.vertices, offset, f.param, f.normal, f.reflected, lit, image_, {}, {}});
+        ex_.faces.push_back({f.vertices, offset, f.param, f.normal, f.reflected, lit, copy(), {}, {}});
         if (!drawing()) continue;
         if (f.normal >= normals.size())
             return Error{format("Face at {:#x} references an out-of-range normal.", offset)};
         if (normals[f.normal].facing == 1) continue;  // facing away
-        Primitive::Face face{f.vertices, offset, f.param, f.normal, f.reflected, {}, {}, image_, lit};
+        Primitive::Face face{f.vertices, offset, f.param, f.normal, f.reflected, {}, {}, copy(), lit};
         for (std::uint8_t v : f.vertices) {
             ORV_TRY(const Vertex r, resolve(v, true));
             face.screen.push_back(screen_pair(r.screen));
@@ -364,7 +379,7 @@ Result<void> Machine::polygons(const model_commands::Command& c) {
         if (rec.value >= normals.size())
             return Error{format("Polygon at {:#x} references an out-of-range normal.", c.offset)};
         const std::uint8_t facing = normals[rec.value].facing;
-        PolygonEmission e{rec, 0, {}, {}, image_, 0, facing != 1};
+        PolygonEmission e{rec, 0, {}, {}, copy(), 0, facing != 1};
         if (e.outlined) {
             e.colour = resolve_colour(rec.param, image_.tint(), colour_word(lit_colour(rec.value)));
             ORV_TRY(const Vertex anchor, resolve(rec.start, false));
@@ -383,7 +398,7 @@ Result<void> Machine::polygons(const model_commands::Command& c) {
         ex_.polygons.push_back(e);
         if (facing == 0) {
             ORV_TRY_VOID(file(3, e.key, Primitive{Primitive::Polygon{rec, e.key, e.colour, e.outline, e.positions,
-                                                                     image_}}));
+                                                                     copy()}}));
         }
     }
     return {};
@@ -457,7 +472,7 @@ Result<void> Machine::nested(const model_commands::Command& c) {
 
 Result<void> Machine::thrusters(std::uint64_t offset) {
     for (const auto& rec : records_at(program_.thrusters, offset)) {
-        ThrusterEmission e{{}, rec, image_, false, 0};
+        ThrusterEmission e{{}, rec, copy(), false, 0};
         if (drawing()) {
             ORV_TRY(const Vertex a, resolve(rec.a, true));
             std::optional<Vertex> b;
@@ -484,7 +499,7 @@ Result<void> Machine::texts(std::uint64_t offset) {
         if (rec.byte4 >= normals.size())
             return Error{format("Text at {:#x} references an out-of-range normal.", offset)};
         const auto& n = normals[rec.byte4];
-        TextEmission e{false, 0, rec, image_, n.facing, {n.red, n.green, n.blue}};
+        TextEmission e{false, 0, rec, copy(), n.facing, {n.red, n.green, n.blue}};
         if (drawing() && n.facing == 0) {
             ORV_TRY(const Vertex v, resolve(rec.vertex, false));
             e.drawn = true;
@@ -516,7 +531,7 @@ Result<void> Machine::beams(std::uint64_t offset) {
         if (!beam) return Error{format("{} (beam at {:#x})", beam.error().text, offset)};
         if (!beam->has_value()) continue;
         const std::uint32_t key = (*beam)->key;
-        ORV_TRY_VOID(file(11, key, Primitive{Primitive::Beam{std::move(**beam), rec, image_}}));
+        ORV_TRY_VOID(file(11, key, Primitive{Primitive::Beam{std::move(**beam), rec, copy()}}));
     }
     return {};
 }
@@ -561,7 +576,7 @@ Result<void> Machine::splines(const model_commands::Command& c) {
 
 Result<void> Machine::chains(std::uint64_t offset) {
     for (const auto& rec : records_at(program_.chains, offset)) {
-        ChainEmission e{rec.pairs, offset, rec.param, rec.size, image_, {}, {}, 0, 0};
+        ChainEmission e{rec.pairs, offset, rec.param, rec.size, copy(), {}, {}, 0, 0};
         if (drawing()) {
             const auto low = static_cast<std::uint8_t>(rec.size);
             std::int32_t v = (rec.size & 0x80) ? static_cast<std::int32_t>(model_commands::operand_value(low, image_))
@@ -610,7 +625,7 @@ Result<void> Machine::chains(std::uint64_t offset) {
 
 Result<void> Machine::surfaces(std::uint64_t offset) {
     for (const auto& rec : records_at(program_.surfaces, offset)) {
-        SurfaceEmission e{rec, false, {}, {}, image_};
+        SurfaceEmission e{rec, false, {}, {}, copy()};
         if (vertices_ != nullptr) {
             ORV_TRY(const Vertex anchor, resolve(rec.vertices[0], false));
             e.anchor = anchor.view;
@@ -790,7 +805,7 @@ Result<void> Machine::child_calls(const model_commands::Command& c) {
         if (vertices_ != nullptr) {
             ORV_TRY(origin, resolve(rec.vertex, true));
         }
-        ex_.submodels.push_back({c.offset, rec, image_});
+        ex_.submodels.push_back({c.offset, rec, copy()});
         if (!drawing() || shared_.scene == nullptr || shared_.scene->provider == nullptr) continue;
         ChildRun record;
         record.offset = c.offset;

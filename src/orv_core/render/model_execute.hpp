@@ -40,6 +40,10 @@ using model_instance::Vertex;
 using model_lighting::Rgb;
 using model_math::Vec3;
 
+// A copy of the instance image as it was when a command ran; copies are shared between
+// the records of commands that saw the same image.
+using ImageCopy = std::shared_ptr<const InstanceImage>;
+
 inline constexpr std::uint32_t kMaxBudget = 4096;
 inline constexpr std::uint32_t kArenaBytes = 0x8000;
 inline constexpr std::uint32_t kNestingBound = 32;
@@ -122,14 +126,14 @@ struct Emission {  // a face
     std::uint16_t normal = 0;
     bool mirrored = false;
     Rgb lit;
-    InstanceImage image;
+    ImageCopy image;
     std::vector<std::array<std::int16_t, 2>> screen;  // (x, y) per vertex, filled when filed
     std::vector<Vec3> positions;
 };
 
 struct PointEmission {
     std::uint64_t offset = 0;
-    InstanceImage image;
+    ImageCopy image;
     std::int32_t size = 0;
     std::int32_t size_shift = 0;
     std::uint16_t word = 0;
@@ -140,7 +144,7 @@ struct PointEmission {
 
 struct LineEmission {
     std::uint64_t offset = 0;
-    InstanceImage image;
+    ImageCopy image;
     std::uint16_t word = 0;
     std::uint16_t pair = 0;  // the first vertex in the low byte
 };
@@ -150,7 +154,7 @@ struct ChainEmission {
     std::uint64_t offset = 0;
     std::uint16_t word = 0;
     std::uint16_t size_word = 0;
-    InstanceImage image;
+    ImageCopy image;
     std::vector<std::array<std::int16_t, 2>> screen;
     std::vector<Vec3> positions;
     std::int32_t size = 0;
@@ -161,7 +165,7 @@ struct TextEmission {
     bool drawn = false;
     std::uint32_t number = 0;  // meaningful when drawn
     model_commands::Text record;
-    InstanceImage image;
+    ImageCopy image;
     std::uint8_t facing = 0;
     Rgb lit;
 };
@@ -169,7 +173,7 @@ struct TextEmission {
 struct SubmodelEmission {
     std::uint64_t offset = 0;
     model_commands::Submodel record;
-    InstanceImage image;
+    ImageCopy image;
 };
 
 struct ColourEmission {
@@ -188,7 +192,7 @@ struct PolygonEmission {
     std::uint32_t colour = 0;
     std::vector<model_polygon::Entry> outline;
     std::vector<Vec3> positions;
-    InstanceImage image;
+    ImageCopy image;
     std::uint32_t key = 0;
     bool outlined = false;
 };
@@ -196,7 +200,7 @@ struct PolygonEmission {
 struct ThrusterEmission {
     std::vector<model_thruster::FlameEntry> entries;
     model_commands::Thruster record;
-    InstanceImage image;
+    ImageCopy image;
     bool tip_resolved = false;
     std::uint32_t tip_screen = 0;
 };
@@ -206,7 +210,7 @@ struct SurfaceEmission {
     bool resolved = false;
     Vec3 anchor{};
     std::array<Vec3, 3> edges{};
-    InstanceImage image;
+    ImageCopy image;
 };
 
 struct SplineEmission {
@@ -270,7 +274,7 @@ struct Primitive {
         bool mirrored = false;
         std::vector<std::array<std::int16_t, 2>> screen;
         std::vector<Vec3> positions;
-        InstanceImage image;
+        ImageCopy image;
         Rgb lit;
     };
     struct Polygon {
@@ -279,12 +283,12 @@ struct Primitive {
         std::uint32_t colour = 0;
         std::vector<model_polygon::Entry> outline;
         std::vector<Vec3> positions;
-        InstanceImage image;
+        ImageCopy image;
     };
     struct Point {
         Vec3 view{};
         std::uint64_t offset = 0;
-        InstanceImage image;
+        ImageCopy image;
         std::int32_t size = 0;
         std::int32_t size_shift = 0;
         bool projected = false;
@@ -296,7 +300,7 @@ struct Primitive {
     };
     struct Line {
         std::uint64_t offset = 0;
-        InstanceImage image;
+        ImageCopy image;
         std::optional<Vertex> second;  // none when the second end failed to resolve
         bool on_screen = false;
         std::array<std::int16_t, 4> segment{};  // x0, y0, x1, y1 when on screen
@@ -331,7 +335,7 @@ struct Primitive {
     struct Beam {
         model_beam::BeamResult beam;
         model_commands::Beam record;
-        InstanceImage image;
+        ImageCopy image;
     };
 
     std::variant<Face, Polygon, Point, Line, Spline, Label, SystemLabel, Thruster, Chain, Text, Beam> value;

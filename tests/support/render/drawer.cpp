@@ -56,7 +56,7 @@ void TestDrawer::clipped_line(std::uint32_t a, std::uint32_t b, std::uint32_t co
 }
 
 Result<void> TestDrawer::face(const ex::Primitive::Face& f) {
-    const Rgb tint = ex::colour_rgb(f.image.tint());
+    const Rgb tint = ex::colour_rgb(f.image->tint());
     std::vector<orv_core::model_texture::Corner> corners;
     std::vector<std::uint32_t> points;
     for (const auto& s : f.screen) {
@@ -121,7 +121,7 @@ Result<void> TestDrawer::draw(const ex::Execution& execution) {
                                                                     ex::view_height()});
         } else if (const auto* line = std::get_if<ex::Primitive::Line>(&p.value)) {
             if (!line->on_screen) continue;
-            const Rgb base = ex::colour_rgb(ex::resolve_colour(line->word, line->image.tint(), 0));
+            const Rgb base = ex::colour_rgb(ex::resolve_colour(line->word, line->image->tint(), 0));
             ORV_TRY(const Rgb c, orv_core::model_thruster::line_colour(line->word, base, *descriptors));
             const auto& s = line->segment;
             clipped_line(pack(s[0], s[1]), pack(s[2], s[3]), rgb_nibbles(c));
@@ -152,7 +152,7 @@ Result<void> TestDrawer::draw(const ex::Execution& execution) {
             using orv_core::model_polygon::column;
             using orv_core::model_polygon::row;
             if (point->projected && in_view(column(point->screen), row(point->screen))) {
-                const Rgb c = ex::colour_rgb(ex::resolve_colour(point->word, point->image.tint(), 0));
+                const Rgb c = ex::colour_rgb(ex::resolve_colour(point->word, point->image->tint(), 0));
                 frame[static_cast<std::size_t>(row(point->screen)) * 320 +
                       static_cast<std::size_t>(column(point->screen))] = rgb_nibbles(c);
             }
