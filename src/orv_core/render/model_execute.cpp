@@ -71,8 +71,7 @@ Error uninitialised(std::uint32_t index) {
 // The operand guards of the loop: slots 18..63 first, then the uninitialised-local mask.
 Result<void> operand_guard(std::uint8_t b, const InstanceImage& image) {
     if (b > 0xD1) return Error{"Execution cannot read local slots 18..63, which alias legacy instance fields."};
-    const std::uint32_t index = b & 0x3F;
-    if ((b >> 6) == 3 && index < 32 && ((image.mask() >> index) & 1)) return uninitialised(index);
+    ORV_TRY_VOID(model::checked_variable(b, image));
     return {};
 }
 
@@ -258,12 +257,10 @@ Result<void> Machine::points(std::uint64_t offset) {
 
 Result<void> Machine::emit_point(std::uint64_t offset, std::uint16_t word, std::uint16_t size_word, bool flag,
                                  std::uint8_t vertex) {
-    const auto low = static_cast<std::uint8_t>(size_word);
-    const std::uint32_t index = low & 0x3F;
-    if ((low >> 6) == 3 && index < 32 && ((image_.mask() >> index) & 1)) return uninitialised(index);
-    const std::int32_t size = (size_word & 0x80)
-                                  ? static_cast<std::int32_t>(model_commands::operand_value(low, image_))
-                                  : static_cast<std::int16_t>(rotl16(size_word, 9));
+    // Only the mask guards a point's size operand.
+    ORV_TRY(const std::uint32_t operand, model::checked_variable(static_cast<std::uint8_t>(size_word), image_));
+    const std::int32_t size = (size_word & 0x80) ? static_cast<std::int32_t>(operand)
+                                                 : static_cast<std::int16_t>(rotl16(size_word, 9));
     ex_.points.push_back({offset, copy(), size, view().size_shift, word, size_word, flag, vertex});
     if (!drawing()) return {};
     ORV_TRY(const Vertex v, resolve(vertex, false));
