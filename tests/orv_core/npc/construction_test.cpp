@@ -208,6 +208,21 @@ TEST(ShipConstruction, EquipmentDraws) {
     replay.pick_step();
     EXPECT_EQ(fit_equipment(spec, Role::Police, false, 0, rng).general, 0x40000000u);
     EXPECT_EQ(rng, replay);
+
+    // A laser heavier than the hold leaves nothing free: no ECM, no missiles, no last
+    // draw (a 16-bit count would wrap to 65,534 tonnes and fit them all).
+    spec.capacity = 1;
+    spec.missile_mountings = 8;
+    for (std::uint32_t seed = 0; seed < 50; ++seed) {
+        RandomState heavy{seed * 0x9E3779B9u, seed};
+        RandomState heavy_replay = heavy;
+        heavy_replay.pick_step();  // the missile count
+        heavy_replay.pick_step();  // the missile code
+        const Equipment e = fit_equipment(spec, Role::Pirate, true, 0x91, heavy);
+        EXPECT_EQ(e.general, 0x40000000u);
+        EXPECT_EQ(e.pylons, (std::array<std::uint8_t, 10>{}));
+        EXPECT_EQ(heavy, heavy_replay);
+    }
 }
 
 TEST(ShipConstruction, MissilesFillThePylons) {
