@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ports) return 0;
     json::Writer w;
     traffic::write_ports(w, *ports);
-    auto again = json::read_document<traffic::PortList>(w.document(), [](json::Reader& r) { return traffic::read_ports(r); });
+    const auto written = w.document();
+    if (!written) std::abort();
+    auto again =
+        json::read_document<traffic::PortList>(*written, [](json::Reader& r) { return traffic::read_ports(r); });
     if (!again || *again != *ports) std::abort();
     for (auto& [number, port] : *ports) {
         const auto tag = static_cast<std::uint8_t>(number);

@@ -14,7 +14,7 @@ using orv_core::json::Writer;
 std::string written(const AssetKind& kind) {
     Writer w(Writer::Style::Compact);
     write_asset_kind(w, kind);
-    return w.text();
+    return *w.text();
 }
 
 orv_core::Result<AssetKind> parsed(std::string_view text) {

@@ -5,6 +5,7 @@
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/install/installation.hpp"
+#include "support/install/installation_cache.hpp"
 
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/catalogue.hpp"
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <set>
 
 namespace orv_tools::cache {
@@ -40,33 +40,10 @@ using orv_content::Kind;
 using orv_test::Bytes;
 using Archive = orv_core::Result<std::vector<std::uint8_t>>;
 
-// Each layout in another form of installation: the CD one with its DATA folder, the floppy
-// one with its executable named VESSAMND.DAT.
-install::Options options_of(Release r) {
-    if (r == Release::Cd) return {"VESSAMND.EXE", true};
-    if (r == Release::Floppy) return {"VESSAMND.DAT", false};
-    return {};
-}
+using Installation = install::SyntheticInstallation;
+using install::options_of;
 
-// A synthetic installation and the release tables that recognise it.
-struct Installation {
-    explicit Installation(const SyntheticExe& x)
-        : folder(x.exe, x.mission_dat, options_of(x.release)),
-          recognition({{embedded::profile_of(x.release), &x.exe}}, x.mission_dat) {}
-    fs::path game() const { return fs::canonical(folder.game()); }
-    install::GameFolder folder;
-    install::Recognition recognition;
-};
-
-const Archive& shared_cache(Release r) {
-    static std::map<Release, Archive> built;
-    auto found = built.find(r);
-    if (found == built.end()) {
-        const Installation installation(exe::synthetic_exe(r));
-        found = built.emplace(r, build_bytes(installation.folder.game(), installation.recognition.tables())).first;
-    }
-    return found->second;
-}
+const Archive& shared_cache(Release r) { return install::installation_cache(r); }
 
 // What the synthetic executable yields: every model has geometry but the null model, and
 // the command programs of the models whose declared row is known decode.
@@ -200,22 +177,25 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     ASSERT_TRUE(cache.ok()) << cache.error().text;
 
     // The collision index: each model with a stream points at its bytes (lead included),
-    // stored one after the other in model order; every other entry is zero.
+    // stored one after the other in model order; every other entry is zero. The builder puts
+    // 47 bytes of records after a lead of 2, 10 or 6 bytes on every fifth model: 94 streams
+    // of 4,978 bytes behind an index of 466 entries of 12 bytes.
     const auto collision = *cache->asset("base:model/collision");
-    constexpr std::size_t kIndex = 466 * 12;
-    std::uint32_t next = 0;
-    for (std::uint32_t i = 0; i < 466; ++i) {
-        const std::uint32_t offset = le::u32(collision, 12 * i), length = le::u32(collision, 12 * i + 4),
-                            lead = le::u32(collision, 12 * i + 8);
-        if (!x.collision_models.contains(i)) {
-            EXPECT_EQ(offset | length | lead, 0u) << i;
-            continue;
-        }
-        EXPECT_EQ(offset, next) << i;
-        EXPECT_GT(length, 0u) << i;
-        next = offset + length + lead;
+    struct Entry {
+        std::uint32_t model, offset, length, lead;
+    };
+    constexpr Entry kEntries[] = {
+        {0, 0, 47, 2}, {1, 0, 0, 0}, {5, 49, 47, 10}, {10, 106, 47, 6}, {15, 159, 47, 2},
+        {149, 0, 0, 0}, {460, 4876, 47, 6}, {464, 0, 0, 0}, {465, 4929, 47, 2},
+    };
+    for (const Entry& e : kEntries) {
+        EXPECT_EQ(le::u32(collision, 12 * e.model), e.offset) << e.model;
+        EXPECT_EQ(le::u32(collision, 12 * e.model + 4), e.length) << e.model;
+        EXPECT_EQ(le::u32(collision, 12 * e.model + 8), e.lead) << e.model;
     }
-    EXPECT_EQ(collision.size(), kIndex + next);
+    for (std::uint32_t i = 0; i < 466; ++i)
+        EXPECT_EQ(le::u32(collision, 12 * i + 4) != 0, x.collision_models.contains(i)) << i;
+    EXPECT_EQ(collision.size(), 10570u);
 
     // Descriptor words 24 and 28 of each model with geometry; the null model's slot is zero.
     const auto descriptors = *cache->asset("base:model/descriptors");

@@ -130,21 +130,6 @@ Result<Manifest> read_manifest(Reader& r) {
     return m;
 }
 
-bool all_texts_valid(const Manifest& m) {
-    using orv_core::text::is_valid_utf8;
-    if (!is_valid_utf8(m.format) || !is_valid_utf8(m.tool_version) || !is_valid_utf8(m.source_profile)) return false;
-    for (const SourceFile& f : m.source_files)
-        if (!is_valid_utf8(f.path) || !is_valid_utf8(f.sha256)) return false;
-    for (const std::string& note : m.unresolved)
-        if (!is_valid_utf8(note)) return false;
-    for (const CacheFile& f : m.files) {
-        if (!is_valid_utf8(f.id) || !is_valid_utf8(f.path) || !is_valid_utf8(f.sha256)) return false;
-        if (auto b = f.asset.get<AssetKind::IndexedBitmap>(); b && !is_valid_utf8(b->table)) return false;
-        if (auto b = f.asset.get<AssetKind::TextureBlock>(); b && !is_valid_utf8(b->table)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool safe_path(std::string_view path) {
@@ -175,60 +160,55 @@ Result<void> validate_manifest(const Manifest& m) {
     return check_cache_files(m);
 }
 
-namespace {
-
-// The three keys a source file and a cache file share, in their written order.
-void write_file_fields(Writer& w, const std::string& path, std::uint64_t size, const std::string& sha256) {
-    w.key("path");
-    w.string(path);
-    w.key("size");
-    w.integer(size);
-    w.key("sha256");
-    w.string(sha256);
-}
-
-}  // namespace
-
 Result<std::string> write_manifest_json(const Manifest& m) {
-    if (!all_texts_valid(m)) return Error{"cache manifest holds a text that is not valid UTF-8"};
+    using orv_core::json::write_record;
     Writer w(Writer::Style::Compact);
-    w.begin_object();
-    w.key("format");
-    w.string(m.format);
-    w.key("format_version");
-    w.integer(m.format_version);
-    w.key("tool_version");
-    w.string(m.tool_version);
-    w.key("source_profile");
-    w.string(m.source_profile);
-    w.key("source_files");
-    w.begin_array();
-    for (const SourceFile& f : m.source_files) {
-        w.begin_object();
-        write_file_fields(w, f.path, f.size, f.sha256);
-        w.end_object();
-    }
-    w.end_array();
-    w.key("complete_game_assets");
-    w.boolean(m.complete_game_assets);
-    w.key("unresolved");
-    w.begin_array();
-    for (const std::string& note : m.unresolved) w.string(note);
-    w.end_array();
-    w.key("files");
-    w.begin_array();
-    for (const CacheFile& f : m.files) {
-        w.begin_object();
-        w.key("id");
-        w.string(f.id);
-        write_file_fields(w, f.path, f.size, f.sha256);
-        w.key("asset");
-        write_asset_kind(w, f.asset);
-        w.end_object();
-    }
-    w.end_array();
-    w.end_object();
-    return w.text();
+    write_record(w, kManifestFields, [&](Writer& out, std::size_t i) {
+        switch (i) {
+            case 0: out.string(m.format); return;
+            case 1: out.integer(m.format_version); return;
+            case 2: out.string(m.tool_version); return;
+            case 3: out.string(m.source_profile); return;
+            case 4:
+                out.begin_array();
+                for (const SourceFile& f : m.source_files) {
+                    write_record(out, kSourceFields, [&](Writer& field, std::size_t k) {
+                        switch (k) {
+                            case 0: field.string(f.path); return;
+                            case 1: field.integer(f.size); return;
+                            default: field.string(f.sha256); return;
+                        }
+                    });
+                }
+                out.end_array();
+                return;
+            case 5: out.boolean(m.complete_game_assets); return;
+            case 6:
+                out.begin_array();
+                for (const std::string& note : m.unresolved) out.string(note);
+                out.end_array();
+                return;
+            default:
+                out.begin_array();
+                for (const CacheFile& f : m.files) {
+                    write_record(out, kCacheFields, [&](Writer& field, std::size_t k) {
+                        switch (k) {
+                            case 0: field.string(f.id); return;
+                            case 1: field.string(f.path); return;
+                            case 2: field.integer(f.size); return;
+                            case 3: field.string(f.sha256); return;
+                            default: write_asset_kind(field, f.asset); return;
+                        }
+                    });
+                }
+                out.end_array();
+                return;
+        }
+    });
+    // JSON carries only UTF-8: the writer refuses any other text.
+    auto text = w.text();
+    if (!text) return Error{"cache manifest holds a text that is not valid UTF-8"};
+    return text;
 }
 
 Result<Manifest> read_manifest_json(std::string_view text) {

@@ -92,8 +92,12 @@ struct Decoder {
         });
     }
 
-    // A bitmap info header and its palette.
+    // A bitmap info header and its palette. A later format replaces an earlier one, but not
+    // once frames have been read: the frames of the first "movi" list were cut to the size
+    // in force then, and a new size would break the promise that every frame holds width x
+    // height indices.
     Result<void> video_format(const Chunk& c) {
+        if (had_movi) return Error{"AVI has a video format after its data"};
         if (c.extent.size() < 28) return Error{kTruncatedHeader};
         const Bytes d = c.data();
         const std::uint32_t header_size = le::u32(d, 0);

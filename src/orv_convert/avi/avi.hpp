@@ -35,6 +35,9 @@ struct Video {
     bool operator==(const Video&) const = default;
 };
 
+// Every frame of the result holds width x height indices. A video format after the first
+// "movi" list is refused ("AVI has a video format after its data"); before it, a later
+// format replaces an earlier one.
 orv_core::Result<Video> decode_avi(std::span<const std::uint8_t> file);
 
 }  // namespace orv_convert::avi

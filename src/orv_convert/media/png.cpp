@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <new>
 #include <string>
@@ -173,6 +174,102 @@ Result<std::vector<std::uint8_t>> encode_png_alpha(std::uint32_t width, std::uin
     std::string text = kStagePrefix[static_cast<int>(job.stage)] + job.error;
     if (!job.warnings.empty()) text += " (" + job.warnings + ")";
     return Error{std::move(text)};
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+// The reader's libpng objects and everything its callbacks touch. As with the encoder, an
+// error jumps back to the setjmp of the call that is running, so the functions that call
+// libpng hold no object with a destructor.
+struct PngReader::State {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::span<const std::uint8_t> file;
+    std::size_t at = 0;
+    std::string error;
+    std::uint32_t width = 0, height = 0;
+    std::uint8_t colour_type = 0;
+    std::uint64_t line_bytes = 0;
+    bool read = false;
+
+    ~State() { png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr); }
+};
+
+namespace {
+
+[[noreturn]] void on_read_error(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngReader::State*>(png_get_error_ptr(png));
+    state->error = message ? message : "unknown decoder error";
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+// Warnings (an ancillary chunk with a bad checksum and the like) do not stop the reader.
+void on_read_warning(png_structp, png_const_charp) {}
+
+void on_read(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<PngReader::State*>(png_get_io_ptr(png));
+    if (length > state->file.size() - state->at) png_error(png, "the file ends inside a chunk");
+    std::copy_n(state->file.data() + state->at, length, data);
+    state->at += length;
+}
+
+// The signature and header chunks, with the expansions set up.
+bool read_header(PngReader::State& s) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_read_fn(s.png, &s, on_read);
+    png_set_chunk_malloc_max(s.png, kPngReadLimit);
+    png_read_info(s.png, s.info);
+    png_set_strip_16(s.png);
+    png_set_expand(s.png);
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    s.width = png_get_image_width(s.png, s.info);
+    s.height = png_get_image_height(s.png, s.info);
+    s.colour_type = png_get_color_type(s.png, s.info);
+    s.line_bytes = png_get_rowbytes(s.png, s.info);
+    return true;
+}
+
+bool read_rows(PngReader::State& s, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_read_image(s.png, rows);
+    return true;
+}
+
+}  // namespace
+
+PngReader::PngReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PngReader::PngReader(PngReader&&) noexcept = default;
+PngReader& PngReader::operator=(PngReader&&) noexcept = default;
+PngReader::~PngReader() = default;
+
+Result<PngReader> PngReader::open(std::span<const std::uint8_t> file) {
+    auto state = std::make_unique<State>();
+    state->file = file;
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), on_read_error, on_read_warning);
+    if (state->png) state->info = png_create_info_struct(state->png);
+    if (!state->png || !state->info) return Error{"cannot start the decoder"};
+    if (!read_header(*state)) return Error{std::move(state->error)};
+    return PngReader(std::move(state));
+}
+
+std::uint32_t PngReader::width() const { return state_->width; }
+std::uint32_t PngReader::height() const { return state_->height; }
+std::uint8_t PngReader::colour_type() const { return state_->colour_type; }
+std::uint64_t PngReader::line_bytes() const { return state_->line_bytes; }
+
+Result<std::vector<std::uint8_t>> PngReader::pixels() {
+    State& s = *state_;
+    if (s.read) return Error{"the rows were already read"};
+    s.read = true;
+    const std::uint64_t total = s.line_bytes * s.height;
+    if (s.line_bytes != 0 && total / s.line_bytes != s.height) return Error{"the image is too large to decode"};
+    if (total > kPngReadLimit) return Error{"the image is larger than the decoder's 64 MiB limit"};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(total));
+    std::vector<png_bytep> rows(s.height);
+    for (std::uint32_t y = 0; y < s.height; ++y) rows[y] = out.data() + y * s.line_bytes;
+    if (!read_rows(s, rows.data())) return Error{std::move(s.error)};
+    return out;
 }
 
 }  // namespace orv_convert

@@ -1,11 +1,13 @@
-// PNG files written through libpng, for the pictures of the content cache. Only the chunks
-// asked for are written (no time stamp, no text), so the same picture always gives the
-// same bytes and two cache builds stay byte-identical.
+// PNG files through libpng: written for the pictures of the content cache, and read back
+// by the game for its cockpit pictures and small icons. Only the chunks asked for are
+// written (no time stamp, no text), so the same picture always gives the same bytes and
+// two cache builds stay byte-identical.
 #pragma once
 
 #include "orv_core/base/result.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,5 +31,38 @@ orv_core::Result<std::vector<std::uint8_t>> encode_png_alpha(std::uint32_t width
                                                              std::span<const std::uint8_t> pixels,
                                                              std::optional<std::span<const std::uint8_t>> palette,
                                                              std::optional<std::span<const std::uint8_t>> transparency);
+
+// The most memory a PNG may make the reader allocate: its chunks and its decoded rows.
+inline constexpr std::uint64_t kPngReadLimit = 64ull << 20;
+
+// A PNG being read with 16-bit samples cut to 8 bits and palette, low-depth and
+// transparency-chunk images expanded to 8-bit channels: a palette image reads as RGB (RGBA
+// with a transparency chunk), a grey one stays grey. Reading is two steps, so that a
+// caller can refuse an image by its header before its rows are decoded.
+class PngReader {
+public:
+    // Reads the signature and the header chunks; the error is the decoder's own text.
+    static orv_core::Result<PngReader> open(std::span<const std::uint8_t> file);
+
+    // The image as it reads after the expansions.
+    std::uint32_t width() const;
+    std::uint32_t height() const;
+    std::uint8_t colour_type() const;  // one of the kPngColour values
+    std::uint64_t line_bytes() const;  // bytes of one decoded row
+
+    // Decodes the rows, top first, each `line_bytes` long; the error is the decoder's text.
+    // Called once.
+    orv_core::Result<std::vector<std::uint8_t>> pixels();
+
+    PngReader(PngReader&&) noexcept;
+    PngReader& operator=(PngReader&&) noexcept;
+    ~PngReader();
+
+    struct State;  // the decoder's objects, private to png.cpp
+
+private:
+    explicit PngReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace orv_convert

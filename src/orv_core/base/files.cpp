@@ -19,10 +19,11 @@ std::string system_text(int error_number) {
     return std::string(s);
 }
 
-ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit) {
+ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit, Links links) {
     ReadOutcome out;
+    const bool follow = links == Links::Follow;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
         out.fault = errno == ENOENT || errno == ENOTDIR ? ReadFault::Missing : ReadFault::Io;
         out.system_text = system_text(errno);
         return out;
@@ -36,7 +37,7 @@ ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit)
         out.fault = ReadFault::TooLarge;
         return out;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         out.fault = errno == ELOOP ? ReadFault::NotRegular : ReadFault::Io;
         out.system_text = system_text(errno);

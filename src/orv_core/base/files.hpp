@@ -26,10 +26,16 @@ struct ReadOutcome {
     bool grew = false;                // TooLarge seen while reading: the file grew past the limit
 };
 
-// Reads the file at `path` when it is a regular file (not followed through a link) of at
-// most `limit` bytes. The size is checked before and after reading, so a file that grows
-// past the limit while it is read is refused too.
-ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit);
+// Whether a symbolic link at the path is followed to the file it names.
+enum class Links : std::uint8_t {
+    Refuse,  // a link counts as NotRegular
+    Follow,  // a link to a regular file is read (a dangling one is Missing)
+};
+
+// Reads the file at `path` when it is a regular file (not followed through a link unless
+// `links` says so) of at most `limit` bytes. The size is checked before and after reading,
+// so a file that grows past the limit while it is read is refused too.
+ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit, Links links = Links::Refuse);
 
 // The path as text for messages: its bytes as UTF-8, invalid sequences replaced.
 std::string path_text(const std::filesystem::path& path);

@@ -1,8 +1,8 @@
 #include "orv_core/base/float_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -106,9 +106,13 @@ std::string json(double value) {
 
 std::string fixed(double value, int decimals) {
     if (!std::isfinite(value)) return special(value);
-    char buf[512];
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return std::string(buf, static_cast<std::size_t>(n));
+    // Never through the C library's printf: its decimal point follows the locale.
+    decimals = std::max(decimals, 0);
+    // At most 309 digits before the point, a sign and the point.
+    std::string out(std::size_t{320} + static_cast<std::size_t>(decimals), '\0');
+    const auto r = std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals);
+    out.resize(static_cast<std::size_t>(r.ptr - out.data()));
+    return out;
 }
 
 }  // namespace orv_core::float_text

@@ -62,6 +62,11 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t character_length(std::string_view s, std::size_t i) {
+    const std::size_t n = valid_sequence(s, i);
+    return n != 0 ? n : invalid_run(s, i);
+}
+
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -90,6 +95,17 @@ std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+std::string ascii_upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 

@@ -12,11 +12,20 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// The bytes of the character that starts at s[i] (i < s.size()): its valid UTF-8
+// sequence, or the invalid run that `lossy_utf8` replaces by one character.
+std::size_t character_length(std::string_view s, std::size_t i);
+
 // White space at both ends removed (space, tab, line feed, carriage return, vertical tab,
 // form feed).
 std::string_view trim(std::string_view s);
 
 // The letters A-Z turned to a-z; every other byte unchanged.
 std::string ascii_lower(std::string_view s);
+// The letters a-z turned to A-Z; every other byte unchanged.
+std::string ascii_upper(std::string_view s);
+
+// Equal in length and equal once A-Z are folded to a-z; no other folding.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 }  // namespace orv_core::text

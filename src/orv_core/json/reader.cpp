@@ -1,16 +1,19 @@
 #include "orv_core/json/reader.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/float_text.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 
 #include <rapidjson/error/error.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 
 namespace orv_core::json {
 namespace {
@@ -18,6 +21,36 @@ namespace {
 constexpr int kDepthBudget = 128;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A JSON number's value; RapidJSON has checked its form. Read in the C locale.
+double number_value(std::string_view text) { return decimal::parse_f64(text).value_or(0.0); }
+
+// The offset, in the raw text of a string token, of the backslash of its first escape that
+// is a trailing surrogate (DC00..DFFF) without a leading one before it.
+std::size_t lone_trailing_surrogate(std::string_view raw) {
+    auto hex4 = [&](std::size_t at) {
+        unsigned value = 0;
+        std::from_chars(raw.data() + std::min(at, raw.size()), raw.data() + std::min(at + 4, raw.size()), value, 16);
+        return value;
+    };
+    bool after_leading = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            after_leading = false;
+            continue;
+        }
+        if (i + 1 < raw.size() && raw[i + 1] == 'u') {
+            const unsigned unit = hex4(i + 2);
+            if (unit >= 0xDC00 && unit <= 0xDFFF && !after_leading) return i;
+            after_leading = unit >= 0xD800 && unit <= 0xDBFF;
+            i += 5;
+        } else {
+            after_leading = false;
+            ++i;
+        }
+    }
+    return 0;
+}
 
 // Collects the document's tokens. Tokens are only separated by white space and one
 // delimiter, so a token's first byte is found by scanning forward from the last one's end.
@@ -43,7 +76,7 @@ public:
             }
         }
         if (!fits) {
-            double d = std::strtod(text.c_str(), nullptr);
+            const double d = number_value(text);
             if (!std::isfinite(d)) {
                 overflow_end_ = start_after(last_end_) + n;
                 return false;
@@ -51,8 +84,8 @@ public:
         }
         return push(TokenKind::Number, std::move(text));
     }
-    bool String(const char* s, rapidjson::SizeType n, bool) { return push(TokenKind::String, std::string(s, n)); }
-    bool Key(const char* s, rapidjson::SizeType n, bool) { return push(TokenKind::Key, std::string(s, n)); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return text_token(TokenKind::String, s, n); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return text_token(TokenKind::Key, s, n); }
     bool StartObject() { return open(TokenKind::BeginObject); }
     bool EndObject(rapidjson::SizeType) { --depth_; return push(TokenKind::EndObject, {}); }
     bool StartArray() { return open(TokenKind::BeginArray); }
@@ -61,6 +94,8 @@ public:
     bool depth_exceeded() const { return depth_exceeded_; }
     // Where a number too large for any field ends (0: none was met).
     std::size_t overflow_end() const { return overflow_end_; }
+    // The offset of a lone trailing surrogate's escape (none: none was met).
+    std::optional<std::size_t> surrogate_at() const { return surrogate_at_; }
     std::size_t next_start() const { return start_after(last_end_); }
 
 private:
@@ -78,6 +113,18 @@ private:
             return false;
         }
         return push(kind, {});
+    }
+    // RapidJSON refuses a lone leading surrogate escape but turns a lone trailing one
+    // (\uDC00..\uDFFF) into three bytes that are not UTF-8; raw bytes are checked as they are
+    // read, so bytes that are not UTF-8 here come from such an escape, which is refused.
+    bool text_token(TokenKind kind, const char* s, rapidjson::SizeType n) {
+        std::string text(s, n);
+        if (!text::is_valid_utf8(text)) {
+            const std::size_t start = start_after(last_end_);
+            surrogate_at_ = start + lone_trailing_surrogate(input_.substr(start, stream_.Tell() - start));
+            return false;
+        }
+        return push(kind, std::move(text));
     }
     bool push(TokenKind kind, std::string text) {
         Token t;
@@ -100,6 +147,7 @@ private:
     int depth_ = 0;
     bool depth_exceeded_ = false;
     std::size_t overflow_end_ = 0;
+    std::optional<std::size_t> surrogate_at_;
 };
 
 struct Position {
@@ -152,7 +200,7 @@ std::string describe(const Token& t) {
                         return format("integer `{}`", v);
                 }
             }
-            return "floating point `" + float_for_message(std::strtod(t.text.c_str(), nullptr)) + "`";
+            return "floating point `" + float_for_message(number_value(t.text)) + "`";
         }
         case TokenKind::BeginArray: return "sequence";
         case TokenKind::BeginObject: return "map";
@@ -185,6 +233,10 @@ Reader::Reader(std::string_view input) : input_(input) {
             if (collector.depth_exceeded()) {
                 fault_message_ = "recursion limit exceeded";
                 fault_pos_ = collector.next_start() + 1;
+            } else if (const auto at = collector.surrogate_at()) {
+                // Worded and placed as a lone leading surrogate is.
+                fault_message_ = "lone leading surrogate in hex escape";
+                fault_pos_ = *at + 1;
             } else {
                 fault_message_ = "number out of range";
                 fault_pos_ = collector.overflow_end();
@@ -336,8 +388,7 @@ Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max, std
 Result<double> Reader::read_f64() {
     const Token& t = peek();
     if (t.kind != TokenKind::Number) return invalid_type("f64");
-    Token n = take();
-    return std::strtod(n.text.c_str(), nullptr);
+    return number_value(take().text);
 }
 
 Result<bool> Reader::read_bool() {

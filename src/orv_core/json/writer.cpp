@@ -1,15 +1,19 @@
 #include "orv_core/json/writer.hpp"
 
 #include "orv_core/base/float_text.hpp"
+#include "orv_core/base/text.hpp"
 
 #include <cmath>
 
 namespace orv_core::json {
 
-std::string quote(std::string_view s) {
+std::string quote(std::string_view raw) {
     static constexpr char kHex[] = "0123456789abcdef";
+    std::string replaced;
+    std::string_view valid = raw;
+    if (!text::is_valid_utf8(raw)) valid = replaced = text::lossy_utf8(raw);
     std::string out = "\"";
-    for (unsigned char c : s) {
+    for (unsigned char c : valid) {
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -54,6 +58,7 @@ void Writer::key(std::string_view name) {
     if (!l.empty) out_ += ',';
     l.empty = false;
     if (style_ == Style::Pretty) newline_indent();
+    not_utf8_ |= !text::is_valid_utf8(name);
     out_ += quote(name);
     out_ += style_ == Style::Pretty ? ": " : ":";
     after_key_ = true;
@@ -102,7 +107,18 @@ void Writer::number(double d) {
 
 void Writer::string(std::string_view s) {
     before_value();
+    not_utf8_ |= !text::is_valid_utf8(s);
     out_ += quote(s);
+}
+
+Result<std::string> Writer::text() const {
+    if (not_utf8_) return Error{std::string(kNotUtf8)};
+    return out_;
+}
+
+Result<std::string> Writer::document() const {
+    if (not_utf8_) return Error{std::string(kNotUtf8)};
+    return out_ + "\n";
 }
 
 void Writer::signed_integer(std::int64_t v) {

@@ -1,9 +1,12 @@
 // The JSON writer of stored records: pretty (each member on its own line, two spaces per
 // level, "[]" and "{}" when empty) or compact. Keys are written in the order given;
 // integers in plain decimal; floats in their shortest round-trip form ("5.0", "0.00001",
-// "1e16", "1e-6"), a non-finite float as null.
+// "1e16", "1e-6"), a non-finite float as null. A key or string that is not UTF-8 has no
+// JSON form that reads back: the writer then fails the whole text, so that a caller never
+// stores a document that its own reader would refuse.
 #pragma once
 
+#include "orv_core/base/result.hpp"
 #include "orv_core/json/record.hpp"
 
 #include <concepts>
@@ -44,10 +47,10 @@ public:
     void signed_integer(std::int64_t v);
     void unsigned_integer(std::uint64_t v);
 
-    // The text written so far.
-    const std::string& text() const { return out_; }
-    // The document: the text and a final line feed.
-    std::string document() const { return out_ + "\n"; }
+    // The text written, or kNotUtf8 when a key or string was not UTF-8.
+    Result<std::string> text() const;
+    // The document: the text and a final line feed; the same failure.
+    Result<std::string> document() const;
 
 private:
     void before_value();
@@ -61,7 +64,10 @@ private:
     std::string out_;
     std::vector<Level> levels_;
     bool after_key_ = false;
+    bool not_utf8_ = false;
 };
+
+inline constexpr std::string_view kNotUtf8 = "a text to be written as JSON is not valid UTF-8";
 
 // Writes one record as an object whose keys are the names of `fields`, in table order:
 // the table its reader takes. `write_field(out, i)` writes the value of field i. A field
@@ -72,7 +78,8 @@ void write_record(Writer& out, std::span<const Field> fields,
                   const std::function<bool(std::size_t)>& omit = {});
 
 // A string as a JSON string literal: quotes, backslashes and control characters escaped
-// (\b \f \n \r \t, else \u00XX), everything else as it stands.
+// (\b \f \n \r \t, else \u00XX), everything else as it stands. Bytes that are not UTF-8
+// are replaced by U+FFFD; the Writer refuses them instead.
 std::string quote(std::string_view s);
 
 }  // namespace orv_core::json

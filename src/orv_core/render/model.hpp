@@ -58,6 +58,7 @@ struct ObjectCache {
     std::uint32_t lo = static_cast<std::uint32_t>(kJitterSeed);
     std::uint32_t hi = static_cast<std::uint32_t>(kJitterSeed >> 32);
     std::optional<Parent> parent;
+    bool operator==(const ObjectCache&) const = default;
 
     // Validates the records and gives an empty cache without parent.
     static Result<ObjectCache> create(std::span<const std::uint8_t> records, std::uint32_t vertex_count);

@@ -46,6 +46,10 @@ Result<Vec3> Vertices::object(std::uint8_t byte, const model_image::InstanceImag
 
 Result<Vertex> Vertices::resolve(std::uint8_t byte, const model_image::InstanceImage& image, const Vec3& origin,
                                  std::uint32_t generation, bool project_it) {
+    // A vertex already stamped with this generation is returned without copying the cache.
+    if (!(byte & 0x80) && generation != 0 && byte < cache.vertex_count() && image.scale() <= 31 &&
+        cache.entries[byte].stamp == generation)
+        return vertex_of(cache.entries[byte]);
     model::ObjectCache copy = cache;
     if (byte & 0x80) {
         if (generation == 0) return Error{"Invalid live vertex generation."};

@@ -7,11 +7,13 @@
 #include "orv_core/render/model.hpp"
 #include "orv_core/render/model_image.hpp"
 #include "orv_core/render/model_math.hpp"
+#include "orv_core/render/star_points.hpp"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace orv_core::model_instance {
 
@@ -38,6 +40,12 @@ public:
     model::ObjectCache cache;
     // Set to 1, 0 and 0 when the set is made; carried unchanged for the model front.
     std::array<std::uint64_t, 3> words{1, 0, 0};
+    // The star point tables and the star list of a model that draws stars as light
+    // points: one type byte per star and the 32-bit word the list carries beside them.
+    std::optional<star_points::StarTables> star_tables;
+    std::vector<std::uint8_t> star_types;
+    std::uint32_t star_word = 0;
+    bool operator==(const Vertices&) const = default;
 
     static Result<Vertices> create(std::span<const std::uint8_t> records, std::uint32_t vertex_count);
     static Result<Vertices> child(std::span<const std::uint8_t> records, std::uint32_t vertex_count,

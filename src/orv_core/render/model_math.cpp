@@ -30,7 +30,8 @@ constexpr Permutation kPermutations[7] = {
     {{0, 1, 2}, false},
 };
 
-// The unit fraction of n by the divisor l: |n| * 2^31 / l, with n's sign.
+}  // namespace
+
 std::int32_t unit_fraction(std::int32_t n, std::uint32_t l) {
     const std::uint32_t m = unsigned_abs(n);
     std::uint32_t q = 0xFFFFFFFFu;
@@ -38,6 +39,8 @@ std::int32_t unit_fraction(std::int32_t n, std::uint32_t l) {
     const auto s = static_cast<std::int32_t>(q);
     return n < 0 ? wrapping_neg(s) : s;
 }
+
+namespace {
 
 Vec3 unit_vector(const Vec3& v, std::uint32_t l) {
     return {unit_fraction(v.x, l), unit_fraction(v.y, l), unit_fraction(v.z, l)};

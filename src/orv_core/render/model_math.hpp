@@ -83,6 +83,10 @@ std::int32_t angle_operand(std::uint16_t operand, const model_image::InstanceIma
 // the plane of a, b and c, row 1 their cross product.
 Rows vertex_basis(const Vec3& a, const Vec3& b, const Vec3& c);
 
+// The unit fraction of n by the divisor l: |n| * 2^31 / l (unsigned 64-bit division) with
+// n's sign, or 0xFFFFFFFF with n's sign when |n| / 2 is not below l.
+std::int32_t unit_fraction(std::int32_t n, std::uint32_t l);
+
 // The DOS engine's vector length, exact to the last bit and never below the largest
 // component's magnitude.
 std::uint32_t length(const Vec3& v);

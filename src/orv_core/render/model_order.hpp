@@ -50,6 +50,7 @@ public:
     // Files one item: into the open group when there is one, else as an entry of its own.
     Result<void> push(std::uint32_t key, T item) {
         ORV_TRY_VOID(count());
+        ++items_;
         auto& top = levels_.back();
         if (group_open_) {
             if (auto* items = std::get_if<std::vector<T>>(&top[group_index_].content)) {
@@ -99,6 +100,7 @@ public:
         if (group_open_) return Error{"Depth-order group is still open."};
         if (levels_.size() > 1) return Error{"Nested depth block is still open."};
         std::vector<std::pair<std::uint32_t, T>> out;
+        out.reserve(items_);
         flatten(levels_.front(), out);
         return out;
     }
@@ -118,6 +120,7 @@ private:
     std::size_t group_index_ = 0;
     std::uint64_t operations_ = 0;
     std::uint64_t budget_;
+    std::size_t items_ = 0;
 };
 
 }  // namespace orv_core::model_order

@@ -21,6 +21,7 @@ struct StarTables {
     std::array<std::uint32_t, kStyles> line_colours{};
 
     static Result<StarTables> from_bytes(std::span<const std::uint8_t> bytes);
+    bool operator==(const StarTables&) const = default;
 };
 
 }  // namespace orv_core::star_points

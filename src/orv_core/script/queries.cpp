@@ -8,16 +8,6 @@
 #include <limits>
 
 namespace orv_core::script {
-namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
-}  // namespace
 
 Result<std::vector<Query>> decode_queries(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2) return Error{"script queries cut short"};
@@ -56,7 +46,7 @@ Result<std::vector<std::uint8_t>> encode_queries(std::span<const Query> queries)
 
 std::optional<std::uint32_t> query_id(std::span<const Query> queries, std::string_view name) {
     for (const Query& q : queries)
-        if (equal_ignoring_ascii_case(q.name, name)) return q.id;
+        if (text::equals_ignoring_ascii_case(q.name, name)) return q.id;
     return std::nullopt;
 }
 

@@ -133,29 +133,25 @@ void Starport::move_door(std::uint32_t units) {
 }
 
 void write_starport(json::Writer& w, const Starport& port) {
-    w.begin_object();
-    w.key("mode");
-    w.integer(port.mode);
-    w.key("current");
-    w.integer(port.current);
-    w.key("timeout");
-    w.integer(port.timeout);
-    w.key("bays");
-    w.integer(port.bays);
-    w.key("pads");
-    w.begin_array();
-    for (std::uint8_t p : port.pads) w.integer(p);
-    w.end_array();
-    w.key("door");
-    w.integer(port.door);
-    w.key("response");
-    if (port.response)
-        w.integer(*port.response);
-    else
-        w.null();
-    w.key("heat");
-    w.integer(port.heat);
-    w.end_object();
+    json::write_record(w, kStarportFields, [&](json::Writer& out, std::size_t i) {
+        switch (i) {
+            case 0: out.integer(port.mode); return;
+            case 1: out.integer(port.current); return;
+            case 2: out.integer(port.timeout); return;
+            case 3: out.integer(port.bays); return;
+            case 4:
+                out.begin_array();
+                for (std::uint8_t p : port.pads) out.integer(p);
+                out.end_array();
+                return;
+            case 5: out.integer(port.door); return;
+            case 6:
+                if (port.response) out.integer(*port.response);
+                else out.null();
+                return;
+            default: out.integer(port.heat); return;
+        }
+    });
 }
 
 Result<Starport> read_starport(json::Reader& r) {

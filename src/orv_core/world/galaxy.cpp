@@ -117,4 +117,8 @@ std::optional<std::uint32_t> Tables::dword(std::uint32_t address) const {
     return le::u32(block_, static_cast<std::size_t>(at));
 }
 
+Tables::Records::Iterator::value_type Tables::Records::Iterator::operator*() const {
+    return block_.subspan(kFirstRecord + std::size_t{kRecordSize} * index_, kRecordSize);
+}
+
 }  // namespace orv_core::galaxy

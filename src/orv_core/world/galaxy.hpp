@@ -7,6 +7,7 @@
 #include "orv_core/base/result.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -60,6 +61,48 @@ public:
     Details details(std::uint32_t id) const;
     // The word at a DOS data-segment address; none when it lies outside the block.
     std::optional<std::uint32_t> dword(std::uint32_t address) const;
+
+    // The N system records in table order, 54 bytes each. Unlike `dword`, whose fixed
+    // addresses end at 18,251, this reaches every record of a table longer than the DOS
+    // game's 329.
+    class Records {
+    public:
+        class Iterator {
+        public:
+            using value_type = std::span<const std::uint8_t>;
+            using difference_type = std::ptrdiff_t;
+
+            Iterator() = default;
+            value_type operator*() const;
+            Iterator& operator++() {
+                ++index_;
+                return *this;
+            }
+            Iterator operator++(int) {
+                Iterator before = *this;
+                ++index_;
+                return before;
+            }
+            bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+        private:
+            friend class Records;
+            Iterator(std::span<const std::uint8_t> block, std::uint32_t index) : block_(block), index_(index) {}
+            std::span<const std::uint8_t> block_;
+            std::uint32_t index_ = 0;
+        };
+
+        Iterator begin() const { return {block_, 0}; }
+        Iterator end() const { return {block_, count_}; }
+        std::uint32_t size() const { return count_; }
+
+    private:
+        friend class Tables;
+        Records(std::span<const std::uint8_t> block, std::uint32_t count) : block_(block), count_(count) {}
+        std::span<const std::uint8_t> block_;
+        std::uint32_t count_ = 0;
+    };
+    Records system_records() const { return Records(block_, records_); }
 
 private:
     Tables(std::span<const std::uint8_t> block, std::uint32_t records) : block_(block), records_(records) {}

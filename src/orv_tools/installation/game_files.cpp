@@ -15,11 +15,6 @@ using orv_core::format;
 using orv_core::Result;
 namespace files = orv_core::files;
 
-// Equal length in bytes and equal once A-Z are folded to a-z; no other folding.
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && orv_core::text::ascii_lower(a) == orv_core::text::ascii_lower(b);
-}
-
 Error system_error(const std::filesystem::path& path, int error_number) {
     return Error{format("{}: {}", files::path_text(path), files::system_text(error_number))};
 }
@@ -40,7 +35,7 @@ Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::p
             return found;
         }
         const std::string_view entry_name = entry->d_name;
-        if (!same_ignoring_case(entry_name, name)) continue;
+        if (!orv_core::text::equals_ignoring_ascii_case(entry_name, name)) continue;
         if (found) {
             ::closedir(dir);
             return Error{format("{}: multiple entries match {} ignoring case; remove the ambiguity",

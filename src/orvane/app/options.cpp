@@ -1,10 +1,10 @@
 #include "orvane/app/options.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/text.hpp"
 #include "orvane/cli/cli.hpp"
-#include "orvane/text/decimal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +16,8 @@
 
 namespace orvane {
 namespace {
+
+namespace decimal = orv_core::decimal;
 
 namespace fs = std::filesystem;
 using orv_core::Error;
@@ -64,15 +66,9 @@ Error unknown_argument(const std::string& arg) {
     return Error{orv_core::format("Unknown argument {}. {}", lossy_utf8(arg), cli::usage_text())};
 }
 
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The start type: "sol" in any letter case for the sandbox, else a number 0..5.
 Result<void> read_start(const std::string& value, Options& out, std::ostream& warnings) {
-    const std::string text = lower_ascii(lossy_utf8(value));
+    const std::string text = orv_core::text::ascii_lower(lossy_utf8(value));
     if (text == "sol") {
         out.sandbox = true;
         return {};

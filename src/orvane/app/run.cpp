@@ -1,11 +1,14 @@
 #include "orvane/app/run.hpp"
 
+#include "orv_audio/library/music_library.hpp"
+#include "orv_audio/render/rendered_music.hpp"
 #include "orv_content/cache/archive.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_tools/cache/assembly.hpp"
 #include "orvane/app/options.hpp"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +30,24 @@ Result<std::shared_ptr<const orv_content::VerifiedCache>> content_cache(const st
     return std::make_shared<const orv_content::VerifiedCache>(std::move(cache));
 }
 
+// --prepare-music: renders music.bin in the data root from the songs of the game folder's
+// MUSIC folder, unless a pack is there already; an existing pack must be a valid one.
+Result<void> prepare_music(const Options& opts) {
+    namespace render = orv_audio::render;
+    const std::filesystem::path pack = opts.root / "music.bin";
+    const orv_audio::library::MusicLibrary songs(opts.game / "MUSIC");
+    auto written = render::RenderedMusic::ensure_music_bin(songs, pack);
+    if (!written) return Error{"Music pack generation failed: " + written.error().text};
+    if (*written) {
+        std::fputs(format("Rendered {} (all music tracks)\n", path_text(pack)).c_str(), stdout);
+        return {};
+    }
+    if (auto existing = render::RenderedMusic::load_music_bin(pack); !existing)
+        return Error{"Music pack generation failed: " + existing.error().text};
+    std::fputs(format("Using the existing {}\n", path_text(pack)).c_str(), stdout);
+    return {};
+}
+
 }  // namespace
 
 Result<void> run() { return run(orv_tools::kShippedReleaseTables); }
@@ -34,10 +55,7 @@ Result<void> run() { return run(orv_tools::kShippedReleaseTables); }
 Result<void> run(const orv_tools::ReleaseTables& releases) {
     ORV_TRY(const Options opts, options());
 
-    if (opts.prepare_music) {
-        return Error{format("The music pack cannot be prepared in {} yet: rendering the songs of the game files is not built.",
-                            path_text(opts.root))};
-    }
+    if (opts.prepare_music) return prepare_music(opts);
 
     if (!holds_game_executable(opts.game)) {
         return Error{format("The Varanthe: Vessamund game files were not found in {}.\nPut the game files in a `game` folder "

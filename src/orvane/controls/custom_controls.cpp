@@ -1,5 +1,6 @@
 #include "orvane/controls/custom_controls.hpp"
 
+#include "orv_core/base/lines.hpp"
 #include "orv_core/base/text.hpp"
 
 #include <algorithm>
@@ -37,13 +38,9 @@ void CustomControls::set_from_config(std::string_view name, std::string_view val
     if (!input::action_from_name(name)) return;
     std::vector<Input> list;
     if (orv_core::text::trim(value) != "none") {
-        std::size_t start = 0;
-        while (list.size() < kMaxInputsPerAction) {
-            const std::size_t bar = value.find('|', start);
-            const std::string_view piece = value.substr(start, bar == std::string_view::npos ? bar : bar - start);
+        for (std::string_view piece : orv_core::lines::fields(value, '|')) {
+            if (list.size() == kMaxInputsPerAction) break;
             if (auto input = Input::parse(piece); input && !contains<Input>(list, *input)) list.push_back(*input);
-            if (bar == std::string_view::npos) break;
-            start = bar + 1;
         }
     }
     actions[std::string(name)] = std::move(list);

@@ -1,9 +1,11 @@
 #include "orvane/controls/input.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/text.hpp"
-#include "orvane/text/decimal.hpp"
 
 namespace orvane::controls {
+
+namespace decimal = orv_core::decimal;
 
 std::optional<Input> Input::parse(std::string_view text) {
     text = orv_core::text::trim(text);

@@ -1,8 +1,9 @@
 #include "orvane/display/display_settings.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/float_text.hpp"
-#include "orv_core/base/text.hpp"
-#include "orvane/text/decimal.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/lines.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,8 @@
 
 namespace orvane::display {
 namespace {
+
+namespace decimal = orv_core::decimal;
 
 template <class T>
 struct Word {
@@ -88,19 +91,13 @@ std::string_view filter_name(Filter filter) { return to_word(kFilterWords, filte
 std::string_view fit_name(FitMode fit) { return to_word(kFitWords, fit); }
 std::string_view aspect_name(PixelAspect aspect) { return to_word(kAspectWords, aspect); }
 
-std::optional<DisplaySettings> DisplaySettings::from_config(std::string_view text) {
+orv_core::Result<DisplaySettings> DisplaySettings::from_config(std::string_view text) {
     DisplaySettings s;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = orv_core::text::trim(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return std::nullopt;
-        if (!apply(s, orv_core::text::trim(line.substr(0, eq)), orv_core::text::trim(line.substr(eq + 1))))
-            return std::nullopt;
+    for (const orv_core::lines::Line& line : orv_core::lines::settings(text)) {
+        const auto kv = orv_core::lines::key_value(line.text);
+        if (!kv) return orv_core::Error{orv_core::format("line {}: no equals sign", line.number)};
+        if (!apply(s, kv->key, kv->value))
+            return orv_core::Error{orv_core::format("line {}: bad value for {}", line.number, kv->key)};
     }
     return s;
 }

@@ -3,6 +3,8 @@
 // the older display.cfg; shared with the launcher, so no window code here.
 #pragma once
 
+#include "orv_core/base/result.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +25,9 @@ struct DisplaySettings {
     bool scanlines = false;
 
     // Reads the six display keys from a preferences text, starting from the defaults; other
-    // keys are ignored. Nothing when a line has no equals sign or a display value is bad.
-    static std::optional<DisplaySettings> from_config(std::string_view text);
+    // keys are ignored. Refused when a line has no equals sign or a display value is bad:
+    // "line {}: no equals sign", "line {}: bad value for {key}".
+    static orv_core::Result<DisplaySettings> from_config(std::string_view text);
     // "scale=", "fit=", "filter=", "aspect=", "scanlines=" and "scanline-intensity=" lines.
     std::string to_config() const;
 

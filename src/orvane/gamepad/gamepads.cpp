@@ -56,7 +56,7 @@ void Gamepads::apply_custom(const controls::CustomControls& bindings, bool fligh
     previous = std::move(current);
 }
 
-void Gamepads::apply(session::Frame&) { keys.clear(); }
+void Gamepads::apply(session::Frame&) {}
 
 void deliver_custom(const controls::CustomControls& bindings, bool flight_keys, std::span<const Input> current,
                     std::span<const Input> previous, input::KeyList& keys_down, input::KeyList& pressed,

@@ -32,8 +32,9 @@ public:
 // An axis counts as pushed only beyond this value, in either direction.
 inline constexpr float kAxisThreshold = 0.5f;
 
+// No key list of its own: a list that only the preset step emptied and nothing ever filled
+// would be dead state, so there is none.
 struct Gamepads {
-    input::KeyList keys;                                      // emptied by the preset step; nothing adds to it
     std::vector<controls::Input> previous;                    // inputs active in the previous frame
     std::vector<std::uint32_t> buttons;                       // joystick buttons held now
     std::vector<std::pair<std::uint32_t, float>> axes;        // axis number and value, -1..1
@@ -47,7 +48,8 @@ struct Gamepads {
     // current inputs as `previous`.
     void apply_custom(const controls::CustomControls& bindings, bool flight_keys, session::Frame& frame);
 
-    // The preset schemes' step: empties `keys`; the frame is left as it is.
+    // The preset schemes' step: gamepads add nothing there, so the frame is left as it is.
+    // Kept so that the main loop calls a gamepad step under every scheme.
     void apply(session::Frame& frame);
 };
 

@@ -1,5 +1,7 @@
 #include "orvane/indexed/font.hpp"
 
+#include "orv_core/base/format.hpp"
+
 #include <algorithm>
 
 namespace orvane::indexed {
@@ -18,6 +20,16 @@ orv_core::Result<BitmapFont> BitmapFont::create(std::span<const std::uint8_t> by
 std::optional<Glyph> BitmapFont::glyph(std::uint32_t code) const {
     if (code < kFirstCharacter || code - kFirstCharacter >= kGlyphCount) return std::nullopt;
     return glyphs_[code - kFirstCharacter];
+}
+
+orv_core::Result<std::uint64_t> BitmapFont::width(std::span<const std::uint8_t> bytes) const {
+    std::uint64_t sum = 0;
+    for (std::uint8_t b : bytes) {
+        if (b < kFirstCharacter || b - kFirstCharacter >= kGlyphCount)
+            return orv_core::Error{orv_core::format("Unsupported ORV font byte {:x}", b)};
+        sum += glyphs_[b - kFirstCharacter].advance();
+    }
+    return sum;
 }
 
 }  // namespace orvane::indexed

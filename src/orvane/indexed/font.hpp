@@ -32,6 +32,9 @@ public:
     const std::array<Glyph, kGlyphCount>& glyphs() const { return glyphs_; }
     // The glyph of a character code 32..147; nothing for other codes.
     std::optional<Glyph> glyph(std::uint32_t code) const;
+    // The width of a string of font bytes: the sum of their advances. A byte outside
+    // 32..147 has no glyph and fails the measure ("Unsupported ORV font byte {:x}").
+    orv_core::Result<std::uint64_t> width(std::span<const std::uint8_t> bytes) const;
 
 private:
     BitmapFont() = default;

@@ -1,13 +1,16 @@
 #include "orvane/session/frame.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/float_text.hpp"
 #include "orv_core/base/format.hpp"
-#include "orvane/text/decimal.hpp"
+#include "orv_core/base/lines.hpp"
 
 #include <algorithm>
 
 namespace orvane::session {
 namespace {
+
+namespace decimal = orv_core::decimal;
 
 using orv_core::Error;
 using orv_core::Result;
@@ -21,20 +24,6 @@ std::string key_list_text(const input::KeyList& keys) {
         out += input::key_name(keys[i]);
     }
     return out;
-}
-
-std::vector<std::string_view> split(std::string_view text, char sep) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find(sep, start);
-        if (at == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
 }
 
 Result<std::pair<double, double>> parse_pair(std::string_view piece) {
@@ -51,7 +40,7 @@ Result<std::pair<double, double>> parse_pair(std::string_view piece) {
 Result<input::KeyList> parse_keys(std::string_view piece) {
     input::KeyList keys;
     if (piece == "-") return keys;
-    for (std::string_view name : split(piece, ',')) {
+    for (std::string_view name : orv_core::lines::fields(piece, ',')) {
         auto key = input::key_from_name(name);
         if (!key) return Error{orv_core::format("unknown key {}", name)};
         keys.push_back(*key);
@@ -100,7 +89,7 @@ std::string Frame::line() const {
 }
 
 Result<Frame> Frame::parse(std::string_view line) {
-    const std::vector<std::string_view> pieces = split(line, '|');
+    const std::vector<std::string_view> pieces = orv_core::lines::fields(line, '|');
     if (pieces.size() != 8 && pieces.size() != 9)
         return Error{orv_core::format("expected 8 or 9 fields, found {}", pieces.size())};
 

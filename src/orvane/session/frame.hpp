@@ -51,8 +51,8 @@ struct Frame {
     static orv_core::Result<Frame> parse(std::string_view line);
 
     // What the window reports now: its keys, pointer (unscaled), wheel, buttons, active
-    // flag and size, with the given frame time; never a motion override. Defined with the
-    // input session.
+    // flag and size, with the given frame time; never a motion override. Defined in
+    // frame_capture.cpp, the one part of the frame that reads the window.
     static Frame capture(const display::GameWindow& window, double dt);
 
     // Rewrites the three key lists: a key that is the source of some pairs becomes their

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/lines.hpp"
 #include "orv_core/base/text.hpp"
 #include "orvane/display/game_window.hpp"
 #include "orvane/input/action.hpp"
@@ -62,9 +63,6 @@ public:
 
     bool failed() const { return failed_; }
 
-    // The session was not made: close without writing or reporting anything more.
-    void abandon() { failed_ = true; }
-
 private:
     Result<void> write_all(std::string_view text) {
         while (!text.empty()) {
@@ -114,13 +112,8 @@ Result<std::unique_ptr<Recorder>> create_recording(const std::filesystem::path& 
 
     std::string header = std::string(kRecordingHeader) + '\n';
     header += std::string(kArgsPrefix) + std::string(args) + '\n';
-    while (!config.empty()) {
-        const std::size_t end = config.find('\n');
-        std::string_view line = config.substr(0, end);
-        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        header += std::string(kConfigPrefix) + std::string(line) + '\n';
-        config = end == std::string_view::npos ? std::string_view{} : config.substr(end + 1);
-    }
+    for (const orv_core::lines::Line& line : orv_core::lines::split(config))
+        header += std::string(kConfigPrefix) + std::string(line.text) + '\n';
     ORV_TRY_VOID(recorder->write(header));
     return recorder;
 }
@@ -130,62 +123,49 @@ struct Replay {
     std::optional<std::string> config;
 };
 
-// The whole replay, read through an 8 KiB buffer and parsed line by line; line numbers
-// count every line from the first, header and comments included.
+// The whole replay, read at once and parsed line by line; line numbers count every line
+// from the first, header and comments included. Only a regular file (also through a link)
+// within the size limit is read, so that a device or a pipe named by mistake cannot grow
+// the memory without end.
 Result<Replay> read_replay(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error{orv_core::format("cannot open {}: {}", path_text(path), system_text(errno))};
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    using orv_core::files::ReadFault;
+    auto file = orv_core::files::read_regular(path, kReplayLimit, orv_core::files::Links::Follow);
+    switch (file.fault) {
+    case ReadFault::None:
+        break;
+    case ReadFault::Missing:
+    case ReadFault::Io:
+        return Error{orv_core::format("cannot open {}: {}", path_text(path), file.system_text)};
+    case ReadFault::NotRegular:
+        return Error{orv_core::format("cannot replay {}: it is not a regular file", path_text(path))};
+    case ReadFault::TooLarge:
+        return Error{orv_core::format("cannot replay {}: it is larger than {} bytes", path_text(path), kReplayLimit)};
+    }
+    const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
 
     Replay replay;
-    std::string pending;
-    std::size_t number = 0;
-    auto take_line = [&](std::string_view line) -> Result<void> {
-        ++number;
-        if (!orv_core::text::is_valid_utf8(line)) return Error{"stream did not contain valid UTF-8"};
-        if (number == 1) {
-            if (line != kRecordingHeader)
+    for (const orv_core::lines::Line& line : orv_core::lines::split(text)) {
+        if (!orv_core::text::is_valid_utf8(line.text)) return Error{"stream did not contain valid UTF-8"};
+        if (line.number == 1) {
+            if (line.text != kRecordingHeader)
                 return Error{orv_core::format("{} is not an orvane input file", path_text(path))};
-            return {};
+            continue;
         }
-        if (line.starts_with(kConfigPrefix)) {
+        if (line.text.starts_with(kConfigPrefix)) {
             if (!replay.config) replay.config.emplace();
-            *replay.config += line.substr(kConfigPrefix.size());
+            *replay.config += line.text.substr(kConfigPrefix.size());
             *replay.config += '\n';
-            return {};
+            continue;
         }
-        if (line.empty() || line.front() == '#') return {};
-        auto frame = Frame::parse(line);
-        if (!frame) return Error{orv_core::format("{}:{}: {}", path_text(path), number, frame.error().text)};
+        if (line.text.empty() || line.text.front() == '#') continue;
+        auto frame = Frame::parse(line.text);
+        if (!frame) return Error{orv_core::format("{}:{}: {}", path_text(path), line.number, frame.error().text)};
         // The session clock adds up the frame times: one that is negative or not finite
         // would make it meaningless, so such a replay is refused here.
         if (!std::isfinite(frame->dt) || frame->dt < 0)
-            return Error{orv_core::format("{}:{}: {}", path_text(path), number, "bad frame time")};
+            return Error{orv_core::format("{}:{}: {}", path_text(path), line.number, "bad frame time")};
         replay.frames.push_back(std::move(*frame));
-        return {};
-    };
-
-    std::vector<char> buffer(kRecordingBuffer);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{system_text(errno)};
-        }
-        if (n == 0) break;
-        pending.append(buffer.data(), static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string_view line(pending.data() + start, end - start);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            ORV_TRY_VOID(take_line(line));
-        }
-        pending.erase(0, start);
     }
-    if (!pending.empty()) ORV_TRY_VOID(take_line(pending));
     return replay;
 }
 
@@ -214,23 +194,6 @@ RemapTable bindings(const settings::Config& config) {
     return table;
 }
 
-Frame Frame::capture(const display::GameWindow& window, double dt) {
-    const platform::InputState& in = window.input();
-    Frame frame;
-    frame.keys_down = in.keys_down;
-    frame.pressed = in.pressed;
-    frame.pressed_repeat = in.pressed_repeat;
-    frame.dt = dt;
-    frame.width = window.width();
-    frame.height = window.height();
-    frame.mouse = in.mouse;
-    frame.wheel = in.wheel;
-    frame.active = in.active ? 1 : 0;
-    frame.left = in.left;
-    frame.right = in.right;
-    return frame;
-}
-
 Result<Session> Session::open(const std::optional<std::filesystem::path>& record,
                               const std::optional<std::filesystem::path>& replay, std::string_view args,
                               std::string_view config, bool replay_exit, std::ostream& errors) {
@@ -239,18 +202,16 @@ Result<Session> Session::open(const std::optional<std::filesystem::path>& record
     if (record && replay && same_file(*record, *replay))
         return Error{orv_core::format("cannot record to {}: it is the replay file {}", path_text(*record),
                                       path_text(*replay))};
+    // The replay is read and checked before the recording is made: a refused replay leaves
+    // every file as it was, an existing recording included.
     Session session;
+    if (replay) {
+        ORV_TRY(Replay read, read_replay(*replay));
+        session.replay_ = std::move(read.frames);
+        session.recorded_config_ = std::move(read.config);
+    }
     if (record) {
         ORV_TRY(session.recorder_, create_recording(*record, args, config, errors));
-    }
-    if (replay) {
-        auto read = read_replay(*replay);
-        if (!read) {
-            if (session.recorder_) session.recorder_->abandon();
-            return std::move(read).error();
-        }
-        session.replay_ = std::move(read->frames);
-        session.recorded_config_ = std::move(read->config);
     }
     session.started_ = std::chrono::steady_clock::now();
     session.replay_exit_ = replay_exit;

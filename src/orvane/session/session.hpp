@@ -31,6 +31,9 @@ inline constexpr std::string_view kRecordingHeader = "orvane input v1";
 inline constexpr std::string_view kArgsPrefix = "# args: ";
 inline constexpr std::string_view kConfigPrefix = "# config: ";
 inline constexpr std::size_t kRecordingBuffer = 8192;
+// The largest replay read: a frame line takes 30 to 50 bytes, so this holds hours of frames
+// at 60 a second, and a file named by mistake cannot fill the memory.
+inline constexpr std::uint64_t kReplayLimit = 64 * 1024 * 1024;
 inline constexpr std::uint32_t kFlushEvery = 30;  // frames
 
 // The remap table of the "bind." settings, in name order: a setting named after a key, or
@@ -42,11 +45,16 @@ class Recorder;
 
 class Session {
 public:
-    // Opens the recording (truncating it, after making its folder) and reads the replay
-    // whole; either may be absent. The recording and the replay must not be one file.
-    // Errors: "cannot create {}: {}", "cannot open {}: {}", "{} is not an orvane input file",
-    // "{}:{}: {}" (path, line counted from 1, frame fault), the system's text for a failed
-    // read or header write. Write failures later are reported once on `errors`.
+    // Reads the replay whole, then opens the recording (truncating it, after making its
+    // folder); either may be absent. The recording and the replay must not be one file, and
+    // a refused replay leaves the recording untouched. The replay must be a regular file
+    // (a link to one counts) of at most kReplayLimit bytes.
+    // Errors: "cannot record to {}: it is the replay file {}", "cannot open {}: {}",
+    // "cannot replay {}: it is not a regular file", "cannot replay {}: it is larger than {}
+    // bytes", "{} is not an orvane input file", "{}:{}: {}" (path, line counted from 1,
+    // frame fault), "stream did not contain valid UTF-8", "cannot create {}: {}", the
+    // system's text for a failed header write. Write failures later are reported once on
+    // `errors`.
     static orv_core::Result<Session> open(const std::optional<std::filesystem::path>& record,
                                           const std::optional<std::filesystem::path>& replay, std::string_view args,
                                           std::string_view config, bool replay_exit,

@@ -1,9 +1,11 @@
 #include "orvane/settings/config.hpp"
 
+#include "orv_core/base/decimal.hpp"
+#include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/lines.hpp"
 #include "orv_core/base/text.hpp"
 #include "orvane/settings/text_file.hpp"
-#include "orvane/text/decimal.hpp"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -11,30 +13,17 @@
 namespace orvane::settings {
 namespace {
 
+namespace decimal = orv_core::decimal;
+
+using orv_core::Error;
+using orv_core::Result;
+using orv_core::lines::KeyValue;
 using orv_core::text::trim;
 
-struct Line {
-    std::string_view key;
-    std::string_view value;
-};
+// A fault of one line, without the line's number; nothing when the line is taken.
+using Fault = std::optional<std::string>;
 
-// The meaningful lines of a preferences text: each trimmed, empty and comment lines left out,
-// split at the first equals sign. Gives false when a line has no equals sign.
-template <class Visit>
-bool for_each_line(std::string_view text, Visit visit) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = trim(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return false;
-        if (!visit(Line{trim(line.substr(0, eq)), trim(line.substr(eq + 1))})) return false;
-    }
-    return true;
-}
+Fault bad_value(std::string_view key) { return orv_core::format("bad value for {}", key); }
 
 struct OnOffWord {
     std::string_view word;
@@ -49,67 +38,67 @@ constexpr std::array<OnOffWord, 8> kOnOffWords = {{
 const char* on_off(bool on) { return on ? "on" : "off"; }
 
 // A number no larger than `max`.
-bool read_number(std::string_view value, std::size_t max, std::size_t& out) {
-    auto n = decimal::parse_unsigned<std::size_t>(value);
-    if (!n || *n > max) return false;
+Fault read_number(const KeyValue& line, std::size_t max, std::size_t& out) {
+    auto n = decimal::parse_unsigned<std::size_t>(line.value);
+    if (!n || *n > max) return bad_value(line.key);
     out = *n;
-    return true;
+    return std::nullopt;
 }
 
 // A key of the form prefix + index, such as "other_3", with an on/off value.
 template <std::size_t N>
-bool read_indexed_switch(std::string_view key, std::string_view prefix, std::string_view value,
-                         std::array<bool, N>& flags) {
-    auto index = decimal::parse_unsigned<std::size_t>(key.substr(prefix.size()));
-    auto on = parse_on_off(value);
-    if (!index || *index >= N || !on) return false;
+Fault read_indexed_switch(const KeyValue& line, std::string_view prefix, std::array<bool, N>& flags) {
+    auto index = decimal::parse_unsigned<std::size_t>(line.key.substr(prefix.size()));
+    if (!index || *index >= N) return orv_core::format("no switch {}", line.key);
+    auto on = parse_on_off(line.value);
+    if (!on) return bad_value(line.key);
     flags[*index] = *on;
-    return true;
+    return std::nullopt;
 }
 
-// Applies one line of config.cfg; false refuses the whole text. The display keys are read by
-// the display settings' own pass over the text.
-bool apply(Config& c, bool& version_seen, const Line& line) {
+// Applies one line of config.cfg; a fault refuses the whole text. The display keys are read
+// by the display settings' own pass over the text.
+Fault apply(Config& c, bool& version_seen, const KeyValue& line) {
     const std::string_view key = line.key, value = line.value;
     if (key == "version") {
         auto v = decimal::parse_unsigned<std::uint32_t>(value);
-        if (!v || *v < 1 || *v > 2) return false;
+        if (!v || *v < 1 || *v > 2) return bad_value(key);
         version_seen = true;
     } else if (key == "controls") {
         if (value == "classic") c.modern = false, c.custom = false;
         else if (value == "modern") c.modern = true, c.custom = false;
         else if (value == "custom") c.modern = true, c.custom = true;
-        else return false;
+        else return bad_value(key);
     } else if (key.starts_with("custom.")) {
         c.custom_controls.set_from_config(key.substr(7), value);
     } else if (key == "space_colour") {
-        return read_number(value, 4, c.space_colour);
+        return read_number(line, 4, c.space_colour);
     } else if (key == "shape_detail") {
-        return read_number(value, 3, c.shape_detail);
+        return read_number(line, 3, c.shape_detail);
     } else if (key.starts_with("other_")) {
-        return read_indexed_switch(key, "other_", value, c.other);
+        return read_indexed_switch(line, "other_", c.other);
     } else if (key.starts_with("map_")) {
-        return read_indexed_switch(key, "map_", value, c.map);
+        return read_indexed_switch(line, "map_", c.map);
     } else if (key.starts_with("sound_")) {
-        return read_indexed_switch(key, "sound_", value, c.sound);
+        return read_indexed_switch(line, "sound_", c.sound);
     } else if (key == "station_approach") {
-        return read_number(value, 3, c.station_approach);
+        return read_number(line, 3, c.station_approach);
     } else if (key == "starport_approach") {
-        return read_number(value, 4, c.starport_approach);
+        return read_number(line, 4, c.starport_approach);
     } else if (key == "fullscreen") {
         auto on = parse_on_off(value);
-        if (!on) return false;
+        if (!on) return bad_value(key);
         c.fullscreen = *on;
     } else if (key.starts_with("enhancement.")) {
         c.enhancements.set(key.substr(12), value);
     } else if (key.starts_with("bind.")) {
         const std::string_view name = key.substr(5);
-        if (name.empty() || value.empty()) return false;
+        if (name.empty() || value.empty()) return orv_core::format("{} needs a name and a value", key);
         c.binds[std::string(name)] = std::string(value);
     }
     // Every other key is ignored, among them the keys of older versions (backend, traffic,
     // pirates, police, combat, font, police_pirates, advanced_traffic).
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -134,14 +123,17 @@ std::string Enhancements::to_config() const {
     return out;
 }
 
-std::optional<Config> Config::from_config(std::string_view text) {
+Result<Config> Config::from_config(std::string_view text) {
     Config c;
     bool version_seen = false;
-    if (!for_each_line(text, [&](const Line& line) { return apply(c, version_seen, line); })) return std::nullopt;
-    if (!version_seen) return std::nullopt;
-    auto display = display::DisplaySettings::from_config(text);
-    if (!display) return std::nullopt;
-    c.display = *display;
+    for (const orv_core::lines::Line& line : orv_core::lines::settings(text)) {
+        const auto kv = orv_core::lines::key_value(line.text);
+        if (!kv) return Error{orv_core::format("line {}: no equals sign", line.number)};
+        if (Fault fault = apply(c, version_seen, *kv))
+            return Error{orv_core::format("line {}: {}", line.number, *fault)};
+    }
+    if (!version_seen) return Error{"no version line"};
+    ORV_TRY(c.display, display::DisplaySettings::from_config(text));
     return c;
 }
 
@@ -168,14 +160,8 @@ std::optional<bool> load_controls(const std::filesystem::path& path) {
     auto text = read_text(path, kLegacyControlsLimit);
     if (!text) return std::nullopt;
     std::optional<bool> scheme;
-    std::string_view rest = *text;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = rest.find('\n', start);
-        if (end == std::string_view::npos) end = rest.size();
-        const std::string_view line = trim(rest.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line.front() == '#') continue;
+    for (const orv_core::lines::Line& settings_line : orv_core::lines::settings(*text)) {
+        const std::string_view line = settings_line.text;
         std::string_view word = line;
         if (line.starts_with("preset=")) {
             word = trim(line.substr(7));
@@ -191,7 +177,7 @@ std::optional<bool> load_controls(const std::filesystem::path& path) {
     return scheme;
 }
 
-std::optional<Config> load_config(const std::filesystem::path& saves) {
+Result<Config> load_config(const std::filesystem::path& saves) {
     const std::filesystem::path path = saves / "config.cfg";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -202,9 +188,16 @@ std::optional<Config> load_config(const std::filesystem::path& saves) {
             if (auto display = display::DisplaySettings::from_config(*text)) c.display = *display;
         return c;
     }
-    auto text = read_text(path, kConfigLimit);
-    if (!text) return std::nullopt;
-    return Config::from_config(*text);
+    ORV_TRY(const std::string text, read_text(path, kConfigLimit));
+    return Config::from_config(text);
+}
+
+Config startup_config(const std::filesystem::path& saves, std::ostream& errors) {
+    auto config = load_config(saves);
+    if (config) return std::move(config).value();
+    errors << orv_core::format("Preferences in {} not used: {}\n", orv_core::files::path_text(saves / "config.cfg"),
+                               config.error().text);
+    return Config::defaults();
 }
 
 orv_core::Result<void> save_config(const std::filesystem::path& saves, const Config& config) {

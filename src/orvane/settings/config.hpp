@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -97,9 +98,12 @@ struct Config {
 
     static Config defaults() { return Config{}; }
 
-    // The record of a preferences text, or nothing when any line is refused or no valid
-    // version line is present.
-    static std::optional<Config> from_config(std::string_view text);
+    // The record of a preferences text. Refused as a whole when any line is refused or no
+    // valid version line is present, with the reason: "line {}: {}" (the line counted from
+    // 1 and its fault: "no equals sign", "bad value for {key}", "no switch {key}", "{key}
+    // needs a name and a value") or "no version line". A replay's recorded preferences are
+    // read with it too; their refusal is not shown.
+    static orv_core::Result<Config> from_config(std::string_view text);
     // The file text: 57 lines, the 32 "custom." lines and one line per "bind." entry.
     std::string to_config() const;
 
@@ -111,9 +115,15 @@ struct Config {
 std::optional<bool> parse_on_off(std::string_view text);
 
 // The record of config.cfg in the saves folder. Without that file, the defaults with the
-// older controls.cfg and display.cfg applied; nothing when config.cfg exists but cannot be
-// read or is refused.
-std::optional<Config> load_config(const std::filesystem::path& saves);
+// older controls.cfg and display.cfg applied. When config.cfg exists but cannot be read or
+// is refused, why: the reason of read_text or of Config::from_config.
+orv_core::Result<Config> load_config(const std::filesystem::path& saves);
+
+// The preferences the game starts with: those of config.cfg, or the defaults when it is
+// refused. The defaults replace the file at the next save, so a refusal is not silent: it
+// is written on `errors` as "Preferences in {} not used: {}" with the file's path and the
+// reason.
+Config startup_config(const std::filesystem::path& saves, std::ostream& errors);
 
 // Writes config.cfg in the saves folder atomically.
 orv_core::Result<void> save_config(const std::filesystem::path& saves, const Config& config);

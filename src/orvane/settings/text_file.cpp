@@ -31,13 +31,33 @@ int write_all(int fd, std::string_view text) {
     return 0;
 }
 
+// Flushes a folder's entries to the device; the errno of a failure.
+int sync_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
 }  // namespace
 
-std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t limit) {
+orv_core::Result<std::string> read_text(const std::filesystem::path& path, std::uint64_t limit) {
+    using orv_core::files::ReadFault;
     auto outcome = orv_core::files::read_regular(path, limit);
-    if (outcome.fault != orv_core::files::ReadFault::None) return std::nullopt;
+    switch (outcome.fault) {
+    case ReadFault::None:
+        break;
+    case ReadFault::NotRegular:
+        return Error{"not a regular file"};
+    case ReadFault::TooLarge:
+        return Error{orv_core::format("larger than {} bytes", limit)};
+    case ReadFault::Missing:
+    case ReadFault::Io:
+        return Error{outcome.system_text};
+    }
     std::string text(outcome.bytes.begin(), outcome.bytes.end());
-    if (!orv_core::text::is_valid_utf8(text)) return std::nullopt;
+    if (!orv_core::text::is_valid_utf8(text)) return Error{"not UTF-8 text"};
     return text;
 }
 
@@ -61,9 +81,11 @@ orv_core::Result<void> save_text_as(const std::filesystem::path& path, std::stri
                                              : orv_core::format(".{}.{}.{}.tmp", name, pid, n);
         temporary = folder / temp_name;
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST)
+        // Taken at once: making the message may change errno.
+        const int error = errno;
+        if (fd < 0 && error != EEXIST)
             return Error{orv_core::format("{}: cannot create a temporary file: {}", path_text(temporary),
-                                          system_text(errno))};
+                                          system_text(error))};
     }
     if (fd < 0) return Error{orv_core::format("{}: cannot make a temporary name", path_text(path))};
 
@@ -79,6 +101,11 @@ orv_core::Result<void> save_text_as(const std::filesystem::path& path, std::stri
         ::unlink(temporary.c_str());
         return Error{orv_core::format("{}: cannot replace atomically: {}", path_text(path), system_text(error))};
     }
+    // The rename lives in the folder: until the folder is flushed too, a power loss can
+    // bring the old file back. File systems that cannot flush a folder answer EINVAL; the
+    // rename is then as safe as they make it.
+    if (const int error = sync_folder(folder); error != 0 && error != EINVAL)
+        return Error{orv_core::format("{}: cannot sync its folder: {}", path_text(path), system_text(error))};
     return {};
 }
 

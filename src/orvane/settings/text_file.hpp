@@ -7,19 +7,24 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvane::settings {
 
 // The content of a regular file (a link is not followed) of at most `limit` bytes that is
-// valid UTF-8; nothing otherwise.
-std::optional<std::string> read_text(const std::filesystem::path& path, std::uint64_t limit);
+// valid UTF-8. Otherwise why not, without the path: "not a regular file", "larger than {}
+// bytes", "not UTF-8 text" or the system's text.
+orv_core::Result<std::string> read_text(const std::filesystem::path& path, std::uint64_t limit);
 
 // Writes `text` to ".<name>.<pid>.tmp" beside the target (".<name>.<pid>.<n>.tmp" with n up to
-// 100 when that exists), flushes it to the device and renames it over the target. On any
-// failure the temporary file is removed and the target is left as it was.
+// 100 when that exists), flushes it to the device, renames it over the target and flushes
+// the folder, so that the rename itself survives a power loss. On any failure before the
+// rename the temporary file is removed and the target is left as it was. Errors: "{}: no
+// parent directory", "{}: invalid file name", "{}: cannot make a temporary name", "{}:
+// cannot create a temporary file: {}", "{}: write failed: {}", "{}: cannot replace
+// atomically: {}", and "{}: cannot sync its folder: {}" when the file was replaced but the
+// folder could not be flushed (a file system without folder flushes is no failure).
 orv_core::Result<void> save_text(const std::filesystem::path& path, std::string_view text);
 
 // The same with the process id given, so that the temporary names can be tested.

@@ -156,7 +156,29 @@ TEST(DecodeAvi, Clips) {
         auto video = decode_avi(c.file());
         ASSERT_TRUE(video.ok()) << c.label << ": " << video.error().text;
         EXPECT_EQ(*video, c.video()) << c.label;
+        // The promise of every decoded clip: each frame holds width x height indices.
+        for (const auto& f : video->frames) EXPECT_EQ(f.size(), std::size_t{video->width} * video->height) << c.label;
     }
+}
+
+// A video format after the frames would give the clip a size its frames do not have: a 2x2
+// clip with one frame, then a second header list of 640x640, 388 bytes in all.
+TEST(DecodeAvi, AFormatAfterTheDataIsRefused) {
+    const VideoFormat two{2, 2, rgb_palette(2), 2};
+    const VideoFormat large{640, 640, rgb_palette(2), 2};
+    const Bytes file = riff({list("hdrl", {main_header(1), video_list(two)}), movie({frame("00dc", 2, {1, 2, 3, 4})}),
+                             list("hdrl", {video_list(large)})});
+    ASSERT_EQ(file.size(), 388u);
+    auto video = decode_avi(file);
+    ASSERT_FALSE(video.ok());
+    EXPECT_EQ(video.error().text, "AVI has a video format after its data");
+
+    // Also when a second data list follows it; before the data a later format still wins.
+    const Bytes twice = riff({header(1, two), movie({frame("00dc", 2, {1, 2, 3, 4})}), list("hdrl", {video_list(large)}),
+                              movie({frame("00dc", 640, Bytes(640 * 640, 5))})});
+    video = decode_avi(twice);
+    ASSERT_FALSE(video.ok());
+    EXPECT_EQ(video.error().text, "AVI has a video format after its data");
 }
 
 struct Refused {

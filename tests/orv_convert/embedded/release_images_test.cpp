@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace embedded = orv_convert::embedded;
 namespace catalogue = orv_content::catalogue;
 using orv_content::AssetKind;
@@ -159,7 +161,8 @@ TEST_P(ReleaseImage, EveryTableDecodesAndPassesItsPayloadCheck) {
 TEST_P(ReleaseImage, EveryModelDecodesAsDeclared) {
     const auto& exe = x().exe;
     const std::uint32_t models = embedded::model_layout(profile())->models;
-    orv_test::Bytes records, descriptors, stats(466 * 48, 0), index, stream;
+    orv_test::Bytes records, descriptors, stats(466 * 48, 0);
+    std::map<std::uint32_t, embedded::CollisionStream> collisions;
     std::vector<embedded::ObjectDotRecord> dots;
     std::uint32_t geometries = 0, programs = 0;
     for (std::uint32_t m = 0; m < embedded::kModelSlots; ++m) {
@@ -169,16 +172,7 @@ TEST_P(ReleaseImage, EveryModelDecodesAsDeclared) {
         dots.push_back(ok(embedded::decode_model_object_dot(exe, models, m), "dot"));
         const auto collision = ok(embedded::decode_model_collision(exe, models, m), "collision");
         EXPECT_EQ(collision.has_value(), x().collision_models.contains(m));
-        orv_test::ByteBuilder entry;
-        if (collision) {
-            entry.u32(static_cast<std::uint32_t>(stream.size()))
-                .u32(static_cast<std::uint32_t>(collision->bytes.size()) - collision->lead)
-                .u32(collision->lead);
-            stream.insert(stream.end(), collision->bytes.begin(), collision->bytes.end());
-        } else {
-            entry.zeros(12);
-        }
-        index.insert(index.end(), entry.bytes().begin(), entry.bytes().end());
+        if (collision) collisions.emplace(m, *collision);
 
         const auto vertices = embedded::decode_model_vertices(exe, models, m);
         const auto normals = embedded::decode_model_normals(exe, models, m);
@@ -218,8 +212,23 @@ TEST_P(ReleaseImage, EveryModelDecodesAsDeclared) {
     expect_valid(AssetKind::ModelRecords{466}, records);
     expect_valid(AssetKind::ModelDescriptors{466}, descriptors);
     expect_valid(AssetKind::ShipStats{466}, stats);
-    index.insert(index.end(), stream.begin(), stream.end());
-    expect_valid(AssetKind::ModelCollision{466}, index);
+
+    // The builder's collision streams: 47 bytes of records (6 + 27 + 5 + 8 and the ending
+    // zero) after a lead of 2, 10 or 6 bytes, on every fifth model.
+    struct Stream {
+        std::uint32_t model, lead;
+        std::size_t bytes;  // the lead included
+    };
+    constexpr Stream kStreams[] = {{0, 2, 49}, {5, 10, 57}, {10, 6, 53}, {15, 2, 49}, {460, 6, 53}, {465, 2, 49}};
+    EXPECT_EQ(collisions.size(), 94u);
+    for (const Stream& want : kStreams) {
+        const auto found = collisions.find(want.model);
+        ASSERT_NE(found, collisions.end()) << want.model;
+        EXPECT_EQ(found->second.lead, want.lead) << want.model;
+        EXPECT_EQ(found->second.bytes.size(), want.bytes) << want.model;
+        EXPECT_EQ(found->second.bytes[want.lead], 0x81) << want.model;  // the first record
+        EXPECT_EQ(found->second.bytes.back(), 0) << want.model;        // the ending zero
+    }
     const auto object_dots = *embedded::object_dot_layout(profile());
     const auto dot_tables = ok(embedded::decode_object_dot_tables(exe, object_dots.first, object_dots.second, dots), "object dots");
     EXPECT_EQ(dot_tables.bytes.size(), 4139u);

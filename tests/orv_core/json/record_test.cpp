@@ -205,14 +205,85 @@ TEST(JsonWriter, PrettyAndCompactLayouts) {
         w.number(std::nan(""));
         w.end_object();
         if (style == Writer::Style::Pretty)
-            EXPECT_EQ(w.document(),
+            EXPECT_EQ(*w.document(),
                       "{\n  \"a\": 1,\n  \"b\": 5.0,\n  \"list\": [\n    -4,\n    1e16\n  ],\n  \"none\": null,\n"
                       "  \"empty\": [],\n  \"obj\": {},\n  \"s\": \"q\\\"\\\\\\n\\u0001\",\n  \"nan\": null\n}\n");
         else
-            EXPECT_EQ(w.document(),
+            EXPECT_EQ(*w.document(),
                       "{\"a\":1,\"b\":5.0,\"list\":[-4,1e16],\"none\":null,\"empty\":[],\"obj\":{},"
                       "\"s\":\"q\\\"\\\\\\n\\u0001\",\"nan\":null}\n");
     }
+}
+
+// A lone trailing surrogate escape has no UTF-8 form: it is refused like a lone leading
+// one, at its backslash, so that no text that cannot be written back is ever read.
+TEST(JsonString, SurrogateEscapes) {
+    struct Case {
+        std::string text;
+        std::string want;  // the bytes read, or the failure
+        bool ok;
+    };
+    const Case kCases[] = {
+        {R"(["\uD83D\uDE00"])", "\xF0\x9F\x98\x80", true},
+        {R"(["\\uDC00"])", "\\uDC00", true},  // an escaped backslash, then plain text
+        {R"(["\uDC00"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["\uDFFF"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["\uD800"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["\uD800x"])", "lone leading surrogate in hex escape at line 1 column 3", false},
+        {R"(["ok", "\uD83D\uDE00\udc00"])", "lone leading surrogate in hex escape at line 1 column 21", false},
+        {"[\n  \"a\\u00e9\\uDC00\"]", "lone leading surrogate in hex escape at line 2 column 11", false},
+    };
+    for (const Case& c : kCases) {
+        auto read = read_document<std::string>(c.text, [](Reader& r) -> Result<std::string> {
+            std::string last;
+            ORV_TRY_VOID(r.read_list([&](Reader& e) -> Result<void> {
+                ORV_TRY(last, e.read_string());
+                return {};
+            }));
+            return last;
+        });
+        EXPECT_EQ(read.ok(), c.ok) << c.text;
+        EXPECT_EQ(read.ok() ? *read : read.error().text, c.want) << c.text;
+    }
+    // As a key too.
+    Reader keys(R"({"\uDC00": 1})");
+    auto key = read_sample(keys);
+    ASSERT_FALSE(key.ok());
+    EXPECT_EQ(key.error().text, "lone leading surrogate in hex escape at line 1 column 3");
+}
+
+// JSON carries only UTF-8: a key or string that is not UTF-8 fails the whole text, so that a
+// record is never stored in a form its reader refuses.
+TEST(JsonWriter, RefusesTextThatIsNotUtf8) {
+    struct Case {
+        const char* what;
+        std::string key, value;
+    };
+    const Case kCases[] = {
+        {"a stray byte in a string", "a", "bad \xFF byte"},
+        {"a surrogate's bytes in a string", "a", "\xED\xB0\x80"},
+        {"a key", "k\xC3", "fine"},
+    };
+    for (const Case& c : kCases) {
+        for (auto style : {Writer::Style::Pretty, Writer::Style::Compact}) {
+            Writer w(style);
+            w.begin_object();
+            w.key(c.key);
+            w.string(c.value);
+            w.key("after");
+            w.integer(1);
+            w.end_object();
+            ASSERT_FALSE(w.document().ok()) << c.what;
+            EXPECT_EQ(w.document().error().text, "a text to be written as JSON is not valid UTF-8") << c.what;
+            EXPECT_FALSE(w.text().ok()) << c.what;
+        }
+    }
+    // A string quoted on its own shows the replacement character instead.
+    EXPECT_EQ(quote("a\xFF\n"), "\"a\xEF\xBF\xBD\\n\"");
+    Writer good(Writer::Style::Compact);
+    good.string("h\xC3\xA9");
+    ASSERT_TRUE(good.text().ok());
+    EXPECT_EQ(*good.text(), "\"h\xC3\xA9\"");
 }
 
 TEST(JsonWriter, FloatsReadBackExactly) {
@@ -222,11 +293,12 @@ TEST(JsonWriter, FloatsReadBackExactly) {
         w.begin_array();
         w.number(v);
         w.end_array();
-        Reader r(w.text());
+        const std::string text = *w.text();
+        Reader r(text);
         ASSERT_TRUE(r.begin_array("a sequence").ok());
         auto back = r.read_f64();
         ASSERT_TRUE(back.ok());
-        EXPECT_EQ(*back, v) << w.text();
+        EXPECT_EQ(*back, v) << text;
     }
 }
 

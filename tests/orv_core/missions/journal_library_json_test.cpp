@@ -22,7 +22,7 @@ Result<Library> parse(std::string_view text) { return json::read_document<Librar
 std::string written(const Library& lib) {
     json::Writer w;
     lib.write_json(w);
-    return w.document();
+    return *w.document();
 }
 
 // A library's JSON built from pieces: by default every journal and record as the empty

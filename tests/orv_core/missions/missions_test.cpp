@@ -23,7 +23,7 @@ Result<State> parse(std::string_view text) { return json::read_document<State>(t
 std::string written(const State& s) {
     json::Writer w;
     s.write_json(w);
-    return w.document();
+    return *w.document();
 }
 
 // A mission object with only its required keys: 216 characters.

@@ -67,7 +67,7 @@ std::vector<std::int32_t> shown_articles(const Library& lib) {
 std::string saved(const Library& lib) {
     json::Writer w;
     lib.write_json(w);
-    return w.document();
+    return *w.document();
 }
 
 TEST(NewsScenario, AMonthOfIssuesSurvivesTheSaveForm) {

@@ -130,5 +130,169 @@ TEST(ModelDotCircle, ClippedByTheViewEdges) {
     EXPECT_EQ(circle(160, 79, 2'000'000), (Spans{{0, 157, 320}}));
 }
 
+using model_lighting::Rgb;
+
+std::vector<std::int32_t> widths(const Spans& spans) {
+    std::vector<std::int32_t> out;
+    for (const Span& s : spans) out.push_back(s.width);
+    return out;
+}
+
+constexpr std::uint32_t screen(std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint32_t>(y) << 16 | (static_cast<std::uint32_t>(x) & 0xFFFF);
+}
+
+TEST(ModelDotParticle, SmallShapesAndDiscs) {
+    EXPECT_EQ(particle(10, 10, 0), (Spans{{10, 10, 1}}));
+    EXPECT_EQ(particle(10, 10, 5), (Spans{{10, 8, 1}, {9, 9, 3}, {8, 10, 5}, {9, 11, 3}, {10, 12, 1}}));
+    EXPECT_EQ(particle(10, 10, 2), (Spans{{10, 9, 1}, {9, 10, 3}, {10, 11, 1}}));
+    // The small shapes are drawn whole or not at all.
+    for (std::int32_t d = 1; d <= 5; ++d) {
+        EXPECT_TRUE(particle(1, 50, d).empty()) << d;
+        EXPECT_TRUE(particle(50, 156, d).empty()) << d;
+        EXPECT_TRUE(particle(318, 50, d).empty()) << d;
+        EXPECT_FALSE(particle(2, 2, d).empty()) << d;
+    }
+    // Discs from diameter 6 are clipped to the view.
+    EXPECT_EQ(particle(1, 50, 6), (Spans{{0, 47, 2}, {0, 48, 3}, {0, 49, 4}, {0, 50, 4}, {0, 51, 3}, {0, 52, 2}}));
+    EXPECT_EQ(widths(particle(100, 50, 6)), (std::vector<std::int32_t>{2, 4, 6, 6, 4, 2}));
+    EXPECT_EQ(widths(particle(100, 50, 7)), (std::vector<std::int32_t>{4, 6, 6, 6, 6, 4}));
+    EXPECT_EQ(particle(100, 50, 7).front(), (Span{98, 47, 4}));
+    EXPECT_EQ(widths(particle(100, 50, 8)), (std::vector<std::int32_t>{2, 6, 6, 8, 8, 6, 6, 2}));
+    // 947 is drawn (158 clipped rows), 948 and negative diameters are not.
+    EXPECT_EQ(particle(160, 79, 947).size(), 158u);
+    EXPECT_TRUE(particle(160, 79, 948).empty());
+    EXPECT_TRUE(particle(160, 79, -1).empty());
+}
+
+TEST(ModelDotParticle, OpenViewTest) {
+    EXPECT_FALSE(particle_clipped(-3, 50, 8).empty());  // half-size 4 reaches column 1
+    EXPECT_TRUE(particle_clipped(-4, 50, 8).empty());
+    EXPECT_FALSE(particle_clipped(323, 50, 8).empty());
+    EXPECT_TRUE(particle_clipped(324, 50, 8).empty());
+    EXPECT_TRUE(particle_clipped(100, 162, 8).empty());
+    EXPECT_EQ(particle_clipped(65536 + 100, 50, 0), (Spans{{100, 50, 1}}));  // x taken as 16 bits
+}
+
+TEST(ModelDotSprite, RowOrder) {
+    const std::int8_t rows[9] = {2, 1, 0, 3, -1, 5, 5, 5, 5};
+    // Centre first; then below before above for each distance; 0 skipped; -1 ends.
+    EXPECT_EQ(sprite(50, 50, rows),
+              (Spans{{49, 50, 3}, {50, 51, 1}, {50, 49, 1}, {48, 53, 5}, {48, 47, 5}}));
+    EXPECT_EQ(sprite(0, 0, rows), (Spans{{0, 0, 2}, {0, 1, 1}, {0, 3, 3}}));  // clipped to the view
+    EXPECT_TRUE(sprite(50, 50, std::span<const std::int8_t>{}).empty());
+}
+
+DotTables dot_tables() {
+    return *DotTables::from_bytes(dot_table_bytes({1, 1, 2, 2, 3, 3, 4, 4, 5}, {3, 3, 4, 4, 6, 6, 8, 8, 9}));
+}
+
+TEST(ModelDotPoint, Refusals) {
+    const auto t = dot_tables();
+    EXPECT_EQ(point_dot(0x0F00, 8, 8, {}, screen(10, 10), 0, 0, 1000, t, {}).error().text,
+              "A lit point is a shaded sphere, which is not ported.");
+    // A far size word shifted into the sign bit: 0xE08 << 20 at depth 0x4000000.
+    EXPECT_EQ(point_dot(0x2FFF, 0xE08, 28, {}, screen(10, 10), 0, 0, 0x4000000, t, {}).error().text,
+              "A negative dot size is not ported.");
+}
+
+TEST(ModelDotPoint, DiameterColourAndKind) {
+    const auto t = dot_tables();
+    const Rgb halo_tint{9, 9, 9};
+    // Far point: diameter (size << 2) = 8 at depth 256 gives 8 * 256 / 256 = 8: a halo dot.
+    auto halo = point_dot(0x3F01, 2, 10, {1, 2, 3}, screen(100, 50), 0, 0, 256, t, halo_tint);
+    ASSERT_TRUE(halo.ok()) << halo.error().text;
+    ASSERT_TRUE(halo->has_value());
+    EXPECT_EQ(**halo, (Dot{100, 50, Dot::Halo{{14, 4, 6}, {16, 2, 4}, 8, 4}}));  // halo: (t + 2c + 1) / 3
+    // Scale below 8 shifts right; diameter 0 is a plain dot.
+    auto plain = point_dot(0x2F00, 2, 6, {}, screen(100, 50), 0, 0, 256, t, halo_tint);
+    EXPECT_EQ(**plain, (Dot{100, 50, Dot::Plain{{15, 0, 0}, 0}}));
+    // A texture word is black.
+    auto black = point_dot(0x6123, 100, 8, {}, screen(100, 50), 0, 0, 1000, t, halo_tint);
+    EXPECT_EQ(**black, (Dot{100, 50, Dot::Plain{{0, 0, 0}, 25}}));
+}
+
+TEST(ModelDotPoint, UnlitDot) {
+    const auto t = dot_tables();
+    struct Case {
+        const char* name;
+        std::int32_t x, y;
+        std::uint32_t screen;
+        std::int32_t depth, diameter;
+        std::optional<Dot> want;
+    };
+    const Rgb c{1, 2, 3};
+    const Case cases[] = {
+        {"depth 63", 0, 0, screen(100, 50), 63, 1, std::nullopt},
+        {"near, as large as its depth", 0, 0, screen(100, 50), 100, 100, std::nullopt},
+        // A sphere of diameter 100 at depth 500, projected from its own size: 52 across.
+        {"near sphere", 0, 0, screen(1, 1), 500, 100, Dot{160, 79, Dot::Plain{c, 52}}},
+        {"far point", 0, 0, screen(-10, 50), 10000, 1000, Dot{-10, 50, Dot::Plain{c, 25}}},
+        {"far point past the closed view test", 0, 0, screen(-20, 50), 10000, 1000, std::nullopt},
+        {"small dot with its centre outside", 0, 0, screen(-1, 50), 1000, 8, std::nullopt},
+        {"small dot", 0, 0, screen(0, 157), 1000, 8, Dot{0, 157, Dot::Halo{{1, 1, 2}, c, 3, 1}}},
+    };
+    for (const auto& k : cases) {
+        auto d = unlit_dot(k.x, k.y, k.screen, k.depth, k.diameter, c, t, {});
+        ASSERT_TRUE(d.ok()) << k.name << ": " << d.error().text;
+        EXPECT_EQ(*d, k.want) << k.name;
+    }
+}
+
+TEST(ModelDotSpans, HaloBeforeCore) {
+    const Dot d{50, 50, Dot::Halo{{1, 1, 1}, {2, 2, 2}, 6, 2}};
+    const auto spans = d.spans();
+    ASSERT_EQ(spans.size(), 9u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(spans[i].colour, (Rgb{1, 1, 1})) << i;
+    EXPECT_EQ(spans[6], (ColouredSpan{{50, 49, 1}, {2, 2, 2}}));
+    // A disc that fails the open view test is left out, the other kept (clipped).
+    const Dot edge{-2, 50, Dot::Halo{{1, 1, 1}, {2, 2, 2}, 6, 2}};
+    EXPECT_EQ(edge.spans(), (std::vector<ColouredSpan>{{{0, 49, 1}, {1, 1, 1}}, {{0, 50, 1}, {1, 1, 1}}}));
+}
+
+ObjectDotTables object_tables() {
+    Bytes b = object_dot_bytes_valid(0);
+    b[378 + 31] = static_cast<std::uint8_t>(-7);
+    b[16 * 18 + 0] = 2;      // sprite size 9 (record 16): halo centre half-width 2
+    b[16 * 18 + 9] = 1;      // core centre half-width 1
+    return *ObjectDotTables::from_bytes(b);
+}
+
+TEST(ModelDotObject, SizesAndSprites) {
+    const auto t = object_tables();
+    const Rgb c{4, 4, 4}, tint{1, 0, 0}, halo_tint{7, 7, 7};
+    // Size 0: the fine size (radius * 256 / (depth >> 8)) picks from the size map.
+    auto fine255 = object_dot(screen(100, 50), 0, 997, 256000, c, true, tint, t, halo_tint);
+    ASSERT_TRUE(fine255.ok()) << fine255.error().text;
+    EXPECT_EQ(**fine255, (ObjectDot{Sprite{-7, 99, 49, {5, 5, 5}, c}}));
+    EXPECT_EQ(object_dot(screen(100, 50), 0, 1032, 256000, c, true, tint, t, halo_tint).error().text,
+              "A dot size is past the size map.");
+    EXPECT_EQ(**object_dot(screen(100, 50), 0, 3, 256000, c, true, tint, t, halo_tint),
+              (ObjectDot{Dot{100, 50, Dot::Plain{c, 0}}}));
+    EXPECT_EQ(object_dot(screen(100, 50), 0, -997, 256000, c, true, tint, t, halo_tint).error().text,
+              "A negative dot size.");
+    EXPECT_EQ(object_dot(screen(100, 50), 0, -8388608, -256, c, true, tint, t, halo_tint).error().text,
+              "F1666 division overflows (the original faults).");
+
+    // A lit object of size 9 is a shaded sphere; unlit it is sprite 9 (record 16).
+    EXPECT_EQ(object_dot(screen(100, 50), 9, 0, 0, c, false, tint, t, halo_tint).error().text,
+              "A lit object nine pixels across is a shaded sphere, which is not ported.");
+    auto nine = object_dot(screen(100, 50), 9, 0, 0, c, true, tint, t, halo_tint);
+    EXPECT_EQ(**nine, (ObjectDot{Sprite{9, 99, 49, {5, 5, 5}, c}}));
+    // Its spans: record 16's halo rows then its core rows, on the object's column.
+    EXPECT_EQ((*nine)->spans(t), (std::vector<ColouredSpan>{{{98, 49, 3}, {5, 5, 5}}, {{99, 49, 1}, c}}));
+    // A lit object adds the tint.
+    EXPECT_EQ(**object_dot(screen(100, 50), 3, 0, 0, c, false, tint, t, halo_tint),
+              (ObjectDot{Sprite{3, 99, 49, {6, 5, 5}, {5, 4, 4}}}));
+    // Size 10 and more: a plain dot.
+    EXPECT_EQ(**object_dot(screen(100, 50), 12, 0, 0, c, true, tint, t, halo_tint),
+              (ObjectDot{Dot{100, 50, Dot::Plain{c, 12}}}));
+    // The closed view test, then the centre test of sprites.
+    EXPECT_FALSE(object_dot(screen(-1, 50), 0, 997, 256000, c, true, tint, t, halo_tint)->has_value());
+    EXPECT_FALSE(object_dot(screen(-1, 50), 4, 0, 0, c, true, tint, t, halo_tint)->has_value());
+    // Sprite sizes beyond -7..13 draw nothing.
+    EXPECT_TRUE((ObjectDot{Sprite{14, 99, 49, c, c}}).spans(t).empty());
+}
+
 }  // namespace
 }  // namespace orv_core::model_dot

@@ -1,5 +1,6 @@
 #include "orv_core/render/model_texture.hpp"
 #include "support/render/payloads.hpp"
+#include "support/render/pixels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,30 +10,14 @@ namespace orv_core::model_texture {
 namespace {
 
 using orv_test::render::Bytes;
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Record r: texture word r, one colour (1, 2, 3); record 0 empty.
-Bytes descriptor_table() {
-    Bytes b(Descriptors::kBytes, 0);
-    for (std::size_t r = 1; r < Descriptors::kRecords; ++r) {
-        const std::size_t at = r * Descriptors::kRecordBytes;
-        put32(b, at, static_cast<std::uint32_t>(r));
-        put32(b, at + 4, 1);
-        b[at + 8] = 1;
-        b[at + 9] = 2;
-        b[at + 10] = 3;
-    }
-    return b;
-}
+using orv_test::render::descriptor_table_bytes;
+using orv_test::render::put32_at;
 
 TEST(ModelTexture, Descriptors) {
-    Bytes table = descriptor_table();
+    Bytes table = descriptor_table_bytes();
     const std::size_t r9 = 9 * Descriptors::kRecordBytes;
-    put32(table, r9, 0x715A);  // index 346 with the top bits: the largest accepted
-    put32(table, r9 + 4, 7);
+    put32_at(table, r9, 0x715A);  // index 346 with the top bits: the largest accepted
+    put32_at(table, r9 + 4, 7);
     for (std::size_t i = 0; i < 21; ++i) table[r9 + 8 + i] = static_cast<std::uint8_t>(i % 16);
     auto d = Descriptors::from_bytes(table);
     ASSERT_TRUE(d.ok()) << d.error().text;
@@ -64,9 +49,9 @@ TEST(ModelTexture, DescriptorRefusals) {
         {"last byte of the last record", Descriptors::kBytes - 1, 1, false, "Invalid texture descriptor 147."},
     };
     for (const auto& c : cases) {
-        Bytes table = descriptor_table();
+        Bytes table = descriptor_table_bytes();
         if (c.word) {
-            put32(table, c.at, c.value);
+            put32_at(table, c.at, c.value);
         } else {
             table[c.at] = static_cast<std::uint8_t>(c.value);
         }
@@ -86,6 +71,152 @@ TEST(ModelTexture, ColourMap) {
     EXPECT_EQ(validate_colour_map(map).error().text, refused);
     EXPECT_EQ(validate_colour_map(Bytes(4095, 0)).error().text, refused);
     EXPECT_EQ(validate_colour_map(Bytes(4097, 0)).error().text, refused);
+}
+
+using model_lighting::Rgb;
+using model_polygon::pack;
+using orv_test::render::PixelLog;
+
+Descriptors descriptors_with(std::size_t record, std::vector<std::array<std::uint8_t, 3>> colours) {
+    Bytes table = descriptor_table_bytes();
+    orv_test::render::set_descriptor(table, record, 0x1000 | static_cast<std::uint32_t>(record), colours);
+    return *Descriptors::from_bytes(table);
+}
+
+TEST(ModelTextureColours, FlatColour) {
+    const Descriptors d = descriptors_with(5, {{4, 5, 6}, {15, 15, 15}});
+    const Rgb tint{1, 1, 1}, base{10, 20, 250};
+    struct Case {
+        std::uint16_t word;
+        Rgb want;
+    };
+    const Case cases[] = {
+        {0x0123, {11, 22, 253}},  // nibbles + base
+        {0x1123, {12, 23, 254}},  // + tint
+        {0x2123, {1, 2, 3}},      // bit 13: no base
+        {0x4000, {10, 20, 250}},  // texture word with index 0: the base only
+        {0x4005, {14, 25, 0}},    // + the descriptor's first colour, 8-bit wrapping
+        {0x7005, {5, 6, 7}},      // tint, no base, first colour
+    };
+    for (const auto& c : cases) EXPECT_EQ(*flat_colour(c.word, tint, base, d), c.want) << std::hex << c.word;
+    EXPECT_EQ(flat_colour(0x4FFF, tint, base, d).error().text, "Texture 4095 is beyond the descriptor table.");
+}
+
+TEST(ModelTextureColours, TexturedColours) {
+    const Descriptors d = descriptors_with(5, {{14, 3, 15}, {0, 0, 0}});
+    auto c = textured_colours(0x5005, {3, 0, 1}, {0, 0, 0}, d);
+    ASSERT_TRUE(c.ok()) << c.error().text;
+    EXPECT_EQ(c->colours, (std::vector<std::uint16_t>{0xF3F, 0x301}));
+    EXPECT_EQ(c->word, 0x1005u);
+    EXPECT_EQ(textured_colours(0x0123, {}, {}, d).error().text, "Material is not textured.");
+    EXPECT_EQ(textured_colours(0x4000, {}, {}, d).error().text, "Material is not textured.");
+    EXPECT_EQ(textured_colours(0x4200, {}, {}, d).error().text, "Texture 512 is beyond the descriptor table.");
+}
+
+TEST(ModelTextureColours, TexturedPath) {
+    using C = std::vector<Corner>;
+    struct Case {
+        const char* name;
+        bool enabled;
+        std::uint16_t word;
+        C corners;
+        bool want;
+    };
+    const Case cases[] = {
+        {"inside, perimeter 6", true, 0x4001, {{10, 10}, {13, 10}, {10, 10}}, true},
+        {"perimeter 4", true, 0x4001, {{10, 10}, {11, 10}, {11, 11}, {10, 11}}, false},
+        {"not enabled", false, 0x4001, {{0, 0}, {100, 0}, {0, 100}}, false},
+        {"plain colour", true, 0x0123, {{0, 0}, {100, 0}, {0, 100}}, false},
+        {"index 0", true, 0x4000, {{0, 0}, {100, 0}, {0, 100}}, false},
+        {"no corners", true, 0x4001, {}, false},
+        {"guard band edge", true, 0x4001, {{-2000, -2000}, {2320, 2158}, {0, 0}}, true},
+        {"past the guard band", true, 0x4001, {{-2001, 0}, {100, 0}, {0, 100}}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(textured_path(c.enabled, c.word, c.corners), c.want) << c.name;
+}
+
+TEST(ModelTextureRaster, QuadUvAndStep) {
+    EXPECT_EQ(quad_uv(64, 1), (std::array<std::uint32_t, 4>{pack_uv(63, 0), pack_uv(63, 63), pack_uv(0, 63),
+                                                             pack_uv(0, 0)}));
+    EXPECT_EQ(quad_uv(128, 0), (std::array<std::uint32_t, 4>{pack_uv(0, 0), pack_uv(127, 0), pack_uv(127, 127),
+                                                              pack_uv(0, 127)}));
+    EXPECT_EQ(quad_uv(100, 12), quad_uv(128, 4));  // other sizes count as 128; bits above 2 dropped
+    EXPECT_EQ(step(5, 0), 0x7FFFFFFF);
+    EXPECT_EQ(step(-5, 0), -0x7FFFFFFF);
+    EXPECT_EQ(step(3, 2), 0x18000);
+    EXPECT_EQ(step(-32768, -1), INT32_MIN);
+}
+
+// A 64-texel image whose texel at (u, v) is (u + v) % 250 + 1, so none is 0.
+std::vector<std::uint8_t> ramp_texels() {
+    std::vector<std::uint8_t> t(64 * 64);
+    for (int v = 0; v < 64; ++v) {
+        for (int u = 0; u < 64; ++u) t[static_cast<std::size_t>(v * 64 + u)] = static_cast<std::uint8_t>((u + v) % 250 + 1);
+    }
+    return t;
+}
+
+TEST(ModelTextureRaster, SpanStartsStepsIntoTheLeftEdge) {
+    std::vector<std::uint8_t> texels(64 * 64, 0);
+    for (std::uint8_t i = 0; i < 64; ++i) texels[i] = i;
+    const Texture texture{texels, 64, false};
+    PixelLog log;
+    auto writer = log.texel_writer();
+    Raster<decltype(writer)> raster(texture, writer, 0);
+    raster.a = {-5 << 16, 0, 0, 0, 0, 0};
+    raster.b = {10 << 16, 15 << 16, 0, 0, 0, 0};
+    raster.spans(1);
+    EXPECT_EQ(log.span(0), std::pair(0, 9));
+    EXPECT_EQ(log.texels.at({0, 0}), 5);  // u five steps into the span
+    EXPECT_EQ(log.texels.at({0, 9}), 14);
+    EXPECT_EQ(raster.row, 1);
+}
+
+TEST(ModelTextureRaster, TriangleMapsTheImage) {
+    const auto texels = ramp_texels();
+    PixelLog log;
+    const auto outside = draw_triangle({pack(0, 0), pack(63, 0), pack(0, 63)},
+                                       {pack_uv(0, 0), pack_uv(63, 0), pack_uv(0, 63)}, Texture{texels, 64, false},
+                                       log.texel_writer());
+    EXPECT_EQ(outside, 0u);
+    EXPECT_EQ(log.rows(), std::pair(0, 62));
+    EXPECT_EQ(log.count(), 2016u);  // 63 + 62 + ... + 1
+    bool mapped = true;
+    for (const auto& [at, t] : log.texels) mapped = mapped && t == texels[static_cast<std::size_t>(at.first * 64 + at.second)];
+    EXPECT_TRUE(mapped);
+    // The same triangle listed from another corner.
+    PixelLog rotated;
+    draw_triangle({pack(63, 0), pack(0, 63), pack(0, 0)}, {pack_uv(63, 0), pack_uv(0, 63), pack_uv(0, 0)},
+                  Texture{texels, 64, false}, rotated.texel_writer());
+    EXPECT_EQ(rotated.texels, log.texels);
+}
+
+TEST(ModelTextureRaster, TransparencyOutsideReadsAndHeight) {
+    std::vector<std::uint8_t> texels(64 * 64, 0);
+    texels[0] = 9;  // the corner texel, sampled at the quad's top-left pixel
+    PixelLog clear;
+    draw_quad({pack(10, 10), pack(20, 10), pack(20, 20), pack(10, 20)}, quad_uv(64, 0), Texture{texels, 64, true},
+              clear.texel_writer());
+    EXPECT_EQ(clear.count(), 1u);  // only the texel that is not 0
+    PixelLog opaque;
+    draw_quad({pack(10, 10), pack(20, 10), pack(20, 20), pack(10, 20)}, quad_uv(64, 0), Texture{texels, 64, false},
+              opaque.texel_writer());
+    EXPECT_EQ(opaque.count(), 100u);
+    EXPECT_EQ(opaque.rows(), std::pair(10, 19));
+
+    // Coordinates past a 64 x 64 image are counted, not drawn.
+    PixelLog past;
+    const auto outside = draw_quad({pack(0, 0), pack(10, 0), pack(10, 10), pack(0, 10)},
+                                   {pack_uv(0, 60), pack_uv(10, 60), pack_uv(10, 70), pack_uv(0, 70)},
+                                   Texture{texels, 64, false}, past.texel_writer());
+    EXPECT_EQ(outside, 60u);
+    EXPECT_EQ(past.count(), 40u);
+
+    // Rows stop at the current height; the quad below it draws nothing.
+    PixelLog low;
+    draw_quad({pack(0, 150), pack(10, 150), pack(10, 190), pack(0, 190)}, quad_uv(64, 0), Texture{texels, 64, false},
+              low.texel_writer());
+    EXPECT_EQ(low.rows(), std::pair(150, 157));
 }
 
 }  // namespace

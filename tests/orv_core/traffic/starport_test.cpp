@@ -183,7 +183,7 @@ TEST(Starport, DoorMovesHalfTheUnits) {
 std::string written(const PortList& list, json::Writer::Style style) {
     json::Writer w(style);
     write_ports(w, list);
-    return w.document();
+    return *w.document();
 }
 
 Result<PortList> read(std::string_view text) {

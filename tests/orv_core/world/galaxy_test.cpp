@@ -1,9 +1,11 @@
 #include "orv_core/world/galaxy.hpp"
 
+#include "orv_core/base/little_endian.hpp"
 #include "support/world/system_block.hpp"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace orv_core::galaxy {
@@ -203,6 +205,24 @@ TEST(GalaxyTables, DwordAddressMapping) {
         {"largest address", t330, 0xFFFFFFFF, std::nullopt},
     };
     for (const auto& c : kCases) EXPECT_EQ(c.t.dword(c.address), c.want) << c.what;
+}
+
+TEST(GalaxyTables, SystemRecordsInTableOrder) {
+    // 331 records: record 330 starts at block offset 18,252, which no dword address reaches.
+    SystemBlock b(331);
+    b.record(330).class_word = 0x1234;
+    const auto bytes = b.bytes();
+    const Tables t = *Tables::from_bytes(bytes);
+    std::uint32_t i = 0;
+    for (const auto record : t.system_records()) {
+        ASSERT_EQ(record.size(), Tables::kRecordSize);
+        EXPECT_EQ(le::u32(record, 0), 0x03FFE000u + i + 1) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, 331u);
+    EXPECT_EQ(t.system_records().size(), 331u);
+    const auto last = *std::next(t.system_records().begin(), 330);
+    EXPECT_EQ(le::u16(last, 10), 0x1234u);
 }
 
 }  // namespace

@@ -194,12 +194,16 @@ TEST(Market, DailyBlendsTowardsNewValues) {
     struct Case {
         std::int32_t base_price;
         RandomState state;
-        std::int32_t new_price, old_price, want;
+        std::int32_t new_price, old_price, want_price;
+        std::int32_t new_availability, old_availability, want_availability;
     };
+    // The new availability is 100 + (u2 · 100) >> 15 with u2 from the third XOR step: from
+    // (142, 0) the steps give a2 = 0x2F5AED2E, u2 = 0x6D2E, 185; from (400, 0) a2 =
+    // 0x2F5A6930, u2 = 0x6930, 182. Each entry becomes (new + 3 · old) / 4, toward zero.
     const Case kCases[] = {
-        {51, {142, 0}, 101, 100, 100},  // (101 + 300) / 4
-        {-2, {400, 0}, -5, 0, -1},      // -5 / 4 rounds toward zero
-        {51, {142, 0}, 101, -100, -49},
+        {51, {142, 0}, 101, 100, 100, 185, 8, 52},     // (101 + 300) / 4, (185 + 24) / 4
+        {-2, {400, 0}, -5, 0, -1, 182, 8, 51},          // -5 / 4 rounds toward zero
+        {51, {142, 0}, 101, -100, -49, 185, -300, -178},  // (185 - 900) / 4 = -178.75
     };
     for (const auto& c : kCases) {
         MarketTables m;
@@ -210,13 +214,14 @@ TEST(Market, DailyBlendsTowardsNewValues) {
         RandomState probe = c.state;
         const Market fresh = *Market::generate(t, {kinds, 0, 0}, probe);
         ASSERT_EQ(fresh.goods[0].price, c.new_price);
+        ASSERT_EQ(fresh.goods[0].availability, c.new_availability);
 
         Market old;
-        old.goods[0] = {8, c.old_price};
+        old.goods[0] = {c.old_availability, c.old_price};
         RandomState s = c.state;
         ASSERT_TRUE(old.daily(t, {kinds, 0, 0}, s).ok());
-        EXPECT_EQ(old.goods[0].price, c.want) << c.new_price << " " << c.old_price;
-        EXPECT_EQ(old.goods[0].availability, (fresh.goods[0].availability + 24) / 4);
+        EXPECT_EQ(old.goods[0].price, c.want_price) << c.new_price << " " << c.old_price;
+        EXPECT_EQ(old.goods[0].availability, c.want_availability) << c.new_availability << " " << c.old_availability;
         EXPECT_EQ(s, probe);
     }
 }

@@ -129,16 +129,17 @@ TEST(RandomStateJson, WritesAndReadsBackWordForWord) {
     for (const auto& state : kStates) {
         json::Writer out;
         state.write_json(out);
-        auto back = parse(out.document());
-        ASSERT_TRUE(back.ok()) << out.document();
-        EXPECT_EQ(*back, state) << out.document();
+        const std::string text = *out.document();
+        auto back = parse(text);
+        ASSERT_TRUE(back.ok()) << text;
+        EXPECT_EQ(*back, state) << text;
     }
     json::Writer pretty;
     RandomState{0, 0xFFFFFFFF}.write_json(pretty);
-    EXPECT_EQ(pretty.document(), "{\n  \"a\": 0,\n  \"b\": 4294967295\n}\n");
+    EXPECT_EQ(*pretty.document(), "{\n  \"a\": 0,\n  \"b\": 4294967295\n}\n");
     json::Writer compact(json::Writer::Style::Compact);
     RandomState{3, 4}.write_json(compact);
-    EXPECT_EQ(compact.text(), R"({"a":3,"b":4})");
+    EXPECT_EQ(*compact.text(), R"({"a":3,"b":4})");
 }
 
 }  // namespace

@@ -71,6 +71,38 @@ TEST(SystemText, CallerTexts) {
     EXPECT_EQ(expand(code(0x8200), {42}, nullptr), "");
 }
 
+// Texts whose codes refer to themselves several times over: the Part sets no limit, so the
+// expansion stops at 64 KiB of output or 65,536 codes instead of growing without end. The
+// lookup gives up after a million calls so that a walk without limits would still end.
+TEST(SystemText, SelfReferringTextsEnd) {
+    struct Case {
+        const char* what;
+        std::string text;  // the text of code 0x8000
+        std::string want;
+        std::size_t max_lookups;
+    };
+    std::string eight, twenty;
+    for (int i = 0; i < 8; ++i) eight += code(0x8000);
+    for (int i = 0; i < 20; ++i) twenty += code(0x8000);
+    std::string pairs;
+    for (int i = 0; i < 32768; ++i) pairs += "xy";
+    const Case kCases[] = {
+        // 26 bytes that would give 8^8 copies of "xy": cut at 65,536 bytes, 2 a text.
+        {"eight times itself after two bytes", "xy" + eight, pairs, 32768},
+        // 20^8 expansions that write nothing: ended by the count of codes.
+        {"twenty times itself and nothing else", twenty, "", 65536},
+    };
+    for (const auto& c : kCases) {
+        std::size_t lookups = 0;
+        const Lookup self = [&](std::uint16_t) -> std::optional<std::string> {
+            if (++lookups > 1000000) return std::nullopt;
+            return c.text;
+        };
+        EXPECT_EQ(expand(code(0x8000), {}, self), c.want) << c.what;
+        EXPECT_LE(lookups, c.max_lookups) << c.what;
+    }
+}
+
 TEST(SystemText, WriteInt) {
     EXPECT_EQ(write_int(0), "0");
     EXPECT_EQ(write_int(-42), "-42");

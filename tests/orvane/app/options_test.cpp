@@ -1,6 +1,7 @@
 #include "orvane/app/options.hpp"
 
 #include "orvane/cli/cli.hpp"
+#include "option_errors.hpp"
 #include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -43,58 +44,22 @@ TEST_F(OptionsTest, NoArgumentsGiveTheSearchedRootAndDefaults) {
     EXPECT_EQ(*r, want);
 }
 
-struct ErrorCase {
-    std::vector<std::string> args;
-    std::optional<std::string> orv_dev;
-    std::string want;  // the error text, or "(accepted)"
-};
-
 TEST_F(OptionsTest, WalkErrors) {
-    const std::string usage(cli::usage_text());
-    const ErrorCase cases[] = {
-        {{"--game"}, {}, "--game requires a directory"},
-        {{"--root"}, {}, "--root requires a directory"},
-        {{"--videos"}, {}, "--videos requires a directory"},
-        {{"--start"}, {}, "--start requires 0..5 or sol"},
-        {{"--load"}, {}, "--load requires a save file"},
-        {{"--smoke-frames"}, {}, "--smoke-frames requires 1..300"},
-        {{"--capture"}, {}, "--capture requires a directory"},
-        {{"--capture-planet"}, {}, "--capture-planet requires a directory"},
-        {{"--capture-traffic"}, {}, "--capture-traffic requires a directory"},
-        {{"--capture-start"}, {}, "--capture-start requires a directory"},
-        {{"--capture-prefs"}, {}, "--capture-prefs requires a directory"},
-        {{"--capture-intro"}, {}, "--capture-intro requires a directory"},
-        {{"--capture-display"}, {}, "--capture-display requires a directory"},
-        {{"--capture-gameover"}, {}, "--capture-gameover requires a directory"},
-        {{"--capture-save"}, {}, "--capture-save requires a directory"},
-        {{"--record"}, {}, "--record requires a file"},
-        {{"--replay"}, {}, "--replay requires a recorded file"},
-        {{"--game", "a", "--game", "b"}, {}, "Unknown argument --game. " + usage},
-        {{"--skip-intro", "--skip-intro"}, {}, "Unknown argument --skip-intro. " + usage},
-        {{"--replay-exit", "--replay-exit"}, {}, "(accepted)"},
-        {{"--dev"}, "1", "Unknown argument --dev. " + usage},
-        {{"--dev"}, "true", "(accepted)"},
-        {{"--start", "sol"}, "1", "(accepted)"},
-        {{"--start", "SOL"}, {}, "The Sol sandbox requires --dev; normal play starts a source commander."},
-        {{"--start", "Sol"}, "01", "The Sol sandbox requires --dev; normal play starts a source commander."},
-        {{"--start", "6"}, {}, "start type must be 0..5 or sol"},
-        {{"--start", "-1"}, {}, "start type must be 0..5 or sol"},
-        {{"--start", "256"}, {}, "start type must be 0..5 or sol"},
-        {{"--start", ""}, {}, "start type must be 0..5 or sol"},
-        {{"--start", " 1"}, {}, "start type must be 0..5 or sol"},
-        {{"--smoke-frames", "0"}, {}, "smoke frames must be in 1..300"},
-        {{"--smoke-frames", "301"}, {}, "smoke frames must be in 1..300"},
-        {{"--smoke-frames", "x"}, {}, "invalid smoke frame count"},
-        {{"--smoke-frames", ""}, {}, "invalid smoke frame count"},
-        {{"--smoke-frames", "99999999999999999999999"}, {}, "invalid smoke frame count"},
-        {{"--Game", "x"}, {}, "Unknown argument --Game. " + usage},
-        {{"--game=x"}, {}, "Unknown argument --game=x. " + usage},
-        {{""}, {}, "Unknown argument . " + usage},
-        {{"stray\xFFword"}, {}, "Unknown argument stray\xEF\xBF\xBDword. " + usage},
-        {{"--root", fs::path("/nonexistent-orvane-root").string()}, {}, "Cannot resolve root: No such file or directory"},
+    for (const auto& row : testing_support::option_errors())
+        EXPECT_EQ(error_of(parse(row.args, exe_, row.orv_dev)), row.text) << ::testing::PrintToString(row.args);
+}
+
+TEST_F(OptionsTest, RepeatsAndDeveloperModeThatAreAccepted) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> orv_dev;
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(error_of(parse(c.args, exe_, c.orv_dev)), c.want) << ::testing::PrintToString(c.args);
+    const Case kCases[] = {
+        {{"--replay-exit", "--replay-exit"}, {}},
+        {{"--dev"}, "true"},
+        {{"--start", "sol"}, "1"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(error_of(parse(c.args, exe_, c.orv_dev)), "(accepted)") << ::testing::PrintToString(c.args);
 }
 
 TEST_F(OptionsTest, ValuesAndFlags) {

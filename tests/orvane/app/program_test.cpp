@@ -1,10 +1,14 @@
 // Runs the built program with arguments, standard input from /dev/null (as the launcher
 // starts it) or from a terminal, and checks its exit status and output; and its test
 // variant, which recognises the synthetic installation of the test support.
+#include "orv_audio/audio/audio.hpp"
+#include "orv_audio/render/render_song.hpp"
+#include "orv_audio/sink/mixer_sample_sink.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/cli/cli.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
+#include "option_errors.hpp"
 #include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 extern char** environ;
@@ -95,49 +101,19 @@ TEST(Program, VersionAndHelp) {
     EXPECT_EQ(r.out, "orvane 0.9.27\n");
 }
 
-struct FatalCase {
-    std::vector<std::string> args;
-    std::vector<std::string> env;
-    std::string text;
-};
-
 TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {
-    const std::string usage(cli::usage_text());
-    const std::string sandbox = "The Sol sandbox requires --dev; normal play starts a source commander.";
-    const FatalCase cases[] = {
-        {{"--game"}, {}, "--game requires a directory"},
-        {{"--root"}, {}, "--root requires a directory"},
-        {{"--videos"}, {}, "--videos requires a directory"},
-        {{"--start"}, {}, "--start requires 0..5 or sol"},
-        {{"--load"}, {}, "--load requires a save file"},
-        {{"--smoke-frames"}, {}, "--smoke-frames requires 1..300"},
-        {{"--capture"}, {}, "--capture requires a directory"},
-        {{"--capture-planet"}, {}, "--capture-planet requires a directory"},
-        {{"--capture-traffic"}, {}, "--capture-traffic requires a directory"},
-        {{"--capture-start"}, {}, "--capture-start requires a directory"},
-        {{"--capture-prefs"}, {}, "--capture-prefs requires a directory"},
-        {{"--capture-intro"}, {}, "--capture-intro requires a directory"},
-        {{"--capture-display"}, {}, "--capture-display requires a directory"},
-        {{"--capture-gameover"}, {}, "--capture-gameover requires a directory"},
-        {{"--capture-save"}, {}, "--capture-save requires a directory"},
-        {{"--record"}, {}, "--record requires a file"},
-        {{"--replay"}, {}, "--replay requires a recorded file"},
-        {{"--skip-intro", "--skip-intro"}, {}, "Unknown argument --skip-intro. " + usage},
-        {{"--dev", "--dev"}, {}, "Unknown argument --dev. " + usage},
-        {{"--dev"}, {"ORV_DEV=1"}, "Unknown argument --dev. " + usage},
-        {{"--prepare-music", "--prepare-music"}, {}, "Unknown argument --prepare-music. " + usage},
-        {{"--game", "a", "--game", "b"}, {}, "Unknown argument --game. " + usage},
-        {{"--start", "SOL"}, {}, sandbox},
-        {{"--start", "7"}, {}, "start type must be 0..5 or sol"},
-        {{"--smoke-frames", "301"}, {}, "smoke frames must be in 1..300"},
-        {{"--smoke-frames", "many"}, {}, "invalid smoke frame count"},
-        {{"--root", "/nonexistent-orvane-root"}, {}, "Cannot resolve root: No such file or directory"},
-        {{"\xFF"}, {}, "Unknown argument \xEF\xBF\xBD. " + usage},
-    };
-    for (const auto& c : cases) {
-        Outcome r = run_program(c.args, c.env);
-        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(r.err, "ORVANE ERROR: " + c.text + "\n") << ::testing::PrintToString(c.args);
+    // The runs are independent: started together, they take the time of a few.
+    const auto& rows = testing_support::option_errors();
+    std::vector<std::future<Outcome>> runs;
+    for (const auto& row : rows) {
+        std::vector<std::string> env;
+        if (row.orv_dev) env.push_back("ORV_DEV=" + *row.orv_dev);
+        runs.push_back(std::async(std::launch::async, [args = row.args, env] { return run_program(args, env); }));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Outcome r = runs[i].get();
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(rows[i].args);
+        EXPECT_EQ(r.err, "ORVANE ERROR: " + rows[i].text + "\n") << ::testing::PrintToString(rows[i].args);
         EXPECT_EQ(r.out, "");
     }
 }
@@ -165,10 +141,11 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, not_found);
 
+    // The music pack needs only the MUSIC folder, which is missing here.
     r = run_program({"--root", tmp.path().string(), "--prepare-music"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "ORVANE ERROR: The music pack cannot be prepared in " + fs::canonical(tmp.path()).string() +
-                         " yet: rendering the songs of the game files is not built.\n");
+    EXPECT_EQ(r.err, "ORVANE ERROR: Music pack generation failed: cannot build music.bin: found 0 of 17 songs\n");
+    EXPECT_FALSE(fs::exists(tmp / "music.bin"));
 
     // The developer sandbox passes the command line with ORV_DEV.
     r = run_program({"--start", "sol"}, {"ORV_DEV=1"});
@@ -207,6 +184,76 @@ TEST(Program, StartUpThroughTheContentCache) {
         const std::string finding = orv_core::format("\n{} [unsupported_executable]: ", c.options.executable_name);
         EXPECT_NE(r.err.find(finding), std::string::npos) << r.err;
     }
+}
+
+// --prepare-music renders the songs of the synthetic installation into music.bin; the same
+// songs rendered on one worker give the same bytes; a second run keeps the pack; and the
+// audio engine plays a song's track from it until the song's last tick.
+TEST(Program, PrepareMusic) {
+    namespace render = orv_audio::render;
+    namespace library = orv_audio::library;
+    const orv_test::exe::SyntheticExe& x = orv_test::exe::synthetic_exe(orv_test::exe::Release::Cd);
+    const orv_test::install::GameFolder folder(x.exe, x.mission_dat);
+    const fs::path pack = folder.root() / "music.bin";
+
+    Outcome r = run_program({"--root", folder.root().string(), "--prepare-music"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Rendered " + pack.string() + " (all music tracks)\n");
+    ASSERT_EQ(fs::file_size(pack), 9831220u);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder.root())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"game", "music.bin"}));  // no working folder
+
+    // Each track lasts to its song's last tick and one second beyond: song 0 has 1,440 ticks.
+    const library::MusicLibrary songs(folder.game() / "MUSIC");
+    auto music = render::RenderedMusic::load_music_bin(pack);
+    ASSERT_TRUE(music.ok()) << music.error().text;
+    for (std::uint32_t i = 0; i < library::kSongCount; ++i) {
+        auto song = songs.load(i);
+        ASSERT_TRUE(song.ok()) << song.error().text;
+        EXPECT_EQ(music->tracks.at(i)->size(), render::frame_of_tick(song->duration_ticks(), song->tempo, song->division) + 22050) << i;
+    }
+    EXPECT_EQ(music->tracks.at(0)->size(), 287581u);
+
+    TempFolder one;
+    render::RenderOptions single;
+    single.workers = 1;
+    single.progress = [](const std::string&) {};
+    auto written = render::RenderedMusic::ensure_music_bin(songs, one / "music.bin", single);
+    ASSERT_TRUE(written.ok()) << written.error().text;
+    EXPECT_TRUE(*written);
+    EXPECT_TRUE(read_file(one / "music.bin") == read_file(pack));
+
+    r = run_program({"--root", folder.root().string(), "--prepare-music"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Using the existing " + pack.string() + "\n");
+    EXPECT_EQ(r.err, "");
+
+    // A pack that is there but not valid is reported, not used.
+    TempFolder bad;
+    bad.write("music.bin", "not a pack");
+    r = run_program({"--root", bad.path().string(), "--prepare-music"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "ORVANE ERROR: Music pack generation failed: invalid music.bin header\n");
+
+    // Song 0 through the engine over a mixer with no device: its track sample for sample,
+    // since the music stream plays at volume 63, gain 1.0.
+    const std::vector<std::int16_t> track = *music->tracks.at(0);
+    auto sink = orv_audio::sink::MixerSampleSink::create(nullptr);
+    const std::shared_ptr<orv_audio::sink::SharedMixer> mixer = sink->shared();
+    auto engine = orv_audio::audio::AudioEngine::create(songs, std::move(sink), std::move(*music));
+    ASSERT_TRUE(engine.play_song(0).ok());
+    std::vector<std::int16_t> heard(track.size() - 10);
+    mixer->mixer.mix_into(heard);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), track.begin()));
+    // Tick 1,440 falls due after 1,440 x 1,605,632 / 192 = 12,042,240 us.
+    engine.tick(std::chrono::microseconds(12042239));
+    EXPECT_FALSE(engine.song_done());
+    EXPECT_TRUE(mixer->mixer.music_stream());
+    engine.tick(std::chrono::microseconds(1));
+    EXPECT_TRUE(engine.song_done());
+    EXPECT_FALSE(mixer->mixer.music_stream());
 }
 
 TEST(Program, AFatalErrorOnATerminalWaitsForEnter) {

@@ -15,25 +15,43 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+// The help text line by line, blank lines empty, the option lines' spacing exact (the
+// "--start N|sol" line is one column short, as it always was); no line feed after the last.
 TEST(Cli, HelpTextIsTwentyLines) {
-    const std::string help = help_text();
-    EXPECT_NE(help.back(), '\n');
-    const auto lines = lines_of(help);
-    ASSERT_EQ(lines.size(), 20u);
-    EXPECT_EQ(lines[0], "orvane 0.9.27");
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2], "Vessamund, reimplemented natively. Supply an installed original game folder (see README.md); "
-                        "no game data is bundled.");
-    EXPECT_EQ(lines[4], usage_text());
-    EXPECT_EQ(lines[6], "Options:");
-    // The start line is one column short of the others, as it always was.
-    EXPECT_EQ(lines[10], "  --start N|sol     the start type (0..5); `sol` is the developer sandbox and needs --dev");
-    EXPECT_EQ(lines[7], "  --game DIR         the installed original game (default: the `game` folder in the root)");
-    EXPECT_EQ(lines[17], "  --help, --version  print this text or the version and exit");
-    EXPECT_EQ(lines[18], "");
-    EXPECT_EQ(lines[19], "Controls are in docs/CONTROLS.md.");
-    EXPECT_TRUE(usage_text().starts_with("Usage: orvane [--game <game files folder>] [--root <data folder>]"));
-    EXPECT_TRUE(usage_text().ends_with("[--replay FILE [--replay-exit]] [--prepare-music] | --help | --version"));
+    const std::string_view kLines[] = {
+        "orvane 0.9.27",
+        "",
+        "Vessamund, reimplemented natively. Supply an installed original game folder (see README.md); no game data is "
+        "bundled.",
+        "",
+        "Usage: orvane [--game <game files folder>] [--root <data folder>] [--videos <AVI folder>] [--start 0..5|sol] "
+        "[--skip-intro] [--dev] [--load SAVE.json] [--smoke-frames 1..300] [--capture DIR] [--capture-planet DIR] "
+        "[--capture-traffic DIR] [--capture-start DIR] [--capture-prefs DIR] [--capture-intro DIR] [--capture-display "
+        "DIR] [--capture-gameover DIR] [--capture-save DIR] [--record FILE] [--replay FILE [--replay-exit]] "
+        "[--prepare-music] | --help | --version",
+        "",
+        "Options:",
+        "  --game DIR         the installed original game (default: the `game` folder in the root)",
+        "  --root DIR         where the content cache, saves and settings live",
+        "  --videos DIR       the folder of the CD videos (default: the game folder's DATA folder)",
+        "  --start N|sol     the start type (0..5); `sol` is the developer sandbox and needs --dev",
+        "  --skip-intro       go straight to the cockpit",
+        "  --prepare-music    render the music pack (music.bin) in the root and exit",
+        "  --dev              developer inspection mode (also ORV_DEV=1)",
+        "  --load FILE        resume a native save (JSON)",
+        "  --record/--replay  write or play back a per-frame input recording",
+        "  --capture-*        write evidence images for the named screen and exit",
+        "  --help, --version  print this text or the version and exit",
+        "",
+        "Controls are in docs/CONTROLS.md.",
+    };
+    std::string want;
+    for (std::string_view line : kLines) (want += line) += '\n';
+    want.pop_back();
+    EXPECT_EQ(help_text(), want);
+    EXPECT_EQ(lines_of(help_text()).size(), 20u);
+    EXPECT_EQ(usage_text(), kLines[4]);
+    EXPECT_EQ(version_line(), kLines[0]);
 }
 
 struct EarlyCase {

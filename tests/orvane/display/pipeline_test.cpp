@@ -19,77 +19,88 @@ std::vector<std::uint32_t> busy_frame(std::size_t w = 320, std::size_t h = 200) 
     return frame;
 }
 
-// The blit written straight from its definition, one destination pixel at a time.
-void reference_blit(const std::vector<std::uint32_t>& src, std::size_t sw, std::size_t sh,
-                    std::vector<std::uint32_t>& dst, std::size_t stride, const Viewport& v, bool linear) {
-    for (std::size_t j = 0; j < v.height; ++j) {
-        const std::size_t start = (v.y + j) * stride + v.x;
-        if (start + v.width > dst.size()) continue;
-        for (std::size_t i = 0; i < v.width; ++i) {
-            if (!linear) {
-                dst[start + i] = src[(j * sh / v.height) * sw + i * sw / v.width];
-                continue;
-            }
-            const std::int64_t p = std::clamp<std::int64_t>(
-                static_cast<std::int64_t>(2 * j + 1) * static_cast<std::int64_t>(sh * 65536) /
-                        static_cast<std::int64_t>(2 * v.height) - 32768,
-                0, static_cast<std::int64_t>(sh - 1) * 65536);
-            const std::int64_t q = std::clamp<std::int64_t>(
-                static_cast<std::int64_t>(2 * i + 1) * static_cast<std::int64_t>(sw * 65536) /
-                        static_cast<std::int64_t>(2 * v.width) - 32768,
-                0, static_cast<std::int64_t>(sw - 1) * 65536);
-            const std::size_t r0 = static_cast<std::size_t>(p / 65536), r1 = std::min(r0 + 1, sh - 1);
-            const std::size_t c0 = static_cast<std::size_t>(q / 65536), c1 = std::min(c0 + 1, sw - 1);
-            const std::uint32_t fy = static_cast<std::uint32_t>(p % 65536), fx = static_cast<std::uint32_t>(q % 65536);
-            std::uint32_t word = 0;
-            for (int shift : {16, 8, 0}) {
-                const std::uint32_t a = src[r0 * sw + c0] >> shift & 0xFF, b = src[r0 * sw + c1] >> shift & 0xFF;
-                const std::uint32_t c = src[r1 * sw + c0] >> shift & 0xFF, d = src[r1 * sw + c1] >> shift & 0xFF;
-                const std::uint32_t top = ((a * (65536 - fx) + b * fx + 32768) / 65536) & 0xFF;
-                const std::uint32_t bottom = ((c * (65536 - fx) + d * fx + 32768) / 65536) & 0xFF;
-                const std::uint32_t value = ((top * (65536 - fy) + bottom * fy + 32768) / 65536) & 0xFF;
-                word |= value << shift;
-            }
-            dst[start + i] = word;
+// Nearest sampling, drawn as letters: the source's pixels are the words 'a', 'b', ... (top
+// byte set, which nearest sampling keeps) and '.' is a destination word left untouched.
+struct NearestCase {
+    const char* what;
+    std::size_t sw, sh;        // the source, lettered row by row
+    std::size_t stride, size;  // the destination
+    Viewport v;
+    std::vector<std::string> want;  // the destination, one text a row of `stride` words
+};
+
+std::uint32_t letter_word(char c) { return c == '.' ? 0xDEADBEEF : 0xA5000000u | static_cast<std::uint8_t>(c); }
+
+TEST(Blit, NearestPicksTheSourcePixelBelowTheScaledPosition) {
+    const NearestCase kCases[] = {
+        // Columns i·3/7: 0 0 0 1 1 2 2; rows j·2/5: 0 0 0 1 1.
+        {"3x2 stretched to 7x5", 3, 2, 9, 63, {1, 1, 7, 5},
+         {".........", ".aaabbcc.", ".aaabbcc.", ".aaabbcc.", ".dddeeff.", ".dddeeff.", "........."}},
+        // Columns i·5/2: 0 2; rows j·3/2: 0 1.
+        {"5x3 shrunk to 2x2", 5, 3, 2, 4, {0, 0, 2, 2}, {"ac", "fh"}},
+        // The second row would end at word 14 of 13: it is skipped whole, not cut.
+        {"a row past the destination", 3, 2, 5, 13, {1, 1, 3, 2}, {".....", ".abc.", "..."}},
+        {"a row whose start overflows", 1, 1, 2, 4, {0, SIZE_MAX, 1, 1}, {"..", ".."}},
+        {"an empty viewport", 1, 1, 2, 4, {0, 0, 0, 1}, {"..", ".."}},
+    };
+    for (const NearestCase& c : kCases) {
+        std::vector<std::uint32_t> src(c.sw * c.sh);
+        for (std::size_t i = 0; i < src.size(); ++i) src[i] = letter_word(static_cast<char>('a' + i));
+        std::vector<std::uint32_t> out(c.size, letter_word('.'));
+        blit(src, c.sw, c.sh, out, c.stride, c.v, false);
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (i % c.stride == 0) got.emplace_back();
+            got.back() += out[i] == 0xDEADBEEF ? '.' : static_cast<char>(out[i] & 0xFF);
+        }
+        EXPECT_EQ(got, c.want) << c.what;
+        if (c.v.width > 0 && c.v.y == 1) {
+            EXPECT_EQ(out[c.stride + 1], 0xA5000061u) << c.what;  // the top byte is kept
         }
     }
 }
 
-TEST(Blit, SameWordsAsTheDirectForm) {
-    struct Case { std::size_t sw, sh, stride, rows; Viewport v; };
-    constexpr Case kCases[] = {
-        {320, 200, 320, 200, {0, 0, 320, 200}},
-        {320, 200, 1920, 1440, {0, 0, 1920, 1440}},
-        {320, 200, 1366, 768, {203, 24, 960, 720}},
-        {320, 200, 1366, 768, {171, 0, 1024, 768}},
-        {320, 200, 401, 300, {7, 3, 333, 217}},
-        {320, 200, 150, 60, {10, 5, 100, 50}},  // shrinking
-        {320, 200, 3, 3, {1, 1, 1, 1}},
-        {640, 400, 1920, 1440, {0, 0, 1920, 1440}},
-        {640, 400, 700, 500, {13, 17, 641, 401}},
-        {1, 1, 50, 50, {2, 2, 40, 40}},
+// Linear sampling, worked by hand from the 16.16 rule: a position (2d + 1)·(s·65536) / (2n)
+// - 32768, clamped; each channel rounded across, then down, each step on its own.
+TEST(Blit, LinearBlendsEachChannelInTwoRoundedSteps) {
+    struct Case {
+        const char* what;
+        std::size_t sw, sh;
+        std::vector<std::uint32_t> src;
+        std::size_t vw, vh;
+        std::vector<std::uint32_t> want;  // the viewport, row by row
+    };
+    const Case kCases[] = {
+        // Positions 0 (clamped), 0.25, 0.75, 1 (clamped): 255·0.25 = 63.75 + 0.5 rounds to 64.
+        {"two pixels stretched to four", 2, 1, {0x000000, 0xFF0000}, 4, 1, {0x000000, 0x400000, 0xBF0000, 0xFF0000}},
+        // Green, blue and red in three corners, black in the fourth; the top bytes are dropped.
+        // Across: 255, 191, 64, 0 (and mirrored); down: the same weights, each rounded again
+        // (191·0.75 = 143.25 + 0.5 → 143; 64·0.75 = 48 + 0.5 → 48).
+        {"2x2 stretched to 4x4", 2, 2, {0xAB00FF00, 0xCD0000FF, 0xEFFF0000, 0x12000000}, 4, 4,
+         {0x00FF00, 0x00BF40, 0x0040BF, 0x0000FF,
+          0x40BF00, 0x308F30, 0x10308F, 0x0000BF,
+          0xBF4000, 0x8F3010, 0x301030, 0x000040,
+          0xFF0000, 0xBF0000, 0x400000, 0x000000}},
+        // Positions 0.5 and 2.5: (0 + 100 + 1) / 2 = 50.5 → 50, (200 + 255 + 1) / 2 = 228.
+        {"four pixels shrunk to two", 4, 1, {0x000000, 0x640000, 0xC80000, 0xFF0000}, 2, 1, {0x320000, 0xE40000}},
+        // Down a column of 0, 200, 100 at positions 0, 0.25, 0.75, 1.25, 1.75, 2: falling
+        // values round toward the lower one (200 - 100·0.25 = 175, 200 - 100·0.75 = 125).
+        {"three rows stretched to six", 1, 3, {0x000000, 0xC80000, 0x640000}, 1, 6,
+         {0x000000, 0x320000, 0x960000, 0xAF0000, 0x7D0000, 0x640000}},
     };
     for (const Case& c : kCases) {
-        const auto src = busy_frame(c.sw, c.sh);
-        for (bool linear : {false, true}) {
-            std::vector<std::uint32_t> want(c.stride * c.rows, 0xDEADBEEF), got = want;
-            reference_blit(src, c.sw, c.sh, want, c.stride, c.v, linear);
-            blit(src, c.sw, c.sh, got, c.stride, c.v, linear);
-            EXPECT_TRUE(got == want) << c.sw << "x" << c.sh << " into " << c.v.width << "x" << c.v.height
-                                     << (linear ? " linear" : " nearest");
-        }
+        std::vector<std::uint32_t> out(c.vw * c.vh, 0xDEADBEEF);
+        blit(c.src, c.sw, c.sh, out, c.vw, {0, 0, c.vw, c.vh}, true);
+        EXPECT_EQ(out, c.want) << c.what;
     }
-}
 
-TEST(Blit, RowsBeyondTheDestinationAreSkippedWhole) {
-    const auto src = busy_frame();
-    // 10 rows of 20 words less one: the viewport's last row (window row 9) would end past it.
-    std::vector<std::uint32_t> got(20 * 10 - 1, 7), want = got;
-    reference_blit(src, 320, 200, want, 20, {5, 2, 15, 8}, false);
-    blit(src, 320, 200, got, 20, {5, 2, 15, 8}, false);
-    EXPECT_TRUE(got == want);
-    EXPECT_EQ(got[9 * 20 + 5], 7u);
-    EXPECT_EQ(got[8 * 20 + 5], src[(6 * 200 / 8) * 320]);
+    // Rows wide enough for the vector form of the blend: one column of red 200, 100 and green
+    // 0, 255 stretched to 40x4 gives every row one word, at 0, 0.25, 0.75 and 1 down.
+    const std::vector<std::uint32_t> column = {0xC80000, 0x64FF00};
+    std::vector<std::uint32_t> out(40 * 4);
+    blit(column, 1, 2, out, 40, {0, 0, 40, 4}, true);
+    const std::uint32_t kRows[] = {0xC80000, 0xAF4000, 0x7DBF00, 0x64FF00};
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], kRows[i / 40]) << i;
 }
 
 TEST(Blit, LinearAtTheFrameSizeKeepsTheColours) {
@@ -97,15 +108,6 @@ TEST(Blit, LinearAtTheFrameSizeKeepsTheColours) {
     std::vector<std::uint32_t> out(320 * 200);
     blit(src, 320, 200, out, 320, {0, 0, 320, 200}, true);
     for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], src[i] & 0xFFFFFF) << i;
-}
-
-TEST(Blit, LinearRoundsEachStep) {
-    // Two pixels, 0 and 255 in red, stretched to four: the outer ones clamp to the ends,
-    // the inner ones sit a quarter of the way between (255/4 = 63.75 and 191.25).
-    const std::vector<std::uint32_t> src = {0x000000, 0xFF0000};
-    std::vector<std::uint32_t> out(4);
-    blit(src, 2, 1, out, 4, {0, 0, 4, 1}, true);
-    EXPECT_EQ(out, (std::vector<std::uint32_t>{0x000000, 0x400000, 0xBF0000, 0xFF0000}));
 }
 
 TEST(Compose, ClearsToBlackAndFillsTheViewport) {

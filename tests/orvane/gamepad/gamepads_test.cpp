@@ -104,11 +104,10 @@ TEST(Gamepads, UnboundPadControlsActAsKeys) {
 
 TEST(Gamepads, PresetStepLeavesTheFrame) {
     Gamepads pads;
-    pads.keys = {A};
+    pads.buttons = {0};
     session::Frame f = frame_of({Space}, {Space});
     const session::Frame before = f;
     pads.apply(f);
-    EXPECT_TRUE(pads.keys.empty());
     EXPECT_EQ(f, before);
 }
 

@@ -20,7 +20,7 @@ Config current_preferences() {
         "enhancement.laser_sight=on\n"
         "bind.Space=K\n"
         "bind.thrust_up=J\n");
-    EXPECT_TRUE(c.has_value());
+    EXPECT_TRUE(c.ok());
     return *c;
 }
 
@@ -92,7 +92,7 @@ TEST(ConfigFromPrefs, WrittenFileChangesOnlyThePagesLines) {
         EXPECT_NE(written.find(line), std::string::npos) << line;
 
     auto reread = Config::from_config(written);
-    ASSERT_TRUE(reread.has_value());
+    ASSERT_TRUE(reread.ok());
     EXPECT_EQ(*reread, folded);
     EXPECT_EQ(Prefs::from_config(*reread, false).display.scanline_intensity, 0.9f);
 }

@@ -1,5 +1,7 @@
 #include "orvane/session/frame.hpp"
 
+#include "support/text/decimal_comma.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +28,18 @@ TEST(FrameLine, WorkedExampleParsesAndPrintsBack) {
     EXPECT_FALSE(frame->right);
     EXPECT_FALSE(frame->motion.has_value());
     EXPECT_FALSE(frame->wheel.has_value());
+    EXPECT_EQ(frame->line(), line);
+}
+
+// A recording made under a locale with a decimal comma reads the same everywhere.
+TEST(FrameLine, IgnoresTheLocale) {
+    orv_test::DecimalCommaLocale german;
+    ASSERT_TRUE(german.active()) << "the de_DE.UTF-8 locale that the build makes was not found";
+    const std::string line = "0.020000|320,200|1|-|-|-|160.5,100|-";
+    auto frame = Frame::parse(line);
+    ASSERT_TRUE(frame.ok()) << frame.error().text;
+    EXPECT_EQ(frame->dt, 0.02);
+    EXPECT_EQ(frame->mouse, (std::pair{160.5f, 100.0f}));
     EXPECT_EQ(frame->line(), line);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace orvane::session {
 namespace {
@@ -205,10 +206,72 @@ TEST(Session, RefusedReplays) {
     const auto binary = Session::open(std::nullopt, folder.write("bin", "orvane input v1\n\xff\xfe\n"), "", "", false);
     ASSERT_FALSE(binary.ok());
     EXPECT_EQ(binary.error().text, "stream did not contain valid UTF-8");
+}
+
+// Only a regular file within the size limit is read as a replay, so that a device, a pipe
+// or a folder named by mistake is refused at once instead of filling the memory.
+TEST(Session, ReplayKindAndSize) {
+    TempFolder folder;
+    const std::string good = "orvane input v1\n0.5|1,1|1|-|-|-|-|-\n";
     std::filesystem::create_directory(folder / "dir");
-    const auto dir = Session::open(std::nullopt, folder / "dir", "", "", false);
-    ASSERT_FALSE(dir.ok());
-    EXPECT_EQ(dir.error().text, "Is a directory");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.write("real.orv-input", good), folder / "link.orv-input");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling.orv-input");
+    // Sparse files: their size costs no disk.
+    std::filesystem::resize_file(folder.write("over", ""), kReplayLimit + 1);
+    std::filesystem::resize_file(folder.write("at", ""), kReplayLimit);
+
+    struct Case {
+        std::filesystem::path path;
+        std::string want;  // empty: accepted
+    };
+    const Case kCases[] = {
+        {folder / "dir", "cannot replay " + (folder / "dir").string() + ": it is not a regular file"},
+        {folder / "fifo", "cannot replay " + (folder / "fifo").string() + ": it is not a regular file"},
+        {"/dev/zero", "cannot replay /dev/zero: it is not a regular file"},
+        {folder / "over", "cannot replay " + (folder / "over").string() + ": it is larger than 67108864 bytes"},
+        // At the limit the file is read: 64 MiB of zero bytes are no recording.
+        {folder / "at", (folder / "at").string() + " is not an orvane input file"},
+        {folder / "dangling.orv-input",
+         "cannot open " + (folder / "dangling.orv-input").string() + ": No such file or directory"},
+        {folder / "link.orv-input", ""},  // a link to a regular file is followed
+    };
+    for (const Case& c : kCases) {
+        auto session = Session::open(std::nullopt, c.path, "", "", false);
+        EXPECT_EQ(session.ok() ? "" : session.error().text, c.want) << c.path;
+    }
+    auto linked = Session::open(std::nullopt, folder / "link.orv-input", "", "", false);
+    ASSERT_TRUE(linked.ok());
+    auto [window, shown] = headless();
+    EXPECT_EQ(linked->frame(window, 0.1).dt, 0.5);
+}
+
+// The replay is read and checked before the recording is made: a refused replay leaves an
+// existing recording as it was and makes none where there was none.
+TEST(Session, ARefusedReplayLeavesTheRecordingUntouched) {
+    TempFolder folder;
+    const std::string before = "orvane input v1\n# args: earlier\n0.020000|640,480|1|-|-|-|-|-\n";
+    const auto recording = folder.write("earlier.orv-input", before);
+    folder.write("bad.orv-input", "orvane input v1\n0.1|1,1|1|Foo|-|-|-|-\n");
+    std::filesystem::create_directory(folder / "dir");
+    const std::filesystem::path kReplays[] = {folder / "missing.orv-input", folder / "bad.orv-input", folder / "dir"};
+    for (const auto& replay : kReplays) {
+        const auto alone = Session::open(std::nullopt, replay, "", "", false);
+        ASSERT_FALSE(alone.ok()) << replay;
+        const auto both = Session::open(recording, replay, "--record", "version=2\n", false);
+        ASSERT_FALSE(both.ok()) << replay;
+        EXPECT_EQ(both.error().text, alone.error().text) << replay;
+        EXPECT_EQ(read_file(recording), before) << replay;
+
+        const auto fresh = Session::open(folder / "new/run.orv-input", replay, "", "", false);
+        ASSERT_FALSE(fresh.ok()) << replay;
+        EXPECT_FALSE(std::filesystem::exists(folder / "new")) << replay;
+    }
+    // When both fail, the replay's text is the one reported.
+    const auto blocker = folder.write("file", "");
+    const auto both = Session::open(blocker / "sub/run.orv-input", folder / "missing.orv-input", "", "", false);
+    ASSERT_FALSE(both.ok());
+    EXPECT_EQ(both.error().text, "cannot open " + (folder / "missing.orv-input").string() + ": No such file or directory");
 }
 
 TEST(Session, RecordingOverTheReplayIsRefusedBeforeAnythingIsTouched) {

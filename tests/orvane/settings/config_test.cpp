@@ -1,12 +1,14 @@
 #include "orvane/settings/config.hpp"
 
 #include "../temp_folder.hpp"
+#include "support/text/decimal_comma.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sstream>
 
 namespace orvane::settings {
 namespace {
@@ -93,7 +95,7 @@ TEST(ConfigFile, DefaultFileRoundTrips) {
     EXPECT_EQ(text, kDefaultFile);
     EXPECT_EQ(line_count(text), 89u);
     auto back = Config::from_config(text);
-    ASSERT_TRUE(back.has_value());
+    ASSERT_TRUE(back.ok()) << back.error().text;
     EXPECT_EQ(*back, defaults);
 }
 
@@ -126,7 +128,7 @@ TEST(ConfigFile, EditedRecordRoundTrips) {
     EXPECT_NE(text.find("custom.brake=none\n"), std::string::npos);
     EXPECT_NE(text.find("scanline-intensity=0.70\n"), std::string::npos);
     auto back = Config::from_config(text);
-    ASSERT_TRUE(back.has_value());
+    ASSERT_TRUE(back.ok()) << back.error().text;
     EXPECT_EQ(*back, c);
 }
 
@@ -153,56 +155,62 @@ TEST(ConfigFile, WriterCapsAndNormalises) {
 
     // Read aliases are written in their own words.
     auto read = Config::from_config("version=2\nfilter=xbrz-3x\naspect=square\n");
-    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(read.ok());
     text = read->to_config();
     EXPECT_NE(text.find("filter=xbrz-2x\n"), std::string::npos);
     EXPECT_NE(text.find("aspect=wide\n"), std::string::npos);
 }
 
-// Each row is a text that the reader refuses as a whole.
+// Each row is a text that the reader refuses as a whole, and the reason it gives.
 struct RefusedCase {
     const char* what;
     std::string text;
+    std::string reason;
 };
 
 TEST(ConfigFile, RefusalRules) {
     const RefusedCase cases[] = {
-        {"empty text", ""},
-        {"no version line", "controls=modern\n"},
-        {"only comments", "# version=2\n"},
-        {"version 3", "version=3\n"},
-        {"version 0", "version=0\n"},
-        {"version -1", "version=-1\n"},
-        {"version word", "version=two\n"},
-        {"a later bad version", "version=2\nversion=9\n"},
-        {"a line without equals sign", "version=2\nscale 3\n"},
-        {"controls in capitals", "version=2\ncontrols=Modern\n"},
-        {"controls empty", "version=2\ncontrols=\n"},
-        {"space_colour 5", "version=2\nspace_colour=5\n"},
-        {"space_colour -1", "version=2\nspace_colour=-1\n"},
-        {"shape_detail 4", "version=2\nshape_detail=4\n"},
-        {"other_ index 10", "version=2\nother_10=on\n"},
-        {"other_ without index", "version=2\nother_=on\n"},
-        {"other_ bad value", "version=2\nother_1=maybe\n"},
-        {"map_ index 5", "version=2\nmap_5=off\n"},
-        {"sound_ letter index", "version=2\nsound_a=on\n"},
-        {"sound_ index 10", "version=2\nsound_10=on\n"},
-        {"station_approach 4", "version=2\nstation_approach=4\n"},
-        {"starport_approach 5", "version=2\nstarport_approach=5\n"},
-        {"fullscreen bad", "version=2\nfullscreen=maybe\n"},
-        {"bind. with empty name", "version=2\nbind.=J\n"},
-        {"bind. with empty value", "version=2\nbind.fire=\n"},
-        {"scale 7", "version=2\nscale=7\n"},
-        {"scale 0", "version=2\nscale=0\n"},
-        {"fit bad", "version=2\nfit=stretch\n"},
-        {"filter bad", "version=2\nfilter=bilinear\n"},
-        {"aspect bad", "version=2\naspect=4:3\n"},
-        {"intensity word", "version=2\nscanline-intensity=bright\n"},
-        {"intensity nan", "version=2\nscanline-intensity=nan\n"},
-        {"intensity NaN", "version=2\nscanline-intensity=NaN\n"},
-        {"intensity -nan", "version=2\nscanline-intensity=-nan\n"},
+        {"empty text", "", "no version line"},
+        {"no version line", "controls=modern\n", "no version line"},
+        {"only comments", "# version=2\n", "no version line"},
+        {"version 3", "version=3\n", "line 1: bad value for version"},
+        {"version 0", "version=0\n", "line 1: bad value for version"},
+        {"version -1", "version=-1\n", "line 1: bad value for version"},
+        {"version word", "version=two\n", "line 1: bad value for version"},
+        {"a later bad version", "version=2\nversion=9\n", "line 2: bad value for version"},
+        {"a line without equals sign", "version=2\nscale 3\n", "line 2: no equals sign"},
+        {"lines counted with comments and blanks", "# c\n\nversion=2\r\n\nfit\n", "line 5: no equals sign"},
+        {"controls in capitals", "version=2\ncontrols=Modern\n", "line 2: bad value for controls"},
+        {"controls empty", "version=2\ncontrols=\n", "line 2: bad value for controls"},
+        {"space_colour 5", "version=2\nspace_colour=5\n", "line 2: bad value for space_colour"},
+        {"space_colour -1", "version=2\nspace_colour=-1\n", "line 2: bad value for space_colour"},
+        {"shape_detail 4", "version=2\nshape_detail=4\n", "line 2: bad value for shape_detail"},
+        {"other_ index 10", "version=2\nother_10=on\n", "line 2: no switch other_10"},
+        {"other_ without index", "version=2\nother_=on\n", "line 2: no switch other_"},
+        {"other_ bad value", "version=2\nother_1=maybe\n", "line 2: bad value for other_1"},
+        {"map_ index 5", "version=2\nmap_5=off\n", "line 2: no switch map_5"},
+        {"sound_ letter index", "version=2\nsound_a=on\n", "line 2: no switch sound_a"},
+        {"sound_ index 10", "version=2\nsound_10=on\n", "line 2: no switch sound_10"},
+        {"station_approach 4", "version=2\nstation_approach=4\n", "line 2: bad value for station_approach"},
+        {"starport_approach 5", "version=2\nstarport_approach=5\n", "line 2: bad value for starport_approach"},
+        {"fullscreen bad", "version=2\nfullscreen=maybe\n", "line 2: bad value for fullscreen"},
+        {"bind. with empty name", "version=2\nbind.=J\n", "line 2: bind. needs a name and a value"},
+        {"bind. with empty value", "version=2\nbind.fire=\n", "line 2: bind.fire needs a name and a value"},
+        {"scale 7", "version=2\nscale=7\n", "line 2: bad value for scale"},
+        {"scale 0", "version=2\nscale=0\n", "line 2: bad value for scale"},
+        {"fit bad", "version=2\nfit=stretch\n", "line 2: bad value for fit"},
+        {"filter bad", "version=2\nfilter=bilinear\n", "line 2: bad value for filter"},
+        {"aspect bad", "version=2\naspect=4:3\n", "line 2: bad value for aspect"},
+        {"intensity word", "version=2\nscanline-intensity=bright\n", "line 2: bad value for scanline-intensity"},
+        {"intensity nan", "version=2\nscanline-intensity=nan\n", "line 2: bad value for scanline-intensity"},
+        {"intensity NaN", "version=2\nscanline-intensity=NaN\n", "line 2: bad value for scanline-intensity"},
+        {"intensity -nan", "version=2\nscanline-intensity=-nan\n", "line 2: bad value for scanline-intensity"},
     };
-    for (const auto& c : cases) EXPECT_FALSE(Config::from_config(c.text).has_value()) << c.what;
+    for (const auto& c : cases) {
+        auto read = Config::from_config(c.text);
+        ASSERT_FALSE(read.ok()) << c.what;
+        EXPECT_EQ(read.error().text, c.reason) << c.what;
+    }
 }
 
 // Each row is a text that the reader takes, and how it changes the defaults.
@@ -252,7 +260,7 @@ TEST(ConfigFile, AcceptedLines) {
     for (const auto& c : cases) {
         const std::string version = std::string(c.what) == "version with plus" ? "version=+02\n" : "version=2\n";
         auto read = Config::from_config(version + c.lines);
-        ASSERT_TRUE(read.has_value()) << c.what;
+        ASSERT_TRUE(read.ok()) << c.what << ": " << read.error().text;
         Config want;
         c.change(want);
         EXPECT_EQ(*read, want) << c.what;
@@ -266,15 +274,35 @@ TEST(ConfigFile, NotANumberIntensityNeverEntersTheRecord) {
     EXPECT_FALSE(c == c);
     // Should such a record still be written, the file stays readable.
     auto back = Config::from_config(c.to_config());
-    ASSERT_TRUE(back.has_value());
+    ASSERT_TRUE(back.ok());
     EXPECT_EQ(back->display.scanline_intensity, 0.3f);
-    EXPECT_FALSE(display::DisplaySettings::from_config("scanline-intensity=nan").has_value());
+    EXPECT_FALSE(display::DisplaySettings::from_config("scanline-intensity=nan").ok());
+}
+
+// A file written under a locale with a decimal comma reads the same everywhere.
+TEST(ConfigFile, IntensityIgnoresTheLocale) {
+    orv_test::DecimalCommaLocale german;
+    ASSERT_TRUE(german.active()) << "the de_DE.UTF-8 locale that the build makes was not found";
+    Config c;
+    c.display.scanline_intensity = 0.7f;
+    const std::string text = c.to_config();
+    EXPECT_NE(text.find("scanline-intensity=0.70\n"), std::string::npos);
+    auto back = Config::from_config(text);
+    ASSERT_TRUE(back.ok()) << back.error().text;
+    EXPECT_EQ(back->display.scanline_intensity, 0.7f);
 }
 
 TEST(ConfigFile, OnOffWords) {
     for (const char* on : {"1", "on", "yes", "true"}) EXPECT_EQ(parse_on_off(on), true) << on;
     for (const char* off : {"0", "off", "no", "false"}) EXPECT_EQ(parse_on_off(off), false) << off;
     for (const char* bad : {"", "ON", "y", "2"}) EXPECT_EQ(parse_on_off(bad), std::nullopt) << bad;
+}
+
+// The record load_config gives, failing the test when it gives a reason instead.
+Config loaded(const fs::path& saves) {
+    auto c = load_config(saves);
+    EXPECT_TRUE(c.ok()) << c.error().text;
+    return c.ok() ? *c : Config{};
 }
 
 class LoadConfig : public ::testing::Test {
@@ -285,55 +313,77 @@ protected:
 TEST_F(LoadConfig, ReadsConfigCfg) {
     saves_.write("config.cfg", "version=2\nscale=3\n");
     saves_.write("controls.cfg", "preset=modern\n");  // not consulted while config.cfg exists
-    auto c = load_config(saves_.path());
-    ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(c->display.scale, 3u);
-    EXPECT_FALSE(c->modern);
+    const Config c = loaded(saves_.path());
+    EXPECT_EQ(c.display.scale, 3u);
+    EXPECT_FALSE(c.modern);
 }
 
-TEST_F(LoadConfig, UnreadableConfigGivesNothing) {
+// A config.cfg that is refused gives the defaults at start-up, and the reason on the error
+// stream: the defaults replace the file at the next save.
+TEST_F(LoadConfig, StartUpSaysWhyARefusedFileIsNotUsed) {
     struct Case {
         const char* what;
         std::function<void(const TempFolder&)> make;
+        std::string reason;  // empty: the file is used, silently
     };
     const Case cases[] = {
-        {"refused text", [](const TempFolder& t) { t.write("config.cfg", "version=3\n"); }},
-        {"empty file", [](const TempFolder& t) { t.write("config.cfg", ""); }},
-        {"not UTF-8", [](const TempFolder& t) { t.write("config.cfg", "version=2\nbind.A=\xFF\n"); }},
-        {"too large", [](const TempFolder& t) { t.write("config.cfg", "version=2\n" + std::string(65536, '#')); }},
-        {"a folder", [](const TempFolder& t) { fs::create_directory(t / "config.cfg"); }},
+        {"a line without an equals sign", [](const TempFolder& t) { t.write("config.cfg", "version=2\nscale 3\n"); },
+         "line 2: no equals sign"},
+        {"scale 7", [](const TempFolder& t) { t.write("config.cfg", "version=2\nscale=7\n"); },
+         "line 2: bad value for scale"},
+        {"switch 10", [](const TempFolder& t) { t.write("config.cfg", "# mine\nversion=2\nother_10=on\n"); },
+         "line 3: no switch other_10"},
+        {"refused version", [](const TempFolder& t) { t.write("config.cfg", "version=3\n"); },
+         "line 1: bad value for version"},
+        {"empty file", [](const TempFolder& t) { t.write("config.cfg", ""); }, "no version line"},
+        {"not UTF-8", [](const TempFolder& t) { t.write("config.cfg", "version=2\nbind.A=\xFF\n"); }, "not UTF-8 text"},
+        {"too large", [](const TempFolder& t) { t.write("config.cfg", "version=2\n" + std::string(65536, '#')); },
+         "larger than 65536 bytes"},
+        {"a folder", [](const TempFolder& t) { fs::create_directory(t / "config.cfg"); }, "not a regular file"},
         {"a link to a valid file",
          [](const TempFolder& t) {
              t.write("real.cfg", "version=2\n");
              fs::create_symlink(t / "real.cfg", t / "config.cfg");
-         }},
+         },
+         "not a regular file"},
+        {"unknown keys are ignored", [](const TempFolder& t) { t.write("config.cfg", "version=2\nshiny=yes\n"); }, ""},
+        {"the size limit itself",
+         [](const TempFolder& t) { t.write("config.cfg", "version=2\n" + std::string(65536 - 10, '#')); }, ""},
     };
     for (const auto& c : cases) {
         TempFolder saves;
         c.make(saves);
-        EXPECT_FALSE(load_config(saves.path()).has_value()) << c.what;
+        const auto read = load_config(saves.path());
+        EXPECT_EQ(read.ok(), c.reason.empty()) << c.what;
+        if (!read.ok()) {
+            EXPECT_EQ(read.error().text, c.reason) << c.what;
+        }
+
+        std::ostringstream errors;
+        EXPECT_EQ(startup_config(saves.path(), errors), Config{}) << c.what;
+        const std::string want =
+            c.reason.empty() ? "" : "Preferences in " + (saves / "config.cfg").string() + " not used: " + c.reason + "\n";
+        EXPECT_EQ(errors.str(), want) << c.what;
     }
-    // The limit itself is allowed.
-    TempFolder saves;
-    saves.write("config.cfg", "version=2\n" + std::string(65536 - 10, '#'));
-    EXPECT_TRUE(load_config(saves.path()).has_value());
 }
 
 TEST_F(LoadConfig, OlderFilesOnlyWithoutConfigCfg) {
-    EXPECT_EQ(load_config(saves_.path()), Config{});
+    EXPECT_EQ(loaded(saves_.path()), Config{});
 
     saves_.write("controls.cfg", "# old\nversion=1\npreset= modern \n");
     saves_.write("display.cfg", "scale=2\n");
-    auto c = load_config(saves_.path());
-    ASSERT_TRUE(c.has_value());
     Config want;
     want.modern = true;
     want.display.scale = 2;
-    EXPECT_EQ(*c, want);
+    EXPECT_EQ(loaded(saves_.path()), want);
 
-    // A dangling link named config.cfg does not exist for this test either.
+    // A dangling link named config.cfg does not exist for this test either; the start-up
+    // takes the older files without a word.
     fs::create_symlink(saves_ / "nowhere", saves_ / "config.cfg");
-    EXPECT_EQ(load_config(saves_.path()), want);
+    EXPECT_EQ(loaded(saves_.path()), want);
+    std::ostringstream errors;
+    EXPECT_EQ(startup_config(saves_.path(), errors), want);
+    EXPECT_EQ(errors.str(), "");
 }
 
 TEST(LoadControls, SchemeOfTheOlderFile) {
@@ -374,9 +424,7 @@ TEST(LoadDisplay, OlderDisplayFile) {
     for (const auto& c : cases) {
         TempFolder t;
         t.write("display.cfg", c.text);
-        auto config = load_config(t.path());
-        ASSERT_TRUE(config.has_value());
-        EXPECT_EQ(config->display.scale, c.want_scale) << c.text;
+        EXPECT_EQ(loaded(t.path()).display.scale, c.want_scale) << c.text;
     }
 }
 
@@ -386,7 +434,7 @@ TEST(SaveConfig, WritesConfigCfgThatLoadsBack) {
     c.display.scale = 5;
     c.binds["Space"] = "J";
     ASSERT_TRUE(save_config(t.path(), c).ok());
-    EXPECT_EQ(load_config(t.path()), c);
+    EXPECT_EQ(loaded(t.path()), c);
     EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
 }
 

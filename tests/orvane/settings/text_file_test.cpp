@@ -4,10 +4,36 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The folder flush cannot be made to fail on a healthy file system, so this test binary
+// stands between the program and the C library's fsync: a flush of a folder is counted and
+// answered with the error a test sets (0: the real flush). Every other flush passes through.
+namespace {
+std::atomic<int> folder_fsyncs{0};
+std::atomic<int> folder_fsync_error{0};
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ++folder_fsyncs;
+        if (const int error = folder_fsync_error.load()) {
+            errno = error;
+            return -1;
+        }
+    }
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace orvane::settings {
 namespace {
@@ -26,13 +52,28 @@ std::vector<std::string> names_in(const fs::path& folder) {
 TEST(ReadText, RegularUtf8WithinTheLimit) {
     TempFolder t;
     const auto file = t.write("a.cfg", "h\xC3\xA9llo");
-    EXPECT_EQ(read_text(file, 6), "h\xC3\xA9llo");
-    EXPECT_EQ(read_text(file, 5), std::nullopt);
-    EXPECT_EQ(read_text(t.write("bad.cfg", "a\xFF"), 100), std::nullopt);
     fs::create_symlink(file, t / "link.cfg");
-    EXPECT_EQ(read_text(t / "link.cfg", 100), std::nullopt);
-    EXPECT_EQ(read_text(t.path(), 100), std::nullopt);
-    EXPECT_EQ(read_text(t / "missing", 100), std::nullopt);
+    auto read = read_text(file, 6);
+    ASSERT_TRUE(read.ok()) << read.error().text;
+    EXPECT_EQ(*read, "h\xC3\xA9llo");
+
+    struct Case {
+        fs::path path;
+        std::uint64_t limit;
+        std::string reason;
+    };
+    const Case kCases[] = {
+        {file, 5, "larger than 5 bytes"},
+        {t.write("bad.cfg", "a\xFF"), 100, "not UTF-8 text"},
+        {t / "link.cfg", 100, "not a regular file"},
+        {t.path(), 100, "not a regular file"},
+        {t / "missing", 100, "No such file or directory"},
+    };
+    for (const Case& c : kCases) {
+        auto refused = read_text(c.path, c.limit);
+        ASSERT_FALSE(refused.ok()) << c.path;
+        EXPECT_EQ(refused.error().text, c.reason) << c.path;
+    }
 }
 
 TEST(SaveText, ReplacesTheTargetAndLeavesNoTemporary) {
@@ -41,6 +82,33 @@ TEST(SaveText, ReplacesTheTargetAndLeavesNoTemporary) {
     ASSERT_TRUE(save_text(target, "new text\n").ok());
     EXPECT_EQ(read_file(target), "new text\n");
     EXPECT_EQ(names_in(t.path()), (std::vector<std::string>{"config.cfg"}));
+}
+
+// The rename is only durable once the folder is flushed: a save flushes it, and a failed
+// flush is reported although the file was replaced. A file system that cannot flush a
+// folder (EINVAL) is no failure.
+TEST(SaveText, FlushesTheFolderAfterTheRename) {
+    TempFolder t;
+    const auto target = t.write("config.cfg", "old");
+    struct Case {
+        int error;
+        std::string want;  // empty: saved
+    };
+    const Case kCases[] = {
+        {0, ""},
+        {EINVAL, ""},
+        {EIO, target.string() + ": cannot sync its folder: Input/output error"},
+    };
+    for (const Case& c : kCases) {
+        folder_fsyncs = 0;
+        folder_fsync_error = c.error;
+        auto r = save_text_as(target, "new " + std::to_string(c.error), 4711);
+        folder_fsync_error = 0;
+        EXPECT_EQ(folder_fsyncs.load(), 1) << c.error;
+        EXPECT_EQ(r.ok() ? "" : r.error().text, c.want) << c.error;
+        EXPECT_EQ(read_file(target), "new " + std::to_string(c.error));
+        EXPECT_EQ(names_in(t.path()), (std::vector<std::string>{"config.cfg"}));
+    }
 }
 
 TEST(SaveText, CountedNamesWhenTheTemporaryExists) {

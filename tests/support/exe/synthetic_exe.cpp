@@ -327,6 +327,9 @@ void write_model_names(Writer& w, std::uint32_t names) {
     w.u32(names + 4 * embedded::kModelSlots, 0);
 }
 
+// The console panel, primary 043, is as large as the screen needs it: 320x43 at no offset.
+constexpr std::uint32_t kConsolePanel = 43;
+
 Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
     ByteBuilder bmp;
     if (texture_block) {
@@ -344,14 +347,23 @@ Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
     return bmp.take();
 }
 
-// The low palette and both bitmap tables; primary 94 and 95 are the texture blocks and the
-// last secondary bitmap is as wide as a bitmap can be.
+Bytes console_panel_bytes() {
+    ByteBuilder bmp;
+    bmp.u8(0).u8(43).u16(320).u16(0).u16(0);
+    for (std::uint32_t i = 0; i < 320 * 43; ++i) bmp.u8(byte(static_cast<int>((i / 320 + i % 320) % 128)));
+    return bmp.take();
+}
+
+// The low palette and both bitmap tables; primary 43 is the console panel, 94 and 95 are
+// the texture blocks and the last secondary bitmap is as wide as a bitmap can be.
 void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
     Bytes palette(embedded::kLowPaletteBytes);
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
     w.put(l.low_palette, palette);
     for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
-        w.pointer(l.primary + 4 * j, w.block(bitmap_bytes(j, j == 94 || j == 95, false), 1));
+        w.pointer(l.primary + 4 * j, w.block(j == kConsolePanel ? console_panel_bytes()
+                                                                 : bitmap_bytes(j, j == 94 || j == 95, false),
+                                             1));
     for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j)
         w.pointer(l.secondary + 4 * j, w.block(bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1), 1));
 }

@@ -23,7 +23,8 @@
 // but the null model 149); command programs decode for 3, 4, 5, 74, 75, 150 and 465 and
 // for the glyph sets' one-word programs (C = 10). The CD and floppy script regions are
 // 57,560 bytes long and so receive the script engine's built-in corrections; they carry
-// the bytes those corrections replace.
+// the bytes those corrections replace. Primary bitmap 43 is a 320x43 console panel, so the
+// screen sets itself up on the cache of a synthetic installation.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"

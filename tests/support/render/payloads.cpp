@@ -76,6 +76,34 @@ Bytes object_dot_bytes_valid(std::size_t model_records) {
     return object_dot_bytes(sprites, size_map, model_records);
 }
 
+void put32_at(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+Bytes descriptor_table_bytes() {
+    Bytes table(148 * 30, 0);
+    for (std::size_t r = 1; r < 148; ++r) set_descriptor(table, r, static_cast<std::uint32_t>(r), {{1, 2, 3}});
+    return table;
+}
+
+void set_descriptor(Bytes& table, std::size_t record, std::uint32_t word,
+                    const std::vector<std::array<std::uint8_t, 3>>& colours) {
+    const std::size_t at = record * 30;
+    std::fill(table.begin() + static_cast<std::ptrdiff_t>(at), table.begin() + static_cast<std::ptrdiff_t>(at + 30), 0);
+    put32_at(table, at, word);
+    put32_at(table, at + 4, static_cast<std::uint32_t>(colours.size()));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        for (std::size_t k = 0; k < 3; ++k) table[at + 8 + 3 * i + k] = colours[i][k];
+    }
+}
+
+SegmentBytes& SegmentBytes::add(int lo, int hi, std::initializer_list<int> extra) {
+    out_.push_back(b(lo));
+    out_.push_back(b(hi));
+    for (int e : extra) out_.push_back(b(e));
+    return *this;
+}
+
 Bytes sine_table_bytes() {
     Bytes out;
     out.reserve(65536);

@@ -48,6 +48,33 @@ Bytes object_dot_bytes(const std::array<SpriteRows, 21>& sprites, const std::arr
 // A valid set: every row list (1, 0, ..., -1), every size-map entry -1.
 Bytes object_dot_bytes_valid(std::size_t model_records);
 
+// The texture descriptor table: 148 records of 30 bytes, record 0 empty, record r with
+// texture word r and the one colour (1, 2, 3).
+Bytes descriptor_table_bytes();
+// Rewrites record r: its texture word and its colours (red, green, blue each).
+void set_descriptor(Bytes& table, std::size_t record, std::uint32_t word,
+                    const std::vector<std::array<std::uint8_t, 3>>& colours);
+// A little-endian 32-bit word written at a byte offset.
+void put32_at(Bytes& bytes, std::size_t at, std::uint32_t value);
+
+// The raw segment bytes of a polygon command, segment by segment in the byte layout the
+// decoder reads (a word whose high byte selects the kind, then 0, 2 or 4 extra bytes).
+class SegmentBytes {
+public:
+    SegmentBytes& curve(int start, int end, int c1, int c2) { return add(0, 2, {c1, start, end, c2}); }
+    SegmentBytes& edge(int from, int to) { return add(from, 4, {to, 0}); }
+    SegmentBytes& line_to(int v) { return add(v, 6, {}); }
+    SegmentBytes& curve_to(int end, int c1, int c2) { return add(c1, 8, {end, c2}); }
+    SegmentBytes& close() { return add(0, 10, {}); }
+    SegmentBytes& circle(int centre, int normal, int radius) { return add(centre, 12, {normal, radius}); }
+    SegmentBytes& end() { return add(0, 0, {}); }
+    const Bytes& bytes() const { return out_; }
+
+private:
+    SegmentBytes& add(int lo, int hi, std::initializer_list<int> extra);
+    Bytes out_;
+};
+
 // A quarter sine wave of 16,384 1.31 entries (entry k = sin(k * pi / 32768) * 2^31, and
 // 0x7FFFFFFF at the top), as 65,536 little-endian bytes.
 Bytes sine_table_bytes();

@@ -52,6 +52,45 @@ SystemBlock& SystemBlock::grow(std::ptrdiff_t bytes) {
     return *this;
 }
 
+SystemBlock& SystemBlock::dos_u32(std::uint32_t address, std::uint32_t value) {
+    // Addresses past 18,251 move with the number of records beyond the DOS game's 329.
+    const std::ptrdiff_t shift = address > 18251 ? 54 * (static_cast<std::ptrdiff_t>(records()) - 329) : 0;
+    return poke_u32(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(address) + shift), value);
+}
+
+SystemBlock& SystemBlock::mass_class(std::uint32_t i, const MassClassRow& row) {
+    dos_u32(18492 + 4 * i, row.body_type);
+    dos_u32(18584 + 4 * i, row.model);
+    dos_u32(18676 + 4 * i, row.threshold);
+    dos_u32(18772 + 4 * i, row.first_orbit);
+    dos_u32(18864 + 4 * i, row.temperature);
+    return dos_u32(18956 + 4 * i, row.luminosity);
+}
+
+SystemBlock& SystemBlock::orbit_zone(std::uint32_t k, std::uint16_t value) { return dos_u32(19152 + 4 * k, value); }
+
+SystemBlock& SystemBlock::starport_place(std::uint32_t k, std::uint16_t longitude, std::uint16_t phase) {
+    dos_u32(20176 + 8 * k, longitude);
+    return dos_u32(20180 + 8 * k, phase);
+}
+
+SystemBlock& SystemBlock::starport_model(std::uint32_t k, std::uint16_t model) { return dos_u32(20304 + 4 * k, model); }
+
+SystemBlock& SystemBlock::handmade_system(std::uint32_t k, std::uint32_t id, std::uint32_t first_row) {
+    dos_u32(20496 + 8 * k, id);
+    return dos_u32(20500 + 8 * k, first_row);
+}
+
+SystemBlock& SystemBlock::handmade_seeds(std::uint32_t s1, std::uint32_t s2) {
+    dos_u32(19140, s1);
+    return dos_u32(19144, s2);
+}
+
+SystemBlock& SystemBlock::station_model(std::uint32_t k, std::uint16_t model) {
+    const std::uint32_t address = k == 0 ? 20940 : k == 1 ? 20956 : 20968 + 4 * (k - 2);
+    return dos_u32(address, model);
+}
+
 std::vector<std::uint8_t> SystemBlock::bytes() const {
     std::vector<std::uint8_t> out(54 * records_.size() + 3218, 0);
     std::size_t at = 0;

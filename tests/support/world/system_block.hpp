@@ -1,8 +1,9 @@
 // A synthetic special-system block built from its byte layout: eight default records, N
 // system records, the terminating record, four excluded sector codes and the 2,716 bytes
-// of DOS data that follow (54 N + 3,218 bytes in all). By default record i has the
-// non-zero id 0x03FFE000 + i + 1 (sector y 8191), default record r has tech level r + 1,
-// and every other byte is 0.
+// of DOS data that follow (54 N + 3,218 bytes in all), into which the star-system
+// generator's tables go at their DOS addresses. By default record i has the non-zero id
+// 0x03FFE000 + i + 1 (sector y 8191), default record r has tech level r + 1, and every
+// other byte is 0.
 #pragma once
 
 #include <array>
@@ -28,6 +29,16 @@ struct SystemRecord {
     std::array<std::uint8_t, 54> bytes() const;
 };
 
+// One mass class of the star-system generator's class tables.
+struct MassClassRow {
+    std::uint32_t threshold = 0;  // the class takes masses below it (0: any mass)
+    std::uint16_t body_type = 0;
+    std::uint16_t model = 0;
+    std::uint16_t first_orbit = 0;  // first orbit position of the body's children
+    std::uint16_t temperature = 0;
+    std::uint32_t luminosity = 0;
+};
+
 class SystemBlock {
 public:
     explicit SystemBlock(std::uint32_t records);
@@ -41,6 +52,18 @@ public:
     SystemBlock& poke_u32(std::size_t offset, std::uint32_t value);
     // Extra bytes after the block, or fewer (negative).
     SystemBlock& grow(std::ptrdiff_t bytes);
+
+    // A word at a DOS data-segment address, placed as galaxy::Tables::dword maps it.
+    SystemBlock& dos_u32(std::uint32_t address, std::uint32_t value);
+    // The star-system generator's tables, entry by entry.
+    SystemBlock& mass_class(std::uint32_t i, const MassClassRow& row);
+    SystemBlock& orbit_zone(std::uint32_t k, std::uint16_t value);  // k = orbit position / 64, 0..256
+    SystemBlock& starport_place(std::uint32_t k, std::uint16_t longitude, std::uint16_t phase);  // k = 0..15
+    SystemBlock& starport_model(std::uint32_t k, std::uint16_t model);
+    SystemBlock& handmade_system(std::uint32_t k, std::uint32_t id, std::uint32_t first_row);  // k = 0..12
+    SystemBlock& handmade_seeds(std::uint32_t s1, std::uint32_t s2);
+    // k = 0: kind-0 stations, 1: kind-1 stations, 2..5: the four kind-2 models.
+    SystemBlock& station_model(std::uint32_t k, std::uint16_t model);
 
     std::uint32_t records() const { return static_cast<std::uint32_t>(records_.size()); }
     std::vector<std::uint8_t> bytes() const;

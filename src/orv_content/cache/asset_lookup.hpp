@@ -1,0 +1,40 @@
+// The game's one way into the content cache once it is verified: the manifest record of an
+// asset id and the payload of an asset id. Screen set-up and the other builders that read
+// many assets take this interface rather than the cache itself, so that their tests can
+// hand them what a verified cache never holds (a record without its payload, a payload
+// that its record does not describe).
+#pragma once
+
+#include "orv_content/cache/archive.hpp"
+#include "orv_content/cache/manifest.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace orv_content {
+
+class AssetLookup {
+public:
+    virtual ~AssetLookup() = default;
+    // The first manifest record whose id equals `id`, or null.
+    virtual const CacheFile* record(std::string_view id) const = 0;
+    // The payload of the asset `id`, or nothing.
+    virtual std::optional<std::span<const std::uint8_t>> payload(std::string_view id) const = 0;
+};
+
+// The lookup of a verified cache, which it borrows.
+class CacheLookup final : public AssetLookup {
+public:
+    explicit CacheLookup(const VerifiedCache& cache) : cache_(&cache) {}
+    const CacheFile* record(std::string_view id) const override;
+    std::optional<std::span<const std::uint8_t>> payload(std::string_view id) const override {
+        return cache_->asset(id);
+    }
+
+private:
+    const VerifiedCache* cache_;
+};
+
+}  // namespace orv_content

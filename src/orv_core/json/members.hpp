@@ -1,0 +1,171 @@
+// Stored records bound to their members: one table of (key, presence, member pointer)
+// per record, from which its field table, its reader (`read_record`) and its writer
+// (`write_record`) are made, so that every key is spelt once and a record with eighty
+// fields needs no eighty-case switch.
+//
+// Values are read and written by `Codec<T>`: integers checked against their width,
+// booleans, floats (a non-finite one written as null), texts, fixed-length arrays of any
+// of these ("an array of length N"), optional values (null is none) and nested records
+// with `read_json` / `write_json`. A record's enumerations get their own `Codec`
+// specialisation in the record's source file.
+#pragma once
+
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/result.hpp"
+#include "orv_core/json/reader.hpp"
+#include "orv_core/json/record.hpp"
+#include "orv_core/json/writer.hpp"
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace orv_core::json {
+
+template <class T>
+struct Codec;
+
+template <std::integral I>
+    requires(!std::same_as<I, bool>)
+struct Codec<I> {
+    static Result<void> read(Reader& in, I& out) {
+        ORV_TRY(out, in.read_integer<I>());
+        return {};
+    }
+    static void write(Writer& w, I v) { w.integer(v); }
+};
+
+template <>
+struct Codec<bool> {
+    static Result<void> read(Reader& in, bool& out) {
+        ORV_TRY(out, in.read_bool());
+        return {};
+    }
+    static void write(Writer& w, bool v) { w.boolean(v); }
+};
+
+template <>
+struct Codec<double> {
+    static Result<void> read(Reader& in, double& out) {
+        ORV_TRY(out, in.read_f64());
+        return {};
+    }
+    static void write(Writer& w, double v) { w.number(v); }
+};
+
+template <>
+struct Codec<std::string> {
+    static Result<void> read(Reader& in, std::string& out) {
+        ORV_TRY(out, in.read_string());
+        return {};
+    }
+    static void write(Writer& w, const std::string& v) { w.string(v); }
+};
+
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+    static Result<void> read(Reader& in, std::array<T, N>& out) {
+        const std::string expected = format("an array of length {}", N);
+        return in.read_fixed(N, expected, [&](Reader& e, std::size_t k) { return Codec<T>::read(e, out[k]); });
+    }
+    static void write(Writer& w, const std::array<T, N>& v) {
+        w.begin_array();
+        for (const T& e : v) Codec<T>::write(w, e);
+        w.end_array();
+    }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+    static Result<void> read(Reader& in, std::optional<T>& out) {
+        ORV_TRY(const bool null, in.take_null());
+        if (null) {
+            out.reset();
+            return {};
+        }
+        T value{};
+        ORV_TRY_VOID(Codec<T>::read(in, value));
+        out = std::move(value);
+        return {};
+    }
+    static void write(Writer& w, const std::optional<T>& v) {
+        if (v)
+            Codec<T>::write(w, *v);
+        else
+            w.null();
+    }
+};
+
+// A nested record with its own JSON form.
+template <class T>
+concept SelfCoded = requires(const T& t, Writer& w, Reader& r) {
+    t.write_json(w);
+    { T::read_json(r) } -> std::same_as<Result<T>>;
+};
+
+template <SelfCoded T>
+struct Codec<T> {
+    static Result<void> read(Reader& in, T& out) {
+        ORV_TRY(out, T::read_json(in));
+        return {};
+    }
+    static void write(Writer& w, const T& v) { v.write_json(w); }
+};
+
+// One key of a record and the member it stands for.
+template <class R, class M>
+struct Member {
+    Field field;
+    M R::*member;
+};
+
+template <class R, class M>
+constexpr Member<R, M> member(std::string_view name, M R::*m, Presence presence = Presence::Required) {
+    return {Field{name, presence}, m};
+}
+
+// The whole table of a record, in declaration order.
+template <class R, class... M>
+class Members {
+public:
+    constexpr Members(std::string_view record_name, Member<R, M>... members)
+        : name_(record_name), fields_{members.field...}, members_(members...) {}
+
+    static constexpr std::size_t size() { return sizeof...(M); }
+    constexpr std::span<const Field> fields() const { return fields_; }
+
+    void write(Writer& out, const R& record) const {
+        write_record(out, fields_, [&](Writer& w, std::size_t i) {
+            at(i, [&](const auto& m) { Codec<std::remove_cvref_t<decltype(record.*m.member)>>::write(w, record.*m.member); });
+        });
+    }
+
+    // Reads into `record`, which holds the values of the keys that may be absent.
+    Result<void> read(Reader& in, R& record) const {
+        const RecordShape shape{name_, fields_, false};
+        return read_record(in, shape, [&](Reader& r, std::size_t i) {
+            Result<void> done;
+            at(i, [&](const auto& m) { done = Codec<std::remove_cvref_t<decltype(record.*m.member)>>::read(r, record.*m.member); });
+            return done;
+        });
+    }
+
+private:
+    template <class F>
+    void at(std::size_t i, F&& f) const {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((I == i ? f(std::get<I>(members_)) : void()), ...);
+        }(std::index_sequence_for<M...>{});
+    }
+
+    std::string_view name_;
+    std::array<Field, sizeof...(M)> fields_;
+    std::tuple<Member<R, M>...> members_;
+};
+
+}  // namespace orv_core::json

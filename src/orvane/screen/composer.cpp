@@ -1,0 +1,162 @@
+// The frame composer: one frame of the game in a fixed order of work. The console is
+// rebuilt in the indexed frame and converted through the palette; the scene of the mode is
+// drawn into the RGB frame; the pages and message lines go over it; the result is expanded
+// into the output frame.
+#include "orvane/screen/screen.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvane::screen {
+namespace {
+
+// The energy gauge's scale per drive class (0 for a class of 16 or more).
+constexpr std::uint32_t kDriveFactors[16] = {0,   2047, 2047, 1023, 682, 511, 409, 341,
+                                             292, 255,  2047, 1023, 682, 511, 2047, 0};
+constexpr std::int32_t kGaugeY = 161;
+constexpr std::int32_t kGaugeBase = 173;  // the gauges' top row when empty
+
+// The console's scanner picture: secondary number 254 + zoom.
+constexpr std::size_t kScannerPictures = 254;
+constexpr std::int32_t kScannerX = 101, kScannerY = 175;
+
+}  // namespace
+
+void Screen::draw(const flight::Flight& player, ViewRecord view, model_viewer::ModelViewer* model_front) {
+    const bool docked = player.mode == flight::Mode::Docked;
+    const bool dying = player.death && player.death->phase == death::DeathPhase::Exploding;
+    const std::uint32_t space = space_colour.value_or(background);
+
+    // The console panel into an empty indexed frame.
+    std::fill(indexed.begin(), indexed.end(), std::uint8_t{0});
+    console_panel.blit(indexed, 0, kViewHeight);
+
+    prepare_model_front(model_front, space);
+    view.camera_flag = camera_flag;
+
+    // The console layout: the station console while docked, unless the docked pages or the
+    // status view ask for the flight console.
+    if (docked && !station_pages && !ship_panel.present()) {
+        console.apply_station(view.controls);
+    } else {
+        const std::size_t zoom = scanner ? (scanner->zoom & 7) : 0;
+        if (const auto& picture = secondary[kScannerPictures + zoom]) picture->blit(indexed, kScannerX, kScannerY);
+        console::Status status = console_status;
+        if (const auto mountings = ship_mountings(model_front, player.ship); mountings && *mountings >= 3)
+            status.mounts = std::max<std::int8_t>(status.mounts, 3);
+        console.apply_flight(view.view, view.controls, status);
+        if (map_scene_open()) console.apply_map(map_toggles);
+    }
+    draw_console_icons();
+    if (!docked || ship_panel.present()) draw_gauges();
+
+    // Early conversion. While the lift draws over the last frame's 3D view, only the console
+    // rows are converted.
+    const std::size_t start = lift && !lift->lift_full ? kViewWords : 0;
+    for (std::size_t i = start; i < kFrameWords; ++i) rgb[i] = palette[indexed[i] & 0x7F];  // set-up keeps indices below 128
+    if (start == 0 && (!docked || station_pages)) std::fill_n(rgb.begin(), kViewWords, space);
+
+    // A map scene takes the whole frame, with its own expansion.
+    if (draw_map_scenes(model_front)) return;
+
+    if (!docked) {
+        if (station_pages) {
+            copy_cabin();
+            draw_docked_pages(false, model_front);
+        } else if (std::exchange(hyperspace, false)) {
+            draw_hyperspace_streaks();
+            if (hyperspace_elapsed >= arrival_threshold(hyperspace_total))
+                draw_jump_countdown("ARRIVAL IN", hyperspace_total - hyperspace_elapsed);
+        } else if (const auto frame = std::exchange(transit, std::nullopt); frame && model_front) {
+            draw_transit(*model_front, *frame);
+        } else {
+            // Also a transit frame taken without a model front.
+            draw_flight_view(player, view, model_front);
+        }
+    } else {
+        copy_cabin();
+        draw_docked_pages(true, model_front);
+    }
+
+    if (!docked || ship_panel.present()) {
+        draw_ship_panel(model_front);
+        draw_status_pages();
+    }
+    if (message_lines == 1 && (docked || (!dying && !profile))) draw_message_lines();
+
+    if (dying) std::fill(rgb.begin() + kViewWords, rgb.end(), 0u);
+    recompose();
+}
+
+void Screen::draw_console_icons() {
+    for (const console::Slot& slot : console.slots()) {
+        if (slot.visible == 0 || slot.state > 9) continue;
+        const std::uint16_t b = slot.bitmaps[slot.state];
+        if (b == 0 && slot.state == 0) continue;
+        if (b < secondary.size() && secondary[b]) secondary[b]->blit(indexed, slot.x, slot.y);
+    }
+}
+
+void Screen::draw_gauges() {
+    // The energy bar's height keeps the DOS engine's 16-bit wrap of the scaled charge.
+    const std::uint32_t e = energy >> 16;
+    const std::uint32_t f = drive < 16 ? kDriveFactors[drive] : 0;
+    const auto h = static_cast<std::int32_t>((((e * f) >> 8) & 0xffff) * 3 >> 14);
+    const auto heat_rows = static_cast<std::int32_t>((std::uint32_t{heat} * 12) >> 16);
+    if (gauges[0]) gauges[0]->blit_clipped(indexed, 249, kGaugeY, kGaugeBase - h);
+    if (gauges[1]) gauges[1]->blit_clipped(indexed, 242, kGaugeY, kGaugeBase - heat_rows);
+    if (gauges[2]) gauges[2]->blit_clipped(indexed, 237, kGaugeY, kGaugeBase);
+}
+
+void Screen::copy_cabin() { std::copy_n(cabins[cabin].begin(), kViewWords, rgb.begin()); }
+
+// The first page state present: the journal issue (which drops the docked page too), the
+// docked page (docked: with the ship information page after it), the market.
+void Screen::draw_docked_pages(bool with_ship_view, model_viewer::ModelViewer* model_front) {
+    if (issue) {
+        const IssueView page = std::move(*issue);
+        issue.reset();
+        dock.reset();
+        draw_issue(page);
+    } else if (dock) {
+        const station::DockView page = std::move(*dock);
+        dock.reset();
+        draw_dock(page);
+        if (with_ship_view && ship_view) {
+            const ShipViewFrame frame = std::move(*ship_view);
+            ship_view.reset();
+            draw_ship_view(frame, model_front);
+        }
+    } else if (market) {
+        draw_market();
+    }
+}
+
+// ---- Work of other subsystems, called here once it is built -----------------------------
+
+// The model front's colour and surface settings for the frame.
+void Screen::prepare_model_front(model_viewer::ModelViewer*, std::uint32_t) const {}
+
+// The mounting count of the ship's statistics in the model front.
+std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelViewer*, std::uint32_t) const {
+    return std::nullopt;
+}
+
+// Whether a system map, route map or planet page scene is set.
+bool Screen::map_scene_open() const { return false; }
+
+// The system map, route map and planet page scenes, which end the frame when drawn.
+bool Screen::draw_map_scenes(model_viewer::ModelViewer*) { return false; }
+
+void Screen::draw_hyperspace_streaks() {}
+void Screen::draw_transit(model_viewer::ModelViewer&, std::uint16_t) {}
+void Screen::draw_flight_view(const flight::Flight&, const ViewRecord&, model_viewer::ModelViewer*) {}
+void Screen::draw_ship_panel(model_viewer::ModelViewer*) {}
+void Screen::draw_status_pages() {}
+void Screen::draw_issue(const IssueView&) {}
+void Screen::draw_dock(const station::DockView&) {}
+void Screen::draw_market() {}
+void Screen::draw_ship_view(const ShipViewFrame&, model_viewer::ModelViewer*) {}
+void Screen::draw_jump_countdown(std::string_view, double) {}
+
+}  // namespace orvane::screen

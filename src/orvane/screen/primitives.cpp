@@ -1,0 +1,164 @@
+// Text and fill primitives of the Screen: texts in the DOS game's font, the flat polygon
+// and the circle outline, drawn straight into the RGB frame.
+#include "orvane/screen/screen.hpp"
+
+#include "orv_core/base/text.hpp"
+#include "orv_core/render/model_dot.hpp"
+#include "orv_core/fixed/wrapping.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace orvane::screen {
+namespace {
+
+namespace fx = orv_core::fixed;
+
+constexpr std::int64_t kLastPenStart = 315;  // no glyph starts beyond this column
+constexpr std::int32_t kLastViewRow = kViewHeight - 1;
+constexpr std::int32_t kMaxLinePoints = 4096;
+
+// A double as an integer column, saturating.
+std::int64_t saturate(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) return std::numeric_limits<std::int64_t>::min();
+    if (v >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(v);
+}
+
+void put_view(std::span<std::uint32_t> rgb, std::int64_t x, std::int64_t y, std::uint32_t value) {
+    if (x >= 0 && x < kWidth && y >= 0 && y <= kLastViewRow) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
+}
+
+// The edge a -> b as a line of points, both ends included, at most 4,096 points. The DOS
+// engine's 32-bit words wrap, so far-apart end points give a wrapped (but defined) line.
+void outline(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value) {
+    using fx::wrapping_add;
+    using fx::wrapping_sub;
+    const std::int32_t dx = fx::wrapping_abs(wrapping_sub(b.x, a.x));
+    const std::int32_t dy = fx::wrapping_abs(wrapping_sub(b.y, a.y));
+    const std::int32_t sx = a.x < b.x ? 1 : -1;
+    const std::int32_t sy = a.y < b.y ? 1 : -1;
+    std::int32_t err = wrapping_sub(dx, dy);
+    std::int32_t x = a.x, y = a.y;
+    for (std::int32_t n = 0; n < kMaxLinePoints; ++n) {
+        put_view(rgb, x, y, value);
+        if (x == b.x && y == b.y) break;
+        const std::int32_t e2 = wrapping_add(err, err);
+        if (e2 >= fx::wrapping_neg(dy)) {
+            err = wrapping_sub(err, dy);
+            x = wrapping_add(x, sx);
+        }
+        if (e2 <= dx) {
+            err = wrapping_add(err, dx);
+            y = wrapping_add(y, sy);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> font_bytes(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<std::uint8_t>(text[i]);
+        if (b < 0x80) {
+            out.push_back(b >= 32 && b <= 126 ? b : '?');
+            ++i;
+        } else {
+            out.push_back('?');
+            i += orv_core::text::character_length(text, i);
+        }
+    }
+    return out;
+}
+
+void Screen::text_bytes_rows(std::int32_t x, std::int32_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour,
+                             std::int32_t first_row, std::int32_t end_row) {
+    // Colours above the low palette are never passed; such a text is not drawn.
+    if (colour >= palette.size()) return;
+    const std::uint32_t value = palette[colour];
+    const std::int64_t top = std::max<std::int64_t>(first_row, 0), bottom = std::min<std::int64_t>(end_row, kHeight);
+    std::int64_t pen = x;
+    for (std::uint8_t b : bytes) {
+        if (pen > kLastPenStart) break;
+        if (b < indexed::kFirstCharacter || b - indexed::kFirstCharacter >= indexed::kGlyphCount) continue;
+        const indexed::Glyph& glyph = font.glyphs()[b - indexed::kFirstCharacter];
+        for (std::int64_t r = 0; r < 9; ++r) {
+            const std::int64_t row = std::int64_t{y} + r;
+            if (row < top || row >= bottom) continue;
+            std::uint32_t bits = glyph.row(static_cast<std::size_t>(r));
+            while (bits != 0) {
+                const int k = std::countl_zero(static_cast<std::uint8_t>(bits));
+                bits &= ~(0x80u >> k);
+                const std::int64_t column = pen + k;
+                if (column >= 0 && column < kWidth) rgb[static_cast<std::size_t>(row * kWidth + column)] = value;
+            }
+        }
+        pen += glyph.advance();
+    }
+}
+
+void Screen::text_screen(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour) {
+    text_bytes_rows(x, y, font_bytes(text), colour, 0, kHeight);
+}
+
+void Screen::text_clipped(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour) {
+    text_bytes_rows(x, y, font_bytes(text), colour, 0, kHeight);
+}
+
+std::uint64_t Screen::text_width(std::span<const std::uint8_t> bytes) const {
+    const auto width = font.width(bytes);
+    return width.ok() ? *width : 0;
+}
+
+std::optional<std::uint8_t> Screen::glyph_advance(std::uint8_t byte) const {
+    const auto glyph = font.glyph(byte);
+    if (!glyph) return std::nullopt;
+    return glyph->advance();
+}
+
+void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> vertices, std::uint32_t value) {
+    const std::size_t n = vertices.size();
+    if (n == 0) return;
+    const auto [low, high] = std::minmax_element(vertices.begin(), vertices.end(),
+                                                 [](const Point& a, const Point& b) { return a.y < b.y; });
+    const std::int32_t y_lo = std::max(low->y, 0), y_hi = std::min(high->y, kLastViewRow);
+
+    std::vector<double> crossings;
+    crossings.reserve(n);
+    for (std::int32_t y = y_lo; y <= y_hi; ++y) {
+        const double yc = y + 0.5;
+        crossings.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point a = vertices[i], b = vertices[(i + 1) % n];
+            if ((a.y <= yc) == (b.y <= yc)) continue;
+            // The DOS engine takes the x difference in 32-bit words, which wrap.
+            const double dx = fx::wrapping_sub(b.x, a.x);
+            crossings.push_back(a.x + dx * (yc - a.y) / (static_cast<double>(b.y) - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            const std::int64_t first = std::max<std::int64_t>(saturate(std::ceil(crossings[k] - 0.5)), 0);
+            const std::int64_t last = std::min<std::int64_t>(saturate(std::floor(crossings[k + 1] - 0.5)), kWidth - 1);
+            for (std::int64_t x = first; x <= last; ++x) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) outline(rgb, vertices[i], vertices[(i + 1) % n], value);
+}
+
+void Screen::circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour) {
+    if (colour >= palette.size()) return;
+    const std::uint32_t value = palette[colour];
+    for (const orv_core::model_dot::Span& span : orv_core::model_dot::circle(cx, cy, diameter)) {
+        if (span.row < 0 || span.row > kLastViewRow) continue;
+        const std::int64_t first = std::max<std::int64_t>(span.x, 0);
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t{span.x} + span.width, kWidth);
+        for (std::int64_t x = first; x < end; ++x) rgb[static_cast<std::size_t>(span.row * kWidth + x)] = value;
+    }
+}
+
+}  // namespace orvane::screen

@@ -1,0 +1,287 @@
+// The game's frame owner: the indexed 320x200 frame, the RGB frame and the 640x480 output
+// frame, with everything the frame composer draws from: the low palette, the DOS game's
+// font, the console panel and the other bitmaps, the cockpit pictures, the console icon
+// layout, the message log, and the page, scene and flight-view states that the main loop
+// fills before each `draw`. Built once per game from the content cache; nothing in it is
+// shared between threads.
+//
+// The record's fields are public: the main loop sets the per-frame inputs, and the drawers
+// of the pages, scenes and the flight view read and write the frames directly. States the
+// composer takes (`issue`, `dock`, `ship_view`, `hyperspace`, `transit` and the flight
+// view's one-frame requests) are cleared when they are drawn, so the main loop sets them
+// again for every frame that is to show them; the others stay until the main loop clears
+// them.
+#pragma once
+
+#include "orv_content/cache/archive.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/result.hpp"
+#include "orv_core/traffic/pads.hpp"
+#include "orv_core/world/status.hpp"
+#include "orvane/camera/camera.hpp"
+#include "orvane/combat_computer/combat_computer.hpp"
+#include "orvane/console/console.hpp"
+#include "orvane/flight/flight.hpp"
+#include "orvane/indexed/font.hpp"
+#include "orvane/indexed/image.hpp"
+#include "orvane/intro_text/intro_text.hpp"
+#include "orvane/messages/messages.hpp"
+#include "orvane/scanner/scanner.hpp"
+#include "orvane/station/dock_view.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvane::model_viewer {
+class ModelViewer;
+}
+
+namespace orvane::screen {
+
+inline constexpr std::int32_t kWidth = 320;
+inline constexpr std::int32_t kHeight = 200;
+inline constexpr std::int32_t kViewHeight = 158;  // rows 0..157 are the 3D view, 158..199 the console
+inline constexpr std::size_t kViewWords = 50'560;
+inline constexpr std::size_t kFrameWords = 64'000;
+inline constexpr std::int32_t kOutputWidth = 640;
+inline constexpr std::int32_t kOutputHeight = 480;
+inline constexpr std::size_t kOutputWords = 307'200;
+inline constexpr std::uint32_t kPanelWidth = 320;
+inline constexpr std::uint32_t kPanelHeight = 43;
+inline constexpr std::size_t kCabins = 6;
+inline constexpr std::size_t kSecondaryEntries = 347;  // numbers 96..346 are secondary assets 000..250
+inline constexpr std::size_t kFirstSecondary = 96;
+inline constexpr std::size_t kPrimaryEntries = 43;     // primary assets 000..042
+
+// A 320x158 RGB cockpit picture, rows top first, 0x00RRGGBB words.
+using Cabin = std::vector<std::uint32_t>;
+
+// The page states of the journal issue, the ship information page and the market: empty
+// until their pages are built; the composer only tests for them and hands them on.
+struct IssueView {};
+struct ShipViewFrame {};
+struct MarketView {};
+
+// The status view's ship scene. Only its kind stands here yet: 2 when the status view is
+// closed (no panel), 1 or 0 for a panel with or without captions.
+struct ShipPanel {
+    std::uint8_t kind = 2;
+    bool present() const { return kind != 2; }
+};
+
+// The station lift scene. Only `lift_full` stands here yet: when it is clear, the lift
+// draws over the previous frame's 3D view and the outside world is not drawn.
+struct Lift {
+    bool lift_full = false;
+};
+
+// The mission tracker request: two lines and a flag.
+struct Tracker {
+    std::string first;
+    std::string second;
+    bool flag = false;
+};
+
+// The random word of the world pass, kept per game tick.
+struct TickCache {
+    std::uint64_t ticks = 0;
+    std::uint64_t seed = 0;
+};
+
+// The main loop's view record of a frame.
+struct ViewRecord {
+    console::Controls controls;
+    camera::ViewMode view = camera::ViewMode::Front;
+    bool labels = false;            // the text-labels switch
+    std::uint8_t camera_flag = 0;   // overwritten with Screen::camera_flag before anything reads it
+};
+
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+// A text as font bytes, one a character: 32..126 keep their code, every other character
+// (controls, 127, anything outside ASCII, a byte of invalid UTF-8) becomes "?".
+std::vector<std::uint8_t> font_bytes(std::string_view text);
+
+// A 320x158 cockpit picture from its PNG: palette and low-depth pictures expanded, 16-bit
+// channels cut to 8, alpha ignored. Refused: "Cabin PNG: {}" (the header), "Expected a
+// bounded 320x158 cabin PNG.", "Cabin pixels: {}", "Cabin PNG did not expand to RGB/RGBA.".
+orv_core::Result<Cabin> decode_cabin(std::span<const std::uint8_t> png);
+
+// The indexed bitmap `id` when its manifest record is of the indexed-bitmap kind, its
+// payload is present and the picture is bounded in the low palette; otherwise nothing.
+std::optional<indexed::IndexedImage> indexed_bitmap(const orv_content::AssetLookup& cache, std::string_view id);
+
+// When the arrival countdown shows during a hyperspace jump of `total` seconds: half the
+// total, at most 2.2 s; 0 for a negative or non-finite total.
+double arrival_threshold(double total);
+
+class Screen {
+public:
+    // Set-up from the content cache. Refused, in this order: no console panel record ("Cache
+    // lacks the original console panel."); a panel record that is not a 320x43 indexed
+    // bitmap ("Invalid original console panel descriptor."); a missing panel, cabin 0, font
+    // or palette ("The game content lacks {}; check the game files in the launcher."); a
+    // panel that is not 13,760 bytes below 128; then the palette's, the font's and cabin
+    // 0's own refusals. Everything else that is missing or invalid is left absent.
+    static orv_core::Result<Screen> create(const orv_content::VerifiedCache& cache);
+    static orv_core::Result<Screen> create(const orv_content::AssetLookup& cache);
+    // A Screen from the four assets it cannot do without, every other field at its initial
+    // value (one cockpit picture, no bitmaps).
+    static orv_core::Result<Screen> from_assets(std::span<const std::uint8_t> cabin0_png,
+                                                std::span<const std::uint8_t> font_bytes,
+                                                indexed::IndexedImage console_panel,
+                                                const std::array<std::uint32_t, 128>& palette);
+
+    // The cockpit picture for a ship model and its statistics value (offset 6 of the hull's
+    // statistics block, none without statistics): 5 for model 52, else by the value's
+    // bands 32, 75, 300 and 1000; at most the last picture held.
+    void select_cabin(std::uint32_t model, std::optional<std::int16_t> value);
+    // `output` anew from `rgb`.
+    void recompose();
+    std::optional<console::Click> console_click(std::uint32_t x, std::uint32_t y) const;
+    void tick_messages(std::uint32_t amount);
+    bool scroll_messages(bool older);
+
+    // Composes one frame: the console into the indexed frame, the scene of the mode into
+    // the RGB frame, the pages and message lines over it, and the output expansion.
+    void draw(const flight::Flight& player, ViewRecord view, model_viewer::ModelViewer* model_front);
+
+    // ---- Text and fill primitives: straight into `rgb`, colours through `palette`. ----
+    // Font bytes with their top row at y, keeping rows first_row <= row < end_row and
+    // columns 0..319. No glyph starts beyond x 315; bytes without a glyph are skipped.
+    void text_bytes_rows(std::int32_t x, std::int32_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour,
+                         std::int32_t first_row, std::int32_t end_row);
+    // A text converted to font bytes, drawn over rows 0..199.
+    void text_screen(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour);
+    // The same as text_screen (the composer's and pages' form).
+    void text_clipped(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour);
+    // The sum of the advances; 0 when a byte has no glyph.
+    std::uint64_t text_width(std::span<const std::uint8_t> bytes) const;
+    std::optional<std::uint8_t> glyph_advance(std::uint8_t byte) const;
+    // A filled and outlined polygon (even-odd per row) in rows 0..157, in an RGB word.
+    static void fill_value(std::span<std::uint32_t> rgb, std::span<const Point> vertices, std::uint32_t value);
+    // A circle outline in rows 0..157.
+    void circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour);
+
+    // ---- Drawers of the docked pages and the hyperspace countdown, built with their
+    // pages; until then they draw nothing. ----
+    void draw_issue(const IssueView& issue);
+    void draw_dock(const station::DockView& dock);
+    void draw_market();
+    void draw_ship_view(const ShipViewFrame& frame, model_viewer::ModelViewer* model_front);
+    void draw_jump_countdown(std::string_view caption, double seconds);
+
+    // ---- Frames and drawing resources ----
+    std::vector<std::uint8_t> indexed;   // 64,000 low-palette indices, row-major
+    std::vector<std::uint32_t> rgb;      // 64,000 words 0x00RRGGBB
+    std::vector<std::uint32_t> output;   // 640x480 words for the presenter
+    std::array<std::uint32_t, 128> palette{};
+    indexed::BitmapFont font;
+    indexed::IndexedImage console_panel;
+    std::vector<Cabin> cabins;
+    std::size_t cabin = 0;
+
+    // ---- Bitmaps: each absent when its asset is missing or invalid ----
+    std::vector<std::optional<indexed::IndexedImage>> secondary;  // by number; 0..95 always absent
+    std::vector<std::optional<indexed::IndexedImage>> primary;
+    std::array<std::optional<indexed::IndexedImage>, 6> mastheads;
+    std::array<std::optional<indexed::IndexedImage>, 3> gauges;       // energy, heat, frame
+    std::array<std::optional<indexed::IndexedImage>, 3> list_icons;
+    std::optional<indexed::IndexedImage> box_bitmap;
+    std::optional<indexed::IndexedImage> check_on;
+    std::optional<indexed::IndexedImage> check_off;
+    std::optional<indexed::IndexedImage> intro_logo;
+    std::optional<intro_text::IntroText> intro_text;
+    std::optional<combat_computer::NpcIcon> npc_icon;
+    std::optional<combat_computer::NpcIcon> npc_icon_pressed;
+    std::optional<orv_core::pads::Pads> pads;
+
+    // ---- Console and message log ----
+    console::Console console;
+    console::Status console_status;
+    messages::MessageLog messages;
+    std::string stamp;  // the current date line; may be empty
+
+    // ---- Page and scene states ----
+    std::optional<IssueView> issue;             // taken
+    std::optional<station::DockView> dock;      // taken
+    std::optional<ShipViewFrame> ship_view;     // taken
+    std::optional<MarketView> market;
+    std::optional<orv_core::status::Profile> profile;
+    std::vector<std::pair<std::string, std::uint16_t>> cargo_rows;  // (name, tonnes)
+    std::optional<Tracker> tracker;             // taken
+    ShipPanel ship_panel;
+
+    // ---- Flight-view inputs ----
+    std::optional<std::array<double, 3>> light;
+    std::optional<Lift> lift;
+    std::optional<scanner::View> scanner;
+    std::optional<std::uint32_t> space_colour;  // overrides `background` when set
+    std::optional<TickCache> tick_cache;
+    std::uint64_t seed = 0x456789ab12345678;
+    std::optional<std::vector<std::uint32_t>> saved_view;  // 50,560 words of the last flight view
+    bool hyperspace = false;                    // taken
+    double hyperspace_elapsed = 0;
+    double hyperspace_total = 0;
+    std::optional<std::pair<double, double>> arrival;  // taken
+    std::optional<double> charging;             // taken
+    std::optional<std::uint16_t> transit;       // taken
+    std::array<std::uint8_t, 4> lasers{};       // front, rear, top turret, bottom turret
+    std::uint32_t energy = 0;
+    std::uint16_t heat = 0;
+    std::uint8_t drive = 0;
+
+    // ---- Flags and small values ----
+    std::uint32_t background = 0x0c0c4c;  // the empty 3D view and the streaks
+    std::int32_t surface_word = 1;
+    std::uint8_t backdrop = 1;
+    std::uint8_t world_flag = 1;
+    std::uint8_t camera_flag = 1;
+    std::uint8_t station_pages = 0;  // in flight: the docked pages over the cockpit; docked: the flight console
+    std::uint8_t ring = 0;
+    std::uint8_t blink = 0;
+    std::uint8_t targeter = 0;
+    std::uint8_t sight_style = 2;
+    std::array<std::uint8_t, 5> map_toggles{};
+    std::uint8_t laser_sight = 0;
+    std::uint8_t velocity_markers = 0;
+    std::uint8_t npc_button = 0;
+    std::uint8_t npc_list = 0;
+    std::uint8_t mission_fixes = 0;
+    std::uint8_t message_lines = 1;
+    std::uint8_t intro_flag = 0;
+
+private:
+    Screen(indexed::BitmapFont font, indexed::IndexedImage panel, const std::array<std::uint32_t, 128>& palette,
+           Cabin cabin0);
+
+    // The frame composer's steps (composer.cpp).
+    void draw_console_icons();
+    void draw_gauges();
+    void draw_docked_pages(bool with_ship_view, model_viewer::ModelViewer* model_front);
+    void draw_message_lines();
+    void copy_cabin();
+
+    // Work of the model front, the scenes, the flight view and the status view, done where
+    // the composer calls it once those are built; until then each does nothing.
+    void prepare_model_front(model_viewer::ModelViewer* model_front, std::uint32_t space) const;
+    std::optional<std::uint8_t> ship_mountings(const model_viewer::ModelViewer* model_front, std::uint32_t ship) const;
+    bool map_scene_open() const;
+    bool draw_map_scenes(model_viewer::ModelViewer* model_front);
+    void draw_hyperspace_streaks();
+    void draw_transit(model_viewer::ModelViewer& model_front, std::uint16_t frame);
+    void draw_flight_view(const flight::Flight& player, const ViewRecord& view, model_viewer::ModelViewer* model_front);
+    void draw_ship_panel(model_viewer::ModelViewer* model_front);
+    void draw_status_pages();
+};
+
+}  // namespace orvane::screen
