@@ -97,17 +97,4 @@ float to_f32(double value) {
     return static_cast<float>(value);
 }
 
-std::uint64_t to_u64_saturating(double value) {
-    if (!(value > 0)) return 0;  // negative values and not-a-number
-    if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
-}
-
-std::int32_t to_i32_saturating(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 }  // namespace orv_core::decimal

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -33,9 +35,30 @@ std::optional<float> parse_f32(std::string_view text);
 
 // Float to narrower numbers as the game converts them: rounded to the nearest float
 // (infinite beyond the float range); truncated toward zero and saturated at the ends of
-// the integer range, not-a-number giving 0.
+// the integer range, not-a-number giving 0. Never undefined, whatever the float.
 float to_f32(double value);
-std::uint64_t to_u64_saturating(double value);
-std::int32_t to_i32_saturating(double value);
+
+template <std::integral I>
+    requires(!std::same_as<I, bool>)
+I to_saturating(double value) {
+    if (std::isnan(value)) return 0;
+    // The bounds are powers of two, exact in a double: -2^(n-1) or 0, and 2^(n-1) or 2^n.
+    constexpr double kLow = static_cast<double>(std::numeric_limits<I>::min());
+    constexpr double kHigh = static_cast<double>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
+    if (value <= kLow) return std::numeric_limits<I>::min();
+    if (value >= kHigh) return std::numeric_limits<I>::max();
+    return static_cast<I>(value);  // truncates toward zero
+}
+
+// The same after rounding halves away from zero (positions and orientation words).
+template <std::integral I>
+    requires(!std::same_as<I, bool>)
+I round_saturating(double value) {
+    return to_saturating<I>(std::round(value));
+}
+
+inline std::uint64_t to_u64_saturating(double value) { return to_saturating<std::uint64_t>(value); }
+inline std::int32_t to_i32_saturating(double value) { return to_saturating<std::int32_t>(value); }
+inline std::int64_t to_i64_saturating(double value) { return to_saturating<std::int64_t>(value); }
 
 }  // namespace orv_core::decimal

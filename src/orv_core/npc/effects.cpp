@@ -1,7 +1,7 @@
 #include "orv_core/npc/effects.hpp"
 
 #include "orv_core/base/format.hpp"
-#include "orv_core/fixed/float_cast.hpp"
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/json/members.hpp"
 #include "orv_core/world/physics.hpp"
@@ -46,7 +46,7 @@ Vector normalised(const Vector& v, const Vector& fallback = {0, 0, 1}) {
     return {v[0] / n, v[1] / n, v[2] / n};
 }
 
-std::int32_t velocity_word(double v) { return fixed::round_saturate<std::int32_t>(v / kVelocityUnit); }
+std::int32_t velocity_word(double v) { return decimal::round_saturating<std::int32_t>(v / kVelocityUnit); }
 
 physics::Triple32 velocity_words(const Vector& v) {
     return {velocity_word(v[0]), velocity_word(v[1]), velocity_word(v[2])};

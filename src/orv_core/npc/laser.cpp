@@ -1,6 +1,6 @@
 #include "orv_core/npc/laser.hpp"
 
-#include "orv_core/fixed/float_cast.hpp"
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/json/members.hpp"
 #include "orv_core/render/model_math.hpp"
@@ -135,7 +135,7 @@ std::optional<Hit> hit(const Triple64& origin, const std::array<double, 3>& dire
         h.distance = entry;
         for (std::size_t axis = 0; axis < 3; ++axis)
             h.point[axis] =
-                fixed::round_saturate<std::int64_t>(static_cast<double>(origin[axis]) + direction[axis] * entry);
+                decimal::round_saturating<std::int64_t>(static_cast<double>(origin[axis]) + direction[axis] * entry);
         held = h;
     }
     return held;

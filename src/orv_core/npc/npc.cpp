@@ -1,6 +1,6 @@
 #include "orv_core/npc/npc.hpp"
 
-#include "orv_core/fixed/float_cast.hpp"
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/json/members.hpp"
 
 #include <algorithm>
@@ -165,7 +165,7 @@ static_assert(decltype(kShipMembers)::size() == 83);
 ShotMark ShotMark::of(std::uint8_t code, std::optional<double> distance) {
     ShotMark mark{code, kMiss, kShown};
     if (distance)
-        mark.length = static_cast<std::uint16_t>(fixed::saturate<std::uint64_t>(std::max(*distance, 0.0)) >> 7);
+        mark.length = static_cast<std::uint16_t>(decimal::to_saturating<std::uint64_t>(std::max(*distance, 0.0)) >> 7);
     return mark;
 }
 

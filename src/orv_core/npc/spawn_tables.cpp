@@ -1,6 +1,6 @@
 #include "orv_core/npc/spawn_tables.hpp"
 
-#include "orv_core/fixed/float_cast.hpp"
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ Triple64 ring_place(const Triple64& centre, double distance, double angle, doubl
     const double offsets[3] = {distance * std::cos(angle), height, distance * std::sin(angle)};
     Triple64 out{};
     for (std::size_t i = 0; i < 3; ++i)
-        out[i] = fixed::wrapping_add(centre[i], fixed::saturate<std::int64_t>(offsets[i]));
+        out[i] = fixed::wrapping_add(centre[i], decimal::to_saturating<std::int64_t>(offsets[i]));
     return out;
 }
 

@@ -457,7 +457,7 @@ std::string round_trip(std::string_view text) {
     if (!e) return e.error().text;
     json::Writer w(json::Writer::Style::Compact);
     e->write_json(w);
-    return w.text();
+    return *w.text();
 }
 
 TEST(EffectJson, SavedForms) {

@@ -105,7 +105,7 @@ std::string round_trip(std::string_view text) {
     if (!value) return value.error().text;
     json::Writer w(json::Writer::Style::Compact);
     value->write_json(w);
-    return w.text();
+    return *w.text();
 }
 
 TEST(Laser, SavedForms) {

@@ -173,7 +173,7 @@ std::string round_trip(std::string_view text) {
     if (!value) return value.error().text;
     json::Writer w(json::Writer::Style::Compact);
     value->write_json(w);
-    return w.text();
+    return *w.text();
 }
 
 const std::string kLegalText =

@@ -98,14 +98,14 @@ TEST(NpcScenario, PirateDowningATrader) {
     // Saved forms and back.
     json::Writer ship_text;
     write_list(ship_text, ships);
-    const auto ships_back = json::read_document<std::vector<NpcShip>>(ship_text.document(), &read_list);
+    const auto ships_back = json::read_document<std::vector<NpcShip>>(*ship_text.document(), &read_list);
     ASSERT_TRUE(ships_back) << ships_back.error().text;
     EXPECT_EQ(*ships_back, ships);
 
     json::Writer effect_text;
     const auto saved = table.to_vec();
     effects::write_list(effect_text, saved);
-    const auto effects_back = json::read_document<std::vector<effects::Effect>>(effect_text.document(), &effects::read_list);
+    const auto effects_back = json::read_document<std::vector<effects::Effect>>(*effect_text.document(), &effects::read_list);
     ASSERT_TRUE(effects_back) << effects_back.error().text;
     EXPECT_EQ(*effects_back, saved);
     EXPECT_TRUE(effects::validate_saved(*effects_back));
@@ -113,13 +113,13 @@ TEST(NpcScenario, PirateDowningATrader) {
 
     json::Writer legal_text;
     legal.write_json(legal_text);
-    EXPECT_EQ(*json::read_document<Legal>(legal_text.document(), &Legal::read_json), legal);
+    EXPECT_EQ(*json::read_document<Legal>(*legal_text.document(), &Legal::read_json), legal);
     json::Writer career_text;
     career.write_json(career_text);
-    EXPECT_EQ(*json::read_document<Career>(career_text.document(), &Career::read_json), career);
+    EXPECT_EQ(*json::read_document<Career>(*career_text.document(), &Career::read_json), career);
 
-    const std::string all = ship_text.document() + effect_text.document() + legal_text.document() +
-                            career_text.document() + format("{} {}\n", rng.a, rng.b);
+    const std::string all = *ship_text.document() + *effect_text.document() + *legal_text.document() +
+                            *career_text.document() + format("{} {}\n", rng.a, rng.b);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(all.data()), all.size());
     EXPECT_EQ(sha256::hex(sha256::digest(bytes)), "59364281c2442a03346274f0d749264e0145c59ae7363a4ca48fb06cd61495da");
 }

@@ -18,7 +18,7 @@ Result<NpcShip> read(std::string_view text) { return json::read_document<NpcShip
 std::string write(const NpcShip& ship) {
     json::Writer w(json::Writer::Style::Compact);
     ship.write_json(w);
-    return w.text();
+    return *w.text();
 }
 
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
@@ -136,7 +136,7 @@ TEST(NpcShipJson, RoundTripKeepsEverySavedField) {
     // The pretty writer gives the same record back too.
     json::Writer pretty;
     s.write_json(pretty);
-    back = read(pretty.document());
+    back = read(*pretty.document());
     ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(*back, s);
 }
@@ -240,7 +240,7 @@ TEST(NpcShipJson, List) {
     const std::vector<NpcShip> ships = {full_ship(), *read(orv_test::npc::required_ship_json("Adder 2"))};
     json::Writer w(json::Writer::Style::Compact);
     write_list(w, ships);
-    auto back = json::read_document<std::vector<NpcShip>>(w.text(), &read_list);
+    auto back = json::read_document<std::vector<NpcShip>>(*w.text(), &read_list);
     ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(*back, ships);
     auto bad = json::read_document<std::vector<NpcShip>>("[" + orv_test::npc::required_ship_json() + ",3]", &read_list);
