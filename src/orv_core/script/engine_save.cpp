@@ -3,6 +3,7 @@
 // operations check every slot and word number against them.
 #include "orv_core/script/engine.hpp"
 
+#include "orv_core/json/arrays.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
 
@@ -147,11 +148,7 @@ void Engine::write_json(json::Writer& out) const {
                 for (const Instance& in : instances) write_instance(w, in);
                 w.end_array();
                 break;
-            case 3:
-                w.begin_array();
-                for (std::uint32_t t : timers) w.integer(t);
-                w.end_array();
-                break;
+            case 3: json::write_integers(w, timers); break;
             case 4: subscription_list::serialize(w, subscriptions); break;
             default: menu::write_json(w, menu); break;
         }
@@ -171,11 +168,7 @@ Result<Engine> Engine::read_json(json::Reader& in) {
                     e.instances.push_back(std::move(inst));
                     return {};
                 });
-            case 3:
-                return r.read_fixed(kTimers, "an array of length 8", [&](json::Reader& t, std::size_t k) -> Result<void> {
-                    ORV_TRY(e.timers[k], t.read_integer<std::uint32_t>());
-                    return {};
-                });
+            case 3: return json::read_integers(r, e.timers);
             case 4: { ORV_TRY(e.subscriptions, subscription_list::deserialize(r)); return {}; }
             default: { ORV_TRY(e.menu, menu::read_menu(r)); return {}; }
         }

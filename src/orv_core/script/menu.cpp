@@ -1,7 +1,7 @@
 #include "orv_core/script/menu.hpp"
 
-#include "orv_core/base/format.hpp"
 #include "orv_core/fixed/wrapping.hpp"
+#include "orv_core/json/arrays.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
 
@@ -26,21 +26,6 @@ constexpr json::Field kMenuFields[] = {
     {"header"}, {"entries"}, {"lines"}, {"rebuild"}, {"selected"},
 };
 
-template <std::size_t N>
-void write_words(json::Writer& w, const std::array<std::int32_t, N>& words) {
-    w.begin_array();
-    for (std::int32_t v : words) w.integer(v);
-    w.end_array();
-}
-
-template <std::size_t N>
-Result<void> read_words(json::Reader& r, std::array<std::int32_t, N>& out) {
-    return r.read_fixed(N, format("an array of length {}", N), [&](json::Reader& e, std::size_t k) -> Result<void> {
-        ORV_TRY(out[k], e.read_integer<std::int32_t>());
-        return {};
-    });
-}
-
 void write_entries(json::Writer& w, const std::vector<Entry>& entries) {
     w.begin_array();
     for (const Entry& e : entries) write_json(w, e);
@@ -61,10 +46,10 @@ void write_json(json::Writer& out, const Entry& entry) {
     json::write_record(out, kEntryFields, [&](json::Writer& w, std::size_t field) {
         switch (field) {
             case 0: w.integer(entry.code); break;
-            case 1: write_words(w, entry.words); break;
+            case 1: json::write_integers(w, entry.words); break;
             case 2: w.integer(entry.flags); break;
             case 3: w.integer(entry.ship); break;
-            default: write_words(w, entry.extra); break;
+            default: json::write_integers(w, entry.extra); break;
         }
     });
 }
@@ -84,7 +69,7 @@ void write_json(json::Writer& out, const Menu& menu) {
             case 0: w.boolean(menu.active); break;
             case 1: w.integer(menu.screen); break;
             case 2: w.integer(menu.title); break;
-            case 3: write_words(w, menu.words); break;
+            case 3: json::write_integers(w, menu.words); break;
             case 4: w.integer(menu.timer); break;
             case 5: w.boolean(menu.timed); break;
             case 6: write_json(w, menu.header); break;
@@ -106,10 +91,10 @@ Result<Entry> read_entry(json::Reader& in) {
     ORV_TRY_VOID(json::read_record(in, shape, [&](json::Reader& r, std::size_t field) -> Result<void> {
         switch (field) {
             case 0: { ORV_TRY(entry.code, r.read_integer<std::int32_t>()); return {}; }
-            case 1: return read_words(r, entry.words);
+            case 1: return json::read_integers(r, entry.words);
             case 2: { ORV_TRY(entry.flags, r.read_integer<std::int32_t>()); return {}; }
             case 3: { ORV_TRY(entry.ship, r.read_integer<std::int32_t>()); return {}; }
-            default: return read_words(r, entry.extra);
+            default: return json::read_integers(r, entry.extra);
         }
     }));
     return entry;
@@ -137,7 +122,7 @@ Result<Menu> read_menu(json::Reader& in) {
             case 0: { ORV_TRY(menu.active, r.read_bool()); return {}; }
             case 1: { ORV_TRY(menu.screen, r.read_integer<std::int32_t>()); return {}; }
             case 2: { ORV_TRY(menu.title, r.read_integer<std::int32_t>()); return {}; }
-            case 3: return read_words(r, menu.words);
+            case 3: return json::read_integers(r, menu.words);
             case 4: { ORV_TRY(menu.timer, r.read_integer<std::int32_t>()); return {}; }
             case 5: { ORV_TRY(menu.timed, r.read_bool()); return {}; }
             case 6: { ORV_TRY(menu.header, read_entry(r)); return {}; }

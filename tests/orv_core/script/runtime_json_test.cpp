@@ -32,7 +32,9 @@ template <class T, class Write>
 std::string compact(const T& value, Write write) {
     json::Writer w(json::Writer::Style::Compact);
     write(w, value);
-    return w.text();
+    auto text = w.text();
+    EXPECT_TRUE(text.ok());
+    return text.ok() ? *text : std::string();
 }
 
 std::string error_of(auto result) { return result.ok() ? "(read)" : result.error().text; }
@@ -115,7 +117,8 @@ TEST(ScriptRuntimeJson, ARoundTripKeepsAllButWhatIsNotSaved) {
 
     json::Writer w;
     s.write_json(w);
-    auto back = json::read_document<run::Scripts>(w.document(), run::Scripts::read_json);
+    ASSERT_TRUE(w.document().ok());
+    auto back = json::read_document<run::Scripts>(*w.document(), run::Scripts::read_json);
     ASSERT_TRUE(back.ok()) << back.error().text;
     EXPECT_FALSE(back->engine.current_event.has_value());
     EXPECT_EQ(back->engine.removed_object, 0);
@@ -128,7 +131,7 @@ TEST(ScriptRuntimeJson, ARoundTripKeepsAllButWhatIsNotSaved) {
     // Written again, the text is the same.
     json::Writer again;
     back->write_json(again);
-    EXPECT_EQ(again.document(), w.document());
+    EXPECT_EQ(*again.document(), *w.document());
 }
 
 TEST(ScriptRuntimeJson, OptionalAndDefaultedKeys) {

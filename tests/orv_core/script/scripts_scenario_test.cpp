@@ -141,7 +141,8 @@ TEST(ScriptsScenario, AMissionAndItsSubMissionSurviveTheSaveForm) {
     // Saved and read back.
     json::Writer w;
     a.scripts.write_json(w);
-    auto read = json::read_document<Scripts>(w.document(), Scripts::read_json);
+    ASSERT_TRUE(w.document().ok());
+    auto read = json::read_document<Scripts>(*w.document(), Scripts::read_json);
     ASSERT_TRUE(read.ok()) << read.error().text;
     Copy b{std::move(*read), a.game};
     EXPECT_TRUE(b.scripts == a.scripts);
