@@ -206,6 +206,9 @@ public:
 
     // --- statements and expressions (engine_statements.cpp) ---
     // Runs statements of the slot from `pos` until the code ends or the slot leaves its state.
+    // Fails after 1,048,576 statements without an end ("statement stream does not end"), and
+    // when script code runs inside script code more than 512 levels deep ("script code nests
+    // too deeply").
     Result<void> execute(const Image& image, Host& host, std::size_t slot, std::uint32_t& pos);
     Result<std::int32_t> evaluate(const Image& image, Host& host, std::uint32_t& pos, std::size_t slot);
     // Stores through the destination operand at `pos` and raises the store's event.
