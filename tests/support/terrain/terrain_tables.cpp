@@ -83,6 +83,7 @@ const Icosahedron& icosahedron() {
 
 const std::array<std::array<double, 3>, 12>& TerrainTables::corners() { return icosahedron().corners; }
 const std::array<std::array<int, 6>, 20>& TerrainTables::faces() { return icosahedron().faces; }
+const std::array<int, 30>& TerrainTables::edge_starts() { return icosahedron().edge_starts; }
 
 TerrainTables::TerrainTables() : bytes_(kSize, 0) {
     const Icosahedron& ico = icosahedron();

@@ -49,6 +49,7 @@ public:
     // The builder's icosahedron, in the order the tables hold it.
     static const std::array<std::array<double, 3>, 12>& corners();
     static const std::array<std::array<int, 6>, 20>& faces();  // c0, c1, c2, e0, e1, e2
+    static const std::array<int, 30>& edge_starts();
 
 private:
     Bytes bytes_;
