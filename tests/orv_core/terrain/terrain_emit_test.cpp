@@ -318,5 +318,32 @@ TEST(TerrainEmit, HazeShadeAndFailures) {
     EXPECT_EQ(full.queue.headers().size(), 2u);
 }
 
+TEST(TerrainEmit, DrawSurfaceRefusesColourTablesItCannotRead) {
+    struct Case {
+        const char* label;
+        TerrainTables tables;
+        std::uint32_t kind;
+    };
+    const Case kCases[] = {
+        {"a palette index above 8", TerrainTables(emit_tables(0)).mix32(3, Mix{12, 16, 0, 0}), 0},
+        {"tables that end inside the colour tables", TerrainTables(emit_tables(0)).truncate(5000), 0},
+        {"a kind record past the tables", emit_tables(0), 150},
+    };
+    for (const Case& c : kCases) {
+        const std::vector<std::uint8_t> tables = c.tables.bytes(), maps = TerrainMaps{}.bytes();
+        Terrain t = Terrain::create(tables, maps);
+        terrain::Planet p;
+        p.kind = c.kind;
+        p.centre = {0, 0, 30000};
+        p.axes = {Vec3{10000, 0, 0}, Vec3{0, 10000, 0}, Vec3{0, 0, 10000}};
+        Queue queue;
+        const std::vector<std::uint8_t> no_features{0, 0};
+        const terrain::Coded<terrain::DrawResult> r = draw_surface(t, p, no_features, {}, queue);
+        ASSERT_FALSE(r.ok()) << c.label;
+        EXPECT_EQ(r.code(), terrain::kCodeOutsideData) << c.label;
+        EXPECT_TRUE(queue.words.empty()) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace orv_core::terrain_emit
