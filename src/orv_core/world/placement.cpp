@@ -172,7 +172,8 @@ std::vector<std::uint8_t> Placement::create(PhysList& list, std::span<std::uint8
             r[kOnSurface] = 1;
             r[kPortIndex] = static_cast<std::uint8_t>(list.port_base - 1);
             le::set_u32(r, kRate, 0);
-            // Kept from the DOS engine's flow: a port that does not settle stays placed.
+            // As in the DOS engine a port that does not settle stays placed, where its
+            // parent's record put it; the answer names it so the caller can tell.
             if (!starport(list, slot, body.orbit_phase(), body.orbit_longitude())) unsettled.push_back(slot);
         } else {
             if (h != 0) r[kParent] = parent_slot;

@@ -25,9 +25,9 @@ using orv_test::terrain::TerrainMaps;
 using orv_test::terrain::TerrainTables;
 using Bytes = std::vector<std::uint8_t>;
 
-// A box from x = -10 to 30, y and z from -10 to 10, at scale 0: vertex 2 is (30, 0, 0),
-// 3 its mirror (-30, 0, 0); normals 2 (+x at vertex 2) and 3 (-x, its mirror at x = -30
-// would be too far, so -x has its own record), 4 (+y), 6 (-y), 8 (+z), 10 (-z), 12 (-x).
+// A box from x = -10 to 30, y and z from -10 to 10, at scale 0. Its faces are the planes
+// of normals 2 (+x through vertex 2 at (30, 0, 0)), 4 (+y), 6 (-y), 8 (+z), 10 (-z) and
+// 12 (-x through vertex 12 at (-10, 0, 0)); normal 3 mirrors normal 2 to x = -30.
 const Bytes kBoxVertices = vertex_records({{0, 0, 0, 0}, {0, 30, 0, 0}, {0, 0, 10, 0}, {0, 0, -10, 0},
                                            {0, 0, 0, 10}, {0, 0, 0, -10}, {0, -10, 0, 0}});
 const Bytes kBoxNormals = normal_records({{2, 64, 0, 0}, {4, 0, 64, 0}, {6, 0, -64, 0}, {8, 0, 0, 64},
@@ -55,10 +55,7 @@ Hull target_hull() {
     return t;
 }
 
-Query box_query(Vec3 at, const Bytes& program) {
-    (void)program;
-    return Query{kBoxVertices, kBoxNormals, 0, 0, at, 0};
-}
+Query box_query(Vec3 at) { return Query{kBoxVertices, kBoxNormals, 0, 0, at, 0}; }
 
 TEST(Surface, Outside) {
     struct Case {
@@ -79,7 +76,7 @@ TEST(Surface, Outside) {
         {1, {0, 0, 0}, 0, std::nullopt},
         {14, {0, 0, 0}, 0, std::nullopt},   // past the normal records
     };
-    for (const Case& c : kCases) EXPECT_EQ(outside(c.margin, c.normal, box_query(c.point, {})), c.want) << int(c.normal);
+    for (const Case& c : kCases) EXPECT_EQ(outside(c.margin, c.normal, box_query(c.point)), c.want) << int(c.normal);
     // A normal whose anchor lies past the vertex records.
     const Bytes far = normal_records({{40, 64, 0, 0}});
     EXPECT_EQ(outside(0, 2, Query{kBoxVertices, far, 0, 0, {}, 0}), std::nullopt);
@@ -117,7 +114,7 @@ TEST(Surface, StreamRecords) {
         World w;
         HitState state;
         std::uint8_t op = 0xEE;
-        const std::uint64_t r = w.scene().stream(state, op, box_query(c.at, c.program), c.program, target_hull(), 0);
+        const std::uint64_t r = w.scene().stream(state, op, box_query(c.at), c.program, target_hull(), 0);
         EXPECT_EQ(r, c.want) << c.label;
         EXPECT_EQ(state.running, c.running) << c.label;
         if (!is_error(r)) {
@@ -148,7 +145,7 @@ TEST(Surface, ConditionalRecords) {
         HitState state;
         std::uint8_t op = 0;
         const Bytes program = CollisionProgram{}.when(c.word, c.bit, c.wanted).planes(1, kBoxPlanes).end().bytes();
-        EXPECT_EQ(w.scene().stream(state, op, box_query({0, 20, 0}, program), program, t, 0), c.want)
+        EXPECT_EQ(w.scene().stream(state, op, box_query({0, 20, 0}), program, t, 0), c.want)
             << int(c.word) << " " << int(c.bit) << " " << c.wanted;
     }
     // Records that do not apply are stepped over whole, whatever their type.
@@ -162,7 +159,7 @@ TEST(Surface, ConditionalRecords) {
                               .bytes();
     HitState state;
     std::uint8_t op = 0;
-    EXPECT_EQ(w.scene().stream(state, op, box_query({}, skipped), skipped, target_hull(), 0), kPassed);
+    EXPECT_EQ(w.scene().stream(state, op, box_query({}), skipped, target_hull(), 0), kPassed);
 }
 
 TEST(Surface, SubModels) {
