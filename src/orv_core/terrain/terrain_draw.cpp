@@ -212,7 +212,10 @@ Coded<DrawResult> Terrain::draw(const Planet& planet, std::span<const std::uint8
     if (const std::uint8_t code = place_corners(planet.seed, planet.centre, planet.axes, kind->height_mode);
         code != kGoOn)
         return Code{code};
-    if (const std::uint8_t code = place_base_edges(); code != kGoOn) return Code{code};
+    if (const std::uint8_t code = place_base_edges(); code != kGoOn) {
+        if (code == kCodeEdges) return DrawResult{tree.consumed, true};
+        return Code{code};
+    }
 
     const bool near = std::int64_t{planet.centre.z} <= 2 * std::int64_t{sizes.radius};
     const std::int32_t base = wrapping_add(kind->selector, near ? 2 : 0);
