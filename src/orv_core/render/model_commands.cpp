@@ -1,6 +1,7 @@
 #include "orv_core/render/model_commands.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model_depth.hpp"
 
@@ -41,8 +42,8 @@ public:
 private:
     std::size_t n() const { return s_.size(); }
     std::uint8_t b(std::size_t i) const { return s_[i]; }
-    std::uint16_t w(std::size_t i) const { return static_cast<std::uint16_t>(s_[i] | s_[i + 1] << 8); }
-    std::uint32_t l(std::size_t i) const { return std::uint32_t{w(i)} | std::uint32_t{w(i + 2)} << 16; }
+    std::uint16_t w(std::size_t i) const { return le::u16(s_, i); }
+    std::uint32_t l(std::size_t i) const { return le::u32(s_, i); }
     bool local(std::uint8_t x) const { return x < v_; }
     bool local_or_parent(std::uint8_t x) const { return x < v_ || (x & 0x80) != 0; }
     Error vertex_error(const char* what, std::size_t p) const {
