@@ -139,11 +139,11 @@ Result<Program> Pass::run() {
 
 std::optional<Program> Pass::longest_prefix() && {
     if (!prefix_) return std::nullopt;
-    const auto& [end, sizes] = *prefix_;
+    const Sizes& sizes = prefix_->second;
     each_list(prog_, [&](auto& list, std::size_t i) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(sizes[i]), list.end());
     });
-    prog_.dropped = n() - end;
+    prog_.dropped = n() - prefix_->first;
     return std::move(prog_);
 }
 
