@@ -12,6 +12,7 @@
 #include "support/audio/hmp_builder.hpp"
 #include "support/bytes/byte_builder.hpp"
 #include "support/content/cache_fixture.hpp"
+#include "support/exe/pe_image.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/media/bmp_builder.hpp"
@@ -55,12 +56,15 @@ void write(std::string_view target, std::string_view name, std::string_view text
 }
 
 // A builder's result, or the end of the program with its error.
-template <class T>
-T must(orv_core::Result<T> r, const char* what) {
+void must(const orv_core::Result<void>& r, const char* what) {
     if (!r) {
         std::fprintf(stderr, "fuzz-seeds: %s: %s\n", what, r.error().text.c_str());
         std::exit(1);
     }
+}
+template <class T>
+T must(orv_core::Result<T> r, const char* what) {
+    if (!r) must(orv_core::Result<void>(r.error()), what);
     return std::move(*r);
 }
 
@@ -183,6 +187,16 @@ void content() {
 
 void executables() {
     using namespace orv_test::exe;
+    // Small images for the section and relocation readers.
+    PeImage small(0x2000, 0x2100);
+    must(small.put_u32(0x2000, 0x12345678), "PE image");
+    must(small.put_pointer(0x2004, 0x2010), "PE image");
+    must(small.put_string(bytes_of("text")), "PE image");
+    write("data_section", "pointer_and_text", small.write().bytes);
+    PeImage bare(0x1000);
+    bare.extend_to(0x1004);
+    write("data_section", "four_zero_bytes", bare.write().bytes);
+
     for (std::uint8_t k = 0; k < std::size(kReleases); ++k) {
         const SyntheticExe x = must(build_synthetic_exe(kReleases[k]), "synthetic executable");
         ByteBuilder input;
