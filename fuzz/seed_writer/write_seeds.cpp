@@ -3,6 +3,7 @@
 // builders and the system's own writers, so that every seed is what a reader accepts and
 // follows the layouts as they are now. Nothing here comes from the DOS game.
 #include "orv_content/cache/archive.hpp"
+#include "orv_content/cache/asset_kind.hpp"
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/json/writer.hpp"
 #include "orv_core/world/random_state.hpp"
@@ -17,11 +18,16 @@
 #include "support/media/avi_builder.hpp"
 #include "support/media/bmp_builder.hpp"
 #include "support/render/model_asm.hpp"
+#include "support/render/payloads.hpp"
 #include "support/render/model_programs.hpp"
 #include "support/script/script_builder.hpp"
 #include "support/text/journal_builder.hpp"
 #include "support/text/text_tables.hpp"
 #include "support/traffic/pad_table.hpp"
+#include "support/world/galaxy_blob.hpp"
+#include "support/world/market_tables.hpp"
+#include "support/world/names_text.hpp"
+#include "support/world/system_block.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -185,6 +191,44 @@ void content() {
     write("manifest", "sample", manifest_text(manifest_for(assets)));
 }
 
+// A payload_check input: the kind's compact JSON, a line feed, the payload.
+void payload(std::string_view name, const orv_content::AssetKind& kind, const Bytes& bytes) {
+    orv_core::json::Writer w(orv_core::json::Writer::Style::Compact);
+    orv_content::write_asset_kind(w, kind);
+    ByteBuilder input;
+    input.text(w.text()).u8('\n').raw(bytes);
+    write("payload_check", name, input.bytes());
+}
+
+void payloads() {
+    using K = orv_content::AssetKind;
+    namespace render = orv_test::render;
+    namespace world = orv_test::world;
+    for (const orv_content::Asset& a : content_fixture::sample_assets()) {
+        std::string name = a.path;
+        for (char& c : name)
+            if (c == '/' || c == '.') c = '_';
+        payload(name, a.kind, a.bytes);
+    }
+    const Bytes shades = render::shade_table_bytes();
+    Bytes star_shades;
+    for (int i = 0; i < 6; ++i) star_shades.insert(star_shades.end(), shades.begin(), shades.end());
+    const std::array<std::uint8_t, 9> dots{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    payload("sine_table", K::SineTable{0}, render::sine_table_bytes());
+    payload("default_lighting", K::DefaultLighting{0}, render::default_lighting_bytes(32768, 0, 0, shades));
+    payload("star_shades", K::StarShades{6, 0}, star_shades);
+    payload("dot_tables", K::DotTables{0}, render::dot_table_bytes(dots, dots));
+    payload("star_points", K::StarPointTables{0}, render::words_le(std::vector<std::uint32_t>(56, 7)));
+    payload("galaxy_tables", K::GalaxyTables{0}, world::GalaxyBlob().bytes());
+    payload("system_tables", K::SystemTables{0}, world::SystemBlock(329).bytes());
+    payload("system_strings", K::SystemStrings{0}, world::system_strings());
+    payload("market_tables", K::MarketTables{0}, world::MarketTables().bytes());
+    payload("model_commands", K::ModelCommands{74, 10, 0, 0}, render::every_family());
+    payload("model_vertices", K::ModelVertices{74, 2, 1, 0, 0}, render::vertex_records({{0, 1, 2, 3}}));
+    payload("message_strings", K::MessageStrings{0}, orv_test::text::message_tables({{0, {"One", "Two"}}}));
+    payload("script_queries", K::ScriptQueries{2, 0}, orv_test::text::query_table({{7, "Cargo"}, {9, "Passenger"}}));
+}
+
 void executables() {
     using namespace orv_test::exe;
     // Small images for the section and relocation readers.
@@ -287,6 +331,7 @@ int main(int argc, char** argv) {
     traffic_and_world();
     media();
     content();
+    payloads();
     executables();
     model_programs();
     settings();
