@@ -30,6 +30,7 @@
 #include "support/world/system_block.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
