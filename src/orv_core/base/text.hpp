@@ -22,6 +22,8 @@ std::string_view trim(std::string_view s);
 
 // The letters A-Z turned to a-z; every other byte unchanged.
 std::string ascii_lower(std::string_view s);
+// The letters a-z turned to A-Z; every other byte unchanged.
+std::string ascii_upper(std::string_view s);
 
 // Equal in length and equal once A-Z are folded to a-z; no other folding.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
