@@ -157,8 +157,15 @@ void Screen::draw_pref_textbox(std::string_view title, std::string_view heading,
 }
 
 void Screen::draw_prefs(const prefs::Prefs& prefs) {
-    page_base();
     const std::vector<prefs::Row> rows = prefs.rows();
+    std::optional<std::size_t> cursor;
+    if (prefs.keyboard_focus && prefs.selected < rows.size()) cursor = prefs.selected;
+    draw_pref_rows(rows, prefs.texts(), cursor);
+}
+
+void Screen::draw_pref_rows(std::span<const prefs::Row> rows, std::span<const prefs::Caption> captions,
+                            std::optional<std::size_t> cursor) {
+    page_base();
     for (const prefs::Row& row : rows) {
         // A plain entry's box shows whether it is active; the others show their state.
         const bool chosen = row.marker != prefs::Marker::None ? row.checked : row.enabled;
@@ -167,12 +174,10 @@ void Screen::draw_prefs(const prefs::Prefs& prefs) {
         if (text_x >= 0 && row.y >= 0)
             shadowed_text(text_x, row.y, font_bytes(row.text), row.enabled ? row.colour : kInactiveColour);
     }
-    for (const prefs::Caption& caption : prefs.texts())
+    for (const prefs::Caption& caption : captions)
         if (caption.x >= 0 && caption.y >= 0) shadowed_text(caption.x, caption.y, font_bytes(caption.text), caption.colour);
-    if (prefs.keyboard_focus && prefs.selected < rows.size()) {
-        const prefs::Row& row = rows[prefs.selected];
-        prefs_bullet(clamp32(std::int64_t{row.x} - 9), clamp32(std::int64_t{row.y} + 2));
-    }
+    if (cursor && *cursor < rows.size())
+        prefs_bullet(clamp32(std::int64_t{rows[*cursor].x} - 9), clamp32(std::int64_t{rows[*cursor].y} + 2));
     recompose();
 }
 

@@ -198,6 +198,9 @@ public:
     // The preference page of the state: option boxes, labels (colour 8 when the row is not
     // active), captions, and the keyboard cursor's bullet.
     void draw_prefs(const prefs::Prefs& prefs);
+    // The same from a page's rows and captions, with the bullet beside row `cursor`.
+    void draw_pref_rows(std::span<const prefs::Row> rows, std::span<const prefs::Caption> captions,
+                        std::optional<std::size_t> cursor);
     // A list page: title at (32, 8), heading at (32, 18), the rows from y 30 ten apart with
     // their first 30 characters, help at (32, 140).
     void draw_pref_list(std::string_view title, std::string_view heading, std::span<const ListRow> rows,
