@@ -128,8 +128,8 @@ Result<void> run(const orv_tools::ReleaseTables& releases) {
                    {},                std::move(window),  request,            {},
                    std::getenv("ORV_TRACE") != nullptr};
 
-    // The steps after the window are not built yet. The program says which one it stopped
-    // at instead of pretending to run.
+    // The steps after the window are not built yet; they and the frame loop work on `state`.
+    // The program says which one it stopped at instead of pretending to run.
     return Error{"The game cannot start yet: its window opened, but starting the game's sounds, the next start-up "
                  "step, is not built."};
 }

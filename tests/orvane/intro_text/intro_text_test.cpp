@@ -133,6 +133,7 @@ TEST(IntroText, DrawsGlyphsOverTheirShadows) {
                                                      {11, 29, shadow}, {10, 29, kMarker}, {14, 20, kMarker}}},
         {"colour 300 draws 15", line(0, 10, 20, 300), {{10, 20, ink}}},
         {"colour 16", line(0, 10, 20, 16), {{10, 20, fixture::colour(16)}}},
+        {"a colour the low palette lacks draws nothing", line(0, 10, 20, 200), {{10, 20, kMarker}, {14, 21, kMarker}}},
         {"no glyph starts past x 315", line(1, 312, 20), {{315, 20, ink}, {316, 21, shadow}, {317, 21, kMarker}}},
         {"bytes past 147 are skipped without advance", line(2, 10, 20), {{10, 20, ink}, {14, 20, kMarker}}},
         {"codes move the pen", line(3, 10, 20),
