@@ -136,12 +136,14 @@ TEST(PrefPages, TextBox) {
         EXPECT_EQ(at(s, 287, 43), c(15)) << k.label;
         EXPECT_EQ(at(s, 33, 31), c(0)) << k.label;
         EXPECT_EQ(at(s, 286, 42), c(0)) << k.label;
-        if (!k.text.empty()) EXPECT_EQ(at(s, 36, 33), c(15)) << k.label;
+        if (!k.text.empty()) {
+            EXPECT_EQ(at(s, 36, 33), c(15)) << k.label;
+        }
         const Pixels bar = pixels_of(s, c(18));
-        if (k.bar >= 0) EXPECT_EQ(bar, (Pixels{{k.bar, 33}, {k.bar, 34}, {k.bar, 35}, {k.bar, 36}, {k.bar, 37}, {k.bar, 38},
-                                               {k.bar, 39}, {k.bar, 40}}))
-                            << k.label;
-        else EXPECT_TRUE(bar.empty()) << k.label;
+        Pixels want_bar;
+        if (k.bar >= 0)
+            for (int y = 33; y <= 40; ++y) want_bar.insert({k.bar, y});
+        EXPECT_EQ(bar, want_bar) << k.label;
         EXPECT_EQ(at(s, k.suffix, 33), c(16)) << k.label;
         EXPECT_EQ(at(s, k.suffix - 1, 33), c(0)) << k.label;  // the black field before the suffix
         EXPECT_EQ(at(s, 32, 140), c(16)) << k.label;
