@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!state) return 0;
     json::Writer w;
     state->write_json(w);
-    auto again = json::read_document<RandomState>(w.document(), RandomState::read_json);
+    const auto written = w.document();
+    if (!written) std::abort();
+    auto again = json::read_document<RandomState>(*written, RandomState::read_json);
     if (!again || *again != *state) std::abort();
     return 0;
 }

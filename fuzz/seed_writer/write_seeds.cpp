@@ -155,7 +155,7 @@ void traffic_and_world() {
                                               orv_core::RandomState{0, 0xFFFFFFFF}}) {
         orv_core::json::Writer w;
         state.write_json(w);
-        write("random_state_json", state.a == 0 ? "zero" : "seeded", w.document());
+        write("random_state_json", state.a == 0 ? "zero" : "seeded", *w.document());
     }
 }
 
@@ -197,7 +197,7 @@ void payload(std::string_view name, const orv_content::AssetKind& kind, const By
     orv_core::json::Writer w(orv_core::json::Writer::Style::Compact);
     orv_content::write_asset_kind(w, kind);
     ByteBuilder input;
-    input.text(w.text()).u8('\n').raw(bytes);
+    input.text(*w.text()).u8('\n').raw(bytes);
     write("payload_check", name, input.bytes());
 }
 

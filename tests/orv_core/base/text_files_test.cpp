@@ -29,6 +29,11 @@ TEST(Text, LossyUtf8ReplacesEachInvalidSequence) {
     EXPECT_TRUE(text::is_valid_utf8("\xF0\x9F\x98\x80"));
 }
 
+TEST(Text, AsciiCaseTouchesOnlyTheLetters) {
+    EXPECT_EQ(text::ascii_upper("isy25.avi \xC3\xA9z"), "ISY25.AVI \xC3\xA9Z");
+    EXPECT_EQ(text::ascii_lower("ISY25.AVI \xC3\x89Z"), "isy25.avi \xC3\x89z");
+}
+
 TEST(Sha256, KnownDigests) {
     EXPECT_EQ(sha256::hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     const std::uint8_t abc[] = {'a', 'b', 'c'};
@@ -91,6 +96,16 @@ TEST_F(ReadRegular, AFileThatGrowsWhileReadIsMeasuredByWhatWasRead) {
     EXPECT_EQ(large.fault, files::ReadFault::TooLarge);
     EXPECT_FALSE(large.grew);
     EXPECT_EQ(large.size, 6u);
+}
+
+TEST_F(ReadRegular, WriteWholeCreatesAndTruncates) {
+    const std::uint8_t longer[] = {1, 2, 3, 4}, shorter[] = {9};
+    ASSERT_TRUE(files::write_whole(dir_ / "w.bin", longer).ok());
+    ASSERT_TRUE(files::write_whole(dir_ / "w.bin", shorter).ok());
+    EXPECT_EQ(files::read_regular(dir_ / "w.bin", 10).bytes, std::vector<std::uint8_t>{9});
+    const auto missing = files::write_whole(dir_ / "none" / "w.bin", shorter);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text, "No such file or directory");
 }
 
 }  // namespace
