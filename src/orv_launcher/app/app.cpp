@@ -12,6 +12,7 @@
 #include "orv_launcher/draw/shapes.hpp"
 #include "orv_launcher/draw/style.hpp"
 #include "orvane/app/options.hpp"
+#include "orvane/fmv/library.hpp"
 
 #include <chrono>
 #include <thread>
@@ -180,10 +181,22 @@ void App::save_launcher() {
 }
 
 void App::choose_videos(const fs::path& folder) {
-    (void)folder;
+    const fs::path resolved = orvane::fmv::video_folder(folder);
+    if (orvane::fmv::count_avi(resolved) == 0) {
+        status = Status{checks::Tone::Notice, format("No AVI files in {}.", orv_core::files::path_text(resolved))};
+        return;
+    }
+    launcher.videos = resolved;
+    refresh_video_state();
+    status.reset();
+    save_launcher();
 }
 
 void App::refresh_video_state() {
+    video_folder = launcher.videos ? std::optional<fs::path>(orvane::fmv::video_folder(*launcher.videos))
+                                   : orvane::fmv::data_folder(launcher.game);
+    avi_count = video_folder ? orvane::fmv::count_avi(*video_folder) : 0;
+    videos_set = launcher.videos.has_value();
 }
 
 }  // namespace orv_launcher

@@ -192,5 +192,50 @@ TEST(AppSettings, SavesThatIsAPlainFileShowsOnTheStatusLine) {
     EXPECT_EQ(app.status->text, "Could not save launcher.cfg: Not a directory");
 }
 
+TEST(AppVideos, ChosenFolderOrItsDataFolderWhenTheVideosLieThere) {
+    TempFolder tmp;
+    App app;
+    app.saves = tmp / "saves";
+    app.launcher = config::Launcher::defaults(tmp.path());
+    tmp.write("cd/DATA/INTRO.AVI", "x");
+    tmp.write("cd/DATA/Ending.avi", "x");
+    app.status = Status{Tone::Error, "an older failure"};
+    app.choose_videos(tmp / "cd");
+    EXPECT_EQ(app.launcher.videos, tmp / "cd/DATA");
+    EXPECT_EQ(app.video_folder, tmp / "cd/DATA");
+    EXPECT_EQ(app.avi_count, 2u);
+    EXPECT_TRUE(app.videos_set);
+    EXPECT_FALSE(app.status);
+    EXPECT_EQ(config::Launcher::load(app.saves, tmp.path()).videos, tmp / "cd/DATA");
+}
+
+TEST(AppVideos, AFolderWithoutVideosChangesNothingButTheStatusLine) {
+    TempFolder tmp;
+    App app;
+    app.saves = tmp / "saves";
+    app.launcher = config::Launcher::defaults(tmp.path());
+    tmp.write("empty/DATA/readme.txt", "x");
+    app.choose_videos(tmp / "empty");
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(*app.status, (Status{Tone::Notice, "No AVI files in " + (tmp / "empty").string() + "."}));
+    EXPECT_FALSE(app.launcher.videos);
+    EXPECT_FALSE(fs::exists(app.saves));
+}
+
+TEST(AppVideos, WithoutAChoiceTheGameFoldersDataFolder) {
+    TempFolder tmp;
+    App app;
+    app.launcher = config::Launcher::defaults(tmp.path());
+    tmp.write("game/data/A.AVI", "x");
+    app.refresh_video_state();
+    EXPECT_EQ(app.video_folder, tmp / "game/data");
+    EXPECT_EQ(app.avi_count, 1u);
+    EXPECT_FALSE(app.videos_set);
+    app.launcher.game = tmp / "nothing";
+    app.refresh_video_state();
+    EXPECT_FALSE(app.video_folder);
+    EXPECT_EQ(app.avi_count, 0u);
+}
+
 }  // namespace
 }  // namespace orv_launcher
