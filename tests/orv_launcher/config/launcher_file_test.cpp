@@ -80,10 +80,13 @@ TEST(LauncherFile, SavedFileReadsBackTheSame) {
     l.record = true;
     l.skipped_update = "v1.0.0";
     l.videos = tmp / "videos";
+    // Another launcher's half-written file is neither used nor moved into place.
+    tmp.write("saves/launcher.cfg.tmp", "start=1\n");
     ASSERT_TRUE(l.save(tmp / "saves").ok());
     EXPECT_EQ(Launcher::load(tmp / "saves", tmp.path()), l);
-    // Only the file itself is left in the folder: no temporary file.
-    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "saves"), fs::directory_iterator()), 1);
+    EXPECT_EQ(read_file(tmp / "saves/launcher.cfg.tmp"), "start=1\n");
+    // Only that file and ours are in the folder: no temporary file of this save is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "saves"), fs::directory_iterator()), 2);
 }
 
 TEST(LauncherFile, FilesThatCannotBeReadGiveTheDefaults) {
