@@ -148,7 +148,6 @@ bool Screen::map_scene_open() const { return false; }
 // The system map, route map and planet page scenes, which end the frame when drawn.
 bool Screen::draw_map_scenes(model_viewer::ModelViewer*) { return false; }
 
-void Screen::draw_hyperspace_streaks() {}
 void Screen::draw_transit(model_viewer::ModelViewer&, std::uint16_t) {}
 void Screen::draw_flight_view(const flight::Flight&, const ViewRecord&, model_viewer::ModelViewer*) {}
 void Screen::draw_ship_panel(model_viewer::ModelViewer*) {}
@@ -157,6 +156,5 @@ void Screen::draw_issue(const IssueView&) {}
 void Screen::draw_dock(const station::DockView&) {}
 void Screen::draw_market() {}
 void Screen::draw_ship_view(const ShipViewFrame&, model_viewer::ModelViewer*) {}
-void Screen::draw_jump_countdown(std::string_view, double) {}
 
 }  // namespace orvane::screen

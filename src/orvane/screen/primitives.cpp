@@ -32,32 +32,6 @@ void put_view(std::span<std::uint32_t> rgb, std::int64_t x, std::int64_t y, std:
     if (x >= 0 && x < kWidth && y >= 0 && y <= kLastViewRow) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
 }
 
-// The edge a -> b as a line of points, both ends included, at most 4,096 points. The DOS
-// engine's 32-bit words wrap, so far-apart end points give a wrapped (but defined) line.
-void outline(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value) {
-    using fx::wrapping_add;
-    using fx::wrapping_sub;
-    const std::int32_t dx = fx::wrapping_abs(wrapping_sub(b.x, a.x));
-    const std::int32_t dy = fx::wrapping_abs(wrapping_sub(b.y, a.y));
-    const std::int32_t sx = a.x < b.x ? 1 : -1;
-    const std::int32_t sy = a.y < b.y ? 1 : -1;
-    std::int32_t err = wrapping_sub(dx, dy);
-    std::int32_t x = a.x, y = a.y;
-    for (std::int32_t n = 0; n < kMaxLinePoints; ++n) {
-        put_view(rgb, x, y, value);
-        if (x == b.x && y == b.y) break;
-        const std::int32_t e2 = wrapping_add(err, err);
-        if (e2 >= fx::wrapping_neg(dy)) {
-            err = wrapping_sub(err, dy);
-            x = wrapping_add(x, sx);
-        }
-        if (e2 <= dx) {
-            err = wrapping_add(err, dx);
-            y = wrapping_add(y, sy);
-        }
-    }
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> font_bytes(std::string_view text) {
@@ -147,7 +121,7 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
             for (std::int64_t x = first; x <= last; ++x) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
         }
     }
-    for (std::size_t i = 0; i < n; ++i) outline(rgb, vertices[i], vertices[(i + 1) % n], value);
+    for (std::size_t i = 0; i < n; ++i) line_value(rgb, vertices[i], vertices[(i + 1) % n], value);
 }
 
 void Screen::circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour) {
@@ -158,6 +132,32 @@ void Screen::circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std
         const std::int64_t first = std::max<std::int64_t>(span.x, 0);
         const std::int64_t end = std::min<std::int64_t>(std::int64_t{span.x} + span.width, kWidth);
         for (std::int64_t x = first; x < end; ++x) rgb[static_cast<std::size_t>(span.row * kWidth + x)] = value;
+    }
+}
+
+// The DOS engine's 32-bit words wrap, so far-apart end points give a wrapped (but defined)
+// line.
+void Screen::line_value(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value) {
+    using fx::wrapping_add;
+    using fx::wrapping_sub;
+    const std::int32_t dx = fx::wrapping_abs(wrapping_sub(b.x, a.x));
+    const std::int32_t dy = fx::wrapping_abs(wrapping_sub(b.y, a.y));
+    const std::int32_t sx = a.x < b.x ? 1 : -1;
+    const std::int32_t sy = a.y < b.y ? 1 : -1;
+    std::int32_t err = wrapping_sub(dx, dy);
+    std::int32_t x = a.x, y = a.y;
+    for (std::int32_t n = 0; n < kMaxLinePoints; ++n) {
+        put_view(rgb, x, y, value);
+        if (x == b.x && y == b.y) break;
+        const std::int32_t e2 = wrapping_add(err, err);
+        if (e2 >= fx::wrapping_neg(dy)) {
+            err = wrapping_sub(err, dy);
+            x = wrapping_add(x, sx);
+        }
+        if (e2 <= dx) {
+            err = wrapping_add(err, dx);
+            y = wrapping_add(y, sy);
+        }
     }
 }
 

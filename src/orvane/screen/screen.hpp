@@ -28,7 +28,11 @@
 #include "orvane/intro_text/intro_text.hpp"
 #include "orvane/messages/messages.hpp"
 #include "orvane/prefs/prefs.hpp"
+#include "orvane/hud/hud.hpp"
+#include "orvane/combat/beam.hpp"
 #include "orvane/scanner/scanner.hpp"
+#include "orvane/screen/world_records.hpp"
+#include "orvane/targeter/targeter.hpp"
 #include "orvane/station/dock_view.hpp"
 
 #include <array>
@@ -42,6 +46,9 @@
 
 namespace orvane::model_viewer {
 class ModelViewer;
+}
+namespace orvane::model_lab {
+class ModelLab;
 }
 
 namespace orvane::screen {
@@ -77,12 +84,6 @@ struct ShipPanel {
     bool present() const { return kind != 2; }
 };
 
-// The station lift scene. Only `lift_full` stands here yet: when it is clear, the lift
-// draws over the previous frame's 3D view and the outside world is not drawn.
-struct Lift {
-    bool lift_full = false;
-};
-
 // The mission tracker request: two lines and a flag.
 struct Tracker {
     std::string first;
@@ -102,6 +103,27 @@ struct ViewRecord {
     camera::ViewMode view = camera::ViewMode::Front;
     bool labels = false;            // the text-labels switch
     std::uint8_t camera_flag = 0;   // overwritten with Screen::camera_flag before anything reads it
+    // The camera's other inputs.
+    std::optional<camera::MissileCamera> missile;
+    camera::ExternalCamera external;
+    std::uint16_t turret_azimuth = 0;
+    std::uint16_t turret_elevation = 0;
+    std::int32_t combat_zoom = 0;
+    std::uint16_t combat_angle = 0;
+
+    // The camera's inputs: the view mode, the missile, external, turret and combat
+    // cameras, and `camera_flag` as the external camera's orbit flag.
+    camera::ViewInputs camera_inputs() const {
+        return {view, missile, external, turret_azimuth, turret_elevation, combat_zoom, combat_angle, camera_flag != 0};
+    }
+};
+
+// The target tunnel: boxes from the view centre toward the target.
+struct Tunnel {
+    std::int32_t x = 0;       // the target, in view pixels
+    std::int32_t y = 0;
+    std::int32_t half_size = 0;
+    std::uint8_t colour = 0;  // palette index
 };
 
 struct Point {
@@ -182,6 +204,9 @@ public:
     static void fill_value(std::span<std::uint32_t> rgb, std::span<const Point> vertices, std::uint32_t value);
     // A circle outline in rows 0..157.
     void circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour);
+    // A line from a to b, both ends included, at most 4,096 points; points outside the 3D
+    // view (columns 0..319, rows 0..157) are skipped.
+    static void line_value(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value);
 
     // ---- The intro (intro.cpp) ----
     // One whole intro frame at intro time t into `rgb` and `output`: the scene of the time
@@ -218,13 +243,51 @@ public:
     // outside x 20..300 or above y 27.
     static std::optional<std::size_t> pref_list_row(std::int32_t x, std::int32_t y, std::size_t rows);
 
-    // ---- Drawers of the docked pages and the hyperspace countdown, built with their
-    // pages; until then they draw nothing. ----
+    // ---- The flight view's overlays: HUD texts (hud_texts.cpp), sights and markers
+    // (sights.cpp), projection (projection.cpp). Each draws into `rgb` from the records the
+    // main loop stored; none reports anything. ----
+    // The player's own lines: shields, hull, autopilot, speeds and turret angles; nothing
+    // in the Missile view.
+    void draw_player_hud(camera::ViewMode view);
+    // The target's range line (with its corner brackets while the ships-in-range button
+    // shows), its status column and its name.
+    void draw_target_hud();
+    // The labels of the bodies and ships that project into the label area.
+    void draw_body_labels(const camera::Camera& camera);
+    // The combat computer's three readout lines under each tracked ship.
+    void draw_combat_readouts(const camera::Camera& camera);
+    // The mission tracker's two lines, centred on x 153 and fitted to 158 pixels.
+    void draw_mission_tracker(const std::pair<std::string, std::string>& lines, bool highlight);
+    // The gunsight of the view's mount: its bitmap, the box or ring, the blinking ring.
+    void draw_gunsight(camera::ViewMode view);
+    // Four boxes from the view centre toward the target of `tunnels`.
+    void draw_target_tunnels();
+    // The arrow toward a target outside the view.
+    void draw_edge_indicator();
+    // The scanner's contact bars in the console.
+    void draw_scanner_contacts();
+    // The "ARRIVAL IN" and "CHARGING" countdowns: caption and seconds centred on x 160 in
+    // the red glow ink.
+    void draw_jump_countdown(std::string_view caption, double seconds);
+    // A midpoint circle outline of radius r round (cx, cy) in a 320-wide buffer, limited to
+    // the 3D view.
+    static void ring_value(std::span<std::uint32_t> pixels, std::int32_t cx, std::int32_t cy, std::int32_t r,
+                           std::uint32_t value);
+
+    // ---- The station model lab (model_lab_screen.cpp) ----
+    // The lab's whole screen into `rgb` and `output`: the selected model's points or face
+    // outlines with their captions and key help. The lab's own errors and "Surface view has
+    // no validated program.", "Normal view requires cache v5.", "Face normal outside
+    // imported table.", "No selected surface.", "Missing normal evaluation." end the
+    // drawing.
+    orv_core::Result<void> draw_model_lab(const model_lab::ModelLab& lab);
+
+    // ---- Drawers of the docked pages, built with their pages; until then they draw
+    // nothing. ----
     void draw_issue(const IssueView& issue);
     void draw_dock(const station::DockView& dock);
     void draw_market();
     void draw_ship_view(const ShipViewFrame& frame, model_viewer::ModelViewer* model_front);
-    void draw_jump_countdown(std::string_view caption, double seconds);
 
     // ---- Frames and drawing resources ----
     std::vector<std::uint8_t> indexed;   // 64,000 low-palette indices, row-major
@@ -285,6 +348,23 @@ public:
     std::uint32_t energy = 0;
     std::uint16_t heat = 0;
     std::uint8_t drive = 0;
+    // The world pass's records (world_records.hpp); `beams` is emptied by each pass.
+    std::vector<Disc> discs;
+    std::vector<SystemStation> stations;
+    std::vector<SystemShip> ships;
+    std::vector<SystemMissile> missiles;
+    std::vector<ShipBeam> beams;
+    std::vector<SystemEffect> effects;
+    std::vector<BodyLabel> body_labels;
+    std::optional<combat::Beam> player_beam;
+    // The HUD's records.
+    hud::PlayerHud player_hud;
+    std::optional<hud::TargetMarker> target_marker;
+    std::optional<hud::TargetStatus> target_status;
+    std::optional<std::string> target_name;
+    std::vector<combat_computer::Readout> readouts;
+    std::optional<Tunnel> tunnels;
+    std::optional<targeter::EdgeIndicator> edge_indicator;
 
     // ---- Flags and small values ----
     std::uint32_t background = 0x0c0c4c;  // the empty 3D view and the streaks
