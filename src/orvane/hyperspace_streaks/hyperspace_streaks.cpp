@@ -330,14 +330,14 @@ void glow_ink(std::span<std::uint32_t> frame, std::size_t width, std::size_t hei
     const auto inside = [&](std::int64_t x, std::int64_t y) {
         return x >= 0 && y >= 0 && x < static_cast<std::int64_t>(width) && y < static_cast<std::int64_t>(rows);
     };
-    std::vector<float> glow(rows * width, 0.0f);
+    std::vector<double> glow(rows * width, 0.0);
     for (const auto& [x, y] : points) {
         for (std::int64_t dy = -2; dy <= 2; ++dy) {
             for (std::int64_t dx = -2; dx <= 2; ++dx) {
                 const std::int64_t gx = std::int64_t{x} + dx, gy = std::int64_t{y} + dy;
                 if (!inside(gx, gy)) continue;
                 glow[static_cast<std::size_t>(gy) * width + static_cast<std::size_t>(gx)] +=
-                    static_cast<float>(0.22 * std::exp(-static_cast<double>(dx * dx + dy * dy) / 1.6));
+                    0.22 * std::exp(-static_cast<double>(dx * dx + dy * dy) / 1.6);
             }
         }
     }
@@ -347,7 +347,7 @@ void glow_ink(std::span<std::uint32_t> frame, std::size_t width, std::size_t hei
     };
     for (std::size_t i = 0; i < glow.size(); ++i) {
         if (!(glow[i] > 0)) continue;
-        const double g = std::min(static_cast<double>(glow[i]), 1.0);
+        const double g = std::min(glow[i], 1.0);
         frame[i] = add(frame[i], 200 * g, 28 * g, 16 * g);
     }
     for (const auto& [x, y] : points) {

@@ -24,9 +24,13 @@ void Screen::draw_hyperspace_streaks() {
                              hyperspace_elapsed, hyperspace_total);
 }
 
-void Screen::draw_jump_countdown(std::string_view caption, double seconds) {
+std::string countdown_number(double seconds) {
     const double value = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kMaxSeconds) : 0.0;
-    const std::string number = orv_core::format("{:07.3}", value);
+    return orv_core::format("{:07.3}", value);
+}
+
+void Screen::draw_jump_countdown(std::string_view caption, double seconds) {
+    const std::string number = countdown_number(seconds);
     std::vector<std::pair<std::int32_t, std::int32_t>> points;
     const auto collect = [&](std::string_view text, std::int32_t top) {
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());

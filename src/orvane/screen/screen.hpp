@@ -157,6 +157,10 @@ std::optional<indexed::IndexedImage> indexed_bitmap(const orv_content::AssetLook
 // total, at most 2.2 s; 0 for a negative or non-finite total.
 double arrival_threshold(double total);
 
+// The countdowns' number: the seconds held to 0..999.999 (0 when not finite), with three
+// decimals, zero-padded to seven characters ("012.346").
+std::string countdown_number(double seconds);
+
 class Screen {
 public:
     // Set-up from the content cache. Refused, in this order: no console panel record ("Cache

@@ -169,19 +169,19 @@ TEST(ScreenComposer, PylonIcons) {
 TEST(ScreenComposer, TheLiftKeepsTheLastView) {
     Screen s = make_screen();
     std::fill(s.rgb.begin(), s.rgb.end(), kMarker);
-    s.lift = Lift{false};
+    s.lift = Lift{.lift_full = false};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_TRUE(view_is(s, kMarker));
     EXPECT_EQ(rgb_at(s, 0, 158), fixture::colour(s.indexed[158 * 320]));
 
-    s.lift = Lift{true};
+    s.lift = Lift{.lift_full = true};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_TRUE(view_is(s, kSpace));
 }
 
 TEST(ScreenComposer, DockedWithoutPagesKeepsNoSpaceClear) {
     Screen s = make_screen();
-    s.lift = Lift{false};
+    s.lift = Lift{.lift_full = false};
     std::fill(s.rgb.begin(), s.rgb.end(), kMarker);
     s.draw(docked(), ViewRecord{}, nullptr);
     EXPECT_TRUE(view_is_cabin(s, 0));
