@@ -123,7 +123,7 @@ TEST(ScreenComposer, ScannerPictureByZoom) {
     struct Case { std::uint8_t zoom; std::uint32_t want; };
     constexpr Case kCases[] = {{0, 254}, {3, 257}, {7, 261}, {9, 255}};
     for (const Case& c : kCases) {
-        s.scanner = scanner::View{c.zoom};
+        s.scanner = scanner::View{.zoom = c.zoom};
         s.draw(in_flight(), ViewRecord{}, nullptr);
         EXPECT_EQ(fixture::number_at(s.indexed, 101, 175), c.want) << int{c.zoom};
     }
