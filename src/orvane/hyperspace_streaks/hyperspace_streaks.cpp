@@ -110,6 +110,106 @@ bool clip_axis(double p0, double d, double lo, double hi, double& t0, double& t1
     return true;
 }
 
+// The radial blur of `streaked` with the constants of one frame worked out once.
+class Streaker {
+public:
+    Streaker(std::span<const std::uint32_t> image, std::size_t width, std::size_t height, std::uint32_t background,
+             double zoom, double stretch)
+        : image_(image), width_(width), w_(static_cast<double>(width)), h_(static_cast<double>(height)),
+          back_(unpack(background)), inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch) {}
+
+    Light sample(double x, double y) const {
+        const double cx = w_ / 2, cy = h_ / 2;
+        const double ax = x - cx, ay = y - cy;
+        const double bx = ax * inv_zoom_, by = ay * inv_zoom_;  // A / zoom
+        const std::uint32_t* first = at(cx + bx, cy + by);
+        Light out = first ? unpack(*first) : back_;
+        const double n = std::ceil(std::abs(stretch_) * std::sqrt(ax * ax + ay * ay) / zoom_ * 1.5);
+        const std::int64_t samples = std::min(orv_core::decimal::to_i64_saturating(n), kMaxSamples);
+        if (samples == 0) return out;
+        // Every sample outside the image weighs in as the background itself: taken once.
+        bool background_taken = false;
+        const double step = 1 / static_cast<double>(samples);
+        for (std::int64_t i = 1; i <= samples; ++i) {
+            const double f = static_cast<double>(i) * step;
+            const double reach = 1 + stretch_ * f;
+            const std::uint32_t* p = at(cx + bx * reach, cy + by * reach);
+            if (p == nullptr) {
+                if (!background_taken)
+                    for (int ch = 0; ch < 3; ++ch) out[ch] = std::max(out[ch], back_[ch]);
+                background_taken = true;
+                continue;
+            }
+            const std::uint32_t word = *p;
+            const double fade = 1 - 0.8 * f;
+            const int shifts[3] = {16, 8, 0};
+            for (int ch = 0; ch < 3; ++ch) {
+                const double s = static_cast<double>((word >> shifts[ch]) & 0xFF);
+                const double weighted = back_[ch] + std::max(s - back_[ch], 0.0) * fade;
+                out[ch] = std::max(out[ch], static_cast<float>(weighted));
+            }
+        }
+        return out;
+    }
+
+private:
+    // The image word under a point; null outside the image.
+    const std::uint32_t* at(double sx, double sy) const {
+        if (!(sx >= 0 && sy >= 0 && sx < w_ && sy < h_)) return nullptr;
+        // Both are below the frame's size here, so the conversion through 64 bits is exact.
+        const auto i = static_cast<std::size_t>(static_cast<std::int64_t>(sy)) * width_ +
+                       static_cast<std::size_t>(static_cast<std::int64_t>(sx));
+        return i < image_.size() ? &image_[i] : nullptr;
+    }
+
+    std::span<const std::uint32_t> image_;
+    std::size_t width_;
+    double w_, h_;
+    Light back_;
+    double inv_zoom_, zoom_, stretch_;
+};
+
+// What the tunnel's pixels keep from frame to frame, for one frame size: each pixel's
+// distance from the centre (rows stretched by 1.2), its radial shade, the sines and
+// cosines of 3 and 7 times its angle round the centre, and the glow's factors per column
+// and per row (the glow's exponential splits into the two).
+struct TunnelGeometry {
+    std::size_t width = 0, rows = 0;
+    std::vector<double> distance, shade;
+    std::vector<std::array<double, 4>> turns;  // sin 3a, cos 3a, sin 7a, cos 7a
+    std::vector<double> glow_columns, glow_rows;
+};
+
+const TunnelGeometry& tunnel_geometry(std::size_t width, std::size_t rows) {
+    thread_local TunnelGeometry g;
+    if (g.width == width && g.rows == rows) return g;
+    const double W = static_cast<double>(width), n = static_cast<double>(rows);
+    g = {width, rows, {}, {}, {}, {}, {}};
+    g.distance.reserve(width * rows);
+    g.shade.reserve(width * rows);
+    g.turns.reserve(width * rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t j = 0; j < width; ++j) {
+            const double px = static_cast<double>(j) + 0.5 - W / 2;
+            const double py = 1.2 * (static_cast<double>(i) + 0.5 - n / 2);
+            const double V = std::sqrt(px * px + py * py);
+            const double theta = std::atan2(py, px);
+            g.distance.push_back(V);
+            g.shade.push_back(0.8 + 0.2 * std::min(V / (W / 2), 1.0));
+            g.turns.push_back({std::sin(3 * theta), std::cos(3 * theta), std::sin(7 * theta), std::cos(7 * theta)});
+        }
+    }
+    for (std::size_t j = 0; j < width; ++j) {
+        const double gx = (static_cast<double>(j) + 0.5 + 20) / 150;
+        g.glow_columns.push_back(std::exp(-gx * gx));
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double gy = (static_cast<double>(i) + 0.5 - 0.2 * n) / 150;
+        g.glow_rows.push_back(std::exp(-gy * gy));
+    }
+    return g;
+}
+
 }  // namespace
 
 Profile Profile::of_jump(double total) {
@@ -195,29 +295,7 @@ void field_light(std::span<Light> light, std::size_t width, std::size_t height, 
 
 Light streaked(std::span<const std::uint32_t> image, std::size_t width, std::size_t height, std::uint32_t background,
                double x, double y, double zoom, double stretch) {
-    const double W = static_cast<double>(width), H = static_cast<double>(height);
-    const double cx = W / 2, cy = H / 2;
-    const double ax = x - cx, ay = y - cy;
-    const Light back = unpack(background);
-    const auto sample = [&](double sx, double sy) -> Light {
-        if (!(sx >= 0 && sy >= 0 && sx < W && sy < H)) return back;
-        const std::size_t i = static_cast<std::size_t>(sy) * width + static_cast<std::size_t>(sx);
-        return i < image.size() ? unpack(image[i]) : back;
-    };
-    Light out = sample(cx + ax / zoom, cy + ay / zoom);
-    const double n = std::ceil(std::abs(stretch) * std::sqrt(ax * ax + ay * ay) / zoom * 1.5);
-    const std::int64_t samples = std::min(orv_core::decimal::to_i64_saturating(n), kMaxSamples);
-    for (std::int64_t i = 1; i <= samples; ++i) {
-        const double f = static_cast<double>(i) / static_cast<double>(samples);
-        const double reach = (1 + stretch * f) / zoom;
-        const Light s = sample(cx + ax * reach, cy + ay * reach);
-        const double fade = 1 - 0.8 * f;
-        for (int ch = 0; ch < 3; ++ch) {
-            const double weighted = back[ch] + std::max<double>(s[ch] - back[ch], 0) * fade;
-            out[ch] = std::max(out[ch], static_cast<float>(weighted));
-        }
-    }
-    return out;
+    return Streaker(image, width, height, background, zoom, stretch).sample(x, y);
 }
 
 void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height, std::uint32_t tint,
@@ -249,34 +327,36 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
     const double flash_at = clamp01((o - (T - 0.3)) / 0.3);
     const double F = T > 0 ? flash_at * flash_at * 1.6 : 0;
     const double o9 = 0.9 * o;
-    const double W = static_cast<double>(width), n = static_cast<double>(rows);
     const double zoom = std::exp(travelled / 60), stretch = 0.7 * K;
     const bool ring = K > 0x1p-150;
+    std::optional<Streaker> streaker;
+    if (P > 0.001) streaker.emplace(*picture, width, rows, tint, zoom, stretch);
 
+    const TunnelGeometry& geometry = tunnel_geometry(width, rows);
+    // sin(3a + o') and sin(7a - 1.9 o') from the pixel's turns.
+    const double c1 = std::cos(o9), s1 = std::sin(o9), c2 = std::cos(1.9 * o9), s2 = std::sin(1.9 * o9);
+    const double ring_scale = 0.35 * dim * K, glow_scale = 0.22 * dim * K;
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
-            const double px = static_cast<double>(j) + 0.5 - W / 2;
-            const double py = 1.2 * (static_cast<double>(i) + 0.5 - n / 2);
-            const double V = std::sqrt(px * px + py * py);
+            const std::size_t at = i * width + j;
+            const double V = geometry.distance[at];
             const double wv = N > 0.5 ? smoothstep(clamp01((V - 0.55 * N) / (1.1 * N))) : 1;
-            const double a = 0.8 + 0.2 * std::min(V / (W / 2), 1.0);
+            const double a = geometry.shade[at];
             std::array<double, 3> back{};
             for (int ch = 0; ch < 3; ++ch) back[ch] = base[ch] + a * (bright[ch] - base[ch]) * dim * K;
-            if (P > 0.001) {
-                const Light s = streaked(*picture, width, rows, tint, static_cast<double>(j) + 0.5,
-                                         static_cast<double>(i) + 0.5, zoom, stretch);
+            if (streaker) {
+                const Light s = streaker->sample(static_cast<double>(j) + 0.5, static_cast<double>(i) + 0.5);
                 for (int ch = 0; ch < 3; ++ch) back[ch] += (s[ch] - back[ch]) * P;
             }
-            const Light& l = light[i * width + j];
+            const Light& l = light[at];
             std::array<double, 3> lit = {l[0], l[1], l[2]};
             if (ring) {
-                const double theta = std::atan2(py, px);
+                const auto& [s3, c3, s7, c7] = geometry.turns[at];
                 const double e = (V - (1.9 * N + 6)) / (8 + N);
-                const double r1 = (0.25 * std::sin(3 * theta + o9) + 0.55 + 0.2 * std::sin(7 * theta - 1.9 * o9)) *
-                                  std::exp(-e * e) * 0.35 * dim * K;
-                const double gx = (static_cast<double>(j) + 0.5 + 20) / 150;
-                const double gy = (static_cast<double>(i) + 0.5 - 0.2 * n) / 150;
-                const double r2 = std::exp(-(gx * gx + gy * gy)) * 0.22 * dim * K;
+                // exp of anything below -746 is 0 in a double.
+                const double bell = e * e > 746 ? 0 : std::exp(-e * e);
+                const double r1 = (0.25 * (s3 * c1 + c3 * s1) + 0.55 + 0.2 * (s7 * c2 - c7 * s2)) * bell * ring_scale;
+                const double r2 = geometry.glow_columns[j] * geometry.glow_rows[i] * glow_scale;
                 lit[0] += r2 + 0.55 * r1;
                 lit[1] += 0.6 * r1 + 0.45 * r2;
                 lit[2] += 0.68 * r1 + 0.5 * r2;
@@ -288,7 +368,7 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
                 const double b = mix * back[ch];
                 out[ch] = (1 - std::exp(-1.3 * (lit[ch] + F))) * (255 - b) + b;
             }
-            frame[i * width + j] = pack(out[0], out[1], out[2]);
+            frame[at] = pack(out[0], out[1], out[2]);
         }
     }
 }
@@ -307,11 +387,10 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const double fade = 1 - std::min(2 * since, 1.0);
     const double F = fade * fade * 1.6;
     const Light base = unpack(tint);
-    const double zoom = std::exp(h * h), stretch = -0.5 * h * h;
+    const Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
-            const Light s = streaked(scene, width, rows, tint, static_cast<double>(j) + 0.5,
-                                     static_cast<double>(i) + 0.5, zoom, stretch);
+            const Light s = streaker.sample(static_cast<double>(j) + 0.5, static_cast<double>(i) + 0.5);
             const Light& l = light[i * width + j];
             std::array<double, 3> out{};
             for (int ch = 0; ch < 3; ++ch) {
