@@ -40,6 +40,7 @@
 
 namespace orvane::model_viewer {
 class ModelViewer;
+struct Shape;
 }
 
 namespace orvane::screen {
@@ -171,6 +172,16 @@ public:
     static void fill_value(std::span<std::uint32_t> rgb, std::span<const Point> vertices, std::uint32_t value);
     // A circle outline in rows 0..157.
     void circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour);
+
+    // ---- The model front's shapes and the developer model viewer ----
+    // Paints shapes in their order into `rgb`, later ones over earlier ones; `height` is the
+    // row count some shapes may reach (the renderer's view height, 158 or 200). Textured
+    // shapes take their textures from the viewer's texture set.
+    void draw_shapes_in(const model_viewer::ModelViewer& viewer, std::span<const model_viewer::Shape> shapes,
+                        std::int32_t height);
+    // The developer model viewer's screen: the selected model, its summary and messages,
+    // the status and key help lines, expanded into `output`.
+    void draw_model_viewer(model_viewer::ModelViewer& viewer);
 
     // ---- Drawers of the docked pages and the hyperspace countdown, built with their
     // pages; until then they draw nothing. ----
