@@ -22,10 +22,12 @@
 #include "orvane/combat_computer/combat_computer.hpp"
 #include "orvane/console/console.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/front_end/intro_timeline.hpp"
 #include "orvane/indexed/font.hpp"
 #include "orvane/indexed/image.hpp"
 #include "orvane/intro_text/intro_text.hpp"
 #include "orvane/messages/messages.hpp"
+#include "orvane/prefs/prefs.hpp"
 #include "orvane/scanner/scanner.hpp"
 #include "orvane/station/dock_view.hpp"
 
@@ -108,6 +110,15 @@ struct Point {
     std::int32_t y = 0;
 };
 
+// A row of a picker's list page: its text and whether it is the chosen one.
+struct ListRow {
+    std::string text;
+    bool chosen = false;
+};
+
+// Rows of a list page: at most eleven are ever hit by the pointer.
+inline constexpr std::size_t kListRows = 11;
+
 // A text as font bytes, one a character: 32..126 keep their code, every other character
 // (controls, 127, anything outside ASCII, a byte of invalid UTF-8) becomes "?".
 std::vector<std::uint8_t> font_bytes(std::string_view text);
@@ -182,6 +193,41 @@ public:
     // The developer model viewer's screen: the selected model, its summary and messages,
     // the status and key help lines, expanded into `output`.
     void draw_model_viewer(model_viewer::ModelViewer& viewer);
+
+    // ---- The intro (intro.cpp) ----
+    // One whole intro frame at intro time t into `rgb` and `output`: the scene of the time
+    // on its background, the logo, and the credit lines that are up, with the extra line
+    // when `extra_line` is set from kExtraLineFrom on. Without a model front no model is
+    // drawn and the background is the low palette's colour 0. Refused: "Cache lacks
+    // base:bitmap/primary/066 (R962's bitmap 0x42)." when the logo is due and missing,
+    // "Cache lacks the intro credits/widths (cache v27)." when a credit line is due and the
+    // credits are missing, and the credit drawer's "Intro credit {} has no string.".
+    orv_core::Result<void> draw_intro(model_viewer::ModelViewer* model_front, std::uint32_t t, bool extra_line);
+
+    // ---- Preference and picker pages (pref_pages.cpp); each page drawer draws a whole page
+    // into `rgb` and `output`. ----
+    // The preference page of the state: option boxes, labels (colour 8 when the row is not
+    // active), captions, and the keyboard cursor's bullet.
+    void draw_prefs(const prefs::Prefs& prefs);
+    // The same from a page's rows and captions, with the bullet beside row `cursor`.
+    void draw_pref_rows(std::span<const prefs::Row> rows, std::span<const prefs::Caption> captions,
+                        std::optional<std::size_t> cursor);
+    // A list page: title at (32, 8), heading at (32, 18), the rows from y 30 ten apart with
+    // their first 30 characters, help at (32, 140).
+    void draw_pref_list(std::string_view title, std::string_view heading, std::span<const ListRow> rows,
+                        std::string_view help);
+    // A list page without rows whose one-line text box shows `text`, the text cursor when
+    // `cursor` is set, and `suffix` after it.
+    void draw_pref_textbox(std::string_view title, std::string_view heading, std::string_view text,
+                           std::string_view suffix, bool cursor, std::string_view hint);
+    // The option box beside a row, chosen or not: the screen's picture for that state, or
+    // a drawn 7x7 box.
+    void prefs_icon(std::int32_t x, std::int32_t y, bool chosen);
+    // The selection bullet: a rounded 4x4 dot in colour 18 over its shadow.
+    void prefs_bullet(std::int32_t x, std::int32_t y);
+    // The list page's row under a logical point, among the first min(rows, 11); none
+    // outside x 20..300 or above y 27.
+    static std::optional<std::size_t> pref_list_row(std::int32_t x, std::int32_t y, std::size_t rows);
 
     // ---- Drawers of the docked pages and the hyperspace countdown, built with their
     // pages; until then they draw nothing. ----
@@ -293,6 +339,16 @@ private:
     void draw_flight_view(const flight::Flight& player, const ViewRecord& view, model_viewer::ModelViewer* model_front);
     void draw_ship_panel(model_viewer::ModelViewer* model_front);
     void draw_status_pages();
+
+    // The intro's model scene on its background (intro.cpp).
+    orv_core::Result<void> draw_intro_scene(model_viewer::ModelViewer* model_front, const front_end::IntroScene& scene,
+                                            std::uint32_t t);
+    // The pages' common parts (pref_pages.cpp).
+    void page_base();
+    void shadowed_text(std::int64_t x, std::int64_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour);
+    void fill_rect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint8_t colour);
+    // The low palette as the 256-entry table of the RGB blits; entries 128..255 are black.
+    std::array<std::uint32_t, 256> blit_table() const;
 };
 
 }  // namespace orvane::screen
