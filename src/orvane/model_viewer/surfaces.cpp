@@ -5,6 +5,9 @@
 #include "orvane/model_viewer/model_viewer.hpp"
 
 #include "orv_core/base/decimal.hpp"
+#include "orv_core/terrain/terrain.hpp"
+#include "orv_core/terrain/terrain_emit.hpp"
+#include "orv_core/terrain/terrain_haze.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +62,35 @@ std::optional<std::vector<Point>> points_at(std::span<const std::uint32_t> words
     return out;
 }
 
+// What a surface record of a model run gives the terrain emitter. The surface command
+// carries its colour word at +2, the four vertex bytes at +4 (the body centre and the ends
+// of its three axes), and three words at +8, +10 and +12: the planet kind (where a
+// collision program's terrain sphere keeps it, after its vertex bytes), the atmosphere
+// height (in 1/32,768 of the radius) and the haze step. Its feature records follow, from
+// the first record's continuation word on.
+struct SurfaceInputs {
+    std::uint16_t colour_word = 0;
+    std::int16_t kind = 0;
+    std::uint16_t atmosphere = 0;
+    std::uint16_t haze_step = 0;
+    std::vector<std::uint8_t> features;  // with the two zero bytes of an end key appended
+
+    static SurfaceInputs of(const ex::SurfaceEmission& surface) {
+        const auto& r = surface.record;
+        SurfaceInputs in{r.param, static_cast<std::int16_t>(r.p8), r.p10, r.p12, {}};
+        for (const auto& chunk : r.records) in.features.insert(in.features.end(), chunk.begin(), chunk.end());
+        in.features.insert(in.features.end(), {0, 0});
+        return in;
+    }
+};
+
+orv_core::model_lighting::Rgb colour_nibbles(std::uint16_t word) {
+    return {static_cast<std::uint8_t>(word >> 8 & 15), static_cast<std::uint8_t>(word >> 4 & 15),
+            static_cast<std::uint8_t>(word & 15)};
+}
+
+constexpr std::uint32_t kSkySet = 0xFFFFFFFF;
+
 }  // namespace
 
 void all_surfaces(const ex::Execution& execution, std::uint32_t key, std::vector<SurfaceRef>& out) {
@@ -72,7 +104,6 @@ void all_surfaces(const ex::Execution& execution, std::uint32_t key, std::vector
 // ---- the emitter ------------------------------------------------------------------------
 
 Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec3& light, std::uint32_t model) {
-    (void)model;
     Surfaces out;
     std::vector<SurfaceRef> surfaces;
     all_surfaces(execution, 0, surfaces);
@@ -88,6 +119,9 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
                 orv_core::decimal::to_i32_saturating(z / length * 32768.0)};
     }
 
+    // The depth keys of the terrain follow the view value that the world pass draws a
+    // body with: the model's descriptor distance base.
+    const std::int32_t depth_shift = model < descriptors.size() ? descriptors[model].distance_base : 0;
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         // Without terrain tables this surface and every later one is not drawn.
         if (!terrain) {
@@ -105,8 +139,47 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
             extent = std::max(extent, std::sqrt(ax * ax + ay * ay + az * az));
         }
         probe_extent = extent;
-        ++out.not_drawn;
-        (void)unit;
+
+        const SurfaceInputs in = SurfaceInputs::of(surface);
+        orv_core::terrain::Terrain mesh = orv_core::terrain::Terrain::create(terrain->first, terrain->second);
+        orv_core::terrain_emit::Queue queue;
+        const orv_core::terrain::Planet planet{static_cast<std::uint32_t>(std::max<std::int16_t>(in.kind, 0)),
+                                               static_cast<std::int32_t>(surface_seed),
+                                               surface.anchor,
+                                               surface.edges,
+                                               static_cast<std::int32_t>(surface_word),
+                                               depth_shift};
+        orv_core::terrain_emit::SurfaceParameters parameters;
+        parameters.light = unit;
+        parameters.shades = lighting.shades;
+        parameters.body_colour = colour_nibbles(in.colour_word);
+        const orv_core::terrain_haze::HazeParameters haze{
+            lighting.shades,
+            surface.anchor,
+            surface.edges,
+            static_cast<std::int32_t>(std::uint32_t{in.atmosphere} << 16),
+            static_cast<std::int16_t>(in.haze_step),
+            unit,
+            colour_nibbles(in.colour_word)};
+        orv_core::terrain_haze::Sky sky{0, planet_colours[0]};
+        const auto scale = static_cast<std::int32_t>(surface.image ? surface.image->scale() : 0);
+        // A code stops the emitter; what it queued before stays and is drawn.
+        (void)orv_core::terrain_emit::draw_planet(mesh, planet, in.features, parameters, haze, scale, sine, sky, queue);
+        if (sky.sky_set == kSkySet) {
+            planet_colours[0] = sky.sky_colour;
+            out.background = static_cast<std::uint16_t>(
+                (sky.sky_colour.red * 256u | sky.sky_colour.green * 16u | sky.sky_colour.blue) & 0xFFF);
+            out.background_flag = 1;
+        }
+
+        auto headers = queue.headers();
+        std::stable_sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) {
+            return a.key != b.key ? a.key > b.key : a.index > b.index;
+        });
+        SurfaceBatch batch{std::move(queue.words), {}};
+        batch.headers.reserve(headers.size());
+        for (const auto& h : headers) batch.headers.emplace_back(h.key, h.index);
+        out.batches.push_back(std::move(batch));
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include "support/model_viewer/front_assets.hpp"
 #include "support/model_viewer/terrain_records.hpp"
 #include "support/render/model_asm.hpp"
+#include "support/render/payloads.hpp"
+#include "support/terrain/terrain_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@ namespace {
 
 namespace fx = orv_test::model_viewer;
 namespace ex = orv_core::model_execute;
+using orv_core::model_math::Vec3;
 using fx::pair;
 using fx::point;
 using Bytes = std::vector<std::uint8_t>;
@@ -313,6 +316,86 @@ TEST(PlanetSurfaces, ProbeWithoutSurfacesIsZero) {
     EXPECT_EQ(v.probe_surface_extent(1), 0.0);
     EXPECT_EQ(v.registration, 2u);
     EXPECT_EQ(v.probe_surface_extent(9), 0.0);  // no such model
+}
+
+// Terrain tables of one kind (the banded style) whose colour mixes give every table a
+// colour, and flat maps.
+std::pair<Bytes, Bytes> terrain_payloads() {
+    orv_test::terrain::TerrainTables t;
+    std::array<std::uint32_t, 9> palette{};
+    for (std::uint32_t i = 0; i < 9; ++i) palette[i] = (i + 2) | (i + 1) << 8 | i << 16;
+    t.kind(0, 0, 0, palette);
+    for (std::int32_t s : {0, 2, 8, 10}) t.selector(s, 16, 16);
+    for (std::uint32_t r = 0; r < 21; ++r)
+        for (std::uint32_t k = 0; k < 7; ++k) t.band(r, k, {(r + k) % 9, 8, (r + 2 * k) % 9, 8});
+    for (std::uint32_t i = 0; i < 22; ++i) t.mix22(i, {i % 9, 16, 0, 0});
+    for (std::uint32_t i = 0; i < 32; ++i) t.mix32(i, {(i + 3) % 9, 16, 0, 0});
+    return {t.bytes(), orv_test::terrain::TerrainMaps().bytes()};
+}
+
+// A planet of radius 2^20 three radii ahead, without atmosphere.
+ex::SurfaceEmission planet_surface() {
+    ex::SurfaceEmission s;
+    s.resolved = true;
+    s.anchor = {0, 0, 3 << 20};
+    s.edges = {Vec3{1 << 20, 0, 0}, Vec3{0, 1 << 20, 0}, Vec3{0, 0, 1 << 20}};
+    s.record.param = 0x0468;
+    auto image = std::make_shared<orv_core::model_image::InstanceImage>();
+    image->set_scale(8);
+    s.image = image;
+    return s;
+}
+
+TEST(PlanetSurfaces, TheEmittersRecordsFarFirst) {
+    ModelViewer v = viewer();
+    v.terrain = terrain_payloads();
+    ex::Execution e;
+    e.surfaces = {planet_surface()};
+    ex::SurfaceEmission unresolved;
+    e.surfaces.push_back(unresolved);
+    const Surfaces out = v.collect_surfaces(e, {0, 0, 1}, 1);
+    EXPECT_EQ(out.not_drawn, 1u);
+    EXPECT_EQ(out.background_flag, 0u);
+    ASSERT_EQ(out.batches.size(), 1u);
+    const auto& headers = out.batches[0].headers;
+    ASSERT_GT(headers.size(), 20u);
+    for (std::size_t k = 1; k < headers.size(); ++k) {
+        const auto& a = headers[k - 1];
+        const auto& b = headers[k];
+        EXPECT_TRUE(a.first > b.first || (a.first == b.first && a.second > b.second)) << k;
+    }
+    // Many records share a key at this distance: those come later record first.
+    std::size_t ties = 0;
+    for (std::size_t k = 1; k < headers.size(); ++k) ties += headers[k - 1].first == headers[k].first;
+    EXPECT_GT(ties, 0u);
+    EXPECT_EQ(v.probe_extent, double{1 << 20});
+    const auto shapes = v.surface_shapes(out.batches);
+    EXPECT_GE(shapes.size(), headers.size());
+    for (std::size_t k = 1; k < shapes.size(); ++k) EXPECT_GE(shapes[k - 1].first, shapes[k].first);
+}
+
+TEST(PlanetSurfaces, ARenderedPlanet) {
+    // Scale 16: the literal 16 is 2^20 long; vertices 0 (the centre), 2, 4 and 6 (the
+    // ends of its axes).
+    auto model = fx::triangle_model(5, 0x0F00, {{{0, 10}, {10, 0}, {-10, 0}}});
+    model.vertices = orv_test::render::vertex_records({{0, 0, 0, 0}, {0, 16, 0, 0}, {0, 0, 16, 0}, {0, 0, 0, 16}});
+    model.vertex_count = 8;
+    model.scale = 16;
+    orv_test::render::ModelAsm p;
+    p.op(31).word(0x0468).raw({0, 2, 4, 6}).word(0).word(0).word(0).word(0).end();
+    model.program = p.bytes();
+    auto assets = fx::front_assets({model});
+    const auto [tables, maps] = terrain_payloads();
+    assets.push_back(fx::terrain_tables_asset(tables));
+    assets.push_back(fx::terrain_maps_asset(maps));
+    ModelViewer v = fx::viewer_of(assets);
+    const auto frame = v.render_scene_with_instance(5, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 3 << 20},
+                                                    {0, 0, 1}, Instance{}, 0);
+    ASSERT_TRUE(frame.ok()) << frame.error().text;
+    EXPECT_EQ(frame->missing, 0u);
+    EXPECT_GT(frame->shapes.size(), 20u);
+    EXPECT_EQ(frame->keys.size(), frame->shapes.size());
+    EXPECT_GT(v.probe_surface_extent(5), 1'000'000.0);
 }
 
 }  // namespace
