@@ -374,28 +374,62 @@ TEST(PlanetSurfaces, TheEmittersRecordsFarFirst) {
     for (std::size_t k = 1; k < shapes.size(); ++k) EXPECT_GE(shapes[k - 1].first, shapes[k].first);
 }
 
-TEST(PlanetSurfaces, ARenderedPlanet) {
-    // Scale 16: the literal 16 is 2^20 long; vertices 0 (the centre), 2, 4 and 6 (the
-    // ends of its axes).
+TEST(PlanetSurfaces, InsideTheAtmosphereOnTheDaySideTheSkyIsTheBackground) {
+    ModelViewer v = viewer();
+    v.terrain = terrain_payloads();
+    v.planet_colours[0] = {1, 2, 3};
+    ex::SurfaceEmission s = planet_surface();
+    s.anchor = {0, 0, 12000};
+    s.edges = {Vec3{10000, 0, 0}, Vec3{0, 10000, 0}, Vec3{0, 0, 10000}};
+    s.record.p10 = 0x4000;  // the atmosphere: half a radius high
+    ex::Execution e;
+    e.surfaces = {s};
+    const Surfaces day = v.collect_surfaces(e, {0, 0, 1}, 1);
+    EXPECT_EQ(day.background_flag, 1u);
+    const auto sky = v.planet_colours[0];
+    EXPECT_NE(sky, (orv_core::model_lighting::Rgb{1, 2, 3}));
+    EXPECT_EQ(day.background, (sky.red * 256 | sky.green * 16 | sky.blue) & 0xFFF);
+
+    v.planet_colours[0] = {1, 2, 3};
+    const Surfaces night = v.collect_surfaces(e, {0, 0, -1}, 1);
+    EXPECT_EQ(night.background_flag, 0u);
+    EXPECT_EQ(v.planet_colours[0], (orv_core::model_lighting::Rgb{1, 2, 3}));
+}
+
+// A planet model at scale 16: the literal 16 is 2^20 long; vertices 0 (the centre), 2, 4
+// and 6 (the ends of its axes); its atmosphere word as given.
+std::vector<orv_content::Asset> planet_assets(std::uint16_t atmosphere) {
     auto model = fx::triangle_model(5, 0x0F00, {{{0, 10}, {10, 0}, {-10, 0}}});
     model.vertices = orv_test::render::vertex_records({{0, 0, 0, 0}, {0, 16, 0, 0}, {0, 0, 16, 0}, {0, 0, 0, 16}});
     model.vertex_count = 8;
     model.scale = 16;
     orv_test::render::ModelAsm p;
-    p.op(31).word(0x0468).raw({0, 2, 4, 6}).word(0).word(0).word(0).word(0).end();
+    p.op(31).word(0x0468).raw({0, 2, 4, 6}).word(0).word(atmosphere).word(0).word(0).end();
     model.program = p.bytes();
     auto assets = fx::front_assets({model});
     const auto [tables, maps] = terrain_payloads();
     assets.push_back(fx::terrain_tables_asset(tables));
     assets.push_back(fx::terrain_maps_asset(maps));
-    ModelViewer v = fx::viewer_of(assets);
-    const auto frame = v.render_scene_with_instance(5, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 3 << 20},
-                                                    {0, 0, 1}, Instance{}, 0);
+    return assets;
+}
+
+TEST(PlanetSurfaces, ARenderedPlanet) {
+    constexpr Mat3d kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    ModelViewer v = fx::viewer_of(planet_assets(0));
+    const auto frame = v.render_scene_with_instance(5, kIdentity, {0, 0, 3 << 20}, {0, 0, 1}, Instance{}, 0);
     ASSERT_TRUE(frame.ok()) << frame.error().text;
     EXPECT_EQ(frame->missing, 0u);
     EXPECT_GT(frame->shapes.size(), 20u);
     EXPECT_EQ(frame->keys.size(), frame->shapes.size());
+    EXPECT_FALSE(v.background.has_value());
     EXPECT_GT(v.probe_surface_extent(5), 1'000'000.0);
+
+    // Inside its atmosphere on the day side the sky becomes the front's background.
+    ModelViewer inside = fx::viewer_of(planet_assets(0x4000));
+    ASSERT_TRUE(inside.render_scene_with_instance(5, kIdentity, {0, 0, 1.2 * (1 << 20)}, {0, 0, 1}, Instance{}, 0).ok());
+    ASSERT_TRUE(inside.background.has_value());
+    const auto sky = inside.planet_colours[0];
+    EXPECT_EQ(*inside.background, inside.textures.rgb(static_cast<std::uint16_t>(sky.red * 256 | sky.green * 16 | sky.blue)));
 }
 
 }  // namespace
