@@ -1,0 +1,41 @@
+#include "support/model_viewer/screen_text.hpp"
+
+#include "orvane/indexed/low_palette.hpp"
+#include "support/screen/screen_assets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace orv_test::model_viewer {
+
+orvane::screen::Screen code_font_screen(std::uint32_t blank) {
+    std::vector<std::uint8_t> font;
+    for (std::uint32_t c = 32; c < 148; ++c) {
+        font.push_back(static_cast<std::uint8_t>(c));
+        font.insert(font.end(), 8, 0);
+        font.push_back(8);
+    }
+    const auto palette = orvane::indexed::palette_rgb6(screen::palette_bytes());
+    const auto panel = orvane::indexed::IndexedImage::create(320, 43, 0, 0, false, std::vector<std::uint8_t>(320 * 43, 3));
+    auto made = orvane::screen::Screen::from_assets(screen::cabin_png(0), font, *panel, *palette);
+    EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.error().text);
+    std::fill(made->rgb.begin(), made->rgb.end(), blank);
+    return std::move(*made);
+}
+
+std::string read_text(const orvane::screen::Screen& screen, std::int32_t x, std::int32_t y, std::uint8_t colour) {
+    const std::uint32_t ink = screen.palette[colour];
+    std::string out;
+    for (std::int32_t slot = x; slot + 8 <= 320; slot += 8) {
+        std::uint32_t code = 0;
+        for (std::int32_t k = 0; k < 8; ++k) {
+            if (screen.rgb[static_cast<std::size_t>(y * 320 + slot + k)] == ink) code |= 0x80u >> k;
+        }
+        if (code == 0) break;
+        out.push_back(static_cast<char>(code));
+    }
+    return out;
+}
+
+}  // namespace orv_test::model_viewer
