@@ -19,16 +19,15 @@ constexpr std::uint8_t kTextColour = 15;
 constexpr std::size_t kShownCharacters = 60;
 constexpr std::uint32_t kClockRates[4] = {1, 10, 100, 1000};
 
-// An error or parts text as shown: font bytes, ASCII lower case in capitals, at most 60.
-std::vector<std::uint8_t> shown(std::string_view text) {
+}  // namespace
+
+std::vector<std::uint8_t> viewer_message(std::string_view text) {
     std::vector<std::uint8_t> bytes = font_bytes(text);
     if (bytes.size() > kShownCharacters) bytes.resize(kShownCharacters);
     for (std::uint8_t& b : bytes)
         if (b >= 'a' && b <= 'z') b = static_cast<std::uint8_t>(b - 'a' + 'A');
     return bytes;
 }
-
-}  // namespace
 
 void Screen::draw_model_viewer(model_viewer::ModelViewer& viewer) {
     std::fill_n(rgb.begin(), kViewWords, kViewerBackground);
@@ -37,7 +36,7 @@ void Screen::draw_model_viewer(model_viewer::ModelViewer& viewer) {
     };
     const auto messages = [&](std::string_view heading, std::string_view text) {
         line(23, font_bytes(heading), kMessageColour);
-        line(34, shown(text), kMessageColour);
+        line(34, viewer_message(text), kMessageColour);
     };
 
     const auto frame = viewer.render();

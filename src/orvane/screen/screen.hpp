@@ -132,6 +132,10 @@ orv_core::Result<Cabin> decode_cabin(std::span<const std::uint8_t> png);
 // payload is present and the picture is bounded in the low palette; otherwise nothing.
 std::optional<indexed::IndexedImage> indexed_bitmap(const orv_content::AssetLookup& cache, std::string_view id);
 
+// An error or parts message of the model viewer's screen as shown: font bytes, ASCII lower
+// case in capitals, at most its first 60 characters.
+std::vector<std::uint8_t> viewer_message(std::string_view text);
+
 // When the arrival countdown shows during a hyperspace jump of `total` seconds: half the
 // total, at most 2.2 s; 0 for a negative or non-finite total.
 double arrival_threshold(double total);
