@@ -339,6 +339,13 @@ TEST(DrawPrimitives, PolygonAndLineTextureColours) {
     const ModelViewer plain = viewer();
     EXPECT_EQ(std::get<Shape::Outline>(draw(plain, execution({{polygon}})).shapes[0].value).colour,
               (Rgb{80, 80, 80}));
+
+    // An outline that the edge decoder refuses ends the drawing with its text.
+    ex::Primitive::Polygon headless = polygon;
+    headless.outline = {orv_core::model_polygon::Entry::point(pack(25, 30))};
+    Frame failed;
+    EXPECT_EQ(v.draw_primitives(execution({{headless}}), failed, {}).error().text,
+              "A polygon edge continues from its queue header, not a point.");
 }
 
 TEST(DrawPrimitives, PolygonGroups) {

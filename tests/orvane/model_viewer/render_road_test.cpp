@@ -54,6 +54,9 @@ TEST(RenderRoad, Refusals) {
     EXPECT_EQ(v.render_scene_with_instance(3, kIdentity, {0, -over, 256}, kLight, fresh, 0).error().text,
               "Model too far for the 32-bit view space.");
     EXPECT_TRUE(v.render_scene_with_instance(3, kIdentity, {0, -1.5e9, 1.5e9}, kLight, fresh, 0).ok());
+    // The normals' and the live run's own messages end the call.
+    EXPECT_EQ(v.render_scene_with_scale_key(3, 32u, 0, kIdentity, kAhead, kLight, fresh).error().text,
+              "Normal coordinate scales must be in 0..31.");
 
     const ViewerModel& m = *v.find(3);
     const orv_core::model_math::Vec3 at{0, 0, 256};
@@ -74,6 +77,21 @@ TEST(RenderRoad, Refusals) {
             EXPECT_EQ(r.error().text, "The star records do not match the model.") << c.stars << " " << c.bytes;
         }
     }
+}
+
+TEST(RenderRoad, AFailedLiveRunEndsTheCall) {
+    auto model = big_triangle(3);
+    ModelAsm m;
+    m.word(0x001E).end();
+    model.program = m.bytes();
+    auto assets = fx::front_assets({model});
+    ModelViewer live = fx::viewer_of(assets);
+    const std::string text = "Vertex base offset command 0x001e at 0x0 is not ported.";
+    EXPECT_EQ(live.render_scene_with_instance(3, kIdentity, kAhead, kLight, Instance{}, 0).error().text, text);
+    // With descriptors the scene run fails first; the live retry's message is the one given.
+    assets.push_back(fx::descriptors_asset());
+    ModelViewer scene = fx::viewer_of(assets);
+    EXPECT_EQ(scene.render_scene_with_instance(3, kIdentity, kAhead, kLight, Instance{}, 0).error().text, text);
 }
 
 TEST(RenderRoad, ATriangleBecomesAFace) {
