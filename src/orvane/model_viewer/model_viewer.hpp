@@ -347,7 +347,7 @@ public:
     std::vector<std::uint8_t> game_over_date;
     std::optional<orv_core::model_dot::ObjectDotTables> object_dots;
     std::optional<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> galaxy;  // tables, strings
-    std::size_t selected = 0;
+    std::size_t selected = 0;  // kept inside `models`; read modulo its length
     std::size_t rate = 0;  // 0..3: clock rates 1, 10, 100, 1000
     orv_core::model_lighting::ShadeTable default_shades = kDefaultShades;
     double probe_extent = 0.0;

@@ -32,9 +32,10 @@ constexpr std::int32_t kCentreX = 160, kCentreY = 79;
 
 std::int32_t sign(std::int32_t v) { return (v > 0) - (v < 0); }
 
-std::int32_t euclid(std::int32_t v, std::int32_t n) {
-    const std::int32_t r = v % n;
-    return r < 0 ? r + n : r;
+// Taken wide: the fields are public and may hold any value.
+std::int32_t euclid(std::int64_t v, std::int64_t n) {
+    const std::int64_t r = v % n;
+    return static_cast<std::int32_t>(r < 0 ? r + n : r);
 }
 
 Mat3d view_rotation(std::int32_t yaw, std::int32_t pitch) {
@@ -58,11 +59,13 @@ void ModelViewer::step(std::int32_t delta) {
 }
 
 void ModelViewer::turn(std::int32_t yaw_step, std::int32_t pitch_step) {
-    yaw = euclid(yaw + kTurnDegrees * sign(yaw_step), 360);
-    pitch = euclid(pitch + kTurnDegrees * sign(pitch_step), 360);
+    yaw = euclid(std::int64_t{yaw} + kTurnDegrees * sign(yaw_step), 360);
+    pitch = euclid(std::int64_t{pitch} + kTurnDegrees * sign(pitch_step), 360);
 }
 
-void ModelViewer::zoom(std::int32_t step) { zoom_step = std::clamp(zoom_step + sign(step), kMinZoom, kMaxZoom); }
+void ModelViewer::zoom(std::int32_t step) {
+    zoom_step = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{zoom_step} + sign(step), kMinZoom, kMaxZoom));
+}
 
 void ModelViewer::cycle_thrust() {
     if (!thrust) {
@@ -102,7 +105,7 @@ void ModelViewer::advance(std::uint32_t milliseconds) {
 }
 
 Result<Frame> ModelViewer::render() {
-    const ViewerModel& model = models[selected];
+    const ViewerModel& model = models[selected % models.size()];
     if (!model.radius) return model.radius.error();
     const double d0 = std::max(std::max(*model.radius, 1.0) * 256.0 / 60.0, kMinDistance);
     ORV_TRY(const Frame first, render_at(d0));
@@ -114,7 +117,7 @@ Result<Frame> ModelViewer::render() {
         }
     }
     const double d = extent > 0 ? std::max(d0 * static_cast<double>(extent) / kFramedExtent, kMinDistance) : d0;
-    ORV_TRY(Frame frame, render_at(d * std::exp2(-zoom_step * 0.25)));
+    ORV_TRY(Frame frame, render_at(d * std::exp2(-static_cast<double>(zoom_step) * 0.25)));
     random_next = frame.random;
     return frame;
 }
@@ -143,7 +146,7 @@ Result<Frame> ModelViewer::render_at(double distance) {
         instance.locals = orv_core::model_animation::top_level_locals(lighting.shades);
     }
     instance.random = random_now;
-    return render_matrix(models[selected], rows, rotation, position, light, instance, 0, nullptr);
+    return render_matrix(models[selected % models.size()], rows, rotation, position, light, instance, 0, nullptr);
 }
 
 }  // namespace orvane::model_viewer

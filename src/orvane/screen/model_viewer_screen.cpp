@@ -53,9 +53,9 @@ void Screen::draw_model_viewer(model_viewer::ModelViewer& viewer) {
         summary = "NOT DRAWN";
     }
 
-    const model_viewer::ViewerModel& model = viewer.models[viewer.selected];
-    line(1, font_bytes(orv_core::format("MODEL VIEWER {}/{}  MODEL {}  F12 BACK", viewer.selected + 1,
-                                        viewer.models.size(), model.index)),
+    const std::size_t selected = viewer.selected % viewer.models.size();
+    line(1, font_bytes(orv_core::format("MODEL VIEWER {}/{}  MODEL {}  F12 BACK", selected + 1, viewer.models.size(),
+                                        viewer.models[selected].index)),
          kTitleColour);
     line(12, font_bytes(summary), kTextColour);
     const std::string engines =

@@ -371,6 +371,8 @@ TEST(PlanetSurfaces, TheEmittersRecordsFarFirst) {
     EXPECT_EQ(v.probe_extent, double{1 << 20});
     const auto shapes = v.surface_shapes(out.batches);
     EXPECT_GE(shapes.size(), headers.size());
+    // A light of length zero stays zero and the surface is still emitted.
+    EXPECT_EQ(v.collect_surfaces(e, {0, 0, 0}, 1).batches.size(), 1u);
     for (std::size_t k = 1; k < shapes.size(); ++k) EXPECT_GE(shapes[k - 1].first, shapes[k].first);
 }
 
