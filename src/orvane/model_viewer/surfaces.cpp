@@ -140,6 +140,11 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
         }
         probe_extent = extent;
 
+        // The emitter's arguments: the planet (kind from the surface, seed and detail bias
+        // from the front's two surface words, the depth shift above), the surface (the light,
+        // the lighting's shades, the colour word's nibbles as the body colour, never all flat)
+        // and the haze (the surface's atmosphere word shifted into the upper half, its step
+        // word sign-extended, the body colour as the atmosphere's), at the run's scale.
         const SurfaceInputs in = SurfaceInputs::of(surface);
         orv_core::terrain::Terrain mesh = orv_core::terrain::Terrain::create(terrain->first, terrain->second);
         orv_core::terrain_emit::Queue queue;
