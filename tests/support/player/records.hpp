@@ -1,0 +1,34 @@
+// Player records and frame input for the tests: a record in flight or in a death sequence,
+// a record of the DOS-engine flight at a given position and velocity, and the DOS key
+// state of a frame made from held window keys through the game shell's own translation.
+#pragma once
+
+#include "orvane/death/death.hpp"
+#include "orvane/flight/flight.hpp"
+#include "orvane/input/flight_input.hpp"
+#include "orvane/original_flight/original_flight.hpp"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+namespace orv_test::player {
+
+// The default record but in flight.
+orvane::flight::Flight in_flight();
+// In flight with a death record of that phase.
+orvane::flight::Flight dying(orvane::death::DeathPhase phase);
+// A record of the DOS-engine flight (system flight, in flight, 38 empty hold slots) at a
+// position and velocity in record units, facing along +z unless axes are given.
+orvane::flight::Flight system_record(const orvane::flight::Vec3& position, const orvane::flight::Vec3& velocity);
+
+// The hull words of a statistics block: forward and reverse thrust and the gun mountings.
+orvane::original_flight::HullWords hull(std::int16_t forward, std::int16_t reverse, std::int8_t gun_mounts = 0);
+
+// One frame of DOS key state in the classic scheme from the held window keys, the pointer
+// off.
+orvane::input::OriginalKeyState keys(std::initializer_list<orvane::input::WindowKey> held);
+// No key held.
+orvane::input::OriginalKeyState no_keys();
+
+}  // namespace orv_test::player
