@@ -3,6 +3,9 @@
 // state of a frame made from held window keys through the game shell's own translation.
 #pragma once
 
+#include "orv_core/base/result.hpp"
+#include "orv_core/json/reader.hpp"
+#include "orv_core/json/writer.hpp"
 #include "orvane/death/death.hpp"
 #include "orvane/flight/flight.hpp"
 #include "orvane/input/flight_input.hpp"
@@ -11,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace orv_test::player {
 
@@ -30,5 +35,17 @@ orvane::original_flight::HullWords hull(std::int16_t forward, std::int16_t rever
 orvane::input::OriginalKeyState keys(std::initializer_list<orvane::input::WindowKey> held);
 // No key held.
 orvane::input::OriginalKeyState no_keys();
+
+// A saved record's compact JSON text, and a record read from a text.
+template <class T>
+std::string json_text(const T& value) {
+    orv_core::json::Writer w(orv_core::json::Writer::Style::Compact);
+    value.write_json(w);
+    return *w.text();
+}
+template <class T>
+orv_core::Result<T> from_json(std::string_view text) {
+    return orv_core::json::read_document<T>(text, &T::read_json);
+}
 
 }  // namespace orv_test::player
