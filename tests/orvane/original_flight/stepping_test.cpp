@@ -3,6 +3,7 @@
 #include "orv_core/world/objects.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/flight/flight.hpp"
+#include "support/player/landing_world.hpp"
 #include "support/player/records.hpp"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,36 @@ TEST(FlightStep, FailedContacts) {
     const auto guided_step = guided.step_landing(no_keys(), landing_body(1'000'000, 1'000'000), {0, 0, 0}, 0.02, {}, nullptr);
     ASSERT_FALSE(guided_step.ok());
     EXPECT_EQ(guided_step.error().text, "The autopilot contact needs the models' collision records.");
+}
+
+TEST(FlightStep, LandingOnTerrain) {
+    // 150 units below a planet whose terrain reaches 100: the surface query touches it.
+    const orv_test::player::LandingWorld world;
+    const orv_core::surface::Context context = world.context();
+    const Triple64 centre{1'000'000, 2'000'000, 3'000'000};
+    OriginalFlight s = at({1'000'000, 2'000'000, 3'000'000 - 150});
+    s.player.motion.model = orv_test::player::kShipModel;
+    const auto contact = s.step_landing(no_keys(), world.planet, centre, 0.02, world.ship, &context);
+    ASSERT_TRUE(contact.ok()) << contact.error().text;
+    EXPECT_EQ(contact->touched, 2);  // the landing body's entry
+    EXPECT_EQ(contact->flags & 0x80, 0x80);
+    EXPECT_EQ(s.player.contact_flags, contact->flags);
+    EXPECT_EQ(s.player.motion.parent, 0);
+    EXPECT_EQ(contact->outcome, 1);
+    EXPECT_EQ(contact->surface_code, 6);
+    // The contact stops the ship and puts it off the surface, straight away from the centre,
+    // and the step brings it back to the root frame.
+    EXPECT_EQ(s.player.motion.velocity, Triple32{});
+    EXPECT_EQ(s.player.motion.position[0], 1'000'000);
+    EXPECT_EQ(s.player.motion.position[1], 2'000'000);
+    EXPECT_LT(s.player.motion.position[2], 3'000'000 - 150);
+
+    // Without the ship's collision shape the sweep fails.
+    OriginalFlight shapeless = at({1'000'000, 2'000'000, 3'000'000 - 150});
+    shapeless.player.motion.model = 21;
+    const auto failed = shapeless.step_landing(no_keys(), world.planet, centre, 0.02, world.ship, &context);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text, "The collision scan needs the models' records for this touch.");
 }
 
 }  // namespace
