@@ -49,14 +49,17 @@ FloatMatrix rows_from_angles(double yaw, double pitch) {
     return {{{cy, 0, -sy}, {-sy * sp, cp, -cy * sp}, {sy * cp, sp, cy * cp}}};
 }
 
-std::array<std::uint32_t, 3> thrust_ranges(const flight::Flight& record, const std::optional<HullWords>& hull) {
+std::array<std::uint32_t, 3> thrust_ranges(const flight::Flight& record,
+                                          const std::optional<orv_core::ships::ShipStats>& stats) {
     if (record.damage.engine_failed) return {0, 0, 0};
     if (const auto& t = record.damage.thrusters)
         return {range_word((*t)[0], (*t)[1]), range_word((*t)[2], (*t)[3]), range_word((*t)[4], (*t)[5])};
-    if (hull) {
-        const auto m = static_cast<std::int16_t>(hull->thrust >> 16);
+    if (stats) {
+        // The statistics' thrust word is the z range; x and y take the reverse thrust m
+        // (negative) as their minimum and -m as their maximum.
+        const std::int16_t m = stats->reverse_thrust();
         const auto lateral = range_word(static_cast<std::int16_t>(-m), m);
-        return {lateral, lateral, hull->thrust};
+        return {lateral, lateral, stats->thrust};
     }
     const auto lateral = range_word(kDefaultLateral, static_cast<std::int16_t>(-kDefaultLateral));
     return {lateral, lateral, kDefaultForward};
@@ -82,13 +85,14 @@ bool resume_matches(const flight::Flight& record) {
 
 }  // namespace
 
-OriginalFlight OriginalFlight::from_flight(const flight::Flight& record, const std::optional<HullWords>& hull) {
+OriginalFlight OriginalFlight::from_flight(const flight::Flight& record,
+                                           const std::optional<orv_core::ships::ShipStats>& stats) {
     OriginalFlight s;
     player::Player& p = s.player;
     orv_core::physics::Motion& m = p.motion;
 
     const FloatMatrix rows = record.axes ? *record.axes : rows_from_angles(record.yaw, record.pitch);
-    p.thrust_range = thrust_ranges(record, hull);
+    p.thrust_range = thrust_ranges(record, stats);
     const std::int16_t lateral = range_max(p.thrust_range[0]);
     s.thruster_class = lateral >= kClassTwoLateral ? 2 : lateral >= kClassOneLateral ? 1 : 0;
     s.forward_thrust_max = range_max(p.thrust_range[2]);
@@ -104,7 +108,7 @@ OriginalFlight OriginalFlight::from_flight(const flight::Flight& record, const s
         const ResumeState& r = *record.resume;
         m = r.motion;
         m.model = record.ship;
-        if (hull) m.gun_mounts = hull->gun_mounts;
+        if (stats) m.gun_mounts = static_cast<std::int8_t>(stats->gun_mountings);
         p.mode = r.mode;
         p.flags = r.flags;
         p.altitude = r.altitude;
@@ -130,7 +134,7 @@ OriginalFlight OriginalFlight::from_flight(const flight::Flight& record, const s
         m.model = record.ship;
         m.drift = 60;
         m.craft = 1;
-        m.gun_mounts = hull ? hull->gun_mounts : 0;
+        m.gun_mounts = stats ? static_cast<std::int8_t>(stats->gun_mountings) : 0;
         s.gear_word = kGearDown;
         s.gear_down = true;
     }

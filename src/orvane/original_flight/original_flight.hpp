@@ -20,6 +20,7 @@
 #include "orv_core/base/result.hpp"
 #include "orv_core/player/keyboard.hpp"
 #include "orv_core/player/player.hpp"
+#include "orv_core/ships/ship_stats.hpp"
 #include "orv_core/world/autopilot.hpp"
 #include "orv_core/world/collision.hpp"
 #include "orv_core/world/frames.hpp"
@@ -59,12 +60,6 @@ inline constexpr std::uint8_t kModeAutopilot = 2;
 inline constexpr std::uint8_t kModeSettled = 46;  // the autopilot settled the ship on a pad
 
 inline constexpr std::uint16_t kGearDown = 65535;
-
-// The hull words the flight state takes from the ship's statistics.
-struct HullWords {
-    std::uint32_t thrust = 0;    // the z thrust range: maximum in the low half, minimum in the high
-    std::int8_t gun_mounts = 0;  // the gun-mountings byte
-};
 
 // A ship's position, velocity and orientation in one frame.
 struct PadWords {
@@ -128,10 +123,11 @@ struct OriginalFlight {
 
     // --- construction and write-back (construction.cpp) ---
 
-    // The flight state of a record, with the hull words of the ship's statistics when
-    // there are any. The record's resume words are taken back when the rest of the record
-    // still matches them. Never fails: numbers saturate, NaN becomes 0.
-    static OriginalFlight from_flight(const flight::Flight& record, const std::optional<HullWords>& hull);
+    // The flight state of a record, with the ship's statistics when there are any (their
+    // thrust word and gun mountings). The record's resume words are taken back when the
+    // rest of the record still matches them. Never fails: numbers saturate, NaN becomes 0.
+    static OriginalFlight from_flight(const flight::Flight& record,
+                                      const std::optional<orv_core::ships::ShipStats>& stats);
     // A copy with the time rate of acceleration step 0..4 (larger steps count as 4).
     OriginalFlight with_time_acceleration(std::uint32_t step) const;
     // Writes the state into the record after a step: position, velocity, axes, angles,

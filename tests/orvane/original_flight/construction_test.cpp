@@ -24,7 +24,7 @@ TEST(FlightState, ThrustRanges) {
     struct Case {
         const char* label;
         std::function<void(Flight&)> change;
-        std::optional<HullWords> hull;
+        std::optional<orv_core::ships::ShipStats> hull;
         std::array<std::uint32_t, 3> want;
         std::uint32_t want_class;
         std::int16_t want_forward;

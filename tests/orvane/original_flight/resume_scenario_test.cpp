@@ -16,7 +16,7 @@ namespace {
 
 using flight::Flight;
 
-const HullWords kHull = orv_test::player::hull(16000, -4000, 2);
+const orv_core::ships::ShipStats kHull = orv_test::player::hull(16000, -4000, 2);
 
 input::OriginalKeyState frame_keys(int frame) {
     // The speed-up key held for the first 50 frames, then a turn and a roll; nothing is

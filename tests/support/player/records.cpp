@@ -1,5 +1,8 @@
 #include "support/player/records.hpp"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <vector>
 
 namespace orv_test::player {
@@ -27,10 +30,16 @@ Flight system_record(const orvane::flight::Vec3& position, const orvane::flight:
     return f;
 }
 
-orvane::original_flight::HullWords hull(std::int16_t forward, std::int16_t reverse, std::int8_t gun_mounts) {
-    const std::uint32_t word =
-        std::uint32_t{static_cast<std::uint16_t>(forward)} | (std::uint32_t{static_cast<std::uint16_t>(reverse)} << 16);
-    return {word, gun_mounts};
+orv_core::ships::ShipStats hull(std::int16_t forward, std::int16_t reverse, std::uint8_t gun_mountings) {
+    std::array<std::uint8_t, orv_core::ships::ShipStats::kBlockBytes> block{};
+    block[0] = static_cast<std::uint8_t>(forward);
+    block[1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(forward) >> 8);
+    block[2] = static_cast<std::uint8_t>(reverse);
+    block[3] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(reverse) >> 8);
+    block[4] = gun_mountings;
+    const auto stats = orv_core::ships::ShipStats::from_block(block);
+    EXPECT_TRUE(stats.has_value()) << "an all-zero block has no statistics";
+    return stats.value_or(orv_core::ships::ShipStats{});
 }
 
 orvane::input::OriginalKeyState keys(std::initializer_list<orvane::input::WindowKey> held) {

@@ -6,6 +6,7 @@
 #include "orv_core/base/result.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
+#include "orv_core/ships/ship_stats.hpp"
 #include "orvane/death/death.hpp"
 #include "orvane/flight/flight.hpp"
 #include "orvane/input/flight_input.hpp"
@@ -27,8 +28,9 @@ orvane::flight::Flight dying(orvane::death::DeathPhase phase);
 // position and velocity in record units, facing along +z unless axes are given.
 orvane::flight::Flight system_record(const orvane::flight::Vec3& position, const orvane::flight::Vec3& velocity);
 
-// The hull words of a statistics block: forward and reverse thrust and the gun mountings.
-orvane::original_flight::HullWords hull(std::int16_t forward, std::int16_t reverse, std::int8_t gun_mounts = 0);
+// Ship statistics decoded from a block that holds forward and reverse thrust (bytes 0..3)
+// and the gun mountings (byte 4), every other byte 0.
+orv_core::ships::ShipStats hull(std::int16_t forward, std::int16_t reverse, std::uint8_t gun_mountings = 0);
 
 // One frame of DOS key state in the classic scheme from the held window keys, the pointer
 // off.
