@@ -6,8 +6,8 @@
 // Values are read and written by `Codec<T>`: integers checked against their width,
 // booleans, floats (a non-finite one written as null), texts, fixed-length arrays of any
 // of these ("an array of length N"), lists ("a sequence"), optional values (null is none)
-// and nested records with `read_json` / `write_json`. A record's enumerations get their own `Codec`
-// specialisation in the record's source file.
+// and nested records with `read_json` / `write_json`. A record's enumerations get their own
+// `Codec` specialisation in the record's source file.
 #pragma once
 
 #include "orv_core/base/format.hpp"

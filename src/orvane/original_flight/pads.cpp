@@ -54,7 +54,7 @@ void OriginalFlight::begin_pad_takeoff(const frames::Body& landing, const Triple
     ship.radius_b = radii[1];
     ship.velocity = m.velocity;
     ship.orientation = m.orientation;
-    ship.model = m.model;
+    ship.model = m.model;  // the table's entries carry no landing-gear word
     ship.parent = 2;
     ship.slot = 1;
     ship.class_ = ship_model.class_byte();

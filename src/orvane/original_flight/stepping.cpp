@@ -161,7 +161,7 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
     ship.radius_b = radii[1];
     ship.velocity = m.velocity;
     ship.orientation = m.orientation;
-    ship.model = m.model;
+    ship.model = m.model;  // the table's entries carry no landing-gear word
     ship.parent = 2;
     ship.slot = 1;
     ship.class_ = ship_model.class_byte();
