@@ -25,11 +25,16 @@
 #include "orvane/indexed/font.hpp"
 #include "orvane/indexed/image.hpp"
 #include "orvane/intro_text/intro_text.hpp"
+#include "orvane/map_pages/page.hpp"
 #include "orvane/messages/messages.hpp"
 #include "orvane/scanner/scanner.hpp"
+#include "orvane/screen/map_scenes.hpp"
+#include "orvane/screen/status_pages.hpp"
 #include "orvane/station/dock_view.hpp"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -68,13 +73,6 @@ struct IssueView {};
 struct ShipViewFrame {};
 struct MarketView {};
 
-// The status view's ship scene. Only its kind stands here yet: 2 when the status view is
-// closed (no panel), 1 or 0 for a panel with or without captions.
-struct ShipPanel {
-    std::uint8_t kind = 2;
-    bool present() const { return kind != 2; }
-};
-
 // The station lift scene. Only `lift_full` stands here yet: when it is clear, the lift
 // draws over the previous frame's 3D view and the outside world is not drawn.
 struct Lift {
@@ -102,11 +100,6 @@ struct ViewRecord {
     std::uint8_t camera_flag = 0;   // overwritten with Screen::camera_flag before anything reads it
 };
 
-struct Point {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-
 // A text as font bytes, one a character: 32..126 keep their code, every other character
 // (controls, 127, anything outside ASCII, a byte of invalid UTF-8) becomes "?".
 std::vector<std::uint8_t> font_bytes(std::string_view text);
@@ -119,6 +112,13 @@ orv_core::Result<Cabin> decode_cabin(std::span<const std::uint8_t> png);
 // The indexed bitmap `id` when its manifest record is of the indexed-bitmap kind, its
 // payload is present and the picture is bounded in the low palette; otherwise nothing.
 std::optional<indexed::IndexedImage> indexed_bitmap(const orv_content::AssetLookup& cache, std::string_view id);
+
+// A position worked out in 64 bits, brought back into the drawers' 32-bit range; any
+// position clamped this way lies far outside the frame.
+constexpr std::int32_t clamp_i32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
+}
 
 // When the arrival countdown shows during a hyperspace jump of `total` seconds: half the
 // total, at most 2.2 s; 0 for a negative or non-finite total.
@@ -171,6 +171,40 @@ public:
     static void fill_value(std::span<std::uint32_t> rgb, std::span<const Point> vertices, std::uint32_t value);
     // A circle outline in rows 0..157.
     void circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour);
+    // A line from a to b, both ends included, at most 4,096 points; points outside the 3D
+    // view (columns 0..319, rows 0..157) are skipped.
+    static void line_value(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value);
+    // The filled disc dx² + dy² <= r² + r / 2 around (cx, cy), in the 3D view; nothing
+    // for r < 0, one pixel for r = 0.
+    static void disc_value(std::span<std::uint32_t> rgb, std::int32_t cx, std::int32_t cy, std::int32_t r,
+                           std::uint32_t value);
+
+    // ---- Helpers of the scenes and pages ----
+    // A text drawn shadowed: at (x + 1, y + 1) in colour 0, then at (x, y) in `colour`.
+    void text_shadowed(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour);
+    // The width of a text's own bytes (not of its converted font bytes): 0 when one of them
+    // has no glyph, which is every control character and every character outside ASCII.
+    std::uint64_t measure(std::string_view text) const;
+    // The words of a text (split at every single space; two spaces give an empty word)
+    // packed into lines: a word joins the line when the joined text measures at most
+    // `limit` pixels, or when the line is empty, so a word wider than the limit stands on a
+    // line of its own. The last line is returned even when it is empty.
+    std::vector<std::string> wrap_words(std::string_view text, std::uint64_t limit) const;
+    // A bitmap through the palette into the RGB frame, clipped to the frame.
+    void blit_bitmap(const indexed::IndexedImage& image, std::int32_t x, std::int32_t y);
+
+    // ---- Status pages, each drawn over the ship panel; none changes its record ----
+    void draw_equipment(const EquipmentStatus& page);
+    // The commander profile page, with `allegiance` naming the criminal record.
+    void draw_profile(const orv_core::status::Profile& profile);
+    // The labelled row of the profile page: the label shadowed in colour 15 at (x, y), the
+    // value shadowed in colour 15 at the larger of x + the label's width and `column`.
+    void profile_row(std::int32_t x, std::int32_t y, std::string_view label, std::int32_t column,
+                     std::string_view value);
+    void draw_cargo(std::span<const std::pair<std::string, std::uint16_t>> rows);
+    void draw_roster(std::span<const RosterRow> rows);
+    void draw_contracts(std::span<const ContractRow> rows);
+    void draw_mining(std::span<const MiningRow> rows);
 
     // ---- Drawers of the docked pages and the hyperspace countdown, built with their
     // pages; until then they draw nothing. ----
@@ -178,6 +212,7 @@ public:
     void draw_dock(const station::DockView& dock);
     void draw_market();
     void draw_ship_view(const ShipViewFrame& frame, model_viewer::ModelViewer* model_front);
+    void draw_map_page(const map_pages::Page& page);
     void draw_jump_countdown(std::string_view caption, double seconds);
 
     // ---- Frames and drawing resources ----
@@ -216,8 +251,16 @@ public:
     std::optional<station::DockView> dock;      // taken
     std::optional<ShipViewFrame> ship_view;     // taken
     std::optional<MarketView> market;
+    std::optional<SystemMapScene> system_map;   // taken
+    std::optional<EnhancedGalaxy> route_map;    // taken
+    std::optional<MapScene> map_scene;          // taken
+    std::optional<EquipmentStatus> equipment;
     std::optional<orv_core::status::Profile> profile;
-    std::vector<std::pair<std::string, std::uint16_t>> cargo_rows;  // (name, tonnes)
+    std::uint32_t allegiance = 0;  // the current system's allegiance, for the profile's criminal record
+    std::optional<std::vector<std::pair<std::string, std::uint16_t>>> cargo_rows;  // (name, tonnes)
+    std::optional<std::vector<RosterRow>> roster_rows;
+    std::optional<std::vector<ContractRow>> contract_rows;
+    std::optional<std::vector<MiningRow>> mining_rows;
     std::optional<Tracker> tracker;             // taken
     ShipPanel ship_panel;
 
@@ -277,10 +320,16 @@ private:
     std::optional<std::uint8_t> ship_mountings(const model_viewer::ModelViewer* model_front, std::uint32_t ship) const;
     bool map_scene_open() const;
     bool draw_map_scenes(model_viewer::ModelViewer* model_front);
+    void draw_planet_scene(const MapScene& scene, model_viewer::ModelViewer& model_front);
+    void draw_planet_body(const MapScene& scene, model_viewer::ModelViewer& model_front);
+    void draw_route_map(const EnhancedGalaxy& map);
+    void draw_system_map(const SystemMapScene& map, model_viewer::ModelViewer* model_front);
+    bool draw_body_dot(const SystemMapBody& body, model_viewer::ModelViewer* model_front);
     void draw_hyperspace_streaks();
     void draw_transit(model_viewer::ModelViewer& model_front, std::uint16_t frame);
     void draw_flight_view(const flight::Flight& player, const ViewRecord& view, model_viewer::ModelViewer* model_front);
     void draw_ship_panel(model_viewer::ModelViewer* model_front);
+    void draw_panel_model(model_viewer::ModelViewer* model_front);
     void draw_status_pages();
 };
 
