@@ -330,6 +330,19 @@ TEST(ContractsPage, DescriptionWrap) {
     }
 }
 
+TEST(ContractsPage, WrapLimitIsInclusive) {
+    // At advance 1 a joined line of 120 bytes measures 120 pixels and stays; 121 wraps.
+    struct Case { std::size_t second_word; Box drawn; };
+    constexpr Case kCases[] = {{60, {2, 27, 121, 35}}, {61, {2, 27, 62, 45}}};  // 61 b: x 2..62 on the second line
+    for (const Case& c : kCases) {
+        Screen s = fixture::solid_screen(1);
+        std::fill(s.rgb.begin(), s.rgb.end(), kBlank);
+        s.draw_contracts(std::vector<ContractRow>{{std::string(59, 'a') + " " + std::string(c.second_word, 'b'), "", "",
+                                                   "", 0, false}});
+        EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(15), {0, 20, 123, 199}), c.drawn) << c.second_word;
+    }
+}
+
 TEST(ContractsPage, BytesWithoutGlyphsNeverBreakALine) {
     Screen s = blank_screen();
     s.draw_contracts(std::vector<ContractRow>{
