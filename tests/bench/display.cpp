@@ -1,6 +1,9 @@
 // compose (clear, filter, scaling into the viewport, scanlines) of a 320x200 frame for a
-// 1920x1440 window, for each filter with and without scanlines. Run on one core:
-//   taskset -c 2 build/release/tests/bench/bench_display
+// 1920x1440 window, for each filter with and without scanlines. Built in a Release folder
+// of its own, without the sanitizers, and run on one core:
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=ON
+//   cmake --build build/bench --target bench_display
+//   taskset -c 2 build/bench/tests/bench/bench_display
 #include "orvane/display/pipeline.hpp"
 
 #include <benchmark/benchmark.h>

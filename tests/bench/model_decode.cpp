@@ -1,9 +1,10 @@
-// The model command decoder on a typical program and on the worst case of its prefix
-// rule (every prefix ending in an end word decoded in full before the last one fails),
-// and the vector length and table root.
+// The model command decoder on a typical program and on the crafted stream of its prefix
+// rule (a branch chain where every prefix ending with an end word fails, so that each has
+// to be weighed), and the vector length and table root.
 #include "orv_core/render/model_commands.hpp"
 #include "orv_core/render/model_math.hpp"
 #include "support/render/model_asm.hpp"
+#include "support/render/model_programs.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -22,21 +23,6 @@ std::vector<std::uint8_t> typical_program() {
     return a.end().bytes();
 }
 
-// A chain of forward branches ending at the stream's last word, end words between, and a
-// stray command last: the whole stream fails, and so does every prefix (a branch target
-// lies past it), so the prefix rule decodes about n / 2 prefixes in full.
-std::vector<std::uint8_t> worst_case_prefixes(std::size_t bytes) {
-    ModelAsm a;
-    const std::size_t last = bytes - 2;
-    while (a.here() < last) {
-        const std::size_t from = a.here();
-        const std::size_t target = last - from > 2046 ? from + 2044 : last;
-        a.op(19, static_cast<unsigned>((target - from - 4) / 2)).word(0);
-        while (a.here() < target) a.end();
-    }
-    return a.op(25).bytes();
-}
-
 void BM_DecodeTypical(benchmark::State& state) {
     const auto program = typical_program();
     for (auto _ : state) benchmark::DoNotOptimize(orv_core::model_commands::decode(program, 10));
@@ -45,7 +31,7 @@ void BM_DecodeTypical(benchmark::State& state) {
 BENCHMARK(BM_DecodeTypical);
 
 void BM_DecodeWorstCasePrefixes(benchmark::State& state) {
-    const auto program = worst_case_prefixes(static_cast<std::size_t>(state.range(0)));
+    const auto program = orv_test::render::branch_chain(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(orv_core::model_commands::decode(program, 10));
 }
 BENCHMARK(BM_DecodeWorstCasePrefixes)->Arg(1024)->Arg(16384)->Unit(benchmark::kMillisecond);

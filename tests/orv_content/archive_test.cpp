@@ -1,5 +1,6 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/zip/stored_zip.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "support/content/cache_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,8 @@ std::vector<Asset> sorted(std::vector<Asset> assets) {
     return assets;
 }
 
-std::uint16_t u16_at(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t u32_at(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(u16_at(b, at)) | (static_cast<std::uint32_t>(u16_at(b, at + 2)) << 16);
-}
+using orv_core::le::u16;
+using orv_core::le::u32;
 
 TEST(StoredZip, Crc32) {
     EXPECT_EQ(stored_zip::crc32(bytes_of("123456789")), 0xCBF43926u);
@@ -88,16 +87,16 @@ TEST(Archive, WrittenLayout) {
     std::vector<std::size_t> offsets;
     for (const Local& l : locals) {
         offsets.push_back(at);
-        EXPECT_EQ(u32_at(z, at), 0x04034b50u) << l.name;
-        EXPECT_EQ(u16_at(z, at + 6), 0) << "flags, " << l.name;
-        EXPECT_EQ(u16_at(z, at + 8), 0) << "method, " << l.name;
-        EXPECT_EQ(u16_at(z, at + 10), 0) << "time, " << l.name;
-        EXPECT_EQ(u16_at(z, at + 12), 0x0021) << "date, " << l.name;
-        EXPECT_EQ(u32_at(z, at + 14), stored_zip::crc32(l.data)) << l.name;
-        EXPECT_EQ(u32_at(z, at + 18), l.data.size()) << l.name;
-        EXPECT_EQ(u32_at(z, at + 22), l.data.size()) << l.name;
-        EXPECT_EQ(u16_at(z, at + 26), l.name.size()) << l.name;
-        EXPECT_EQ(u16_at(z, at + 28), 0) << "extra, " << l.name;
+        EXPECT_EQ(u32(z, at), 0x04034b50u) << l.name;
+        EXPECT_EQ(u16(z, at + 6), 0) << "flags, " << l.name;
+        EXPECT_EQ(u16(z, at + 8), 0) << "method, " << l.name;
+        EXPECT_EQ(u16(z, at + 10), 0) << "time, " << l.name;
+        EXPECT_EQ(u16(z, at + 12), 0x0021) << "date, " << l.name;
+        EXPECT_EQ(u32(z, at + 14), stored_zip::crc32(l.data)) << l.name;
+        EXPECT_EQ(u32(z, at + 18), l.data.size()) << l.name;
+        EXPECT_EQ(u32(z, at + 22), l.data.size()) << l.name;
+        EXPECT_EQ(u16(z, at + 26), l.name.size()) << l.name;
+        EXPECT_EQ(u16(z, at + 28), 0) << "extra, " << l.name;
         EXPECT_EQ(std::string(z.begin() + static_cast<long>(at) + 30, z.begin() + static_cast<long>(at + 30 + l.name.size())), l.name);
         at += 30 + l.name.size();
         EXPECT_TRUE(std::equal(l.data.begin(), l.data.end(), z.begin() + static_cast<long>(at))) << l.name;
@@ -105,22 +104,22 @@ TEST(Archive, WrittenLayout) {
     }
     const std::size_t directory = at;
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(u32_at(z, at), 0x02014b50u);
-        EXPECT_EQ(u16_at(z, at + 4) >> 8, 3) << "made on Unix";
-        EXPECT_EQ(u16_at(z, at + 10), 0);
-        EXPECT_EQ(u16_at(z, at + 12), 0);
-        EXPECT_EQ(u16_at(z, at + 14), 0x0021);
-        EXPECT_EQ(u16_at(z, at + 30), 0) << "extra";
-        EXPECT_EQ(u16_at(z, at + 32), 0) << "comment";
-        EXPECT_EQ(u32_at(z, at + 38), 0100644u << 16);
-        EXPECT_EQ(u32_at(z, at + 42), offsets[i]);
-        at += 46 + u16_at(z, at + 28);
+        EXPECT_EQ(u32(z, at), 0x02014b50u);
+        EXPECT_EQ(u16(z, at + 4) >> 8, 3) << "made on Unix";
+        EXPECT_EQ(u16(z, at + 10), 0);
+        EXPECT_EQ(u16(z, at + 12), 0);
+        EXPECT_EQ(u16(z, at + 14), 0x0021);
+        EXPECT_EQ(u16(z, at + 30), 0) << "extra";
+        EXPECT_EQ(u16(z, at + 32), 0) << "comment";
+        EXPECT_EQ(u32(z, at + 38), 0100644u << 16);
+        EXPECT_EQ(u32(z, at + 42), offsets[i]);
+        at += 46 + u16(z, at + 28);
     }
-    EXPECT_EQ(u32_at(z, at), 0x06054b50u);
-    EXPECT_EQ(u16_at(z, at + 10), 3);
-    EXPECT_EQ(u32_at(z, at + 12), at - directory);
-    EXPECT_EQ(u32_at(z, at + 16), directory);
-    EXPECT_EQ(u16_at(z, at + 20), 0) << "archive comment";
+    EXPECT_EQ(u32(z, at), 0x06054b50u);
+    EXPECT_EQ(u16(z, at + 10), 3);
+    EXPECT_EQ(u32(z, at + 12), at - directory);
+    EXPECT_EQ(u32(z, at + 16), directory);
+    EXPECT_EQ(u16(z, at + 20), 0) << "archive comment";
     EXPECT_EQ(at + 22, z.size());
 }
 

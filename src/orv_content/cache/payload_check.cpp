@@ -2,6 +2,7 @@
 
 #include "orv_content/cache/table_readers.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@ namespace {
 using orv_core::Error;
 using orv_core::format;
 using orv_core::Result;
+namespace le = orv_core::le;
 using Bytes = std::span<const std::uint8_t>;
 using K = AssetKind;
 
@@ -22,11 +24,6 @@ struct Payload {
     Bytes bytes;
     std::uint64_t size() const { return bytes.size(); }
 };
-
-std::uint32_t u32_at(Bytes b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 bool starts_with(Bytes b, std::string_view text, std::size_t at = 0) {
     return b.size() >= at + text.size() && std::memcmp(b.data() + at, text.data(), text.size()) == 0;
@@ -243,7 +240,8 @@ Result<void> check(const K::ModelCollision& k, Payload p) {
     const std::uint64_t stream = p.size() - kIndex;
     for (std::size_t m = 0; m < kModels; ++m) {
         const std::size_t at = m * kRecord;
-        const std::uint64_t sum = std::uint64_t{u32_at(p.bytes, at)} + u32_at(p.bytes, at + 4) + u32_at(p.bytes, at + 8);
+        const std::uint64_t sum =
+            std::uint64_t{le::u32(p.bytes, at)} + le::u32(p.bytes, at + 4) + le::u32(p.bytes, at + 8);
         if (sum > stream) return Error{"invalid model collision stream bounds"};
     }
     return {};
@@ -263,7 +261,7 @@ Result<void> check(const K::GlyphPrograms& k, Payload p) {
     if (p.size() <= table) return Error{"glyph program payload is too short"};
     const Bytes block = p.bytes.subspan(table);
     std::vector<std::uint32_t> starts;
-    for (std::size_t i = 0; i < k.count; ++i) starts.push_back(u32_at(p.bytes, i * 4));
+    for (std::size_t i = 0; i < k.count; ++i) starts.push_back(le::u32(p.bytes, i * 4));
     const bool starts_ok = starts[0] == 0 && std::all_of(starts.begin(), starts.end(), [&](std::uint32_t s) {
                                return s < block.size();
                            });

@@ -1,6 +1,7 @@
 #include "orv_content/zip/stored_zip.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 
 #include <array>
 #include <limits>
@@ -11,6 +12,7 @@ namespace {
 using orv_core::Error;
 using orv_core::format;
 using orv_core::Result;
+namespace le = orv_core::le;
 
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
@@ -42,22 +44,8 @@ constexpr std::array<std::array<std::uint32_t, 256>, 8> make_crc_tables() {
 }
 constexpr auto kCrcTables = make_crc_tables();
 
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, static_cast<std::uint16_t>(v));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-}
 void put_text(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
-std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(get16(b, at)) | (static_cast<std::uint32_t>(get16(b, at + 2)) << 16);
-}
 
 }  // namespace
 
@@ -66,8 +54,8 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
     std::uint32_t c = 0xFFFFFFFFu;
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
-        const std::uint32_t low = c ^ get32(bytes, i);
-        const std::uint32_t high = get32(bytes, i + 4);
+        const std::uint32_t low = c ^ le::u32(bytes, i);
+        const std::uint32_t high = le::u32(bytes, i + 4);
         c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
             t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
     }
@@ -90,17 +78,17 @@ Result<void> Writer::add(std::string_view name, std::span<const std::uint8_t> da
         return Error{"ZIP archive would need ZIP64 records"};
     Written w{std::string(name), crc32(data), static_cast<std::uint32_t>(data.size()),
               static_cast<std::uint32_t>(out_.size())};
-    put32(out_, kLocalSignature);
-    put16(out_, kVersionNeeded);
-    put16(out_, 0);  // flags
-    put16(out_, 0);  // stored
-    put16(out_, kDosTime);
-    put16(out_, kDosDate);
-    put32(out_, w.crc);
-    put32(out_, w.size);  // compressed
-    put32(out_, w.size);  // uncompressed
-    put16(out_, static_cast<std::uint16_t>(name.size()));
-    put16(out_, 0);  // extra field length
+    le::put_u32(out_, kLocalSignature);
+    le::put_u16(out_, kVersionNeeded);
+    le::put_u16(out_, 0);  // flags
+    le::put_u16(out_, 0);  // stored
+    le::put_u16(out_, kDosTime);
+    le::put_u16(out_, kDosDate);
+    le::put_u32(out_, w.crc);
+    le::put_u32(out_, w.size);  // compressed
+    le::put_u32(out_, w.size);  // uncompressed
+    le::put_u16(out_, static_cast<std::uint16_t>(name.size()));
+    le::put_u16(out_, 0);  // extra field length
     put_text(out_, name);
     out_.insert(out_.end(), data.begin(), data.end());
     entries_.push_back(std::move(w));
@@ -110,37 +98,37 @@ Result<void> Writer::add(std::string_view name, std::span<const std::uint8_t> da
 Result<std::vector<std::uint8_t>> Writer::finish() && {
     const std::uint64_t directory_offset = out_.size();
     for (const Written& w : entries_) {
-        put32(out_, kCentralSignature);
-        put16(out_, kMadeBy);
-        put16(out_, kVersionNeeded);
-        put16(out_, 0);  // flags
-        put16(out_, 0);  // stored
-        put16(out_, kDosTime);
-        put16(out_, kDosDate);
-        put32(out_, w.crc);
-        put32(out_, w.size);
-        put32(out_, w.size);
-        put16(out_, static_cast<std::uint16_t>(w.name.size()));
-        put16(out_, 0);  // extra field length
-        put16(out_, 0);  // comment length
-        put16(out_, 0);  // first disk
-        put16(out_, 0);  // internal attributes
-        put32(out_, kRegularFile0644);
-        put32(out_, w.offset);
+        le::put_u32(out_, kCentralSignature);
+        le::put_u16(out_, kMadeBy);
+        le::put_u16(out_, kVersionNeeded);
+        le::put_u16(out_, 0);  // flags
+        le::put_u16(out_, 0);  // stored
+        le::put_u16(out_, kDosTime);
+        le::put_u16(out_, kDosDate);
+        le::put_u32(out_, w.crc);
+        le::put_u32(out_, w.size);
+        le::put_u32(out_, w.size);
+        le::put_u16(out_, static_cast<std::uint16_t>(w.name.size()));
+        le::put_u16(out_, 0);  // extra field length
+        le::put_u16(out_, 0);  // comment length
+        le::put_u16(out_, 0);  // first disk
+        le::put_u16(out_, 0);  // internal attributes
+        le::put_u32(out_, kRegularFile0644);
+        le::put_u32(out_, w.offset);
         put_text(out_, w.name);
     }
     const std::uint64_t directory_size = out_.size() - directory_offset;
     if (directory_offset > std::numeric_limits<std::uint32_t>::max() ||
         directory_size > std::numeric_limits<std::uint32_t>::max())
         return Error{"ZIP archive would need ZIP64 records"};
-    put32(out_, kEndSignature);
-    put16(out_, 0);  // this disk
-    put16(out_, 0);  // the directory's disk
-    put16(out_, static_cast<std::uint16_t>(entries_.size()));
-    put16(out_, static_cast<std::uint16_t>(entries_.size()));
-    put32(out_, static_cast<std::uint32_t>(directory_size));
-    put32(out_, static_cast<std::uint32_t>(directory_offset));
-    put16(out_, 0);  // comment length
+    le::put_u32(out_, kEndSignature);
+    le::put_u16(out_, 0);  // this disk
+    le::put_u16(out_, 0);  // the directory's disk
+    le::put_u16(out_, static_cast<std::uint16_t>(entries_.size()));
+    le::put_u16(out_, static_cast<std::uint16_t>(entries_.size()));
+    le::put_u32(out_, static_cast<std::uint32_t>(directory_size));
+    le::put_u32(out_, static_cast<std::uint32_t>(directory_offset));
+    le::put_u16(out_, 0);  // comment length
     return std::move(out_);
 }
 
@@ -157,15 +145,15 @@ Result<Reader> Reader::open(std::span<const std::uint8_t> a) {
     std::size_t end = a.size() - kEndRecord;
     const std::size_t lowest = a.size() - kEndRecord > kMaxComment ? a.size() - kEndRecord - kMaxComment : 0;
     for (;;) {
-        if (get32(a, end) == kEndSignature && end + kEndRecord + get16(a, end + 20) == a.size()) break;
+        if (le::u32(a, end) == kEndSignature && end + kEndRecord + le::u16(a, end + 20) == a.size()) break;
         if (end == lowest) return Error{"no end of central directory record"};
         --end;
     }
-    if (get16(a, end + 4) != 0 || get16(a, end + 6) != 0) return Error{"multi-disk archives are not supported"};
-    const std::size_t count = get16(a, end + 8);
-    if (get16(a, end + 10) != count) return Error{"multi-disk archives are not supported"};
-    const std::uint64_t directory_size = get32(a, end + 12);
-    const std::uint64_t directory_offset = get32(a, end + 16);
+    if (le::u16(a, end + 4) != 0 || le::u16(a, end + 6) != 0) return Error{"multi-disk archives are not supported"};
+    const std::size_t count = le::u16(a, end + 8);
+    if (le::u16(a, end + 10) != count) return Error{"multi-disk archives are not supported"};
+    const std::uint64_t directory_size = le::u32(a, end + 12);
+    const std::uint64_t directory_offset = le::u32(a, end + 16);
     if (directory_offset + directory_size > end) return Error{"the central directory lies outside the archive"};
 
     Reader r;
@@ -175,20 +163,20 @@ Result<Reader> Reader::open(std::span<const std::uint8_t> a) {
     const std::size_t directory_end = static_cast<std::size_t>(directory_offset + directory_size);
     r.entries_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (at + kCentralHeader > directory_end || get32(a, at) != kCentralSignature)
+        if (at + kCentralHeader > directory_end || le::u32(a, at) != kCentralSignature)
             return Error{format("central directory record {} is damaged", i)};
         Entry e;
-        e.made_by = get16(a, at + 4);
-        e.flags = get16(a, at + 8);
-        e.method = get16(a, at + 10);
-        e.crc = get32(a, at + 16);
-        e.compressed_size = get32(a, at + 20);
-        e.size = get32(a, at + 24);
-        const std::size_t name_len = get16(a, at + 28);
-        const std::size_t extra_len = get16(a, at + 30);
-        const std::size_t comment_len = get16(a, at + 32);
-        e.external_attributes = get32(a, at + 38);
-        e.local_offset = get32(a, at + 42);
+        e.made_by = le::u16(a, at + 4);
+        e.flags = le::u16(a, at + 8);
+        e.method = le::u16(a, at + 10);
+        e.crc = le::u32(a, at + 16);
+        e.compressed_size = le::u32(a, at + 20);
+        e.size = le::u32(a, at + 24);
+        const std::size_t name_len = le::u16(a, at + 28);
+        const std::size_t extra_len = le::u16(a, at + 30);
+        const std::size_t comment_len = le::u16(a, at + 32);
+        e.external_attributes = le::u32(a, at + 38);
+        e.local_offset = le::u32(a, at + 42);
         const std::size_t next = at + kCentralHeader + name_len + extra_len + comment_len;
         if (next > directory_end) return Error{format("central directory record {} is damaged", i)};
         e.name.assign(a.begin() + static_cast<std::ptrdiff_t>(at + kCentralHeader),
@@ -203,10 +191,10 @@ Result<Entry> Reader::entry(std::size_t index) const {
     if (index >= entries_.size()) return Error{format("ZIP entry {} does not exist", index)};
     const Entry& e = entries_[index];
     const std::uint64_t at = e.local_offset;
-    if (at + kLocalHeader > archive_.size() || get32(archive_, static_cast<std::size_t>(at)) != kLocalSignature)
+    if (at + kLocalHeader > archive_.size() || le::u32(archive_, static_cast<std::size_t>(at)) != kLocalSignature)
         return Error{format("{}: ZIP entry has no local header", e.name)};
     const std::size_t header = static_cast<std::size_t>(at);
-    const std::uint64_t data_start = at + kLocalHeader + get16(archive_, header + 26) + get16(archive_, header + 28);
+    const std::uint64_t data_start = at + kLocalHeader + le::u16(archive_, header + 26) + le::u16(archive_, header + 28);
     if (data_start + e.compressed_size > archive_.size())
         return Error{format("{}: ZIP entry data lies outside the archive", e.name)};
     if (e.flags & kFlagEncrypted) return Error{format("{}: encrypted ZIP entries are not supported", e.name)};
@@ -217,7 +205,7 @@ Result<std::vector<std::uint8_t>> Reader::read(std::size_t index, std::uint64_t 
     ORV_TRY(Entry e, entry(index));
     if (e.method != 0) return Error{"compressed ZIP entries are not supported"};
     const std::size_t header = e.local_offset;
-    const std::size_t data_start = header + kLocalHeader + get16(archive_, header + 26) + get16(archive_, header + 28);
+    const std::size_t data_start = header + kLocalHeader + le::u16(archive_, header + 26) + le::u16(archive_, header + 28);
     const std::uint64_t take = std::min<std::uint64_t>(limit, e.compressed_size);
     auto first = archive_.begin() + static_cast<std::ptrdiff_t>(data_start);
     std::vector<std::uint8_t> data(first, first + static_cast<std::ptrdiff_t>(take));

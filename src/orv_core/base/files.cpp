@@ -78,4 +78,21 @@ ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit,
     return out;
 }
 
+Result<void> write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Error{system_text(errno)};
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return Error{system_text(error)};
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0) return Error{system_text(errno)};
+    return {};
+}
+
 }  // namespace orv_core::files

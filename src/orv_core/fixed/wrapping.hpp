@@ -124,8 +124,11 @@ constexpr i32 mul_1_31(i32 a, i32 b) { return low32(mul_wide(a, b) >> 31); }
 constexpr u32 highest_bit(u32 v) { return v == 0 ? 0 : 31u - static_cast<u32>(std::countl_zero(v)); }
 constexpr u32 highest_bit(u64 v) { return v == 0 ? 0 : 63u - static_cast<u32>(std::countl_zero(v)); }
 
-// The low `bits` bits of `value` read as a two's complement number (bits 1..32).
+// The low `bits` bits of `value` read as a two's complement number. A field of 0 bits is
+// empty and reads as 0; 32 bits or more take the whole word.
 constexpr i32 sign_extend(u32 value, u32 bits) {
+    if (bits == 0) return 0;
+    if (bits >= 32) return static_cast<i32>(value);
     const u32 shift = 32 - bits;
     return static_cast<i32>(value << shift) >> shift;
 }

@@ -1,5 +1,6 @@
 #include "orv_core/render/model_animation.hpp"
 
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model_instance.hpp"
 
@@ -67,8 +68,7 @@ Locals top_level_locals(const model_lighting::ShadeTable& shades) {
     }
     Locals out;
     for (std::size_t w = 0; w < bytes.size() / 4; ++w) {
-        out.slots[kFirstShadeSlot + w] = std::uint32_t{bytes[4 * w]} | std::uint32_t{bytes[4 * w + 1]} << 8 |
-                                         std::uint32_t{bytes[4 * w + 2]} << 16 | std::uint32_t{bytes[4 * w + 3]} << 24;
+        out.slots[kFirstShadeSlot + w] = le::u32(bytes, 4 * w);
     }
     out.mask = kTopLevelMask;
     return out;

@@ -1,11 +1,17 @@
 #include "orv_core/render/model_commands.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model_depth.hpp"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <queue>
+#include <utility>
 
 namespace orv_core::model_commands {
 
@@ -31,18 +37,24 @@ constexpr std::uint8_t kFixedLength[32] = {
 
 constexpr std::uint8_t kChainEnd = 0x7F;
 
-// One pass of the decoder over a stream of exactly the given bytes.
+// One pass of the decoder over a stream of exactly the given bytes. Besides the stream's
+// own outcome it finds, for the prefix rule, the longest prefix that ends with an end word
+// and would decode on its own: every command before it decoded and every branch so far
+// lands on a command that starts before it. A command reads only its own bytes, so a
+// prefix decodes alone exactly as it does inside the whole stream.
 class Pass {
 public:
     Pass(std::span<const std::uint8_t> s, std::uint32_t v) : s_(s), v_(v) {}
 
     Result<Program> run();
+    // After a failed run: the program of the longest prefix that decodes, if any.
+    std::optional<Program> longest_prefix() &&;
 
 private:
     std::size_t n() const { return s_.size(); }
     std::uint8_t b(std::size_t i) const { return s_[i]; }
-    std::uint16_t w(std::size_t i) const { return static_cast<std::uint16_t>(s_[i] | s_[i + 1] << 8); }
-    std::uint32_t l(std::size_t i) const { return std::uint32_t{w(i)} | std::uint32_t{w(i + 2)} << 16; }
+    std::uint16_t w(std::size_t i) const { return le::u16(s_, i); }
+    std::uint32_t l(std::size_t i) const { return le::u32(s_, i); }
     bool local(std::uint8_t x) const { return x < v_; }
     bool local_or_parent(std::uint8_t x) const { return x < v_ || (x & 0x80) != 0; }
     Error vertex_error(const char* what, std::size_t p) const {
@@ -50,14 +62,27 @@ private:
     }
     Error truncated_word(std::size_t at) const { return Error{format("Truncated model command at {:#x}.", at)}; }
 
+    // Whether a command decoded so far starts at the offset.
+    bool starts_command(std::int64_t offset) const;
     Result<std::size_t> length_of(std::size_t p, std::uint16_t word);
     Result<void> record(std::size_t p, std::size_t len, std::uint16_t word);
     Result<void> face(std::size_t p, std::uint16_t word);
     Result<void> submodel(std::size_t p, std::uint16_t word);
 
+    // The lengths of the program's lists, to cut it back to a prefix.
+    using Sizes = std::array<std::size_t, 14>;
+    template <class F>
+    static void each_list(Program& p, F f) {
+        std::size_t i = 0;
+        auto one = [&](auto& list) { f(list, i++); };
+        one(p.commands), one(p.faces), one(p.points), one(p.lines), one(p.texts), one(p.submodels), one(p.colours);
+        one(p.polygons), one(p.thrusters), one(p.surfaces), one(p.beams), one(p.chains), one(p.splines), one(p.labels);
+    }
+
     std::span<const std::uint8_t> s_;
     std::uint32_t v_;
     Program prog_;
+    std::optional<std::pair<std::size_t, Sizes>> prefix_;  // its end and the program's list lengths there
 };
 
 Result<Program> Pass::run() {
@@ -66,8 +91,17 @@ Result<Program> Pass::run() {
         std::int64_t target;
     };
     std::vector<Branch> branches;
+    // For the prefix rule: the targets ahead of the pass not reached yet (smallest on top),
+    // and whether some branch can no longer land on a command (its target is negative or
+    // inside a command), which no longer prefix mends.
+    std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> ahead;
+    bool stranded = false;
     std::size_t p = 0;
     do {
+        while (!ahead.empty() && ahead.top() <= static_cast<std::int64_t>(p)) {
+            stranded |= ahead.top() < static_cast<std::int64_t>(p);
+            ahead.pop();
+        }
         if (p + 2 > n()) return truncated_word(p);
         const std::uint16_t word = w(p);
         const unsigned op = word & 0x1F;
@@ -78,23 +112,48 @@ Result<Program> Pass::run() {
             if (target < std::numeric_limits<std::int32_t>::min() || target > std::numeric_limits<std::int32_t>::max())
                 return Error{"Model branch overflow."};
             branches.push_back({p, target});
+            if (target > static_cast<std::int64_t>(p)) {
+                ahead.push(target);
+            } else {
+                stranded |= target != static_cast<std::int64_t>(p) && !starts_command(target);
+            }
         }
         if (p + len > n()) return Error{format("Truncated command {:#06x} at {:#x}.", word, p)};
         ORV_TRY_VOID(record(p, len, word));
         prog_.commands.push_back({p, len, word});
         p += len;
+        if (op == kEnd && !stranded && ahead.empty()) {
+            Sizes sizes{};
+            each_list(prog_, [&](auto& list, std::size_t i) { sizes[i] = list.size(); });
+            prefix_ = {p, sizes};
+        }
     } while (p < n());
 
     if ((prog_.commands.back().word & 0x1F) != kEnd) return Error{"Model command stream lacks a final terminator."};
     for (const Branch& br : branches) {
-        const auto& cmds = prog_.commands;
-        const auto target = static_cast<std::uint64_t>(br.target);
-        const auto it = std::lower_bound(cmds.begin(), cmds.end(), target,
-                                         [](const Command& c, std::uint64_t off) { return c.offset < off; });
-        const bool found = br.target >= 0 && it != cmds.end() && it->offset == target;
-        if (!found) return Error{format("Model branch at {:#x} targets outside a record boundary.", br.from)};
+        if (!starts_command(br.target))
+            return Error{format("Model branch at {:#x} targets outside a record boundary.", br.from)};
     }
     return std::move(prog_);
+}
+
+std::optional<Program> Pass::longest_prefix() && {
+    if (!prefix_) return std::nullopt;
+    const Sizes& sizes = prefix_->second;
+    each_list(prog_, [&](auto& list, std::size_t i) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(sizes[i]), list.end());
+    });
+    prog_.dropped = n() - prefix_->first;
+    return std::move(prog_);
+}
+
+bool Pass::starts_command(std::int64_t offset) const {
+    if (offset < 0) return false;
+    const auto& cmds = prog_.commands;
+    const auto at = static_cast<std::uint64_t>(offset);
+    const auto before = [](const Command& c, std::uint64_t off) { return c.offset < off; };
+    const auto it = std::lower_bound(cmds.begin(), cmds.end(), at, before);
+    return it != cmds.end() && it->offset == at;
 }
 
 Result<std::size_t> Pass::length_of(std::size_t p, std::uint16_t word) {
@@ -328,18 +387,12 @@ Result<Program> decode_prefix(std::span<const std::uint8_t> stream, std::uint32_
 Result<Program> decode(std::span<const std::uint8_t> stream, std::uint32_t vertex_count) {
     if (!in_range(stream.size(), kMaxStreamBytes) || !in_range(vertex_count, kMaxVertices))
         return Error{"Invalid bounded model command stream/count."};
-    auto whole = decode_prefix(stream, vertex_count);
+    Pass pass(stream, vertex_count);
+    auto whole = pass.run();
     if (whole) return whole;
     // The DOS game's streams may carry bytes after an end word that do not decode; the
     // longest prefix that ends with an end word and decodes stands for the stream.
-    for (std::size_t e = stream.size() - 2; e >= 2; e -= 2) {
-        if ((stream[e - 2] & 0x1F) != kEnd) continue;
-        auto prefix = decode_prefix(stream.first(e), vertex_count);
-        if (prefix) {
-            prefix->dropped = stream.size() - e;
-            return prefix;
-        }
-    }
+    if (auto prefix = std::move(pass).longest_prefix()) return std::move(*prefix);
     return whole;
 }
 

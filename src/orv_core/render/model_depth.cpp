@@ -1,5 +1,6 @@
 #include "orv_core/render/model_depth.hpp"
 
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 
 namespace orv_core::model_depth {
@@ -23,7 +24,7 @@ Result<DepthCommand> decode(std::span<const std::uint8_t> bytes) {
     const std::size_t length = bytes.size();
     if (length > 0x4000) return Error{"Depth-order command exceeds the bounded model stream size."};
     if (length < 2) return truncated;
-    auto word = [&](std::size_t i) { return static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
+    auto word = [&](std::size_t i) { return le::u16(bytes, 2 * i); };
     const std::uint16_t w = word(0);
     if ((w & 0x1F) != 6) return Error{"Not a depth-order command."};
     DepthCommand c;

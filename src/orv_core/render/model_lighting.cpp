@@ -1,15 +1,11 @@
 #include "orv_core/render/model_lighting.hpp"
 
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 
 namespace orv_core::model_lighting {
 
 namespace {
-
-std::int32_t read_i32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
-                                     std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
-}
 
 // The squared length of the default light must lie in this range (lengths 32,512 to 33,024).
 constexpr std::uint64_t kLightSquareMin = 0x3F010000;
@@ -42,7 +38,7 @@ Result<DefaultLighting> default_lighting(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != 12 + kShadeBytes)
         return Error{"Default lighting is 12 light bytes plus a 24-byte shade table."};
     DefaultLighting out;
-    out.light = {read_i32(bytes, 0), read_i32(bytes, 4), read_i32(bytes, 8)};
+    out.light = {le::i32(bytes, 0), le::i32(bytes, 4), le::i32(bytes, 8)};
     std::uint64_t square = 0;
     for (std::int32_t c : {out.light.x, out.light.y, out.light.z}) {
         const std::uint64_t m = fixed::unsigned_abs(c);

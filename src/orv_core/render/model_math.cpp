@@ -1,5 +1,6 @@
 #include "orv_core/render/model_math.hpp"
 
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model_image.hpp"
 
@@ -8,11 +9,6 @@ namespace orv_core::model_math {
 using namespace orv_core::fixed;
 
 namespace {
-
-std::int32_t read_i32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
-                                     std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
-}
 
 // Destination row of each source row for the permutation indexes 0..6, and whether the
 // permutation is odd.
@@ -78,7 +74,7 @@ Result<SineTable> SineTable::from_bytes(std::span<const std::uint8_t> bytes) {
     SineTable t;
     t.entries_.resize(kEntries);
     for (std::size_t k = 0; k < kEntries; ++k) {
-        const std::int32_t e = read_i32(bytes, 4 * k);
+        const std::int32_t e = le::i32(bytes, 4 * k);
         const bool bad = k == 0 ? e != 0 : e < t.entries_[k - 1];
         if (bad || e < 0) return Error{"Sine table must be a nonnegative increasing quarter wave from zero."};
         t.entries_[k] = e;

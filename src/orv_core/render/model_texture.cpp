@@ -1,6 +1,7 @@
 #include "orv_core/render/model_texture.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,10 +13,6 @@ namespace {
 constexpr std::uint32_t kLastTextureIndex = 346;
 constexpr std::uint32_t kMaxTextureWord = 0x7FFF;
 constexpr std::uint32_t kMaxColours = 7;
-
-std::uint32_t read_u32(const std::uint8_t* b) {
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
-}
 
 }  // namespace
 
@@ -29,8 +26,8 @@ Result<Descriptors> Descriptors::from_bytes(std::span<const std::uint8_t> bytes)
     if (!zero(bytes.data(), bytes.data() + kRecordBytes)) return Error{"Texture descriptor 0 must be empty."};
     for (std::size_t r = 1; r < kRecords; ++r) {
         const std::uint8_t* rec = bytes.data() + r * kRecordBytes;
-        const std::uint32_t word = read_u32(rec);
-        const std::uint32_t n = read_u32(rec + 4);
+        const std::uint32_t word = le::u32(bytes, r * kRecordBytes);
+        const std::uint32_t n = le::u32(bytes, r * kRecordBytes + 4);
         bool ok = (word & 0xFFF) <= kLastTextureIndex && word <= kMaxTextureWord && n >= 1 && n <= kMaxColours;
         Descriptor d{{}, word};
         for (std::uint32_t i = 0; ok && i < n; ++i) {

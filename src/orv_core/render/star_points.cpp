@@ -1,16 +1,14 @@
 #include "orv_core/render/star_points.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 
 namespace orv_core::star_points {
 
 Result<StarTables> StarTables::from_bytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kBytes)
         return Error{format("The star point tables must be {} bytes, not {}.", kBytes, bytes.size())};
-    auto word = [&](std::size_t i) {
-        return std::uint32_t{bytes[4 * i]} | std::uint32_t{bytes[4 * i + 1]} << 8 |
-               std::uint32_t{bytes[4 * i + 2]} << 16 | std::uint32_t{bytes[4 * i + 3]} << 24;
-    };
+    auto word = [&](std::size_t i) { return le::u32(bytes, 4 * i); };
     StarTables t;
     std::array<std::uint32_t, kStyles>* tables[4] = {&t.dot_colours, &t.dot_sizes, &t.visibility, &t.line_colours};
     for (std::size_t table = 0; table < 4; ++table) {

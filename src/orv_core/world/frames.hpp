@@ -5,7 +5,8 @@
 // frame (a body enters a sibling's frame or moves up to its grandparent), the switch
 // between a parent's linear and rotating frames, the frame choice over a list of absolute
 // positions, and the 1.31 matrix and vector helpers the frame code shares with its callers.
-// The collision sweep over the same table lives with the collision code.
+// The collision sweep over the same table is declared here and lives with the collision
+// code (collision.cpp).
 //
 // Parent chains come from saves, so a chain that leaves the 115 entries or loops is not
 // trusted: `absolute` and `relative` answer none for it, and `select_frame` then leaves
@@ -20,6 +21,17 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+namespace orv_core::collision {
+struct Sweep;
+}
+namespace orv_core::landing {
+struct ContactInfo;
+}
+namespace orv_core::surface {
+struct Context;
+struct HitState;
+}  // namespace orv_core::surface
 
 namespace orv_core::frames {
 
@@ -95,6 +107,25 @@ struct Bodies {
     // Between the parent's linear and rotating frames. The frame's spin is its owner's.
     void to_rotating(std::size_t index, std::size_t parent);
     void to_linear(std::size_t index, std::size_t parent);
+
+    // --- the collision sweep (collision.cpp) ---
+    // Sweeps body `index` against its parent and every flagged sibling. None is the sweep's
+    // failure: a surface context, collision shape or model record it needed was missing,
+    // or a surface query failed; the caller keeps its previous state. `strike` is handed
+    // to the contact step.
+    std::optional<collision::Sweep> collide_with(std::size_t index, const surface::Context* context, bool strike);
+    // One pair, d the mover's position less the other's: the pair's code, or none when it
+    // fails.
+    std::optional<std::uint8_t> pair(surface::HitState& state, const surface::Context* context,
+                                     const physics::Triple64& d, std::size_t index, std::size_t other, bool strike,
+                                     collision::Sweep& result);
+    // The impact response; the state's flags.
+    std::uint8_t impact(surface::HitState& state, const surface::Context* context, std::size_t index,
+                        std::size_t other, bool strike, collision::Sweep& result);
+    // A touch of the parent: the contact code, or none without the models' records.
+    std::optional<std::uint8_t> touched(surface::HitState& state, const surface::Context* context,
+                                        const physics::Triple64& d, std::size_t index, std::size_t other, bool strike,
+                                        const landing::ContactInfo& info, collision::Sweep& result);
 };
 
 // An entry of the list that select_frame_of_reference searches; positions are absolute.

@@ -5,8 +5,8 @@
 // model (from the template record of the special-system block, or from another slot), the
 // model records and ship statistics that initialisation reads (`Models`, `ModelInfo`), and
 // the orbit arithmetic: the pair shift, the sampled and interpolated orbit point, and the
-// free-standing `Orbiter` with its clock and JSON form. The placement of a whole system
-// builds on these.
+// free-standing `Orbiter` with its clock and JSON form; and the placement of a whole
+// system's bodies with the surface distance it settles starports by (placement.cpp).
 //
 // Model numbers and drive indices come from the cached data, not from callers: a model
 // past the records gives no `ModelInfo`, and a drive whose mass word lies outside the
@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace orv_core::galaxy {
 class Tables;
@@ -32,6 +33,9 @@ class Writer;
 }  // namespace orv_core::json
 namespace orv_core::object_record {
 struct ObjectRecord;
+}
+namespace orv_core::surface {
+struct Context;
 }
 
 namespace orv_core::objects {
@@ -200,6 +204,48 @@ struct Orbiter {
 
     friend bool operator==(const Orbiter&, const Orbiter&) = default;
 };
+
+// --- placement of bodies (placement.cpp) ----------------------------------------------------
+
+// Where an object would stand on a surface.
+struct Standing {
+    physics::Triple64 position{};
+    model_math::Rows rows{};
+    friend bool operator==(const Standing&, const Standing&) = default;
+};
+
+// Puts a generated system's bodies into an object list: stars, planets and moons on their
+// orbits, stations in orbit, starports settled onto their planets; and moves them on.
+// Borrows everything for the duration of a call.
+struct Placement {
+    const galaxy::Tables& galaxy;           // its block holds the template record
+    Models models;
+    const model_math::SineTable& sine;
+    const surface::Context* surface_context = nullptr;  // none: surface tests give no answer
+
+    // Places the bodies of a list of 68-byte body records (ended by a zero mass word, or
+    // by the end of the span), writing each body's slot at its byte 24. Placement stops
+    // at the first body for which no slot is free. A starport whose settling gives no
+    // answer keeps the position of the parent's record it was copied from; the answer
+    // lists those slots.
+    std::vector<std::uint8_t> create(PhysList& list, std::span<std::uint8_t> bodies, std::uint64_t time) const;
+    // Moves every record of slots 1..114 to the time (slot 0 never moves).
+    void advance(PhysList& list, std::uint64_t time) const;
+    // Orients a surface object's record at the two angles and settles it on its parent's
+    // surface; false (the position left as it was) when the parent's model has no record
+    // or a surface distance gives no answer.
+    bool starport(PhysList& list, std::uint8_t slot, std::uint16_t b, std::uint16_t c) const;
+    // Where an object of the model would stand on the parent at the two angles; none when
+    // no slot is free or it does not settle. The slot used is freed again in every case.
+    std::optional<Standing> surface_object(PhysList& list, std::uint8_t parent, std::uint32_t model, std::uint16_t b,
+                                           std::uint16_t c) const;
+};
+
+// The distance from a point (relative to the parent) to the parent's surface as the
+// collision tests measure it, for the body in `slot`: 0xFFFFFFFF when nothing is in
+// reach, none when the test cannot be made. Keeps the list's cache word.
+std::optional<std::uint32_t> surface_distance(PhysList& list, const physics::Triple64& point, std::uint8_t slot,
+                                              std::uint8_t parent, const surface::Context* context, const Models& models);
 
 // An optional orbiter: null when absent.
 void write_optional_json(json::Writer& out, const std::optional<Orbiter>& orbiter);

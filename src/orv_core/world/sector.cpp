@@ -63,12 +63,12 @@ std::array<std::uint8_t, 8> Star::bytes() const {
 
 Star Star::from_bytes(std::span<const std::uint8_t, 8> b) {
     Star s;
-    s.attribute = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    s.attribute = le::u16(b, 0);
     s.height = static_cast<std::int8_t>(b[2]);
     s.y_offset = static_cast<std::int8_t>(b[3]);
     s.x_offset = static_cast<std::int8_t>(b[4]);
     s.extra = b[5];
-    s.type = static_cast<std::uint16_t>(b[6] | (b[7] << 8));
+    s.type = le::u16(b, 6);
     return s;
 }
 

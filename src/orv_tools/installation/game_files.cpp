@@ -21,10 +21,10 @@ Error system_error(const std::filesystem::path& path, int error_number) {
 
 }  // namespace
 
-Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::path& folder, std::string_view name) {
+Result<std::vector<std::filesystem::path>> matching_children(const std::filesystem::path& folder, std::string_view name) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return system_error(folder, errno);
-    std::optional<std::filesystem::path> found;
+    std::vector<std::filesystem::path> found;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -35,14 +35,17 @@ Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::p
             return found;
         }
         const std::string_view entry_name = entry->d_name;
-        if (!orv_core::text::equals_ignoring_ascii_case(entry_name, name)) continue;
-        if (found) {
-            ::closedir(dir);
-            return Error{format("{}: multiple entries match {} ignoring case; remove the ambiguity",
-                                files::path_text(folder), name)};
-        }
-        found = folder / entry_name;
+        if (orv_core::text::equals_ignoring_ascii_case(entry_name, name)) found.push_back(folder / entry_name);
     }
+}
+
+Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::path& folder, std::string_view name) {
+    ORV_TRY(std::vector<std::filesystem::path> found, matching_children(folder, name));
+    if (found.size() > 1)
+        return Error{format("{}: multiple entries match {} ignoring case; remove the ambiguity", files::path_text(folder),
+                            name)};
+    if (found.empty()) return std::optional<std::filesystem::path>{};
+    return std::optional<std::filesystem::path>{std::move(found.front())};
 }
 
 std::string contextual_error(const std::filesystem::path& path) {

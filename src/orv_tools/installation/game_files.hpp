@@ -17,7 +17,13 @@ namespace orv_tools {
 inline constexpr std::uint64_t kExecutableLimit = 8u << 20;  // at inspection
 inline constexpr std::uint64_t kFileLimit = 16u << 20;       // every other file, and every re-read
 
-// The one entry of `folder` whose name equals `name` ignoring ASCII case, or none.
+// Every entry of `folder` whose name equals `name` ignoring ASCII case, in listing order.
+// Error: "{}: {}" (folder, system text) when the folder cannot be listed.
+orv_core::Result<std::vector<std::filesystem::path>> matching_children(const std::filesystem::path& folder,
+                                                                      std::string_view name);
+
+// The one entry of `folder` whose name equals `name` ignoring ASCII case, or none; two
+// such entries are an error.
 orv_core::Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::path& folder,
                                                                   std::string_view name);
 

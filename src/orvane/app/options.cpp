@@ -4,6 +4,7 @@
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/text.hpp"
+#include "orv_tools/installation/game_files.hpp"
 #include "orvane/cli/cli.hpp"
 
 #include <algorithm>
@@ -114,6 +115,18 @@ bool has_entry(const fs::path& folder, std::string_view name, bool want_folder) 
 
 bool holds_game_executable(const fs::path& game) {
     return has_entry(game, "VESSAMND.EXE", false) || has_entry(game, "VESSAMND.DAT", false);
+}
+
+bool game_executable_present(const fs::path& game) {
+    for (std::string_view name : {"VESSAMND.EXE", "VESSAMND.DAT"}) {
+        const auto found = orv_tools::matching_children(game, name);
+        if (!found) return false;
+        // Two entries that match the name pass: the inspection reports the ambiguity.
+        if (found->size() > 1) return true;
+        std::error_code ec;
+        if (found->size() == 1 && fs::is_regular_file(fs::status(found->front(), ec))) return true;
+    }
+    return false;
 }
 
 std::optional<fs::path> find_data_root(const fs::path& folder) {

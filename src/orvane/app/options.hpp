@@ -64,8 +64,14 @@ orv_core::Result<Options> options();
 std::optional<std::filesystem::path> find_data_root(const std::filesystem::path& folder);
 
 // Whether `game` holds a regular VESSAMND.EXE or VESSAMND.DAT (a link to one counts), names
-// in exactly that case.
+// in exactly that case: the data-root search alone matches them so.
 bool holds_game_executable(const std::filesystem::path& game);
+
+// Whether `game` holds a file VESSAMND.EXE or else VESSAMND.DAT for the start-up: the names
+// matched ignoring ASCII letter case, as the inspection matches them, and a link to a
+// regular file counts. A name that two entries match passes; the inspection then names
+// them. A folder that cannot be listed holds nothing.
+bool game_executable_present(const std::filesystem::path& game);
 
 // The process arguments after the program name, as the entry received them.
 void set_process_arguments(int argc, char** argv);

@@ -25,8 +25,8 @@ void Screen::draw_planet_scene(const MapScene& scene, model_viewer::ModelViewer&
         draw_map_page(*scene.page);
     } else {
         draw_planet_body(scene, model_front);
-        text_shadowed(6, 147, scene.name, kNameColour);
-        if (scene.subtitle) text_shadowed(6, 137, *scene.subtitle, kNameColour);
+        shadowed_text(6, 147, scene.name, kNameColour);
+        if (scene.subtitle) shadowed_text(6, 137, *scene.subtitle, kNameColour);
     }
     text_clipped(195, 164, scene.caption, kCaptionColour);
 

@@ -177,12 +177,6 @@ void Screen::disc_value(std::span<std::uint32_t> rgb, std::int32_t cx, std::int3
             if (dx * dx + dy * dy <= limit) put_view(rgb, cx + dx, cy + dy, value);
 }
 
-void Screen::text_shadowed(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour) {
-    const std::vector<std::uint8_t> bytes = font_bytes(text);
-    text_bytes_rows(fx::wrapping_add(x, 1), fx::wrapping_add(y, 1), bytes, 0, 0, kHeight);
-    text_bytes_rows(x, y, bytes, colour, 0, kHeight);
-}
-
 std::uint64_t Screen::measure(std::string_view text) const {
     return text_width(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
@@ -201,12 +195,6 @@ std::vector<std::string> Screen::wrap_words(std::string_view text, std::uint64_t
     }
     lines.push_back(std::move(line));
     return lines;
-}
-
-void Screen::blit_bitmap(const indexed::IndexedImage& image, std::int32_t x, std::int32_t y) {
-    std::array<std::uint32_t, 256> table{};
-    std::copy(palette.begin(), palette.end(), table.begin());
-    image.blit_rgb(rgb, table, x, y);
 }
 
 }  // namespace orvane::screen

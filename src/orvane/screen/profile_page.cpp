@@ -24,15 +24,15 @@ constexpr std::size_t kMedalsWithoutFixes = 3;
 
 void Screen::profile_row(std::int32_t x, std::int32_t y, std::string_view label, std::int32_t column,
                          std::string_view value) {
-    text_shadowed(x, y, label, kTextColour);
+    shadowed_text(x, y, label, kTextColour);
     const std::int64_t after = std::int64_t{x} + static_cast<std::int64_t>(measure(label));
-    text_shadowed(clamp_i32(std::max<std::int64_t>(after, column)), y, value, kTextColour);
+    shadowed_text(std::max<std::int64_t>(after, column), y, value, kTextColour);
 }
 
 void Screen::draw_profile(const orv_core::status::Profile& p) {
-    text_shadowed(30, 5, orv_core::format("PROFILE FOR COMMANDER {}", p.name), kTitleColour);
-    text_shadowed(2, 20, "MILITARY STANDING", kTextColour);
-    text_shadowed(114, 20, "LEGAL STATUS", kTextColour);
+    shadowed_text(30, 5, orv_core::format("PROFILE FOR COMMANDER {}", p.name), kTitleColour);
+    shadowed_text(2, 20, "MILITARY STANDING", kTextColour);
+    shadowed_text(114, 20, "LEGAL STATUS", kTextColour);
 
     // The profile's legal titles are the federal, imperial and Interpol statuses, in that order.
     profile_row(2, 30, "Federal Rank: ", 52, p.federal_rank);
@@ -42,19 +42,19 @@ void Screen::draw_profile(const orv_core::status::Profile& p) {
     profile_row(2, 50, "Ostrel Rating:", 52, p.combat_rating);
     profile_row(114, 50, "Interpol:", 150, p.legal[2]);
 
-    text_shadowed(2, 65, orv_core::format("{} CRIMINAL RECORD", kAllegiances[allegiance % 6]), kTextColour);
+    shadowed_text(2, 65, orv_core::format("{} CRIMINAL RECORD", kAllegiances[allegiance % 6]), kTextColour);
     for (std::size_t k = 0; k < std::min(p.offences.size(), kOffencesShown); ++k) {
         const auto row = static_cast<std::int32_t>(k % kOffenceRows);
-        text_shadowed(k < kOffenceRows ? 4 : 108, 75 + 9 * row, p.offences[k], kTextColour);
+        shadowed_text(k < kOffenceRows ? 4 : 108, 75 + 9 * row, p.offences[k], kTextColour);
     }
 
-    text_shadowed(2, 123, "MEDALS AND PERMITS", kTextColour);
+    shadowed_text(2, 123, "MEDALS AND PERMITS", kTextColour);
     // With the mission fixes every medal is listed in columns of four; the DOS game lists
     // only the first three.
     const std::size_t shown = mission_fixes ? p.medals.size() : std::min(p.medals.size(), kMedalsWithoutFixes);
     for (std::size_t i = 0; i < shown; ++i) {
         const std::int64_t x = 4 + 76 * static_cast<std::int64_t>(i / 4);
-        text_shadowed(clamp_i32(x), 132 + 9 * static_cast<std::int32_t>(i % 4), p.medals[i], kTextColour);
+        shadowed_text(x, 132 + 9 * static_cast<std::int64_t>(i % 4), p.medals[i], kTextColour);
     }
 }
 

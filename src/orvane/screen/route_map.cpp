@@ -174,7 +174,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         if (label.text.empty()) continue;
         const std::int64_t x = std::max<std::int64_t>(std::int64_t{label.x} + 3, 0);
         const std::int64_t y = std::max<std::int64_t>(std::int64_t{label.y} - 4, 0);
-        if (y >= band_end && (x >= 200 || y <= bottom_band - 8)) text_shadowed(clamp_i32(x), clamp_i32(y), label.text, kTextColour);
+        if (y >= band_end && (x >= 200 || y <= bottom_band - 8)) shadowed_text(x, y, label.text, kTextColour);
     }
 
     // 12. The line and arrowhead towards the player's system, unless it is close to the centre.
@@ -189,14 +189,13 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
     std::optional<std::pair<Point, std::int64_t>> home_label;  // where, and how wide
     if (home.shown) {
         circle(range.x, range.y, 14, kHomeColour);
-        text_shadowed(clamp_i32(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{range.x} + 8, 0), 300)),
-                      clamp_i32(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{range.y} + 4, 0), 148)), "You",
-                      kHomeColour);
+        shadowed_text(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{range.x} + 8, 0), 300),
+                      std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{range.y} + 4, 0), 148), "You", kHomeColour);
     } else {
         const std::string text = light_years("You", home.distance);
         const auto w = static_cast<std::int64_t>(measure(text));
         const Point at = label_place(home_point, w);
-        text_shadowed(at.x, at.y, text, kHomeColour);
+        shadowed_text(at.x, at.y, text, kHomeColour);
         home_label = {at, w};
     }
 
@@ -226,7 +225,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
                 std::abs(std::int64_t{at.y} - home_at.y) <= 9)
                 at.y = home_at.y <= 13 ? home_at.y + 10 : home_at.y - 10;
         }
-        text_shadowed(at.x, at.y, text, kSolColour);
+        shadowed_text(at.x, at.y, text, kSolColour);
     }
 
     // 15. Waypoints: a diamond in the view, an arrowhead on the edge box outside it.
@@ -244,19 +243,19 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         const auto w = static_cast<std::int64_t>(measure(place.name));
         const std::int64_t lx = std::max<std::int64_t>(std::min<std::int64_t>(x - w / 2, 318 - w), 2);
         const std::int64_t ly = std::min<std::int64_t>(std::max<std::int64_t>(y < kCentreY ? y + 10 : y - 18, band_end), 148);
-        text_shadowed(clamp_i32(lx), clamp_i32(ly), place.name, kMarkColour);
+        shadowed_text(lx, ly, place.name, kMarkColour);
     }
 
     // 16, 17, 18. The key, the hints and the bottom lines.
     std::int64_t key_x = 6;
     for (const ColouredText& item : map.key_items) {
-        text_shadowed(clamp_i32(key_x), 4, item.text, item.colour);
+        shadowed_text(key_x, 4, item.text, item.colour);
         key_x += static_cast<std::int64_t>(measure(item.text)) + 8;
     }
     for (std::size_t k = 0; k < hint_lines.size(); ++k)
-        text_shadowed(6, clamp_i32(14 + 10 * static_cast<std::int64_t>(k)), hint_lines[k], kTextColour);
-    text_shadowed(6, 147, map.course_line, kTextColour);
-    if (map.danger_line) text_shadowed(6, 137, map.danger_line->text, map.danger_line->colour);
+        shadowed_text(6, 14 + 10 * static_cast<std::int64_t>(k), hint_lines[k], kTextColour);
+    shadowed_text(6, 147, map.course_line, kTextColour);
+    if (map.danger_line) shadowed_text(6, 137, map.danger_line->text, map.danger_line->colour);
 
     // 19. The information panel, on the left when the selected star stands on the right.
     if (!map.panel.empty()) {
@@ -270,7 +269,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         std::int64_t y = 10 * n + 19;
         for (const ColouredText& line : lines) {
             if (y >= kPanelTextEnd) break;
-            text_shadowed(clamp_i32(px + 3), clamp_i32(y), line.text, line.colour);
+            shadowed_text(px + 3, y, line.text, line.colour);
             y += 9;
         }
     }

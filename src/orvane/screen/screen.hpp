@@ -22,11 +22,13 @@
 #include "orvane/combat_computer/combat_computer.hpp"
 #include "orvane/console/console.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/front_end/intro_timeline.hpp"
 #include "orvane/indexed/font.hpp"
 #include "orvane/indexed/image.hpp"
 #include "orvane/intro_text/intro_text.hpp"
 #include "orvane/map_pages/page.hpp"
 #include "orvane/messages/messages.hpp"
+#include "orvane/prefs/prefs.hpp"
 #include "orvane/scanner/scanner.hpp"
 #include "orvane/screen/map_scenes.hpp"
 #include "orvane/screen/status_pages.hpp"
@@ -99,6 +101,15 @@ struct ViewRecord {
     bool labels = false;            // the text-labels switch
     std::uint8_t camera_flag = 0;   // overwritten with Screen::camera_flag before anything reads it
 };
+
+// A row of a picker's list page: its text and whether it is the chosen one.
+struct ListRow {
+    std::string text;
+    bool chosen = false;
+};
+
+// Rows of a list page: at most eleven are ever hit by the pointer.
+inline constexpr std::size_t kListRows = 11;
 
 // A text as font bytes, one a character: 32..126 keep their code, every other character
 // (controls, 127, anything outside ASCII, a byte of invalid UTF-8) becomes "?".
@@ -180,8 +191,6 @@ public:
                            std::uint32_t value);
 
     // ---- Helpers of the scenes and pages ----
-    // A text drawn shadowed: at (x + 1, y + 1) in colour 0, then at (x, y) in `colour`.
-    void text_shadowed(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour);
     // The width of a text's own bytes (not of its converted font bytes): 0 when one of them
     // has no glyph, which is every control character and every character outside ASCII.
     std::uint64_t measure(std::string_view text) const;
@@ -190,8 +199,6 @@ public:
     // `limit` pixels, or when the line is empty, so a word wider than the limit stands on a
     // line of its own. The last line is returned even when it is empty.
     std::vector<std::string> wrap_words(std::string_view text, std::uint64_t limit) const;
-    // A bitmap through the palette into the RGB frame, clipped to the frame.
-    void blit_bitmap(const indexed::IndexedImage& image, std::int32_t x, std::int32_t y);
 
     // ---- Status pages, each drawn over the ship panel; none changes its record ----
     void draw_equipment(const EquipmentStatus& page);
@@ -205,6 +212,41 @@ public:
     void draw_roster(std::span<const RosterRow> rows);
     void draw_contracts(std::span<const ContractRow> rows);
     void draw_mining(std::span<const MiningRow> rows);
+
+    // ---- The intro (intro.cpp) ----
+    // One whole intro frame at intro time t into `rgb` and `output`: the scene of the time
+    // on its background, the logo, and the credit lines that are up, with the extra line
+    // when `extra_line` is set from kExtraLineFrom on. Without a model front no model is
+    // drawn and the background is the low palette's colour 0. Refused: "Cache lacks
+    // base:bitmap/primary/066 (R962's bitmap 0x42)." when the logo is due and missing,
+    // "Cache lacks the intro credits/widths (cache v27)." when a credit line is due and the
+    // credits are missing, and the credit drawer's "Intro credit {} has no string.".
+    orv_core::Result<void> draw_intro(model_viewer::ModelViewer* model_front, std::uint32_t t, bool extra_line);
+
+    // ---- Preference and picker pages (pref_pages.cpp); each page drawer draws a whole page
+    // into `rgb` and `output`. ----
+    // The preference page of the state: option boxes, labels (colour 8 when the row is not
+    // active), captions, and the keyboard cursor's bullet.
+    void draw_prefs(const prefs::Prefs& prefs);
+    // The same from a page's rows and captions, with the bullet beside row `cursor`.
+    void draw_pref_rows(std::span<const prefs::Row> rows, std::span<const prefs::Caption> captions,
+                        std::optional<std::size_t> cursor);
+    // A list page: title at (32, 8), heading at (32, 18), the rows from y 30 ten apart with
+    // their first 30 characters, help at (32, 140).
+    void draw_pref_list(std::string_view title, std::string_view heading, std::span<const ListRow> rows,
+                        std::string_view help);
+    // A list page without rows whose one-line text box shows `text`, the text cursor when
+    // `cursor` is set, and `suffix` after it.
+    void draw_pref_textbox(std::string_view title, std::string_view heading, std::string_view text,
+                           std::string_view suffix, bool cursor, std::string_view hint);
+    // The option box beside a row, chosen or not: the screen's picture for that state, or
+    // a drawn 7x7 box.
+    void prefs_icon(std::int32_t x, std::int32_t y, bool chosen);
+    // The selection bullet: a rounded 4x4 dot in colour 18 over its shadow.
+    void prefs_bullet(std::int32_t x, std::int32_t y);
+    // The list page's row under a logical point, among the first min(rows, 11); none
+    // outside x 20..300 or above y 27.
+    static std::optional<std::size_t> pref_list_row(std::int32_t x, std::int32_t y, std::size_t rows);
 
     // ---- Drawers of the docked pages and the hyperspace countdown, built with their
     // pages; until then they draw nothing. ----
@@ -331,6 +373,20 @@ private:
     void draw_ship_panel(model_viewer::ModelViewer* model_front);
     void draw_panel_model(model_viewer::ModelViewer* model_front);
     void draw_status_pages();
+
+    // The intro's model scene on its background (intro.cpp).
+    orv_core::Result<void> draw_intro_scene(model_viewer::ModelViewer* model_front, const front_end::IntroScene& scene,
+                                            std::uint32_t t);
+    // The pages' common parts (pref_pages.cpp).
+    void page_base();
+    // A text drawn shadowed: at (x + 1, y + 1) in colour 0, then at (x, y) in `colour`.
+    void shadowed_text(std::int64_t x, std::int64_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour);
+    void shadowed_text(std::int64_t x, std::int64_t y, std::string_view text, std::uint8_t colour) {
+        shadowed_text(x, y, font_bytes(text), colour);
+    }
+    void fill_rect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint8_t colour);
+    // The low palette as the 256-entry table of the RGB blits; entries 128..255 are black.
+    std::array<std::uint32_t, 256> blit_table() const;
 };
 
 }  // namespace orvane::screen

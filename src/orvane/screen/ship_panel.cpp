@@ -40,16 +40,16 @@ void Screen::draw_ship_panel(model_viewer::ModelViewer* model_front) {
     // "{used} :" then the second number at x 252, or right after the first text when that
     // is wider than 18 pixels.
     const auto pair = [&](std::int32_t y, std::string_view label, std::int32_t first, std::int32_t second) {
-        text_shadowed(190, y, label, kLabelColour);
+        shadowed_text(190, y, label, kLabelColour);
         const std::string first_text = format("{} :", first);
-        text_shadowed(kValueX, y, first_text, kValueColour);
+        shadowed_text(kValueX, y, first_text, kValueColour);
         const auto after = static_cast<std::int64_t>(kValueX) + static_cast<std::int64_t>(measure(first_text));
-        text_shadowed(clamp_i32(std::max<std::int64_t>(after, kSecondValueX)), y, format("{}", second), kValueColour);
+        shadowed_text(std::max<std::int64_t>(after, kSecondValueX), y, format("{}", second), kValueColour);
     };
     pair(138, "Cargo Space", ship_panel.hold_used, ship_panel.hold_capacity);
     pair(148, "Cabins", ship_panel.cabins_occupied, ship_panel.cabins);
-    text_shadowed(272, 138, "Cash", kLabelColour);
-    text_shadowed(264, 148, cash_text(ship_panel.credits), kValueColour);
+    shadowed_text(272, 138, "Cash", kLabelColour);
+    shadowed_text(264, 148, cash_text(ship_panel.credits), kValueColour);
 }
 
 }  // namespace orvane::screen

@@ -46,11 +46,11 @@ constexpr std::size_t kMiningRows = 12;
 }  // namespace
 
 void Screen::draw_equipment(const EquipmentStatus& page) {
-    text_shadowed(8, 5, page.title, kTitleColour);
+    shadowed_text(8, 5, page.title, kTitleColour);
     for (std::size_t i = 0; i < page.lines.size(); ++i) {
-        const std::int32_t y = clamp_i32(15 + 10 * static_cast<std::int64_t>(i));
+        const std::int64_t y = 15 + 10 * static_cast<std::int64_t>(i);
         const std::vector<std::string_view> pieces = orv_core::lines::fields(page.lines[i], '\t');
-        for (std::size_t k = 0; k < pieces.size(); ++k) text_shadowed(kColumnX[std::min<std::size_t>(k, 2)], y, pieces[k], kTextColour);
+        for (std::size_t k = 0; k < pieces.size(); ++k) shadowed_text(kColumnX[std::min<std::size_t>(k, 2)], y, pieces[k], kTextColour);
     }
 
     // The list: two columns of 8 rows, or for a long list two columns whose left one takes
@@ -69,65 +69,65 @@ void Screen::draw_equipment(const EquipmentStatus& page) {
         text_bytes_rows(x, y, bytes, page.items[i].second ? kFlaggedColour : kPlainColour, 0, kHeight);
     }
     if (n > kShortList) {
-        if (page.scroll < h - kVisibleRows && list_icons[2]) blit_bitmap(*list_icons[2], 20, 112);  // more below
-        if (first > 0 && list_icons[1]) blit_bitmap(*list_icons[1], 32, 112);                      // more above
+        if (page.scroll < h - kVisibleRows && list_icons[2]) list_icons[2]->blit_rgb(rgb, blit_table(), 20, 112);  // more below
+        if (first > 0 && list_icons[1]) list_icons[1]->blit_rgb(rgb, blit_table(), 32, 112);                      // more above
     }
 
     for (std::size_t k = 0; k < page.mounts.size(); ++k) {
         const EquipmentStatus::Mount& mount = page.mounts[k];
-        const std::int32_t y = clamp_i32(125 + 10 * static_cast<std::int64_t>(k));
-        text_shadowed(5, y, format("{}:", mount.label), kTextColour);
+        const std::int64_t y = 125 + 10 * static_cast<std::int64_t>(k);
+        shadowed_text(5, y, format("{}:", mount.label), kTextColour);
         // The column is read as a signed 32-bit number; a negative one leaves the value out.
         const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(mount.x));
-        if (x >= 0) text_shadowed(x, y, mount.value, kTextColour);
+        if (x >= 0) shadowed_text(x, y, mount.value, kTextColour);
     }
 }
 
 void Screen::draw_cargo(std::span<const std::pair<std::string, std::uint16_t>> rows) {
-    text_shadowed(30, 5, "CARGO INVENTORY", kTitleColour);
-    text_shadowed(140, 15, "Refuel", kTitleColour);
-    text_shadowed(2, 25, "Jettison", kTitleColour);
-    text_shadowed(88, 25, "Jettison", kTitleColour);
-    if (box_bitmap) blit_bitmap(*box_bitmap, 120, 15);
+    shadowed_text(30, 5, "CARGO INVENTORY", kTitleColour);
+    shadowed_text(140, 15, "Refuel", kTitleColour);
+    shadowed_text(2, 25, "Jettison", kTitleColour);
+    shadowed_text(88, 25, "Jettison", kTitleColour);
+    if (box_bitmap) box_bitmap->blit_rgb(rgb, blit_table(), 120, 15);
     for (std::size_t i = 0; i < std::min(rows.size(), 2 * kCargoColumnRows); ++i) {
         const CargoColumn& column = kCargoColumns[i / kCargoColumnRows];
         const auto r = static_cast<std::int32_t>(i % kCargoColumnRows);
         const auto& [name, tonnes] = rows[i];
-        if (box_bitmap) blit_bitmap(*box_bitmap, column.box_x, 34 + 10 * r);
-        text_shadowed(column.name_x, 35 + 10 * r, name, kTextColour);
+        if (box_bitmap) box_bitmap->blit_rgb(rgb, blit_table(), column.box_x, 34 + 10 * r);
+        shadowed_text(column.name_x, 35 + 10 * r, name, kTextColour);
         const std::int64_t after = column.name_x + static_cast<std::int64_t>(measure(name));
-        text_shadowed(clamp_i32(std::max<std::int64_t>(after, column.tonnes_x)), 35 + 10 * r, format("{}t", tonnes),
+        shadowed_text(std::max<std::int64_t>(after, column.tonnes_x), 35 + 10 * r, format("{}t", tonnes),
                       kTextColour);
     }
 }
 
 void Screen::draw_roster(std::span<const RosterRow> rows) {
-    text_shadowed(30, 5, "PASSENGER AND SMALL ITEMS ROSTER", kTitleColour);
-    text_shadowed(6, 25, "Client", kTitleColour);
-    text_shadowed(72, 25, "Group", kTitleColour);
-    text_shadowed(100, 25, "Destination", kTitleColour);
-    text_shadowed(162, 25, "To pay", kTitleColour);
+    shadowed_text(30, 5, "PASSENGER AND SMALL ITEMS ROSTER", kTitleColour);
+    shadowed_text(6, 25, "Client", kTitleColour);
+    shadowed_text(72, 25, "Group", kTitleColour);
+    shadowed_text(100, 25, "Destination", kTitleColour);
+    shadowed_text(162, 25, "To pay", kTitleColour);
     for (std::size_t i = 0; i < std::min(rows.size(), kRosterRows); ++i) {
         const RosterRow& row = rows[i];
         const std::int32_t y = 35 + 10 * static_cast<std::int32_t>(i);
         // The group stands under its heading, a little further right for a passenger count
         // and further still for "-", unless the client's name reaches past it.
         const std::int64_t base = row.group == "-" ? 84 : row.group == "Parcel" ? 72 : 80;
-        text_shadowed(2, y, row.client, kTextColour);
-        text_shadowed(clamp_i32(std::max<std::int64_t>(static_cast<std::int64_t>(measure(row.client)) + 2, base)), y,
+        shadowed_text(2, y, row.client, kTextColour);
+        shadowed_text(std::max<std::int64_t>(static_cast<std::int64_t>(measure(row.client)) + 2, base), y,
                       row.group, kTextColour);
-        text_shadowed(100, y, row.destination, kTextColour);
-        text_shadowed(162, y, format("${}", row.payment), kTextColour);
+        shadowed_text(100, y, row.destination, kTextColour);
+        shadowed_text(162, y, format("${}", row.payment), kTextColour);
     }
 }
 
 void Screen::draw_contracts(std::span<const ContractRow> rows) {
-    text_shadowed(120, 5, "OUTSTANDING CONTRACTS", kTitleColour);
-    text_shadowed(2, 15, "Contract", kTitleColour);
-    text_shadowed(124, 15, "Location", kTitleColour);
-    text_shadowed(202, 15, "Time", kTitleColour);
-    text_shadowed(232, 15, "Other Info", kTitleColour);  // no column of its own
-    text_shadowed(292, 15, "To Pay", kTitleColour);
+    shadowed_text(120, 5, "OUTSTANDING CONTRACTS", kTitleColour);
+    shadowed_text(2, 15, "Contract", kTitleColour);
+    shadowed_text(124, 15, "Location", kTitleColour);
+    shadowed_text(202, 15, "Time", kTitleColour);
+    shadowed_text(232, 15, "Other Info", kTitleColour);  // no column of its own
+    shadowed_text(292, 15, "To Pay", kTitleColour);
     for (std::size_t i = 0; i < std::min(rows.size(), kContractRows); ++i) {
         const ContractRow& row = rows[i];
         const std::int32_t top = 27 + 24 * static_cast<std::int32_t>(i);
@@ -135,27 +135,27 @@ void Screen::draw_contracts(std::span<const ContractRow> rows) {
         const std::vector<std::string> lines = wrap_words(row.description, row.full_width ? kNoteWrap : kContractWrap);
         std::int64_t y = top;
         for (const std::string& line : lines) {
-            if (!line.empty()) text_shadowed(2, clamp_i32(y), line, kTextColour);
+            if (!line.empty()) shadowed_text(2, y, line, kTextColour);
             y += 10;
         }
         if (row.full_width) continue;
-        text_shadowed(124, top, format("{},", row.location), kTextColour);
-        text_shadowed(124, top + 10, row.location_detail, kTextColour);
-        text_shadowed(202, top, row.deadline, kTextColour);
-        text_shadowed(292, top, format("${}", row.payment), kTextColour);
+        shadowed_text(124, top, format("{},", row.location), kTextColour);
+        shadowed_text(124, top + 10, row.location_detail, kTextColour);
+        shadowed_text(202, top, row.deadline, kTextColour);
+        shadowed_text(292, top, format("${}", row.payment), kTextColour);
     }
 }
 
 void Screen::draw_mining(std::span<const MiningRow> rows) {
-    text_shadowed(30, 5, "MINING EQUIPMENT LIST", kTitleColour);
+    shadowed_text(30, 5, "MINING EQUIPMENT LIST", kTitleColour);
     for (std::size_t i = 0; i < std::min(rows.size(), kMiningRows); ++i) {
         const MiningRow& row = rows[i];
         const std::int32_t y = 35 + 10 * static_cast<std::int32_t>(i);
-        if (box_bitmap) blit_bitmap(*box_bitmap, 6, y - 1);
-        text_shadowed(24, y, row.status, kTextColour);
-        text_shadowed(104, y, row.system_name, kTextColour);
-        text_shadowed(174, y, row.planet, kTextColour);
-        text_shadowed(264, y, row.hopper, kTextColour);
+        if (box_bitmap) box_bitmap->blit_rgb(rgb, blit_table(), 6, y - 1);
+        shadowed_text(24, y, row.status, kTextColour);
+        shadowed_text(104, y, row.system_name, kTextColour);
+        shadowed_text(174, y, row.planet, kTextColour);
+        shadowed_text(264, y, row.hopper, kTextColour);
     }
 }
 

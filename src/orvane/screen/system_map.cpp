@@ -89,14 +89,14 @@ void Screen::draw_system_map(const SystemMapScene& map, model_viewer::ModelViewe
     for (const SystemMapLabel& label : map.labels) {
         if (label.x < 0 || label.y < 0) continue;
         // Choices past 37 name no low-palette colour; such a label draws only its shadow.
-        text_shadowed(label.x, label.y, label.text, static_cast<std::uint8_t>(std::min(15 + 3 * label.choice, 255)));
+        shadowed_text(label.x, label.y, label.text, static_cast<std::uint8_t>(std::min(15 + 3 * label.choice, 255)));
     }
 
     // The information lines upward from y 138, the last one lowest.
     for (std::size_t k = 0; k < map.info_lines.size(); ++k) {
         const std::int64_t y = 138 - 10 * static_cast<std::int64_t>(k);
         if (y < 0) break;
-        text_shadowed(10, static_cast<std::int32_t>(y), map.info_lines[map.info_lines.size() - 1 - k], kInfoColour);
+        shadowed_text(10, static_cast<std::int32_t>(y), map.info_lines[map.info_lines.size() - 1 - k], kInfoColour);
     }
 
     text_clipped(10, 148, map.title, kTitleColour);

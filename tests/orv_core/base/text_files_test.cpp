@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv_core {
@@ -26,6 +27,11 @@ TEST(Text, LossyUtf8ReplacesEachInvalidSequence) {
     EXPECT_FALSE(text::is_valid_utf8("\xC0\x80"));
     EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));  // a surrogate
     EXPECT_TRUE(text::is_valid_utf8("\xF0\x9F\x98\x80"));
+}
+
+TEST(Text, AsciiCaseTouchesOnlyTheLetters) {
+    EXPECT_EQ(text::ascii_upper("isy25.avi \xC3\xA9z"), "ISY25.AVI \xC3\xA9Z");
+    EXPECT_EQ(text::ascii_lower("ISY25.AVI \xC3\x89Z"), "isy25.avi \xC3\x89z");
 }
 
 TEST(Sha256, KnownDigests) {
@@ -60,6 +66,46 @@ TEST_F(ReadRegular, Outcomes) {
     EXPECT_EQ(files::read_regular(dir_ / "link", 100).fault, files::ReadFault::NotRegular);
     EXPECT_EQ(files::read_regular(dir_ / "sub", 100).fault, files::ReadFault::NotRegular);
     EXPECT_EQ(files::read_regular(dir_ / "none", 100).fault, files::ReadFault::Missing);
+}
+
+// A file longer when read than when its size was taken. The kernel's process files show
+// it without a race: they are regular files of size 0 that read as a page of text, just
+// as a file that another program appends to between the size check and the read.
+TEST_F(ReadRegular, AFileThatGrowsWhileReadIsMeasuredByWhatWasRead) {
+    const fs::path growing = "/proc/self/status";
+    struct stat st {};
+    ASSERT_EQ(::stat(growing.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(st.st_size, 0);
+
+    auto over = files::read_regular(growing, 16);
+    EXPECT_EQ(over.fault, files::ReadFault::TooLarge);
+    EXPECT_TRUE(over.grew);
+    EXPECT_GT(over.size, 16u);  // the bytes seen, not the size the system reported
+    EXPECT_TRUE(over.bytes.empty());
+
+    auto within = files::read_regular(growing, 1 << 20);
+    EXPECT_EQ(within.fault, files::ReadFault::None);
+    EXPECT_FALSE(within.grew);
+    EXPECT_EQ(within.size, within.bytes.size());
+    EXPECT_EQ(std::string(within.bytes.begin(), within.bytes.begin() + 5), "Name:");
+
+    // A file that is over the limit from the start is refused before it is read.
+    auto f = write("b.txt", "hello!");
+    auto large = files::read_regular(f, 5);
+    EXPECT_EQ(large.fault, files::ReadFault::TooLarge);
+    EXPECT_FALSE(large.grew);
+    EXPECT_EQ(large.size, 6u);
+}
+
+TEST_F(ReadRegular, WriteWholeCreatesAndTruncates) {
+    const std::uint8_t longer[] = {1, 2, 3, 4}, shorter[] = {9};
+    ASSERT_TRUE(files::write_whole(dir_ / "w.bin", longer).ok());
+    ASSERT_TRUE(files::write_whole(dir_ / "w.bin", shorter).ok());
+    EXPECT_EQ(files::read_regular(dir_ / "w.bin", 10).bytes, std::vector<std::uint8_t>{9});
+    const auto missing = files::write_whole(dir_ / "none" / "w.bin", shorter);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text, "No such file or directory");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "orv_core/render/model_commands.hpp"
 #include "support/render/model_asm.hpp"
+#include "support/render/model_programs.hpp"
 #include "support/render/payloads.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@ namespace {
 
 using orv_test::render::Bytes;
 using orv_test::render::command_word;
+using orv_test::render::every_family;
 using orv_test::render::ModelAsm;
 
 TEST(ModelCommands, SingleEndWord) {
@@ -147,35 +151,55 @@ TEST(ModelCommands, PrefixRule) {
               "Model command stream lacks a final terminator.");
 }
 
-// One command of every family, each record field distinct (vertex count 10).
-std::vector<std::uint8_t> every_family() {
-    ModelAsm a;
-    a.op(1).dword(0x11223344).raw({0x80, 0x83});                        // 0x00 point
-    a.op(2).word(0x0102).raw({1, 0x85});                                // 0x08 line
-    a.op(3).word(0x0203).raw({0, 1, 7, 2});                             // 0x0e triangle
-    a.op(4).word(0x0304).raw({0, 1, 2, 3}).word(0x0105);                // 0x16 quad
-    a.op(7).word(0x0405).raw({2, 3, 9, 0});                             // 0x20 mirrored triangle
-    a.op(5).word(0x0506).raw({0x85, 4}).word(0x0603).word(0);           // 0x28 polygon: LineTo 3
-    a.op(9).word(0x0607).raw({2, 3}).word(0xABCD);                      // 0x32 thruster
-    a.op(10).word(0x0708).raw({0x44, 0x5A}).dword(0x00000003);          // 0x3a text
-    a.op(14, 0x123).word(0x0004);                                       // 0x44 child, short
-    a.op(14, 1).word(0x8001).raw({1, 2, 0x7F, 3});                      // 0x48 child, long
-    a.op(27, 2).word(0x0002).raw({0, 0xF0}).word(0x5555);               // 0x50 child with nibble
-    a.op(27, 3).word(0x8000).raw({0, 0x38}).word(0x6666).raw({3, 0x7F, 1, 2});  // 0x58
-    a.op(26).word(0x0A0B).raw({0x81, 0});                               // 0x64 colour, short
-    a.op(26).word(1).raw({0x02, 5}).word(2).word(3).word(4).word(5).word(6).word(7).word(8);  // 0x6a
-    a.op(24).word(0x0C0D).word(0x0E0F).raw({1, 2, 3, 0x7F});            // 0x7e chain
-    a.op(22).word(0x0D0E).raw({0, 1, 2, 3}).raw({9, 0});                // 0x88 spline
-    a.op(18, 5).word(0x0E0F);                                           // 0x92 label
-    a.op(31).word(0x0F10).raw({0, 1, 2, 3}).word(8).word(10).word(12).word(1);  // 0x96 surface
-    a.raw({0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD}).word(0);
-    a.op(17).word(0x1011).raw({4, 5}).raw({1, 2, 3, 4, 5, 6, 7, 8});    // 0xb6 beam
-    a.word(0xC01C).raw({1, 2, 3, 0});                                   // 0xc4 vertex basis
-    a.word(0x2026).word(0xFF05).word(7);                                // 0xca depth order: FarthestOf
-    a.word(0x0033).word(0);                                             // 0xd0 bit branch to 0xd6
-    a.end();                                                            // 0xd4
-    a.end();                                                            // 0xd6
-    return a.bytes();
+// The prefix rule as stated, asking every prefix that ends with an end word, longest
+// first: the bytes it drops, or none when no prefix decodes.
+std::optional<std::uint64_t> dropped_by_every_prefix(const Bytes& stream, std::uint32_t vertices) {
+    if (decode_prefix(stream, vertices)) return 0;
+    for (std::size_t e = stream.size() - 2; e >= 2; e -= 2) {
+        if ((stream[e - 2] & 0x1F) == 0 && decode_prefix(std::span(stream).first(e), vertices)) return stream.size() - e;
+    }
+    return std::nullopt;
+}
+
+// A prefix decodes only when every branch before its end lands on one of its commands:
+// a target past the end waits for a longer prefix, a target inside a command or before
+// the stream rules out every longer one. The records of the dropped tail are dropped too.
+TEST(ModelCommands, PrefixRuleAndBranches) {
+    struct Case {
+        const char* name;
+        Bytes stream;
+        std::string want;  // "dropped N, C commands, L lines", or the error
+    };
+    const Case kCases[] = {
+        {"a branch past the first end word", ModelAsm().op(19, 1).word(0).end().end().op(16).bytes(),
+         "dropped 2, 3 commands, 0 lines"},
+        {"a branch to the last word", ModelAsm().op(19, 3).word(0).end().end().op(16).bytes(),
+         "Unsupported command 0x0010 at 0x8."},
+        {"a branch into a command", ModelAsm().op(19, 1).word(0).op(2).word(0).raw({0, 1}).end().op(16).bytes(),
+         "Unsupported command 0x0010 at 0xc."},
+        {"a branch back to a command",
+         ModelAsm().end().op(2).word(0).raw({0, 1}).op(19, 0x7FB).word(0).end().op(16).bytes(),
+         "dropped 2, 4 commands, 1 lines"},
+        {"a branch back into a command",
+         ModelAsm().end().op(2).word(0).raw({0, 1}).op(19, 0x7FC).word(0).end().op(16).bytes(),
+         "dropped 14, 1 commands, 0 lines"},
+        {"a branch before the stream", ModelAsm().op(19, 0x7FC).word(0).end().op(16).bytes(),
+         "Unsupported command 0x0010 at 0x6."},
+        {"the crafted branch chain", orv_test::render::branch_chain(1024),
+         "Model command stream lacks a final terminator."},
+    };
+    for (const Case& c : kCases) {
+        auto p = decode(c.stream, 2);
+        const std::string got = p ? "dropped " + std::to_string(p->dropped) + ", " + std::to_string(p->commands.size()) +
+                                        " commands, " + std::to_string(p->lines.size()) + " lines"
+                                  : p.error().text;
+        EXPECT_EQ(got, c.want) << c.name;
+        const auto stated = dropped_by_every_prefix(c.stream, 2);
+        EXPECT_EQ(stated.has_value(), p.ok()) << c.name;
+        if (stated && p) {
+            EXPECT_EQ(*stated, p->dropped) << c.name;
+        }
+    }
 }
 
 TEST(ModelCommands, RecordsOfEveryFamily) {
@@ -273,6 +297,11 @@ TEST(ModelCommands, MalformedStreamsStayInBounds) {
             std::vector<std::uint8_t> changed = stream;
             changed[i] = v;
             auto p = decode(changed, 10);
+            const auto stated = dropped_by_every_prefix(changed, 10);
+            EXPECT_EQ(stated.has_value(), p.ok()) << i << " " << int{v};
+            if (stated && p) {
+                EXPECT_EQ(*stated, p->dropped) << i << " " << int{v};
+            }
             if (p.ok()) {
                 ++decoded;
                 std::uint64_t end = 0;

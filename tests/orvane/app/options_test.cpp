@@ -179,5 +179,30 @@ TEST(DataRoot, EitherFileQualifiesInExactCaseOnly) {
     EXPECT_EQ(find_data_root(tmp / "link"), tmp / "link");  // a link to a regular file counts
 }
 
+// The start-up's own test of the game folder matches the names ignoring case, as the
+// inspection does; the data-root search above keeps the exact names.
+TEST(GameFolder, TheExecutableInAnyCase) {
+    TempFolder tmp;
+    struct Case { const char* folder; std::vector<const char*> files; bool want; };
+    const Case cases[] = {
+        {"exact", {"VESSAMND.EXE"}, true},
+        {"lower", {"vessamnd.exe"}, true},
+        {"dat", {"Vessamnd.Dat"}, true},
+        {"two matches pass", {"VESSAMND.EXE", "vessamnd.exe"}, true},
+        {"a folder of that name", {"vessamnd.exe/inside"}, false},
+        {"a folder, then the data file", {"VESSAMND.EXE/inside", "vessamnd.dat"}, true},
+        {"neither", {"VESSAMND.TXT"}, false},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(tmp / c.folder);
+        for (const char* f : c.files) tmp.write(fs::path(c.folder) / f, "x");
+        EXPECT_EQ(game_executable_present(tmp / c.folder), c.want) << c.folder;
+    }
+    fs::create_directories(tmp / "link");
+    fs::create_symlink(tmp / "lower/vessamnd.exe", tmp / "link/vessamnd.EXE");
+    EXPECT_TRUE(game_executable_present(tmp / "link"));
+    EXPECT_FALSE(game_executable_present(tmp / "nowhere"));
+}
+
 }  // namespace
 }  // namespace orvane

@@ -4,14 +4,20 @@
 #include "orv_audio/audio/audio.hpp"
 #include "orv_audio/render/render_song.hpp"
 #include "orv_audio/sink/mixer_sample_sink.hpp"
+#include "orv_content/cache/archive.hpp"
+#include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/cli/cli.hpp"
+#include "orvane/indexed/low_palette.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
+#include "support/install/installation_cache.hpp"
+#include "support/media/ppm_reader.hpp"
 #include "option_errors.hpp"
 #include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -38,12 +45,18 @@ struct Outcome {
     std::string err;
 };
 
-// The environment of this process without ORV_DEV, plus the given entries.
+// The environment of this process without ORV_DEV, plus the given entries; an entry
+// "NAME=" alone removes NAME.
 std::vector<std::string> environment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with("ORV_DEV=")) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& x) { return x.starts_with(name); });
+        if (!entry.starts_with("ORV_DEV=") && !replaced) env.emplace_back(entry);
+    }
+    for (const std::string& x : extra)
+        if (!x.ends_with("=")) env.push_back(x);
     return env;
 }
 
@@ -135,11 +148,12 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
     EXPECT_EQ(r.err, "Start type 3 is the Kelvrin mapping (F998) and is not verified against the executed original.\n" +
                          not_found);
 
-    // The executable's name must be written exactly so.
+    // The executable's name in any case passes this step: the inspection then finds that
+    // "MZ" is no executable.
     tmp.write("game/vessamnd.exe", "MZ");
     r = run_program({"--root", tmp.path().string()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, not_found);
+    EXPECT_TRUE(r.err.starts_with("ORVANE ERROR: The game files in " + game + " could not be read: ")) << r.err;
 
     // The music pack needs only the MUSIC folder, which is missing here.
     r = run_program({"--root", tmp.path().string(), "--prepare-music"});
@@ -153,35 +167,59 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
     EXPECT_TRUE(r.err.starts_with("ORVANE ERROR: The Varanthe: Vessamund game files were not found in ")) << r.err;
 }
 
-// The game's test variant recognises the synthetic installation, builds its content cache
-// and stops at the first start-up step that is not built; the shipped game refuses the
-// same folder at the inspection.
-TEST(Program, StartUpThroughTheContentCache) {
-    namespace install = orv_test::install;
-    namespace exe = orv_test::exe;
-    struct Case {
-        exe::Release release;
-        install::Options options;
-    };
-    // A CD installation with its videos, and a floppy one whose executable is VESSAMND.DAT.
-    for (const Case& c : {Case{exe::Release::Cd, {"VESSAMND.EXE", true}}, Case{exe::Release::Floppy, {"VESSAMND.DAT", false}}}) {
-        const exe::SyntheticExe& x = exe::synthetic_exe(c.release);
-        const install::GameFolder folder(x.exe, x.mission_dat, c.options);
+namespace install = orv_test::install;
+namespace exe = orv_test::exe;
+
+const std::string kSoundsStop = "ORVANE ERROR: The game cannot start yet: its window opened, but starting the game's "
+                                "sounds, the next start-up step, is not built.\n";
+const std::string kFlightScreenStop = "ORVANE ERROR: The flight screen cannot be drawn yet: the player's free flight, the "
+                                      "model front and the flight view are not built.\n";
+
+struct Installation {
+    const char* label;
+    exe::Release release;
+    install::Options options;
+};
+// A CD installation with its videos, and a floppy one whose executable is VESSAMND.DAT.
+const Installation kInstallations[] = {
+    {"cd", exe::Release::Cd, {"VESSAMND.EXE", true}},
+    {"floppy", exe::Release::Floppy, {"VESSAMND.DAT", false}},
+};
+
+std::string videos_line(const install::GameFolder& folder, const Installation& i) {
+    return i.options.videos ? "CD videos: 1 clips in " + (folder.game() / "DATA").string() + ".\n" : "";
+}
+
+bool display_reachable() {
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) return false;
+    XCloseDisplay(probe);
+    return true;
+}
+
+// The game's test variant recognises the synthetic installation, builds its content cache,
+// locates the videos, makes the screen and the saves folder, reads the preferences and
+// opens the input session, and stops at the window when there is no display; the shipped
+// game refuses the same folder at the inspection.
+TEST(Program, StartUpWithoutADisplayStopsAtTheWindow) {
+    for (const Installation& i : kInstallations) {
+        SCOPED_TRACE(i.label);
+        const exe::SyntheticExe& x = exe::synthetic_exe(i.release);
+        const install::GameFolder folder(x.exe, x.mission_dat, i.options);
         const std::string game = folder.game().string();
-        SCOPED_TRACE(game);
-        Outcome r = run_program({"--root", folder.root().string()}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        Outcome r = run_program({"--root", folder.root().string()}, {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "ORVANE ERROR: The game cannot start yet: the game files in " + game +
-                             " were read into the content cache, but locating the CD videos, the next start-up step, is "
-                             "not built.\n");
+        const std::string head = videos_line(folder, i) + "ORVANE ERROR: Cannot open game window: ";
+        EXPECT_TRUE(r.err.starts_with(head)) << r.err;
         EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_directory(folder.root() / "saves"));
 
         r = run_program({"--root", folder.root().string()});
         EXPECT_EQ(r.status, 2);
-        const std::string head = "ORVANE ERROR: The game files in " + game +
-                                 " could not be read: source inspection failed; no cache written:\n";
-        EXPECT_TRUE(r.err.starts_with(head)) << r.err;
-        const std::string finding = orv_core::format("\n{} [unsupported_executable]: ", c.options.executable_name);
+        const std::string refused = "ORVANE ERROR: The game files in " + game +
+                                    " could not be read: source inspection failed; no cache written:\n";
+        EXPECT_TRUE(r.err.starts_with(refused)) << r.err;
+        const std::string finding = orv_core::format("\n{} [unsupported_executable]: ", i.options.executable_name);
         EXPECT_NE(r.err.find(finding), std::string::npos) << r.err;
     }
 }
@@ -254,6 +292,127 @@ TEST(Program, PrepareMusic) {
     engine.tick(std::chrono::microseconds(1));
     EXPECT_TRUE(engine.song_done());
     EXPECT_FALSE(mixer->mixer.music_stream());
+}
+
+TEST(Program, StartUpOpensTheWindowAndStopsBeforeTheSounds) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    for (const Installation& i : kInstallations) {
+        SCOPED_TRACE(i.label);
+        const exe::SyntheticExe& x = exe::synthetic_exe(i.release);
+        const install::GameFolder folder(x.exe, x.mission_dat, i.options);
+        const Outcome r = run_program({"--root", folder.root().string()}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, videos_line(folder, i) + kSoundsStop);
+        EXPECT_EQ(r.out, "");
+    }
+    // Every name in lower case, the folder named by --game: the same stop.
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    TempFolder root;
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false, true});
+    ASSERT_TRUE(fs::exists(folder.game() / "vessamnd.exe"));
+    const Outcome r = run_program({"--root", root.path().string(), "--game", folder.game().string()}, {}, "/dev/null", -1,
+                                  ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, kSoundsStop);
+}
+
+TEST(Program, TheSavesFolderMustBeARealFolder) {
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const std::string refused = "ORVANE ERROR: saves must be a real directory, not a link.\n";
+    fs::create_directory(folder.root() / "elsewhere");
+    fs::create_directory_symlink(folder.root() / "elsewhere", folder.root() / "saves");
+    Outcome r = run_program({"--root", folder.root().string()}, {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, refused);
+    fs::remove(folder.root() / "saves");
+    std::ofstream(folder.root() / "saves") << "a file";
+    r = run_program({"--root", folder.root().string()}, {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.err, refused);
+}
+
+// Each capture mode once on the CD installation, its pictures left in the build's
+// `captures` folder.
+TEST(Program, CapturesOfTheSyntheticInstallation) {
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", true});
+    const fs::path captures = ORV_CAPTURE_DIR;
+    fs::remove_all(captures);
+    const std::string videos = videos_line(folder, kInstallations[0]);
+    const auto capture = [&](const char* option) {
+        return run_program({"--root", folder.root().string(), option, captures.string()}, {"DISPLAY="}, "/dev/null", -1,
+                           ORVANE_FIXTURE_BINARY);
+    };
+    const auto picture = [&](const std::string& name) {
+        const auto read = orv_core::files::read_regular(captures / name, 1 << 20);
+        EXPECT_EQ(read.size, 921'615u) << name;
+        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.begin() + 15), "P6\n640 480\n255\n") << name;
+        const auto image = orv_test::ppm::read(read.bytes);
+        EXPECT_TRUE(image.has_value()) << name;
+        return image.value_or(orv_test::ppm::Image{640, 480, std::vector<std::uint32_t>(640 * 480)});
+    };
+    // The low palette as the game reads it from the cache.
+    const auto archive = install::installation_cache(exe::Release::Cd);
+    ASSERT_TRUE(archive.ok());
+    const auto cache = orv_content::read(*archive);
+    ASSERT_TRUE(cache.ok());
+    const auto palette = indexed::palette_rgb6(*cache->asset("base:palette/low"));
+    ASSERT_TRUE(palette.ok());
+    const auto colours = [&](const orv_test::ppm::Image& image, std::uint32_t y, std::uint32_t x0,
+                             std::vector<std::uint8_t> want) {
+        for (std::uint32_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(image.at(x0 + i, y), (*palette)[want[i]]) << "at " << x0 + i << "," << y;
+    };
+
+    // The seven preference pages; the space pictures wait for the flight screen.
+    Outcome r = capture("--capture-prefs");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, videos + kFlightScreenStop);
+    for (const char* name : {"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm",
+                             "prefs-maps.ppm", "prefs-port.ppm", "prefs-display.ppm"})
+        picture(name);
+    // "Commander Tarquell" at (32, 8) in colour 17: the synthetic font's 'C' has 0x87 in
+    // its top row.
+    const auto main = picture("prefs-main.ppm");
+    for (std::uint32_t y : {20u, 21u}) {
+        colours(main, y, 64, {17, 17, 3, 3, 3, 3, 3, 3});
+        colours(main, y, 74, {17, 17, 17, 17, 17, 17});
+    }
+
+    // The intro frames, without a model front.
+    r = capture("--capture-intro");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, videos);
+    for (std::uint32_t t : {65'536u, 184'320u, 253'952u, 335'872u, 1'024u, 497'100u, 497'101u, 534'382u, 1'031'482u,
+                            1'578'292u, 7'841'752u, 8'289'141u})
+        picture(orv_core::format("intro-{:08x}.ppm", t));
+    const auto credit = picture("intro-0008276e.ppm"), version = picture("intro-version.ppm");
+    for (std::uint32_t y : {36u, 37u, 38u}) {
+        colours(credit, y, 180, {15, 15, 0, 0, 0, 0, 0, 0, 0, 0, 15, 15, 15, 15, 15, 15});
+        colours(version, y + 108, 20, {16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 16, 16, 16, 16, 16, 16});
+    }
+    // The 7x1 logo (colours 66..72, offsets (26, -46)) at source row 112, x 183..189.
+    colours(picture("intro-000795cd.ppm"), 269, 366, {66, 66, 67, 67, 68, 68, 69, 69, 70, 70, 71, 71, 72, 72});
+    colours(picture("intro-000795cc.ppm"), 269, 366, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+
+    // The display capture's renderings wait for the flight screen too.
+    r = capture("--capture-display");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, videos + kFlightScreenStop);
+
+    // The first capture given runs alone.
+    TempFolder other;
+    r = run_program({"--root", folder.root().string(), "--capture-save", (other / "save").string(), "--capture-prefs",
+                     (other / "prefs").string()},
+                    {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.err, videos + kFlightScreenStop);
+    EXPECT_TRUE(fs::exists(other / "prefs/prefs-main.ppm"));
+    EXPECT_FALSE(fs::exists(other / "save"));
+    r = run_program({"--root", folder.root().string(), "--capture-save", (other / "save").string()}, {"DISPLAY="},
+                    "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, videos + "ORVANE ERROR: The save capture (--capture-save) is not built yet: it needs the "
+                              "navigator and the saved games.\n");
 }
 
 TEST(Program, AFatalErrorOnATerminalWaitsForEnter) {

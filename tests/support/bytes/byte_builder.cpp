@@ -1,5 +1,7 @@
 #include "support/bytes/byte_builder.hpp"
 
+#include "orv_core/base/little_endian.hpp"
+
 namespace orv_test {
 
 Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -9,12 +11,11 @@ ByteBuilder& ByteBuilder::u8(std::uint8_t v) {
     return *this;
 }
 ByteBuilder& ByteBuilder::u16(std::uint16_t v) {
-    out_.push_back(static_cast<std::uint8_t>(v));
-    out_.push_back(static_cast<std::uint8_t>(v >> 8));
+    orv_core::le::put_u16(out_, v);
     return *this;
 }
 ByteBuilder& ByteBuilder::u32(std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out_.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    orv_core::le::put_u32(out_, v);
     return *this;
 }
 ByteBuilder& ByteBuilder::i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
@@ -36,7 +37,7 @@ ByteBuilder& ByteBuilder::zeros(std::size_t n) {
     return *this;
 }
 ByteBuilder& ByteBuilder::patch_u32(std::size_t at, std::uint32_t v) {
-    for (std::size_t k = 0; k < 4; ++k) out_.at(at + k) = static_cast<std::uint8_t>(v >> (8 * k));
+    orv_core::le::set_u32(out_, at, v);
     return *this;
 }
 

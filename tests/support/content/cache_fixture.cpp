@@ -1,6 +1,7 @@
 #include "support/content/cache_fixture.hpp"
 
 #include "orv_content/zip/stored_zip.hpp"
+#include "orv_core/base/little_endian.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,14 +93,8 @@ std::vector<Asset> sample_assets() {
 
 Bytes zip_archive(const std::vector<ZipEntry>& entries, std::string_view comment) {
     Bytes out;
-    auto put16 = [&](std::uint32_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
+    auto put16 = [&](std::size_t v) { orv_core::le::put_u16(out, static_cast<std::uint16_t>(v)); };
+    auto put32 = [&](std::uint32_t v) { orv_core::le::put_u32(out, v); };
     auto put = [&](std::string_view s) { out.insert(out.end(), s.begin(), s.end()); };
     std::vector<std::uint32_t> offsets;
     for (const ZipEntry& e : entries) {

@@ -21,10 +21,7 @@ constexpr std::uint32_t kDataVirtualSlack = 0x1000; // DATA's virtual size runs 
 
 std::uint64_t align_up(std::uint64_t v, std::uint64_t a) { return (v + a - 1) / a * a; }
 
-void set_u16(Bytes& b, std::uint64_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
+void set_u16(Bytes& b, std::uint64_t at, std::uint16_t v) { orv_core::le::set_u16(b, static_cast<std::size_t>(at), v); }
 void set_u32(Bytes& b, std::uint64_t at, std::uint32_t v) { orv_core::le::set_u32(b, static_cast<std::size_t>(at), v); }
 
 void section_header(Bytes& b, std::uint64_t at, std::string_view name, std::uint32_t virtual_size,

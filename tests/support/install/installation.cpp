@@ -4,6 +4,7 @@
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/sha256.hpp"
+#include "orv_core/base/text.hpp"
 #include "support/audio/hmp_builder.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/media/bmp_builder.hpp"
@@ -101,6 +102,8 @@ std::vector<File> game_files(const Bytes& executable, const Bytes& missions, con
     for (std::string_view e : catalogue::kEffectNames) files.push_back({format("FX/{}.RAW", e), effect_pcm(e)});
     for (std::string_view s : catalogue::kSongNames) files.push_back({format("MUSIC/{}.HMP", s), song_hmp(s)});
     if (options.videos) files.push_back({format("DATA/{}", kVideoName), video_avi()});
+    if (options.lower_case)
+        for (File& f : files) f.path = orv_core::text::ascii_lower(f.path);
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
     return files;
 }

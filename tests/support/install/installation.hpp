@@ -41,9 +41,11 @@ Bytes video_avi();
 struct Options {
     std::string_view executable_name = "VESSAMND.EXE";  // or "VESSAMND.DAT"
     bool videos = false;                               // write DATA/INTRO.AVI
+    bool lower_case = false;                           // every name in lower case ("fx/bip.raw")
 };
 
-// Every file of the installation, sorted by path.
+// Every file of the installation, sorted by path (as written, so in lower case with
+// `lower_case`).
 std::vector<File> game_files(const Bytes& executable, const Bytes& missions, const Options& options = {});
 
 // Writes the installation below `game`, which is made when missing. The error names the

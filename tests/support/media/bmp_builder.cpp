@@ -1,5 +1,7 @@
 #include "support/media/bmp_builder.hpp"
 
+#include "orv_core/base/little_endian.hpp"
+
 namespace orv_test::bmp {
 
 Bytes build(const Picture& p) {
@@ -21,13 +23,8 @@ Bytes build(const Picture& p) {
     return b.take();
 }
 
-void patch_u16(Bytes& file, std::size_t at, std::uint16_t v) {
-    file.at(at) = static_cast<std::uint8_t>(v);
-    file.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
-}
+void patch_u16(Bytes& file, std::size_t at, std::uint16_t v) { orv_core::le::set_u16(file, at, v); }
 
-void patch_u32(Bytes& file, std::size_t at, std::uint32_t v) {
-    for (std::size_t k = 0; k < 4; ++k) file.at(at + k) = static_cast<std::uint8_t>(v >> (8 * k));
-}
+void patch_u32(Bytes& file, std::size_t at, std::uint32_t v) { orv_core::le::set_u32(file, at, v); }
 
 }  // namespace orv_test::bmp

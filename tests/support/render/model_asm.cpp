@@ -1,16 +1,17 @@
 #include "support/render/model_asm.hpp"
 
+#include "orv_core/base/little_endian.hpp"
+
 namespace orv_test::render {
 
 ModelAsm& ModelAsm::word(std::uint16_t w) {
-    out_.push_back(static_cast<std::uint8_t>(w));
-    out_.push_back(static_cast<std::uint8_t>(w >> 8));
+    orv_core::le::put_u16(out_, w);
     return *this;
 }
 
 ModelAsm& ModelAsm::dword(std::uint32_t w) {
-    word(static_cast<std::uint16_t>(w));
-    return word(static_cast<std::uint16_t>(w >> 16));
+    orv_core::le::put_u32(out_, w);
+    return *this;
 }
 
 ModelAsm& ModelAsm::byte(std::uint8_t b) {

@@ -147,6 +147,20 @@ Asset coded_font_asset(std::uint8_t advance) {
     return {"base:font/main", "fonts/main.fnt", coded_font_bytes(advance), AssetKind::BitmapFont{32, 116, 9, 0x2000}};
 }
 
+Asset intro_credits_asset(const std::vector<std::string>& strings) {
+    Bytes payload;
+    for (const std::string& s : strings) {
+        payload.insert(payload.end(), s.begin(), s.end());
+        payload.push_back(0);
+    }
+    return {"base:text/intro-credits", "text/intro-credits.bin", payload,
+            AssetKind::IntroStrings{static_cast<std::uint32_t>(strings.size()), 0}};
+}
+
+Asset char_widths_asset(const Bytes& widths) {
+    return {"base:text/char-widths", "text/char-widths.bin", widths, AssetKind::CharacterWidths{0}};
+}
+
 Asset palette_asset() { return {"base:palette/low", "palettes/low.rgb6", palette_bytes(), AssetKind::LowPaletteRgb6{}}; }
 
 Asset cabin_asset(std::uint32_t n, const Bytes& png) {

@@ -68,6 +68,11 @@ orv_content::Asset palette_asset();
 orv_content::Asset cabin_asset(std::uint32_t n, const Bytes& png);
 orv_content::Asset secondary_asset(std::uint32_t number);
 
+// The intro credits: each string and a zero byte, the record counting the strings.
+orv_content::Asset intro_credits_asset(const std::vector<std::string>& strings);
+// The 256-byte character widths.
+orv_content::Asset char_widths_asset(const Bytes& widths);
+
 // The whole set: panel, font, palette, cabins 0..5, the 251 secondary bitmaps, the list
 // icons and the box bitmap.
 std::vector<orv_content::Asset> screen_assets(std::uint8_t advance = 4);

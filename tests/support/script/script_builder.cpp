@@ -22,6 +22,14 @@ Code& Code::text(std::string_view s) {
 Code& Code::constant(std::int32_t v) { return op(2).word(v); }
 Code& Code::go_to(std::int32_t state) { return op(9).word(state); }
 Code& Code::end() { return op(0); }
+Code& Code::player(std::int32_t n) { return op(3).word(n); }
+Code& Code::global(std::int32_t n) { return op(4).word(n); }
+Code& Code::static_word(std::int32_t n) { return op(5).word(n); }
+Code& Code::local(std::int32_t n) { return op(6).word(n); }
+Code& Code::to_player(std::int32_t n) { return op(3).word(n); }
+Code& Code::to_global(std::int32_t n) { return op(4).word(n); }
+Code& Code::to_static(std::int32_t n) { return op(5).word(n); }
+Code& Code::to_local(std::int32_t n) { return op(6).word(n); }
 Code& Code::then(const Code& more) {
     out_.insert(out_.end(), more.out_.begin(), more.out_.end());
     return *this;
@@ -128,6 +136,14 @@ BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t sta
     }
     l.mission_table = b.here();
     for (std::uint32_t m : l.missions) b.blob_pointer(m);
+    return out;
+}
+
+LoadedScript load_script(const std::vector<Mission>& missions, std::uint32_t static_words) {
+    LoadedScript out{build_script(missions, static_words), {}};
+    auto image = orv_core::script::Image::from_bytes(out.built.image());
+    EXPECT_TRUE(image.ok()) << image.error().text;
+    if (image) out.image = std::move(*image);
     return out;
 }
 

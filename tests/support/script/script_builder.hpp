@@ -3,6 +3,8 @@
 // their pointer words relocated, packed with the image encoder.
 #pragma once
 
+#include "orv_core/script/image.hpp"
+
 #include "support/bytes/byte_builder.hpp"
 
 #include <cstdint>
@@ -21,6 +23,16 @@ public:
     Code& text(std::string_view s);      // a text operand with its zero byte
     Code& constant(std::int32_t v);      // the expression 02 with its word
     Code& go_to(std::int32_t state);     // statement 9
+    // Expression leaves: a player variable (03), a global (04), a static (05), a local (06).
+    Code& player(std::int32_t n);
+    Code& global(std::int32_t n);
+    Code& static_word(std::int32_t n);
+    Code& local(std::int32_t n);
+    // Destinations: a player variable, a global, a static or a local word.
+    Code& to_player(std::int32_t n);
+    Code& to_global(std::int32_t n);
+    Code& to_static(std::int32_t n);
+    Code& to_local(std::int32_t n);
     Code& end();                         // statement 0
     Code& then(const Code& more);
     const Bytes& bytes() const { return out_; }
@@ -91,5 +103,12 @@ struct Placement {
 // the records is a fault of the caller's test (it fails and the table follows the records).
 BuiltScript build_script(const std::vector<Mission>& missions, std::uint32_t static_words = 0,
                          const Placement& placement = {});
+
+// build_script's image, loaded; a failure to load fails the calling test.
+struct LoadedScript {
+    BuiltScript built;
+    orv_core::script::Image image;
+};
+LoadedScript load_script(const std::vector<Mission>& missions, std::uint32_t static_words = 0);
 
 }  // namespace orv_test::script

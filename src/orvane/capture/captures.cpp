@@ -1,0 +1,82 @@
+#include "orvane/capture/captures.hpp"
+
+#include "orv_core/base/format.hpp"
+#include "orvane/capture/png_writer.hpp"
+#include "orvane/capture/shots.hpp"
+#include "orvane/display/pipeline.hpp"
+#include "orvane/prefs/prefs.hpp"
+
+#include <vector>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using orv_core::Error;
+using orv_core::Result;
+
+// The flight screen that the preference and display captures picture: a free-flight player
+// record drawn by the screen with the model front (for the preference pages, when it can
+// be made). The player's free flight, the model front and the flight view are not built
+// yet, so the captures stop here and say why; drawing it belongs in this one place.
+Result<void> draw_flight_screen(screen::Screen&, const orv_content::VerifiedCache&) {
+    return Error{"The flight screen cannot be drawn yet: the player's free flight, the model front and the flight "
+                 "view are not built."};
+}
+
+}  // namespace
+
+Result<void> write_prefs_capture(const fs::path& folder, screen::Screen& screen, const orv_content::VerifiedCache& cache) {
+    ORV_TRY_VOID(make_capture_folder(folder));
+    for (std::size_t page = 0; page < kPrefsPictures.size(); ++page) {
+        prefs::Prefs state;
+        state.page = page;
+        screen.draw_prefs(state);
+        write_shot(folder, kPrefsPictures[page], screen.output);
+    }
+    screen.space_colour = kLightBlueSpace;
+    ORV_TRY_VOID(draw_flight_screen(screen, cache));
+    write_shot(folder, "space-light-blue.ppm", screen.output);
+    screen.space_colour = 0;
+    ORV_TRY_VOID(draw_flight_screen(screen, cache));
+    write_shot(folder, "space-black.ppm", screen.output);
+    return {};
+}
+
+Result<void> write_intro_capture(screen::Screen& screen, model_viewer::ModelViewer* model_front, const fs::path& folder) {
+    ORV_TRY_VOID(make_capture_folder(folder));
+    for (std::uint32_t t : kIntroCaptureTimes) {
+        ORV_TRY_VOID(screen.draw_intro(model_front, t, false));
+        write_shot(folder, orv_core::format("intro-{:08x}.ppm", t), screen.output);
+    }
+    ORV_TRY_VOID(screen.draw_intro(model_front, front_end::kExtraLineFrom, true));
+    write_shot(folder, "intro-version.ppm", screen.output);
+    return {};
+}
+
+Result<void> write_display_images(const fs::path& folder, screen::Screen& screen) {
+    const std::vector<std::uint32_t> frame = screen.rgb;
+    std::vector<std::uint32_t> image;
+    for (const DisplayRendering& r : kDisplayRenderings) {
+        display::DisplaySettings settings;
+        settings.scale = r.scale;
+        settings.filter = r.filter;
+        settings.fit = r.fit;
+        settings.aspect = r.aspect;
+        display::compose(frame, settings, r.width, r.height, image);
+        ORV_TRY_VOID(write_png(folder / r.file, image, r.width, r.height));
+    }
+    prefs::Prefs state;
+    state.page = kDisplayPage;
+    screen.draw_prefs(state);
+    return write_png(folder / kDisplayOptionsPicture, screen.output, kShotWidth, kShotHeight);
+}
+
+Result<void> write_display_capture(const fs::path& folder, const orv_content::VerifiedCache& cache) {
+    ORV_TRY_VOID(make_capture_folder(folder));
+    ORV_TRY(screen::Screen screen, screen::Screen::create(cache));
+    ORV_TRY_VOID(draw_flight_screen(screen, cache));
+    return write_display_images(folder, screen);
+}
+
+}  // namespace orvane

@@ -1,0 +1,62 @@
+#include "orvane/capture/shots.hpp"
+
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
+
+#include <system_error>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using orv_core::Error;
+using orv_core::format;
+using orv_core::files::path_text;
+using orv_core::files::system_text;
+
+constexpr std::string_view kHeader = "P6\n640 480\n255\n";
+
+}  // namespace
+
+std::vector<std::uint8_t> ppm_bytes(std::span<const std::uint32_t> frame) {
+    const std::size_t words = std::size_t{kShotWidth} * kShotHeight;
+    std::vector<std::uint8_t> out(kHeader.begin(), kHeader.end());
+    out.reserve(kHeader.size() + 3 * words);
+    for (std::size_t i = 0; i < words; ++i) {
+        const std::uint32_t w = i < frame.size() ? frame[i] : 0;
+        out.insert(out.end(), {static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
+                               static_cast<std::uint8_t>(w)});
+    }
+    return out;
+}
+
+void write_shot(const fs::path& folder, std::string_view name, std::span<const std::uint32_t> frame) {
+    // A failed picture is no reason to stop a capture.
+    (void)orv_core::files::write_whole(folder / name, ppm_bytes(frame));
+}
+
+orv_core::Result<std::string> save_screenshot(const fs::path& root, std::span<const std::uint32_t> frame) {
+    const fs::path folder = root / kShotsFolder;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return Error{system_text(ec.value())};
+    for (std::uint64_t n = 1;; ++n) {
+        const std::string name = format("shot-{:04}.ppm", n);
+        const fs::path path = folder / name;
+        // Any entry counts as taken, a dangling link too.
+        const fs::file_status status = fs::symlink_status(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) return Error{system_text(ec.value())};
+        if (status.type() != fs::file_type::not_found) continue;
+        ORV_TRY_VOID(orv_core::files::write_whole(path, ppm_bytes(frame)));
+        return format("{}/{}", kShotsFolder, name);
+    }
+}
+
+orv_core::Result<void> make_capture_folder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return Error{format("Cannot create {}: {}", path_text(folder), system_text(ec.value()))};
+    return {};
+}
+
+}  // namespace orvane

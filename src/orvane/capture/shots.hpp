@@ -1,0 +1,37 @@
+// The PPM pictures of the game's output frame: the player's screenshots in the `shots`
+// folder of the data root and the developer captures' pictures in the folder the command
+// line names. A picture is binary PPM (P6) of the 640x480 output frame.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+inline constexpr std::uint32_t kShotWidth = 640;
+inline constexpr std::uint32_t kShotHeight = 480;
+inline constexpr std::string_view kShotsFolder = "shots";
+
+// The PPM file of a 640x480 frame of 0x00RRGGBB words: "P6\n640 480\n255\n" and the red,
+// green and blue bytes row by row from the top. A frame of fewer words is padded black.
+std::vector<std::uint8_t> ppm_bytes(std::span<const std::uint32_t> frame);
+
+// Writes folder/name as a PPM; a picture that cannot be written is skipped without a word,
+// and the capture goes on.
+void write_shot(const std::filesystem::path& folder, std::string_view name, std::span<const std::uint32_t> frame);
+
+// Makes the `shots` folder of the data root (with its parents) and writes the first free
+// "shot-{:04}.ppm", counting from 1 (any entry of that name counts as taken). Gives
+// "shots/{}" with the file name, or the system's text of the failure.
+orv_core::Result<std::string> save_screenshot(const std::filesystem::path& root, std::span<const std::uint32_t> frame);
+
+// Makes a capture folder with its parents: "Cannot create {}: {}" when that fails.
+orv_core::Result<void> make_capture_folder(const std::filesystem::path& folder);
+
+}  // namespace orvane

@@ -1,0 +1,229 @@
+#include "orvane/capture/captures.hpp"
+#include "orvane/capture/png_writer.hpp"
+#include "orvane/capture/shots.hpp"
+
+#include "orv_core/base/files.hpp"
+#include "support/media/png_reader.hpp"
+#include "support/media/ppm_reader.hpp"
+#include "support/screen/screen_assets.hpp"
+#include "../temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fixture = orv_test::screen;
+using orv_test::Bytes;
+using testing_support::TempFolder;
+
+Bytes bytes_of(const fs::path& path) { return orv_core::files::read_regular(path, 64 << 20).bytes; }
+
+TEST(PngWriter, WritesTheFirstWordsAsRgb) {
+    TempFolder t;
+    // The top byte is dropped; a word past the image is ignored.
+    const std::uint32_t words[] = {0x00FF0000, 0xFF0000FF, 0x00123456};
+    ASSERT_TRUE(write_png(t / "a.png", words, 2, 1).ok());
+    const auto png = orv_test::png::read(bytes_of(t / "a.png"));
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(png->width, 2u);
+    EXPECT_EQ(png->height, 1u);
+    EXPECT_EQ(png->colour_type, 2);
+    EXPECT_EQ(png->bit_depth, 8);
+    EXPECT_EQ(png->pixels, (Bytes{255, 0, 0, 0, 0, 255}));
+
+    // Too few words: the encoder refuses, and nothing is written.
+    const auto short_slice = write_png(t / "b.png", std::span(words, 1), 2, 1);
+    ASSERT_FALSE(short_slice.ok());
+    EXPECT_TRUE(short_slice.error().text.starts_with((t / "b.png").string() + ": PNG pixels: ")) << short_slice.error().text;
+    EXPECT_FALSE(fs::exists(t / "b.png"));
+
+    const auto no_folder = write_png(t / "none/c.png", words, 2, 1);
+    ASSERT_FALSE(no_folder.ok());
+    EXPECT_EQ(no_folder.error().text, (t / "none/c.png").string() + ": No such file or directory");
+    EXPECT_FALSE(fs::exists(t / "none"));
+}
+
+TEST(Shots, PpmPictures) {
+    std::vector<std::uint32_t> frame(640 * 480);
+    frame[0] = 0xFF102030;
+    frame[640 * 480 - 1] = 0x00405060;
+    const Bytes ppm = ppm_bytes(frame);
+    ASSERT_EQ(ppm.size(), 921'615u);
+    EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + 15), "P6\n640 480\n255\n");
+    EXPECT_EQ(Bytes(ppm.begin() + 15, ppm.begin() + 18), (Bytes{0x10, 0x20, 0x30}));
+    EXPECT_EQ(Bytes(ppm.end() - 3, ppm.end()), (Bytes{0x40, 0x50, 0x60}));
+    // A short frame is padded black.
+    const Bytes padded = ppm_bytes(std::span(frame.data(), 1));
+    ASSERT_EQ(padded.size(), 921'615u);
+    EXPECT_EQ(padded.back(), 0);
+
+    TempFolder t;
+    write_shot(t.path(), "a.ppm", frame);
+    EXPECT_EQ(bytes_of(t / "a.ppm"), ppm);
+    write_shot(t / "none", "a.ppm", frame);  // skipped without a word
+    EXPECT_FALSE(fs::exists(t / "none"));
+}
+
+TEST(Shots, Screenshots) {
+    const std::vector<std::uint32_t> frame(640 * 480, 0x00010203);
+    TempFolder t;
+    EXPECT_EQ(*save_screenshot(t.path(), frame), "shots/shot-0001.ppm");
+    EXPECT_EQ(bytes_of(t / "shots/shot-0001.ppm"), ppm_bytes(frame));
+    // The first free number: any entry takes its name, a dangling link too.
+    t.write("shots/shot-0003.ppm", "");
+    fs::create_symlink(t / "nowhere", t / "shots/shot-0002.ppm");
+    EXPECT_EQ(*save_screenshot(t.path(), frame), "shots/shot-0004.ppm");
+    fs::remove(t / "shots/shot-0002.ppm");
+    EXPECT_EQ(*save_screenshot(t.path(), frame), "shots/shot-0002.ppm");
+
+    // A file where the folder should be: the system's text alone.
+    TempFolder u;
+    u.write("shots", "");
+    const auto refused = save_screenshot(u.path(), frame);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, "Not a directory");
+
+    const auto folder = make_capture_folder(u / "shots/deeper");
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().text, "Cannot create " + (u / "shots/deeper").string() + ": Not a directory");
+    EXPECT_TRUE(make_capture_folder(u / "a/b/c").ok());
+    EXPECT_TRUE(fs::is_directory(u / "a/b/c"));
+}
+
+// A Screen on the synthetic screen cache with the intro credits and the 7x1 logo.
+screen::Screen intro_screen(bool with_credits) {
+    static const orv_content::VerifiedCache cache = fixture::verified_cache(fixture::screen_assets(4));
+    auto screen = screen::Screen::create(cache);
+    EXPECT_TRUE(screen.ok());
+    if (with_credits) {
+        const fixture::AssetTable table({fixture::intro_credits_asset(std::vector<std::string>(19, "A")),
+                                         fixture::char_widths_asset(Bytes(256, 4))});
+        screen->intro_text = *intro_text::IntroText::create(table);
+    }
+    screen->intro_logo = *indexed::IndexedImage::create(7, 1, 26, -46, false, Bytes{66, 67, 68, 69, 70, 71, 72});
+    return std::move(*screen);
+}
+
+std::optional<orv_test::ppm::Image> picture(const fs::path& path) { return orv_test::ppm::read(bytes_of(path)); }
+
+TEST(Captures, Intro) {
+    TempFolder t;
+    screen::Screen s = intro_screen(true);
+    ASSERT_TRUE(write_intro_capture(s, nullptr, t / "made/here").ok());
+    const char* names[] = {"intro-00010000.ppm", "intro-0002d000.ppm", "intro-0003e000.ppm", "intro-00052000.ppm",
+                           "intro-00000400.ppm", "intro-000795cc.ppm", "intro-000795cd.ppm", "intro-0008276e.ppm",
+                           "intro-000fbd3a.ppm", "intro-00181534.ppm", "intro-0077a7d8.ppm", "intro-007e7b75.ppm",
+                           "intro-version.ppm"};
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(t / "made/here")) {
+        ++files;
+        EXPECT_EQ(fs::file_size(e.path()), 921'615u) << e.path();
+    }
+    EXPECT_EQ(files, 13u);
+    for (const char* name : names) EXPECT_TRUE(fs::exists(t / "made/here" / name)) << name;
+
+    // The logo from 497,101: source row 112 is output row 269, x 183 output 366.
+    const auto before = picture(t / "made/here/intro-000795cc.ppm"), after = picture(t / "made/here/intro-000795cd.ppm");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->at(366, 269), fixture::colour(0));
+    EXPECT_EQ(after->at(366, 269), fixture::colour(66));
+    EXPECT_EQ(after->at(379, 269), fixture::colour(72));
+    // The extra line at (10, 60) in colour 16, only in the version frame.
+    const auto version = picture(t / "made/here/intro-version.ppm");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->at(20, 144), fixture::colour(16));
+
+    // A drawing error ends the capture with its text, the frames before it written.
+    TempFolder u;
+    screen::Screen bare = intro_screen(false);
+    const auto refused = write_intro_capture(bare, nullptr, u.path());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, "Cache lacks the intro credits/widths (cache v27).");
+    EXPECT_TRUE(fs::exists(u / "intro-000795cd.ppm"));
+    EXPECT_FALSE(fs::exists(u / "intro-0008276e.ppm"));
+
+    EXPECT_EQ(write_intro_capture(bare, nullptr, u / "intro-00000400.ppm/x").error().text,
+              "Cannot create " + (u / "intro-00000400.ppm/x").string() + ": Not a directory");
+}
+
+// The renderings of one frame whose pixel (x, y) is 0x00xxyy00 + 1, so that no pixel of
+// the picture is black.
+TEST(Captures, DisplayImages) {
+    TempFolder t;
+    screen::Screen s = intro_screen(false);
+    for (std::uint32_t y = 0; y < 200; ++y)
+        for (std::uint32_t x = 0; x < 320; ++x) s.rgb[y * 320 + x] = (x & 0xFF) << 16 | y << 8 | 1;
+    ASSERT_TRUE(write_display_images(t.path(), s).ok());
+
+    struct Size { const char* file; std::uint32_t width, height; };
+    const Size sizes[] = {
+        {"display-default-4x.png", 1280, 960}, {"display-2x.png", 640, 480},
+        {"display-3x.png", 960, 720},          {"display-fullscreen-1080p.png", 1920, 1080},
+        {"display-square-3x.png", 960, 600},   {"display-linear-fit.png", 1000, 600},
+        {"display-options-2x.png", 640, 480},
+    };
+    std::map<std::string, orv_test::png::Decoded> images;
+    for (const Size& size : sizes) {
+        const auto png = orv_test::png::read(bytes_of(t / size.file));
+        ASSERT_TRUE(png.has_value()) << size.file;
+        EXPECT_EQ(png->width, size.width) << size.file;
+        EXPECT_EQ(png->height, size.height) << size.file;
+        EXPECT_EQ(png->colour_type, 2) << size.file;
+        EXPECT_EQ(png->bit_depth, 8) << size.file;
+        images[size.file] = *png;
+    }
+    const auto pixel = [&](const char* file, std::size_t x, std::size_t y) {
+        const orv_test::png::Decoded& d = images[file];
+        const std::size_t at = 3 * (y * d.width + x);
+        return Bytes(d.pixels.begin() + static_cast<std::ptrdiff_t>(at), d.pixels.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
+    const Bytes black{0, 0, 0}, corner{0, 0, 1};
+    EXPECT_EQ(pixel("display-default-4x.png", 0, 0), corner);
+    EXPECT_EQ(pixel("display-default-4x.png", 1279, 959), (Bytes{0x3F, 199, 1}));
+    // Full screen at 1080p: the 1280x960 picture between black bars.
+    EXPECT_EQ(pixel("display-fullscreen-1080p.png", 319, 60), black);
+    EXPECT_EQ(pixel("display-fullscreen-1080p.png", 320, 60), pixel("display-default-4x.png", 0, 0));
+    EXPECT_EQ(pixel("display-fullscreen-1080p.png", 320, 59), black);
+    // Linear and fit: an 800x600 picture from x 100.
+    EXPECT_EQ(pixel("display-linear-fit.png", 99, 0), black);
+    EXPECT_EQ(pixel("display-linear-fit.png", 100, 0), pixel("display-default-4x.png", 0, 0));
+    // Square pixels at 3x: 960x600 with no bars.
+    EXPECT_EQ(pixel("display-square-3x.png", 959, 599), (Bytes{0x3F, 199, 1}));
+    // The Display page as the screen drew it last.
+    EXPECT_EQ(pixel("display-options-2x.png", 0, 0), (Bytes{static_cast<std::uint8_t>(s.output[0] >> 16),
+                                                              static_cast<std::uint8_t>(s.output[0] >> 8),
+                                                              static_cast<std::uint8_t>(s.output[0])}));
+    EXPECT_EQ(s.output[0], fixture::colour(3));
+
+    const auto refused = write_display_images(t / "none", s);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, (t / "none/display-default-4x.png").string() + ": No such file or directory");
+}
+
+TEST(Captures, PreferencePagesThenTheFlightScreen) {
+    TempFolder t;
+    screen::Screen s = intro_screen(false);
+    static const orv_content::VerifiedCache cache = fixture::verified_cache(fixture::screen_assets(4));
+    const auto result = write_prefs_capture(t.path(), s, cache);
+    for (std::string_view name : kPrefsPictures) {
+        const auto image = picture(t / name);
+        ASSERT_TRUE(image.has_value()) << name;
+        EXPECT_EQ(image->width, 640u);
+    }
+    // The default page state chooses "Black" on page 1: its box at (32, 80) has the chosen
+    // fill at (35, 82), output (70, 197); "Light Blue" at (32, 120) is not chosen.
+    const auto graphic = picture(t / "prefs-graphic.ppm");
+    EXPECT_EQ(graphic->at(70, 197), fixture::colour(29));
+    EXPECT_EQ(graphic->at(70, 293), fixture::colour(0));
+    // The flight screen of the space pictures waits for the player's free flight, the model
+    // front and the flight view.
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, "The flight screen cannot be drawn yet: the player's free flight, the model front "
+                                   "and the flight view are not built.");
+    EXPECT_FALSE(fs::exists(t / "space-light-blue.ppm"));
+}
+
+}  // namespace
+}  // namespace orvane
