@@ -99,11 +99,11 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         return;
     }
 
-    // 1. The gradient, (2, 5, 11) at the top to (5, 10, 22) at row 157.
+    // The gradient, (2, 5, 11) at the top to (5, 10, 22) at row 157.
     for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(kViewHeight); ++r)
         std::fill_n(rgb.begin() + r * kWidth, kWidth, rgb_word(2 + 12 * r / 474, 5 + 12 * r / 316, 11 + 12 * r / 158));
 
-    // 2. The grid.
+    // The grid.
     for (const GridLine& line : map.grid_lines) {
         const std::uint32_t value = line.major ? kMajorGrid : kMinorGrid;
         if (line.vertical) {
@@ -114,7 +114,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         }
     }
 
-    // 3. The hints packed into lines of less than 309 pixels, three spaces apart; a hint
+    // The hints packed into lines of less than 309 pixels, three spaces apart; a hint
     // that does not measure starts a line of its own.
     std::vector<std::string> hint_lines;
     for (const std::string& hint : map.hints) {
@@ -132,16 +132,16 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
     const std::int64_t n = static_cast<std::int64_t>(hint_lines.size());
     const std::int64_t band_end = 10 * n + 14;  // the rows under the key and the hints
 
-    // 4, 5. The bands.
+    // The bands.
     darken(rgb, 0, kWidth - 1, 0, std::min<std::int64_t>(band_end, kViewHeight), 45);
     const std::int64_t bottom_band = map.danger_line ? 136 : 146;
     darken(rgb, 0, 199, bottom_band, kViewHeight, 45);
 
-    // 6. The range circle.
+    // The range circle.
     const RangeCircle& range = map.range_circle;
     circle(range.x, range.y, range.radius < 2 ? 2 : clamp_i32(2 * std::int64_t{range.radius}), kRangeColour);
 
-    // 7. The route: the segments, then a circle at the end of each.
+    // The route: the segments, then a circle at the end of each.
     if (map.route_points.size() >= 2) {
         const auto colour_of = [&](std::size_t k) {
             return k >= map.route_flags.size() || map.route_flags[k] ? kRouteColour : kBlockedRouteColour;
@@ -152,7 +152,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
             circle(map.route_points[k + 1].x, map.route_points[k + 1].y, 12, colour_of(k));
     }
 
-    // 8. Mission marks.
+    // Mission marks.
     for (const Point& m : map.mission_marks) {
         const std::int64_t x = m.x, y = m.y;
         const Point triangle[3] = {{clamp_i32(x), clamp_i32(y - 5)}, {clamp_i32(x - 4), clamp_i32(y + 3)},
@@ -160,16 +160,16 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         fill_value(rgb, triangle, palette_word(kMarkColour));
     }
 
-    // 9. The selection ring.
+    // The selection ring.
     if (map.selection.selected)
         circle(map.selection.x, map.selection.y,
                clamp_i32(std::max<std::int64_t>(std::int64_t{map.selection.radius} + 14, 18)), kSelectionColour);
 
-    // 10. The stars.
+    // The stars.
     for (const MapStar& star : map.stars)
         disc_value(rgb, star.x, star.y, std::max(star.radius, 1), palette_word(star.colour));
 
-    // 11. Star labels, kept out of the top band and, left of x 200, out of the bottom band.
+    // Star labels, kept out of the top band and, left of x 200, out of the bottom band.
     for (const StarLabel& label : map.star_labels) {
         if (label.text.empty()) continue;
         const std::int64_t x = std::max<std::int64_t>(std::int64_t{label.x} + 3, 0);
@@ -177,7 +177,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         if (y >= band_end && (x >= 200 || y <= bottom_band - 8)) shadowed_text(x, y, label.text, kTextColour);
     }
 
-    // 12. The line and arrowhead towards the player's system, unless it is close to the centre.
+    // The line and arrowhead towards the player's system, unless it is close to the centre.
     const HomePointer& home = map.home;
     const Point home_point{home.x, home.y};
     if (std::abs(home.x - kCentreX) + std::abs(home.y - kCentreY) >= 11) {
@@ -185,7 +185,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         arrowhead(rgb, home_point, 6, 3, palette_word(kHomeColour));
     }
 
-    // 13. The home marker, or the distance label at the pointer.
+    // The home marker, or the distance label at the pointer.
     std::optional<std::pair<Point, std::int64_t>> home_label;  // where, and how wide
     if (home.shown) {
         circle(range.x, range.y, 14, kHomeColour);
@@ -199,7 +199,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         home_label = {at, w};
     }
 
-    // 14. Sol: a ring and its name in the view, else a pointer on the edge box with its
+    // Sol: a ring and its name in the view, else a pointer on the edge box with its
     // distance, moved 10 rows away from an overlapping home label.
     const SolMark& sol = map.sol;
     if (sol.x >= 0 && sol.x < kWidth && sol.y >= 0 && sol.y < kViewHeight) {
@@ -228,7 +228,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         shadowed_text(at.x, at.y, text, kSolColour);
     }
 
-    // 15. Waypoints: a diamond in the view, an arrowhead on the edge box outside it.
+    // Waypoints: a diamond in the view, an arrowhead on the edge box outside it.
     for (const Waypoint& place : map.waypoints) {
         const std::int64_t x = place.x, y = place.y;
         if (place.shown) {
@@ -246,7 +246,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         shadowed_text(lx, ly, place.name, kMarkColour);
     }
 
-    // 16, 17, 18. The key, the hints and the bottom lines.
+    // The key, the hints and the bottom lines.
     std::int64_t key_x = 6;
     for (const ColouredText& item : map.key_items) {
         shadowed_text(key_x, 4, item.text, item.colour);
@@ -257,7 +257,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
     shadowed_text(6, 147, map.course_line, kTextColour);
     if (map.danger_line) shadowed_text(6, 137, map.danger_line->text, map.danger_line->colour);
 
-    // 19. The information panel, on the left when the selected star stands on the right.
+    // The information panel, on the left when the selected star stands on the right.
     if (!map.panel.empty()) {
         const std::int64_t px = map.selection.selected && map.selection.x >= 194 ? 4 : 198;
         std::vector<ColouredText> lines;
@@ -274,7 +274,7 @@ void Screen::draw_route_map(const EnhancedGalaxy& map) {
         }
     }
 
-    // 20. The caption on the console.
+    // The caption on the console.
     text_clipped(195, 164, map.caption, kCaptionColour);
     recompose();
 }
