@@ -1,7 +1,9 @@
 # Run after a test executable is built: lists its GoogleTest suites and writes one CTest
 # entry per suite ("Suite.*"), so each process start runs a whole suite. One entry per
 # test would start the (sanitizer-instrumented) executable thousands of times.
-# Inputs: TEST_EXECUTABLE, CTEST_FILE, LABEL.
+# Suites whose names hold "Window" share the lock of the display and, when
+# WINDOW_ENVIRONMENT is given, run with it.
+# Inputs: TEST_EXECUTABLE, CTEST_FILE, LABEL, WINDOW_ENVIRONMENT (optional).
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -19,6 +21,13 @@ foreach(line IN LISTS lines)
     string(APPEND content
       "add_test([=[${LABEL}:${suite}]=] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_brief=1)\n"
       "set_tests_properties([=[${LABEL}:${suite}]=] PROPERTIES LABELS ${LABEL})\n")
+    if(suite MATCHES "Window")
+      string(APPEND content "set_tests_properties([=[${LABEL}:${suite}]=] PROPERTIES RESOURCE_LOCK display)\n")
+      if(WINDOW_ENVIRONMENT)
+        string(APPEND content
+          "set_tests_properties([=[${LABEL}:${suite}]=] PROPERTIES ENVIRONMENT [==[${WINDOW_ENVIRONMENT}]==])\n")
+      endif()
+    endif()
   endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${content}")

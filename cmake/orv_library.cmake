@@ -21,8 +21,11 @@ function(orv_library name)
 endfunction()
 
 # A GoogleTest executable from every .cpp below tests/<name>/, one CTest entry per suite.
+# Suites whose names hold "Window" open windows on the shared display: they never run at
+# the same time (no window manager keeps windows apart, and XTest moves the one pointer),
+# and they run with WINDOW_ENVIRONMENT when given.
 function(orv_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WINDOW_ENVIRONMENT" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
   if(NOT sources)
     return()
@@ -32,7 +35,8 @@ function(orv_test_suite name)
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake")
   add_custom_command(TARGET test_${name} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:test_${name}>" -D "CTEST_FILE=${ctest_file}"
-            -D "LABEL=${name}" -P "${PROJECT_SOURCE_DIR}/cmake/discover_suites.cmake"
+            -D "LABEL=${name}" -D "WINDOW_ENVIRONMENT=${ARG_WINDOW_ENVIRONMENT}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/discover_suites.cmake"
     VERBATIM)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${ctest_file}")
 endfunction()

@@ -3,6 +3,7 @@
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/world/frames.hpp"
+#include "orv_core/world/object_record.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -16,16 +17,7 @@ using physics::Triple64;
 
 namespace {
 
-// Record offsets.
-constexpr std::size_t kRows = 0;
-constexpr std::size_t kPosition = 62;
-constexpr std::size_t kModel = 130;
-constexpr std::size_t kSlot = 134;
-constexpr std::size_t kObjectType = 135;
-constexpr std::size_t kVelocity = 140;
-constexpr std::size_t kPadWord = 158;  // 0xFFFF while the mover stands on a pad
-constexpr std::size_t kRadiusA = 312;
-constexpr std::size_t kRadiusB = 320;
+using namespace object_record::offset;
 
 constexpr std::uint8_t kSurfaceObject = 14;
 constexpr std::uint8_t kMissile = 11;

@@ -39,6 +39,43 @@ namespace orv_core::object_record {
 
 inline constexpr std::size_t kRecordSize = 338;
 
+// Byte offsets of the fields that the landing, collision and placement steps read and
+// write directly in a record's bytes.
+namespace offset {
+inline constexpr std::size_t kRows = 0;
+inline constexpr std::size_t kPosition = 62;
+inline constexpr std::size_t kParent = 86;
+inline constexpr std::size_t kOnSurface = 87;
+inline constexpr std::size_t kPortIndex = 88;
+inline constexpr std::size_t kModel = 130;
+inline constexpr std::size_t kSlot = 134;
+inline constexpr std::size_t kObjectType = 135;
+inline constexpr std::size_t kVelocity = 140;
+inline constexpr std::size_t kPadWord = 158;  // 0xFFFF while the mover stands on a pad
+inline constexpr std::size_t kSeed = 160;
+inline constexpr std::size_t kMass = 164;
+inline constexpr std::size_t kClock = 168;
+inline constexpr std::size_t kOrbitRadius = 176;
+inline constexpr std::size_t kPhase = 186;
+inline constexpr std::size_t kPhaseHigh = 190;
+inline constexpr std::size_t kRate = 194;
+inline constexpr std::size_t kLongitude = 198;
+inline constexpr std::size_t kSpin = 200;
+inline constexpr std::size_t kMode = 201;
+inline constexpr std::size_t kCurrent = 202;
+inline constexpr std::size_t kNameStyle = 203;
+inline constexpr std::size_t kTilt = 204;
+inline constexpr std::size_t kBays = 206;
+inline constexpr std::size_t kTimeout = 216;
+inline constexpr std::size_t kSizeExponent = 218;
+inline constexpr std::size_t kResponse = 220;
+inline constexpr std::size_t kTemperature = 224;
+inline constexpr std::size_t kName = 292;
+inline constexpr std::size_t kRadiusA = 312;
+inline constexpr std::size_t kRadiusB = 320;
+inline constexpr std::size_t kClass = 332;
+}  // namespace offset
+
 // Bytes 254..289 and 292..337: the part whose words mean different things for bodies,
 // ships and missiles. Only ever written back whole, through write_to_object_bytes.
 struct AgentRecord {

@@ -6,6 +6,7 @@
 #include "orv_core/render/model_animation.hpp"
 #include "orv_core/terrain/surface.hpp"
 #include "orv_core/terrain/terrain.hpp"
+#include "orv_core/world/object_record.hpp"
 #include "orv_core/world/body_record.hpp"
 #include "orv_core/world/collision.hpp"
 #include "orv_core/world/landing.hpp"
@@ -20,37 +21,7 @@ using physics::Triple64;
 
 namespace {
 
-// Record offsets.
-constexpr std::size_t kRows = 0;
-constexpr std::size_t kPosition = 62;
-constexpr std::size_t kParent = 86;
-constexpr std::size_t kOnSurface = 87;
-constexpr std::size_t kPortIndex = 88;
-constexpr std::size_t kModel = 130;
-constexpr std::size_t kSlot = 134;
-constexpr std::size_t kObjectType = 135;
-constexpr std::size_t kSeed = 160;
-constexpr std::size_t kMass = 164;
-constexpr std::size_t kClock = 168;
-constexpr std::size_t kOrbitRadius = 176;
-constexpr std::size_t kPhase = 186;
-constexpr std::size_t kPhaseHigh = 190;
-constexpr std::size_t kRate = 194;
-constexpr std::size_t kLongitude = 198;
-constexpr std::size_t kSpin = 200;
-constexpr std::size_t kMode = 201;
-constexpr std::size_t kCurrent = 202;
-constexpr std::size_t kNameStyle = 203;
-constexpr std::size_t kTilt = 204;
-constexpr std::size_t kBays = 206;
-constexpr std::size_t kTimeout = 216;
-constexpr std::size_t kSizeExponent = 218;
-constexpr std::size_t kResponse = 220;
-constexpr std::size_t kTemperature = 224;
-constexpr std::size_t kName = 292;
-constexpr std::size_t kRadiusA = 312;
-constexpr std::size_t kRadiusB = 320;
-constexpr std::size_t kClass = 332;
+using namespace object_record::offset;
 
 constexpr std::uint8_t kClassDetailed = 0x80;
 constexpr std::uint8_t kClassLargePort = 0x40;

@@ -7,7 +7,6 @@
 namespace orvane::cli {
 namespace {
 
-constexpr std::string_view kVersionLine = "orvane 0.9.27";
 
 constexpr std::string_view kUsage =
     "Usage: orvane [--game <game files folder>] [--root <data folder>] [--videos <AVI folder>] "
@@ -44,11 +43,14 @@ constexpr std::array<std::string_view, 15> kOptions = {
 
 }  // namespace
 
-std::string_view version_line() { return kVersionLine; }
+std::string_view version_line() {
+    static const std::string line = "orvane " + std::string(kVersion);
+    return line;
+}
 std::string_view usage_text() { return kUsage; }
 
 std::string help_text() {
-    std::string out(kVersionLine);
+    std::string out(version_line());
     for (std::string_view line : kIntro) (out += '\n') += line;
     (out += "\n\n") += kUsage;
     for (std::string_view line : kOptions) (out += '\n') += line;
@@ -61,7 +63,7 @@ std::optional<std::string> early_answer(std::span<const std::string> args) {
         if (!orv_core::text::is_valid_utf8(arg)) continue;
         if (arg == "-h" || arg == "/?" || arg == "--help") return help_text();
         // The walk goes on: a help argument after a version argument still wins.
-        if (arg == "-V" || arg == "--version") answer = std::string(kVersionLine);
+        if (arg == "-V" || arg == "--version") answer = std::string(version_line());
     }
     return answer;
 }

@@ -9,6 +9,10 @@
 
 namespace orvane::cli {
 
+// The version of both programs: the game's version line and the launcher, which compares
+// releases with it, read it from here.
+inline constexpr std::string_view kVersion = "0.9.27";
+
 std::string_view version_line();
 std::string_view usage_text();
 // Twenty lines joined by line feeds, without a final one.

@@ -4,6 +4,8 @@
 // into the output frame.
 #include "orvane/screen/screen.hpp"
 
+#include "orvane/model_viewer/model_viewer.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -172,12 +174,23 @@ void Screen::draw_docked_pages(bool with_ship_view, model_viewer::ModelViewer* m
 
 // ---- Work of other subsystems, called here once it is built -----------------------------
 
-// The model front's colour and surface settings for the frame.
-void Screen::prepare_model_front(model_viewer::ModelViewer*, std::uint32_t) const {}
+// The model front's colour and surface settings for the frame: the background colour of
+// the 3D view as 12 bits (the high nibble of each channel) and the surface word, never
+// below 0.
+void Screen::prepare_model_front(model_viewer::ModelViewer* model_front, std::uint32_t space) const {
+    if (model_front == nullptr) return;
+    model_front->always_colour =
+        static_cast<std::uint16_t>((space >> 20 & 0xF) << 8 | (space >> 12 & 0xF) << 4 | (space >> 4 & 0xF));
+    model_front->surface_word = static_cast<std::uint32_t>(std::max(surface_word, 0));
+}
 
-// The mounting count of the ship's statistics in the model front.
-std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelViewer*, std::uint32_t) const {
-    return std::nullopt;
+// The gun mountings of the ship's statistics in the model front.
+std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelViewer* model_front,
+                                                   std::uint32_t ship) const {
+    if (model_front == nullptr || ship >= model_front->ship_stats.size()) return std::nullopt;
+    const auto& stats = model_front->ship_stats[ship];
+    if (!stats) return std::nullopt;
+    return stats->gun_mountings;
 }
 
 void Screen::draw_hyperspace_streaks() {}

@@ -47,6 +47,7 @@
 
 namespace orvane::model_viewer {
 class ModelViewer;
+struct Shape;
 }
 
 namespace orvane::screen {
@@ -131,6 +132,10 @@ constexpr std::int32_t clamp_i32(std::int64_t v) {
                                                         std::numeric_limits<std::int32_t>::max()));
 }
 
+// An error or parts message of the model viewer's screen as shown: font bytes, ASCII lower
+// case in capitals, at most its first 60 characters.
+std::vector<std::uint8_t> viewer_message(std::string_view text);
+
 // When the arrival countdown shows during a hyperspace jump of `total` seconds: half the
 // total, at most 2.2 s; 0 for a negative or non-finite total.
 double arrival_threshold(double total);
@@ -212,6 +217,16 @@ public:
     void draw_roster(std::span<const RosterRow> rows);
     void draw_contracts(std::span<const ContractRow> rows);
     void draw_mining(std::span<const MiningRow> rows);
+
+    // ---- The model front's shapes and the developer model viewer ----
+    // Paints shapes in their order into `rgb`, later ones over earlier ones; `height` is the
+    // row count some shapes may reach (the renderer's view height, 158 or 200). Textured
+    // shapes take their textures from the viewer's texture set.
+    void draw_shapes_in(const model_viewer::ModelViewer& viewer, std::span<const model_viewer::Shape> shapes,
+                        std::int32_t height);
+    // The developer model viewer's screen: the selected model, its summary and messages,
+    // the status and key help lines, expanded into `output`.
+    void draw_model_viewer(model_viewer::ModelViewer& viewer);
 
     // ---- The intro (intro.cpp) ----
     // One whole intro frame at intro time t into `rgb` and `output`: the scene of the time

@@ -87,6 +87,7 @@ class AssetTable final : public orv_content::AssetLookup {
 public:
     explicit AssetTable(const std::vector<orv_content::Asset>& assets);
 
+    std::span<const orv_content::CacheFile> records() const override { return records_; }
     const orv_content::CacheFile* record(std::string_view id) const override;
     std::optional<std::span<const std::uint8_t>> payload(std::string_view id) const override;
 

@@ -1,0 +1,202 @@
+#include "orv_launcher/app/app.hpp"
+
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_launcher/app/canvas.hpp"
+#include "orv_launcher/app/fatal.hpp"
+#include "orv_launcher/checks/report_view.hpp"
+#include "orv_launcher/config/derived_files.hpp"
+#include "orv_launcher/config/detect_game.hpp"
+#include "orv_launcher/config/root.hpp"
+#include "orv_launcher/draw/background.hpp"
+#include "orv_launcher/draw/shapes.hpp"
+#include "orv_launcher/draw/style.hpp"
+#include "orvane/app/options.hpp"
+#include "orvane/fmv/library.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace orv_launcher {
+namespace {
+
+namespace fs = std::filesystem;
+namespace cfg = orv_launcher::config;
+using orv_core::format;
+
+// While a check or the game runs, the window redraws at least this often.
+constexpr std::chrono::milliseconds kKeepAlive(200);
+
+// The page panel of the page frame and the margins of the area inside it.
+constexpr float kPanelX0 = 309, kPanelY0 = 372, kPanelX1 = 1515, kPanelY1 = 932;
+constexpr float kPanelInsetX = 30, kPanelInsetY = 22;
+
+}  // namespace
+
+Sources Sources::process() { return with_tables(orv_tools::kShippedReleaseTables); }
+
+Sources Sources::with_tables(const orv_tools::ReleaseTables& tables) {
+    Sources sources;
+    sources.executable = orvane::executable_path;
+    sources.fonts = draw::FontSources::system();
+    sources.check = checks::Steps::with_tables(tables);
+    sources.fatal = [](const std::string& text) { report_fatal(text); };
+    return sources;
+}
+
+std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
+    auto app = std::make_unique<App>();
+    draw::fonts(ctx, sources.fonts);
+    draw::style(ctx);
+    app->background = draw::background(ctx);
+
+    cfg::RootSources root_sources = cfg::RootSources::process();
+    root_sources.executable = sources.executable;
+    app->root = cfg::find_root(root_sources);
+    app->saves = app->root / "saves";
+    app->launcher = cfg::Launcher::load(app->saves, app->root);
+    // A preferences file that cannot be read gives the defaults, silently.
+    auto preferences = orvane::settings::load_config(app->saves);
+    app->config = preferences ? std::move(*preferences) : orvane::settings::Config::defaults();
+    app->refresh_video_state();
+    if (sources.executable) {
+        if (auto exe = sources.executable(); exe && !exe->parent_path().empty()) app->exe_dir = exe->parent_path();
+    }
+
+    app->steps = sources.check;
+    app->received = sources.received;
+    app->fatal = sources.fatal;
+    // Files left by an earlier self-update are cleared here once self-update is built.
+    app->start();
+    // The release query starts here (launcher setting check_updates) once self-update is built.
+    return app;
+}
+
+void App::update(shell::Context& ctx) {
+    // 1. The self-update channels: nothing in flight while self-update is not built.
+    // 2. The check jobs.
+    poll();
+    // 3. The game watch comes with the Play page.
+    // 4. Keep-alive.
+    if (!jobs.empty() || child) ctx.request_repaint_after(kKeepAlive);
+    // 5. Fitting the canvas: sizes as they would be at zoom 1.
+    const float zoom = ctx.zoom();
+    const ImVec2 size = ctx.content_size();
+    if (auto changed = zoom_change(zoom, fit_zoom(size.x * zoom, size.y * zoom))) ctx.set_zoom(*changed);
+    // 6. The central panel: opaque black over the whole window, no margin or frame.
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, draw::palette::kPanelBlack.to_imgui());
+    constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav;
+    ImGui::Begin("central panel", nullptr, kPanel);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    page_frame({ImVec2(0, 0), size});
+    ImGui::End();
+    // 7. The update pop-ups come with self-update.
+}
+
+void App::page_frame(const draw::Rect& panel) {
+    const ImVec2 origin = canvas_origin(panel);
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    painter.AddImage(background, origin, ImVec2(origin.x + kCanvasWidth, origin.y + kCanvasHeight));
+    const draw::Rect page = draw::Rect::on_canvas(origin, kPanelX0, kPanelY0, kPanelX1, kPanelY1);
+    painter.AddRectFilled(page.min, page.max, draw::Color::unmultiplied(7, 18, 15, 236).to_imgui(), 16);
+    painter.AddRect(page.min, page.max, draw::Color::rgb(0xD7, 0xDE, 0xD2).to_imgui(), 16, 0, 1.5f);
+    orv_launcher::report(page.shrunk(kPanelInsetX, kPanelInsetY), report, !jobs.empty());
+}
+
+void App::poll() {
+    std::vector<checks::Report> arrived;
+    for (auto it = jobs.begin(); it != jobs.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        // A worker that ended without a report broke its promise: its job goes silently.
+        try {
+            arrived.push_back(it->second.get());
+        } catch (const std::future_error&) {
+        }
+        it = jobs.erase(it);
+    }
+    for (checks::Report& r : arrived) {
+        if (received) received(r);
+        report = std::move(r);
+    }
+}
+
+void App::start() {
+    if (!jobs.empty()) return;
+    std::promise<checks::Report> promise;
+    Channel channel = promise.get_future();
+    // The worker owns copies of everything it uses; it is not joined and ends with its
+    // one report, or, after a fault, with none.
+    std::thread([promise = std::move(promise), game = launcher.game, pack = root / "music.bin", steps = steps,
+                 fatal = fatal]() mutable {
+        try {
+            promise.set_value(checks::verify_game_and_prepare_music(game, pack, steps));
+        } catch (...) {
+            if (fatal) fatal(fault_report(std::current_exception()));
+        }
+    }).detach();
+    jobs.emplace_back(Job{}, std::move(channel));
+}
+
+void App::verify_game_folder(const fs::path& folder) {
+    const fs::path game = cfg::detect_game(folder).value_or(folder);
+    if (auto removed = cfg::invalidate_assets(root, launcher.game, game); !removed) {
+        status = Status{checks::Tone::Error, removed.error().text};
+        return;
+    }
+    // The running checks are dropped; their workers finish on their own, unheard.
+    jobs.clear();
+    launcher.game = game;
+    refresh_video_state();
+    save_launcher();
+    report.reset();
+    start();
+}
+
+void App::save_config() {
+    std::error_code ec;
+    fs::create_directories(saves, ec);
+    if (ec) {
+        status = Status{checks::Tone::Error,
+                        format("Could not save config.cfg: {}", orv_core::files::system_text(ec.value()))};
+        return;
+    }
+    if (auto saved = orvane::settings::save_config(saves, config); !saved)
+        status = Status{checks::Tone::Error, format("Could not save config.cfg: {}", saved.error().text)};
+}
+
+void App::save_launcher() {
+    if (auto saved = launcher.save(saves); !saved)
+        status = Status{checks::Tone::Error, format("Could not save launcher.cfg: {}", saved.error().text)};
+}
+
+void App::choose_videos(const fs::path& folder) {
+    const fs::path resolved = orvane::fmv::video_folder(folder);
+    if (orvane::fmv::count_avi(resolved) == 0) {
+        status = Status{checks::Tone::Notice, format("No AVI files in {}.", orv_core::files::path_text(resolved))};
+        return;
+    }
+    launcher.videos = resolved;
+    refresh_video_state();
+    status.reset();
+    save_launcher();
+}
+
+void App::refresh_video_state() {
+    video_folder = launcher.videos ? std::optional<fs::path>(orvane::fmv::video_folder(*launcher.videos))
+                                   : orvane::fmv::data_folder(launcher.game);
+    avi_count = video_folder ? orvane::fmv::count_avi(*video_folder) : 0;
+    videos_set = launcher.videos.has_value();
+}
+
+}  // namespace orv_launcher

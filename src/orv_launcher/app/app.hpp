@@ -1,0 +1,126 @@
+// The launcher's application record and its per-frame update. The record is made once by
+// the start-up step when the window exists and is owned by the window thread until the
+// window closes; every page reads and edits it. Background work (the game-file check)
+// runs on worker threads that hand their one result back over a channel, which the
+// per-frame update polls without waiting.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+#include "orv_launcher/checks/check.hpp"
+#include "orv_launcher/checks/report.hpp"
+#include "orv_launcher/config/launcher_file.hpp"
+#include "orv_launcher/desktop/process.hpp"
+#include "orv_launcher/draw/fonts.hpp"
+#include "orv_launcher/draw/rect.hpp"
+#include "orv_launcher/shell/shell.hpp"
+#include "orvane/input/action.hpp"
+#include "orvane/settings/config.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv_launcher {
+
+enum class Page : std::uint8_t { Play = 0, Settings = 1, About = 2 };
+
+// The self-update state. Self-update is not built yet: the state stays Idle.
+enum class UpdateState : std::uint8_t { Idle };
+
+// One game-file check in flight; its report arrives on the channel kept beside it.
+struct Job {};
+
+// The status line: a tone and a whole sentence.
+struct Status {
+    checks::Tone tone = checks::Tone::Ok;
+    std::string text;
+    bool operator==(const Status&) const = default;
+};
+
+// Where the launcher's outside world comes from. The game's test variant and the tests
+// replace parts of it.
+struct Sources {
+    std::function<orv_core::Result<std::filesystem::path>()> executable;  // the running program's path
+    draw::FontSources fonts;
+    checks::Steps check;
+    // Each report the window thread receives, in the order received.
+    std::function<void(const checks::Report&)> received;
+    // A worker's fault report (`report_fatal`).
+    std::function<void(const std::string&)> fatal;
+
+    // This process, the shipped release tables.
+    static Sources process();
+    // This process, the given release tables (which must outlive the launcher).
+    static Sources with_tables(const orv_tools::ReleaseTables& tables);
+};
+
+class App final : public shell::Application {
+public:
+    using Channel = std::future<checks::Report>;
+
+    ImTextureID background = nullptr;
+    // `update` in the design; renamed here, where it would clash with `update()`.
+    UpdateState update_state = UpdateState::Idle;
+    std::filesystem::path root;
+    std::filesystem::path saves;  // root/saves
+    config::Launcher launcher;
+    std::vector<std::pair<Job, Channel>> jobs;
+    std::filesystem::path exe_dir = ".";
+    std::string binding_filter;
+    std::optional<std::filesystem::path> video_folder;
+    std::uint64_t avi_count = 0;
+    bool videos_set = false;
+    std::optional<checks::Report> report;
+    std::optional<Status> status;
+    orvane::settings::Config config = orvane::settings::Config::defaults();
+    std::optional<desktop::Child> child;
+    bool confirm_reset = false;
+    Page current_page = Page::Play;
+    std::uint8_t settings_tab = 0;
+    std::optional<orvane::input::Action> pending_binding;
+
+    // The check's steps, the received-report hook and the workers' fault report.
+    checks::Steps steps = checks::Steps::shipped();
+    std::function<void(const checks::Report&)> received;
+    std::function<void(const std::string&)> fatal;
+
+    // The start-up step: fonts, style and background, the data root, the launcher
+    // settings, the game's preferences, the video state, the executable's folder, and the
+    // first game-file check.
+    static std::unique_ptr<App> create(shell::Context& ctx, const Sources& sources);
+
+    // The per-frame update.
+    void update(shell::Context& ctx) override;
+
+    // Takes the reports that arrived: a report removes its job and becomes `report` (the
+    // last received wins); a job whose worker ended without one is dropped.
+    void poll();
+    // Starts a check of the game folder with the pack root/music.bin, unless one runs.
+    void start();
+    // Makes the game folder found below `folder` (or `folder` itself) the game folder and
+    // checks it anew; when the derived files cannot be removed, says so and changes nothing.
+    void verify_game_folder(const std::filesystem::path& folder);
+
+    // Writes `config` to saves/config.cfg; a failure shows on the status line.
+    void save_config();
+    // Writes `launcher` to saves/launcher.cfg; a failure shows on the status line.
+    void save_launcher();
+    // Takes a folder picked for the CD videos (or its DATA folder when the videos lie
+    // there); one without AVI files changes nothing but the status line.
+    void choose_videos(const std::filesystem::path& folder);
+    // The video folder and its AVI count from the launcher settings.
+    void refresh_video_state();
+
+private:
+    // Until the pages are built: the background picture and the check report in the
+    // page panel.
+    void page_frame(const draw::Rect& panel);
+};
+
+}  // namespace orv_launcher

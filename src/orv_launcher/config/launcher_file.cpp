@@ -1,0 +1,84 @@
+#include "orv_launcher/config/launcher_file.hpp"
+
+#include "orv_core/base/decimal.hpp"
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/lines.hpp"
+#include "orv_launcher/config/detect_game.hpp"
+#include "orvane/settings/text_file.hpp"
+
+namespace orv_launcher::config {
+namespace {
+
+namespace fs = std::filesystem;
+using orv_core::files::path_text;
+
+std::string_view on_off(bool on) { return on ? "on" : "off"; }
+
+}  // namespace
+
+Launcher Launcher::defaults(const fs::path& root) {
+    Launcher l;
+    l.game = root / "game";
+    return l;
+}
+
+Launcher Launcher::parse(std::string_view text, Launcher l) {
+    for (const orv_core::lines::Line& line : orv_core::lines::settings(text)) {
+        const auto kv = orv_core::lines::key_value(line.text);
+        if (!kv) continue;
+        const std::string_view key = kv->key, value = kv->value;
+        if (key == "game") {
+            if (!value.empty()) l.game = fs::path(std::string(value));
+        } else if (key == "start") {
+            const auto start = orv_core::decimal::parse_unsigned<std::uint64_t>(value);
+            if (start && *start < kStartLocations) l.start = static_cast<std::uint8_t>(*start);
+        } else if (key == "skip_intro") {
+            l.skip_intro = value == "on";
+        } else if (key == "record") {
+            l.record = value == "on";
+        } else if (key == "check_updates") {
+            l.check_updates = value != "off";
+        } else if (key == "skipped_update") {
+            l.skipped_update = std::string(value);
+        } else if (key == "videos") {
+            if (value.empty())
+                l.videos.reset();
+            else
+                l.videos = fs::path(std::string(value));
+        }
+    }
+    return l;
+}
+
+Launcher Launcher::load(const fs::path& saves, const fs::path& root) {
+    Launcher l = defaults(root);
+    // Missing, a link, too large, unreadable or not UTF-8: the defaults, without a message.
+    if (auto text = orvane::settings::read_text(saves / "launcher.cfg", kLauncherFileLimit)) l = parse(*text, l);
+    if (!detect_game(l.game)) {
+        if (auto found = detect_game(root)) l.game = *found;
+    }
+    return l;
+}
+
+std::string Launcher::to_text() const {
+    std::string t = "# orvane launcher\nversion=1\n";
+    t += "game=" + path_text(game) + "\n";
+    t += "start=" + std::to_string(start) + "\n";
+    t += "skip_intro=" + std::string(on_off(skip_intro)) + "\n";
+    t += "record=" + std::string(on_off(record)) + "\n";
+    t += "check_updates=" + std::string(on_off(check_updates)) + "\n";
+    if (!skipped_update.empty()) t += "skipped_update=" + skipped_update + "\n";
+    if (videos) t += "videos=" + path_text(*videos) + "\n";
+    return t;
+}
+
+orv_core::Result<void> Launcher::save(const fs::path& folder) const {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return orv_core::Error{orv_core::files::system_text(ec.value())};
+    // Through a temporary file of this process's own, removed on failure: two launchers
+    // sharing one data root never move each other's half-written file into place.
+    return orvane::settings::save_text(folder / "launcher.cfg", to_text());
+}
+
+}  // namespace orv_launcher::config

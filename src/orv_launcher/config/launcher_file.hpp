@@ -1,0 +1,57 @@
+// The launcher's own settings, launcher.cfg in the saves folder: the game folder, the start
+// location, the intro, recording and update switches, a skipped release and the folder of
+// the CD videos. Read leniently (a file that cannot be read gives the defaults, a bad line
+// is skipped); written whole through a temporary file and a rename.
+//
+// launcher.cfg, UTF-8 lines ending in a line feed, in this order:
+//   # orvane launcher
+//   version=1                 ignored on reading
+//   game=<folder>
+//   start=<0..3>
+//   skip_intro=on|off
+//   record=on|off
+//   check_updates=on|off
+//   skipped_update=<tag>      only when not empty
+//   videos=<folder>           only when set
+#pragma once
+
+#include "orv_core/base/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orv_launcher::config {
+
+inline constexpr std::uint64_t kLauncherFileLimit = 16384;
+inline constexpr std::uint8_t kStartLocations = 4;  // start is 0..3
+
+struct Launcher {
+    std::filesystem::path game;  // the DOS game's folder
+    std::uint8_t start = 0;      // the start location handed to the game
+    bool skip_intro = false;
+    bool record = false;  // record the player's input while the game runs
+    bool check_updates = true;
+    std::string skipped_update;  // a release tag the user chose to skip
+    std::optional<std::filesystem::path> videos;
+
+    // The defaults: the root's `game` folder, start 0, updates checked.
+    static Launcher defaults(const std::filesystem::path& root);
+    // launcher.cfg of the saves folder over the defaults; a game folder below which the DOS
+    // game cannot be found is replaced by the one found below the root, if any.
+    static Launcher load(const std::filesystem::path& saves, const std::filesystem::path& root);
+    // The settings of a file's text over `base`, lines in file order (the last accepted
+    // line of a key wins); the game folder is not checked.
+    static Launcher parse(std::string_view text, Launcher base);
+
+    // The file's text.
+    std::string to_text() const;
+    // Writes launcher.cfg in the folder, which is made when missing. The error is the
+    // system's text for the folder, or that of the atomic writer (which names the file).
+    orv_core::Result<void> save(const std::filesystem::path& folder) const;
+
+    bool operator==(const Launcher&) const = default;
+};
+
+}  // namespace orv_launcher::config

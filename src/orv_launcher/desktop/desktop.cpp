@@ -1,0 +1,37 @@
+#include "orv_launcher/desktop/desktop.hpp"
+
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/text.hpp"
+#include "orv_launcher/desktop/process.hpp"
+
+#include <vector>
+
+namespace orv_launcher {
+
+std::optional<std::filesystem::path> pick_folder(const std::string& title, const std::filesystem::path& start) {
+    std::error_code ec;
+    const std::string from = std::filesystem::is_directory(start, ec) ? orv_core::files::path_text(start) : ".";
+    struct Dialog {
+        std::string program;
+        std::vector<std::string> args;
+    };
+    const Dialog dialogs[] = {
+        {"zenity", {"--file-selection", "--directory", "--title=" + title, "--filename=" + from + "/"}},
+        {"kdialog", {"--getexistingdirectory", from, "--title", title}},
+    };
+    for (const Dialog& dialog : dialogs) {
+        auto ran = desktop::run_captured(dialog.program, dialog.args);
+        if (!ran) continue;  // not installed: the next one
+        const std::string answer = orv_core::text::lossy_utf8(ran->output);
+        const std::string_view chosen = orv_core::text::trim(answer);
+        if (!ran->success || chosen.empty()) return std::nullopt;
+        return std::filesystem::path(std::string(chosen));
+    }
+    return std::nullopt;
+}
+
+void open_folder(const std::filesystem::path& path) {
+    (void)desktop::start_detached("xdg-open", {path.native()});
+}
+
+}  // namespace orv_launcher

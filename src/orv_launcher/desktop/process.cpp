@@ -1,0 +1,104 @@
+#include "orv_launcher/desktop/process.hpp"
+
+#include "orv_core/base/files.hpp"
+
+#include <cerrno>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orv_launcher::desktop {
+namespace {
+
+using orv_core::Error;
+using orv_core::Result;
+
+constexpr std::size_t kOutputLimit = 64 * 1024;
+
+// The program and its arguments as the NUL-ended vector the system takes; the strings are
+// borrowed.
+std::vector<char*> argument_vector(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) == -1) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
+
+// Owns a file descriptor.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Result<Finished> run_captured(const std::string& program, const std::vector<std::string>& args) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return Error{orv_core::files::system_text(errno)};
+    Fd read_end(ends[0]), write_end(ends[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The copy on standard output is the child's only descriptor of the pipe: both pipe
+    // ends close on exec.
+    posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
+    std::vector<char*> argv = argument_vector(program, args);
+    pid_t pid = 0;
+    const int started = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return Error{orv_core::files::system_text(started)};
+    write_end.reset();
+
+    Finished finished;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(read_end.get(), buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        const std::size_t room = kOutputLimit - std::min(kOutputLimit, finished.output.size());
+        finished.output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+    }
+    read_end.reset();
+    const int status = wait_for(pid);
+    finished.success = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return finished;
+}
+
+Result<void> start_detached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv = argument_vector(program, args);
+    pid_t pid = 0;
+    const int started = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (started != 0) return Error{orv_core::files::system_text(started)};
+    std::thread([pid] { wait_for(pid); }).detach();
+    return {};
+}
+
+}  // namespace orv_launcher::desktop

@@ -1,0 +1,75 @@
+// The launcher's three font families (regular, bold, italic), read once from TrueType files
+// at fixed system paths, each followed by the toolkit's own proportional font, which is all
+// a family has when none of its files can be read. The toolkit keeps one baked font per
+// family and size: the sizes the pages draw at are listed here, baked at size x zoom.
+#pragma once
+
+#include "orv_launcher/shell/shell.hpp"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+namespace orv_launcher::draw {
+
+enum class Family : std::uint8_t { Regular, Bold, Italic };
+inline constexpr std::array<std::string_view, 3> kFamilyNames = {"regular", "bold", "italic"};
+
+// The candidate files of each family, in the order tried. The Windows fonts folder is
+// WINDIR's "Fonts" folder, or "C:\Windows\Fonts" without WINDIR.
+std::array<std::vector<std::filesystem::path>, 3> font_candidates(const std::optional<std::string>& windir);
+
+// A file's whole content, or none when it cannot be read.
+using FontReader = std::function<std::optional<std::vector<std::uint8_t>>(const std::filesystem::path&)>;
+
+// Where the fonts come from: the process's WINDIR and the file system, or a test's.
+struct FontSources {
+    std::optional<std::string> windir;
+    FontReader read;
+
+    static FontSources system();
+};
+
+struct FontFile {
+    std::filesystem::path path;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Per family the first candidate that could be read whole; none: the fallbacks alone.
+struct FontFamilies {
+    std::array<std::optional<FontFile>, 3> files;
+};
+FontFamilies find_fonts(const FontSources& sources);
+
+// The sizes (points) baked per family: the text styles and the sizes the pages ask for.
+struct BakedSize {
+    Family family;
+    float size;
+};
+inline constexpr BakedSize kBakedSizes[] = {
+    {Family::Regular, 15}, {Family::Regular, 18}, {Family::Regular, 30},
+    {Family::Bold, 19},    {Family::Bold, 26},    {Family::Bold, 48},
+    {Family::Italic, 19},
+};
+
+// Clears the atlas and adds every baked size of the families at size x zoom pixels; the
+// regular family at the body size becomes the default font.
+void bake(ImFontAtlas& atlas, const FontFamilies& families, float zoom);
+
+// The baked font of the family nearest the size; the toolkit's current font when nothing
+// was baked. Draw it at the size asked for: the painter scales it.
+ImFont* font(Family family, float size);
+
+// Finds the families and installs them in the shell (baked at the first frame and after
+// every zoom change).
+void fonts(shell::Context& ctx, const FontSources& sources);
+inline void fonts(shell::Context& ctx) { fonts(ctx, FontSources::system()); }
+
+}  // namespace orv_launcher::draw

@@ -1,0 +1,72 @@
+#include "orv_launcher/draw/fonts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace orv_launcher::draw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file system that holds only the given font files.
+FontSources holding(std::set<std::string> files, std::optional<std::string> windir = std::nullopt) {
+    FontSources sources;
+    sources.windir = std::move(windir);
+    sources.read = [files = std::move(files)](const fs::path& p) -> std::optional<std::vector<std::uint8_t>> {
+        const std::string name = p.string();
+        if (!files.contains(name)) return std::nullopt;
+        return std::vector<std::uint8_t>(name.begin(), name.end());
+    };
+    return sources;
+}
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const std::string kDejaVuOblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
+
+TEST(DrawFonts, OnlyDejaVuInstalledGivesDejaVuForEveryFamily) {
+    const FontFamilies f = find_fonts(holding({kDejaVu, kDejaVuBold, kDejaVuOblique}));
+    ASSERT_TRUE(f.files[0] && f.files[1] && f.files[2]);
+    EXPECT_EQ(f.files[0]->path, kDejaVu);
+    EXPECT_EQ(f.files[1]->path, kDejaVuBold);
+    EXPECT_EQ(f.files[2]->path, kDejaVuOblique);
+    EXPECT_EQ(f.files[1]->bytes.size(), kDejaVuBold.size());  // the whole file
+}
+
+TEST(DrawFonts, NoCandidateLeavesTheToolkitsOwnFont) {
+    const FontFamilies f = find_fonts(holding({}));
+    for (const auto& file : f.files) EXPECT_FALSE(file);
+}
+
+TEST(DrawFonts, CandidatesInOrderWindowsFolderFirst) {
+    const std::string segoe = "/win/Fonts/segoeui.ttf";
+    const std::string liberation_bold = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf";
+    const FontFamilies f = find_fonts(holding({segoe, kDejaVu, liberation_bold, kDejaVuBold}, "/win"));
+    EXPECT_EQ(f.files[0]->path, segoe);
+    EXPECT_EQ(f.files[1]->path, liberation_bold);
+    EXPECT_FALSE(f.files[2]);
+    // Without WINDIR the Windows folder is C:\Windows\Fonts.
+    EXPECT_EQ(font_candidates(std::nullopt)[0].front(), fs::path("C:\\Windows\\Fonts") / "segoeui.ttf");
+    EXPECT_EQ(font_candidates(std::nullopt)[2].size(), 4u);
+}
+
+TEST(DrawFonts, BakedAtSizeTimesZoomAndFoundByFamilyAndSize) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    bake(atlas, FontFamilies{}, 0.75f);
+    EXPECT_EQ(atlas.Fonts.Size, static_cast<int>(std::size(kBakedSizes)));
+    ASSERT_TRUE(atlas.Build());
+    ASSERT_NE(font(Family::Bold, 48), nullptr);
+    EXPECT_FLOAT_EQ(font(Family::Bold, 48)->FontSize, 36);
+    EXPECT_FLOAT_EQ(font(Family::Regular, 18)->FontSize, 13.5f);
+    EXPECT_EQ(ImGui::GetIO().FontDefault, font(Family::Regular, 18));
+    // The nearest baked size of the family.
+    EXPECT_EQ(font(Family::Bold, 25), font(Family::Bold, 26));
+    EXPECT_EQ(font(Family::Italic, 40), font(Family::Italic, 19));
+    ImGui::DestroyContext(ctx);
+}
+
+}  // namespace
+}  // namespace orv_launcher::draw
