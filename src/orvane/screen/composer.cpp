@@ -194,7 +194,6 @@ std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelView
 }
 
 void Screen::draw_hyperspace_streaks() {}
-void Screen::draw_transit(model_viewer::ModelViewer&, std::uint16_t) {}
 void Screen::draw_flight_view(const flight::Flight&, const ViewRecord&, model_viewer::ModelViewer*) {}
 void Screen::draw_issue(const IssueView&) {}
 void Screen::draw_dock(const station::DockView&) {}

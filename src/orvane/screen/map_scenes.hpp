@@ -6,6 +6,7 @@
 #pragma once
 
 #include "orvane/map_pages/page.hpp"
+#include "orvane/model_viewer/shape.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,7 @@ struct ColouredText {
 // ---- The planet page scene ----
 
 struct MapScene {
+    std::vector<model_viewer::Shape> shapes;  // the rendered body, in drawing order
     std::string name;                         // bottom left of the 3D view
     std::string caption;                      // on the console at (195, 164)
     std::string description;                  // a carriage return separates paragraphs

@@ -5,6 +5,9 @@
 #include "orvane/screen/screen.hpp"
 
 #include "orv_core/base/lines.hpp"
+#include "orv_core/render/model_execute.hpp"
+
+#include <algorithm>
 
 namespace orvane::screen {
 namespace {
@@ -42,6 +45,8 @@ void Screen::draw_planet_scene(const MapScene& scene, model_viewer::ModelViewer&
 }
 
 // The body's shapes over the cockpit picture.
-void Screen::draw_planet_body(const MapScene&, model_viewer::ModelViewer&) {}
+void Screen::draw_planet_body(const MapScene& scene, model_viewer::ModelViewer& model_front) {
+    draw_shapes_in(model_front, scene.shapes, std::clamp(orv_core::model_execute::view_height(), 0, kHeight));
+}
 
 }  // namespace orvane::screen

@@ -28,6 +28,7 @@
 #include "orvane/intro_text/intro_text.hpp"
 #include "orvane/map_pages/page.hpp"
 #include "orvane/messages/messages.hpp"
+#include "orvane/model_viewer/shape.hpp"
 #include "orvane/prefs/prefs.hpp"
 #include "orvane/scanner/scanner.hpp"
 #include "orvane/screen/map_scenes.hpp"
@@ -47,7 +48,7 @@
 
 namespace orvane::model_viewer {
 class ModelViewer;
-struct Shape;
+struct Frame;
 }
 
 namespace orvane::screen {
@@ -224,6 +225,11 @@ public:
     // shapes take their textures from the viewer's texture set.
     void draw_shapes_in(const model_viewer::ModelViewer& viewer, std::span<const model_viewer::Shape> shapes,
                         std::int32_t height);
+    // One rendered model frame: painted at once over the renderer's view height, or, while
+    // `object_queue` is present, appended to it shape by shape with its depth key (a shape
+    // past the end of the keys takes the key before it, the first 0xFFFFFFFF). The caller
+    // keeps the frame.
+    void draw_frame(const model_viewer::ModelViewer& viewer, const model_viewer::Frame& frame);
     // The developer model viewer's screen: the selected model, its summary and messages,
     // the status and key help lines, expanded into `output`.
     void draw_model_viewer(model_viewer::ModelViewer& viewer);
@@ -329,6 +335,9 @@ public:
     std::optional<TickCache> tick_cache;
     std::uint64_t seed = 0x456789ab12345678;
     std::optional<std::vector<std::uint32_t>> saved_view;  // 50,560 words of the last flight view
+    // Shapes of the world pass waiting to be painted far first, with their depth keys;
+    // while present, draw_frame queues instead of painting.
+    std::optional<std::vector<std::pair<std::uint32_t, model_viewer::Shape>>> object_queue;
     bool hyperspace = false;                    // taken
     double hyperspace_elapsed = 0;
     double hyperspace_total = 0;

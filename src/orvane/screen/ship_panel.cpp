@@ -4,9 +4,15 @@
 // The status pages are drawn over it.
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/render/model.hpp"
+#include "orv_core/render/model_animation.hpp"
+#include "orv_core/render/model_execute.hpp"
+#include "orvane/model_viewer/model_viewer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace orvane::screen {
@@ -28,8 +34,40 @@ std::string cash_text(std::int32_t credits) {
 
 }  // namespace
 
-// The player's hull turning in front of the cockpit picture.
-void Screen::draw_panel_model(model_viewer::ModelViewer*) {}
+// The player's hull turning in front of the cockpit picture, placed by its statistics'
+// viewing distance r: right of and above the view's centre, 1,000 r ahead. Without a model
+// front, without statistics for the hull or when the render fails, the picture stays bare.
+void Screen::draw_panel_model(model_viewer::ModelViewer* model_front) {
+    if (!model_front) return;
+    const ShipPanel& p = ship_panel;
+    if (p.ship >= model_front->ship_stats.size() || !model_front->ship_stats[p.ship]) return;
+    const double r = static_cast<std::int16_t>(model_front->ship_stats[p.ship]->view_distance);
+    const model_viewer::Vec3d position = {std::floor(r * 90'000 / 256), std::floor(r * 11'000 / 256), r * 1'000};
+
+    // Turned by the open time in game-clock units: once in about 10.5 s about one axis and
+    // once in about 21 s about the other.
+    const double t = p.turn / 65'536.0 * 994 * 50;
+    const auto angle = [](double v) { return static_cast<std::uint16_t>(orv_core::decimal::to_u64_saturating(v)); };
+    const orv_core::model_math::Rows rows = orv_core::model_animation::build_yzt(model_front->sine, angle(t * 0.125),
+                                                                                 angle(t * 0.0625));
+    model_viewer::Mat3d orientation{};
+    for (std::size_t i = 0; i < 9; ++i) orientation[i / 3][i % 3] = std::ldexp(static_cast<double>(rows[i]), -31);
+
+    const auto& d = model_front->lighting.direction;
+    const double length = std::max(std::sqrt(double{d.x} * d.x + double{d.y} * d.y + double{d.z} * d.z), 1.0);
+    const model_viewer::Vec3d light = {d.x / length, d.y / length, d.z / length};
+
+    model_viewer::Instance instance;
+    instance.globals[0] = static_cast<std::uint16_t>(p.animation >> 10);
+    instance.globals[1] = p.gear;
+    instance.locals = orv_core::model_animation::top_level_locals(model_front->default_shades);
+    instance.random = orv_core::model::kJitterSeed;
+
+    const auto frame =
+        model_front->render_scene_with_scale_key(p.ship, std::nullopt, 0, orientation, position, light, instance);
+    if (frame)
+        draw_shapes_in(*model_front, frame->shapes, std::clamp(orv_core::model_execute::view_height(), 0, kHeight));
+}
 
 void Screen::draw_ship_panel(model_viewer::ModelViewer* model_front) {
     if (!ship_panel.present()) return;

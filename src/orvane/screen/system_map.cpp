@@ -6,6 +6,7 @@
 #include "orvane/screen/screen.hpp"
 
 #include "orv_core/base/decimal.hpp"
+#include "orvane/model_viewer/model_viewer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -104,8 +105,23 @@ void Screen::draw_system_map(const SystemMapScene& map, model_viewer::ModelViewe
     recompose();
 }
 
-// The body as the DOS engine's distant-object dot: true when that settled the body (drawn,
-// or nothing to draw), false when the flat disc is to be drawn instead.
-bool Screen::draw_body_dot(const SystemMapBody&, model_viewer::ModelViewer*) { return false; }
+// The body as the DOS engine's distant-object dot, when it asks for one and the model
+// front has an entry for it: true when that settled the body (a dot drawn, or none to
+// draw), false when the flat disc is to be drawn instead (no dot asked for or possible, or
+// the dot's failure).
+bool Screen::draw_body_dot(const SystemMapBody& body, model_viewer::ModelViewer* model_front) {
+    if (!model_front || (body.dot & 1) == 0 || !model_front->object_dots) return false;
+    const auto& entries = model_front->object_dots->models;
+    if (body.object_dot >= entries.size() || entries[body.object_dot][0] == 0) return false;
+    const auto& e = entries[body.object_dot];
+    const model_viewer::DotEntry entry{e[0], e[1], {static_cast<std::uint8_t>(e[2] & 15),
+                                                    static_cast<std::uint8_t>(e[3] & 15),
+                                                    static_cast<std::uint8_t>(e[4] & 15)},
+                                       (e[2] & 0x80) != 0};
+    const auto dot = model_front->object_dot_frame(entry, body.dot_a, body.dot_b, body.dot_c);
+    if (!dot) return false;
+    if (*dot) draw_frame(*model_front, **dot);
+    return true;
+}
 
 }  // namespace orvane::screen
