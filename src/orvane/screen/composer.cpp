@@ -112,6 +112,44 @@ void Screen::draw_gauges() {
 
 void Screen::copy_cabin() { std::copy_n(cabins[cabin].begin(), kViewWords, rgb.begin()); }
 
+bool Screen::map_scene_open() const { return system_map || route_map || map_scene; }
+
+// The system map, then the route map, then the planet page scene: the first present is
+// taken and drawn as a whole frame with its own expansion (true). A planet page scene
+// needs the model front; without one it is dropped undrawn and the frame goes on.
+bool Screen::draw_map_scenes(model_viewer::ModelViewer* model_front) {
+    if (system_map) {
+        const SystemMapScene map = std::move(*system_map);
+        system_map.reset();
+        draw_system_map(map, model_front);
+        return true;
+    }
+    if (route_map) {
+        const EnhancedGalaxy map = std::move(*route_map);
+        route_map.reset();
+        draw_route_map(map);
+        return true;
+    }
+    if (map_scene) {
+        const MapScene scene = std::move(*map_scene);
+        map_scene.reset();
+        if (!model_front) return false;
+        draw_planet_scene(scene, *model_front);
+        return true;
+    }
+    return false;
+}
+
+// The status pages present, in their fixed order, each over the one before.
+void Screen::draw_status_pages() {
+    if (equipment) draw_equipment(*equipment);
+    if (profile) draw_profile(*profile);
+    if (cargo_rows) draw_cargo(*cargo_rows);
+    if (roster_rows) draw_roster(*roster_rows);
+    if (contract_rows) draw_contracts(*contract_rows);
+    if (mining_rows) draw_mining(*mining_rows);
+}
+
 // The first page state present: the journal issue (which drops the docked page too), the
 // docked page (docked: with the ship information page after it), the market.
 void Screen::draw_docked_pages(bool with_ship_view, model_viewer::ModelViewer* model_front) {
@@ -155,19 +193,11 @@ std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelView
     return stats->gun_mountings;
 }
 
-// Whether a system map, route map or planet page scene is set.
-bool Screen::map_scene_open() const { return false; }
-
-// The system map, route map and planet page scenes, which end the frame when drawn.
-bool Screen::draw_map_scenes(model_viewer::ModelViewer*) { return false; }
-
-void Screen::draw_transit(model_viewer::ModelViewer&, std::uint16_t) {}
 void Screen::draw_flight_view(const flight::Flight&, const ViewRecord&, model_viewer::ModelViewer*) {}
-void Screen::draw_ship_panel(model_viewer::ModelViewer*) {}
-void Screen::draw_status_pages() {}
 void Screen::draw_issue(const IssueView&) {}
 void Screen::draw_dock(const station::DockView&) {}
 void Screen::draw_market() {}
 void Screen::draw_ship_view(const ShipViewFrame&, model_viewer::ModelViewer*) {}
+void Screen::draw_map_page(const map_pages::Page&) {}
 
 }  // namespace orvane::screen

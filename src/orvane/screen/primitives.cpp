@@ -2,6 +2,7 @@
 // and the circle outline, drawn straight into the RGB frame.
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/lines.hpp"
 #include "orv_core/base/text.hpp"
 #include "orv_core/render/model_dot.hpp"
 #include "orv_core/fixed/wrapping.hpp"
@@ -159,6 +160,41 @@ void Screen::line_value(std::span<std::uint32_t> rgb, Point a, Point b, std::uin
             y = wrapping_add(y, sy);
         }
     }
+}
+
+void Screen::disc_value(std::span<std::uint32_t> rgb, std::int32_t cx, std::int32_t cy, std::int32_t r,
+                        std::uint32_t value) {
+    if (r < 0) return;
+    const std::int64_t r64 = r;
+    const std::int64_t limit = r64 * r64 + r64 / 2;
+    // Only the rows and columns of the disc that lie in the view are visited.
+    const std::int64_t dy_first = std::max<std::int64_t>(-r64, -std::int64_t{cy});
+    const std::int64_t dy_last = std::min<std::int64_t>(r64, kLastViewRow - std::int64_t{cy});
+    const std::int64_t dx_first = std::max<std::int64_t>(-r64, -std::int64_t{cx});
+    const std::int64_t dx_last = std::min<std::int64_t>(r64, kWidth - 1 - std::int64_t{cx});
+    for (std::int64_t dy = dy_first; dy <= dy_last; ++dy)
+        for (std::int64_t dx = dx_first; dx <= dx_last; ++dx)
+            if (dx * dx + dy * dy <= limit) put_view(rgb, cx + dx, cy + dy, value);
+}
+
+std::uint64_t Screen::measure(std::string_view text) const {
+    return text_width(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::vector<std::string> Screen::wrap_words(std::string_view text, std::uint64_t limit) const {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string_view word : orv_core::lines::fields(text, ' ')) {
+        std::string candidate = line.empty() ? std::string(word) : line + ' ' + std::string(word);
+        if (line.empty() || measure(candidate) <= limit) {
+            line = std::move(candidate);
+        } else {
+            lines.push_back(std::move(line));
+            line = std::string(word);
+        }
+    }
+    lines.push_back(std::move(line));
+    return lines;
 }
 
 }  // namespace orvane::screen

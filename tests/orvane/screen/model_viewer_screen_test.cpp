@@ -4,6 +4,7 @@
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "support/model_viewer/front_assets.hpp"
 #include "support/model_viewer/screen_text.hpp"
+#include "support/player/records.hpp"
 #include "support/render/model_program.hpp"
 #include "support/world/model_tables.hpp"
 
@@ -124,7 +125,7 @@ TEST(ComposerModelFront, BackgroundColourSurfaceWordAndMountings) {
     Screen& s = v.screen;
     s.space_colour = 0x00ABCDEF;
     s.surface_word = -4;
-    flight::Flight player{flight::Mode::Flight, 20, std::nullopt};
+    flight::Flight player = orv_test::player::in_flight();
     s.draw(player, ViewRecord{}, &v.viewer);
     EXPECT_EQ(v.viewer.always_colour, 0x0ACEu);
     EXPECT_EQ(v.viewer.surface_word, 0u);
