@@ -26,8 +26,16 @@ using model_viewer::Rgb;
 using model_viewer::Shape;
 using Bytes = std::vector<std::uint8_t>;
 
-flight::Flight in_flight() { return flight::Flight{flight::Mode::Flight, 20, std::nullopt}; }
-const flight::Flight kExploding{flight::Mode::Flight, 20, death::Death{death::DeathPhase::Exploding}};
+flight::Flight in_flight() {
+    flight::Flight f;
+    f.mode = flight::Mode::Flight;
+    return f;
+}
+const flight::Flight kExploding = [] {
+    flight::Flight f = in_flight();
+    f.death = death::Death{death::DeathPhase::Exploding};
+    return f;
+}();
 
 std::uint32_t word(Rgb c) { return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue; }
 std::uint32_t at(const Screen& s, int x, int y) { return s.rgb[static_cast<std::size_t>(y * 320 + x)]; }

@@ -12,7 +12,11 @@ namespace {
 namespace fixture = orv_test::screen;
 using fixture::Box;
 
-flight::Flight in_flight() { return flight::Flight{flight::Mode::Flight, 20, std::nullopt}; }
+flight::Flight in_flight() {
+    flight::Flight f;
+    f.mode = flight::Mode::Flight;
+    return f;
+}
 
 std::uint32_t word(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r << 16 | g << 8 | b; }
 std::uint32_t gradient(std::uint32_t row) { return word(2 + 12 * row / 474, 5 + 12 * row / 316, 11 + 12 * row / 158); }

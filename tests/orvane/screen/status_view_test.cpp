@@ -17,7 +17,11 @@ using fixture::Box;
 constexpr std::uint32_t kSpace = 0x0c0c4c;
 
 flight::Flight docked() { return flight::Flight{}; }
-flight::Flight in_flight() { return flight::Flight{flight::Mode::Flight, 20, std::nullopt}; }
+flight::Flight in_flight() {
+    flight::Flight f;
+    f.mode = flight::Mode::Flight;
+    return f;
+}
 
 std::string text_at(const Screen& s, int x, int y, std::uint8_t colour) {
     return fixture::read_text(s.rgb, x, y, fixture::colour(colour));

@@ -12,7 +12,11 @@ namespace {
 namespace fixture = orv_test::screen;
 using fixture::Box;
 
-flight::Flight in_flight() { return flight::Flight{flight::Mode::Flight, 20, std::nullopt}; }
+flight::Flight in_flight() {
+    flight::Flight f;
+    f.mode = flight::Mode::Flight;
+    return f;
+}
 
 std::string text_at(const Screen& s, int x, int y, std::uint8_t colour) {
     return fixture::read_text(s.rgb, x, y, fixture::colour(colour));
