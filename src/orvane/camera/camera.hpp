@@ -7,9 +7,15 @@
 // the view inputs are 16-bit turns (65,536 = 2 pi).
 #pragma once
 
+#include "orv_core/ships/ship_stats.hpp"
+
 #include <array>
 #include <cstdint>
 #include <optional>
+
+namespace orvane::flight {
+struct Flight;
+}
 
 namespace orvane::camera {
 
@@ -26,9 +32,18 @@ enum class ViewMode : std::uint8_t {
     Combat = 6,
 };
 
+struct ViewInputs;
+
 struct Camera {
     Vec3 eye{};
     Axes axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+    // The camera of the inputs' view mode, from the ship's pose (the death record's camera
+    // reference while it has one), the eye offset words of the statistics (all 0 without
+    // them) and `scale`, the DOS model units per record unit.
+    static Camera create(const flight::Flight& flight, const ViewInputs& inputs,
+                         const std::optional<orv_core::ships::ShipStats>& stats, double scale);
+
     bool operator==(const Camera&) const = default;
 };
 

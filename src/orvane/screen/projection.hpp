@@ -9,9 +9,14 @@
 #include "orvane/screen/world_records.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace orvane::model_viewer {
+class ModelViewer;
+}
 
 namespace orvane::screen {
 
@@ -25,6 +30,17 @@ struct LabelPosition {
     std::int32_t y = 0;
     bool operator==(const LabelPosition&) const = default;
 };
+
+// A pickable object of the main loop: its identifier, position and radius.
+struct PickEntry {
+    std::uint64_t id = 0;
+    Vec3 position{};
+    double radius = 0;
+};
+
+// The world scale: the radius of the model front's first model 74 / 40; none without a
+// model front, without model 74 or when its evaluation failed.
+std::optional<double> model_scale(const model_viewer::ModelViewer* viewer);
 
 // A world point in the camera's coordinates: right, up, depth.
 Vec3 camera_coordinates(const camera::Camera& camera, const Vec3& point);

@@ -34,6 +34,7 @@
 #include "orvane/combat/beam.hpp"
 #include "orvane/scanner/scanner.hpp"
 #include "orvane/screen/map_scenes.hpp"
+#include "orvane/screen/projection.hpp"
 #include "orvane/screen/status_pages.hpp"
 #include "orvane/screen/world_records.hpp"
 #include "orvane/targeter/targeter.hpp"
@@ -53,6 +54,7 @@
 namespace orvane::model_viewer {
 class ModelViewer;
 struct Frame;
+struct Instance;
 }
 namespace orvane::model_lab {
 class ModelLab;
@@ -295,6 +297,66 @@ public:
     // outside x 20..300 or above y 27.
     static std::optional<std::size_t> pref_list_row(std::int32_t x, std::int32_t y, std::size_t rows);
 
+    // ---- The flight view's world (world_pass.cpp, world_objects.cpp) ----
+    // The 3D world of the frame into the 3D view, far to near: background stars, discs,
+    // then in system flight the stations, ships, missiles, beams and effects through the
+    // object queue (or the prototype's station), the lift scene and the player's laser.
+    // `outside`: no lift, or a lift with `lift_full`; `ship_word`: the player's ship
+    // statistics' first word (bytes 24..27), 0 without. Takes `beams`.
+    void draw_world_pass(const flight::Flight& flight, camera::ViewMode view, model_viewer::ModelViewer* viewer,
+                         const camera::Camera& camera, bool outside, std::uint32_t ship_word);
+    // Stations far first with the player's ship among them (before the first station
+    // nearer than it, else after the last).
+    void queue_system_objects(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                              const camera::Camera& camera, bool ship_visible);
+    // The non-player ships and missiles far first with their flashes, then the beams.
+    void draw_system_ships(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                           const camera::Camera& camera);
+    void draw_system_effects(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                             const camera::Camera& camera);
+    // The object queue, taken, painted far first.
+    void flush_object_queue(const model_viewer::ModelViewer& viewer);
+    void draw_lift(model_viewer::ModelViewer& viewer, const camera::Camera& camera, std::uint32_t ship_word);
+    // The stars, planets and moons of `discs`, far first: the DOS engine's dot or model,
+    // a scaled model, or a flat shaded disc.
+    void draw_discs(const camera::Camera& camera, model_viewer::ModelViewer* viewer);
+    // False when the object was drawn as a dot or is not to be drawn; true when the caller
+    // must still render the full model.
+    bool f1680_draws_model(model_viewer::ModelViewer& viewer, const camera::Camera& camera, const Vec3& position,
+                           std::uint32_t model);
+    // The beam model 156 rendered for `beam`; none when its render failed. Success takes
+    // the frame's random word into `seed`.
+    std::optional<model_viewer::Frame> render_beam(model_viewer::ModelViewer& viewer, std::uint32_t time,
+                                                   const combat::Beam& beam, const camera::Camera& camera);
+    // The player's own ship seen from outside; nothing without model 74.
+    void draw_ship(model_viewer::ModelViewer& viewer, const flight::Flight& flight, const camera::Camera& camera);
+
+    // ---- Projection and picking (projection.cpp): the camera built from the player's
+    // record, the view record and the model front as the flight view builds it ----
+    static camera::Camera view_camera(const flight::Flight& flight, const ViewRecord& view,
+                                      const model_viewer::ModelViewer* viewer);
+    static Vec3 camera_point(const flight::Flight& flight, const ViewRecord& view,
+                             const model_viewer::ModelViewer* viewer, const Vec3& point);
+    // The projected centre and marker size (256 r / z held to 10..120); none at a depth
+    // of 2.0 or less.
+    static std::optional<std::array<double, 3>> body_projection_pixels(const flight::Flight& flight,
+                                                                      const ViewRecord& view,
+                                                                      const model_viewer::ModelViewer* viewer,
+                                                                      const Vec3& point, double radius);
+    static std::optional<std::pair<std::int32_t, std::int32_t>> body_projection(
+        const flight::Flight& flight, const ViewRecord& view, const model_viewer::ModelViewer* viewer,
+        const Vec3& point);
+    // As body_projection_pixels, present only with -20 <= x < 340 and -20 <= y < 178.
+    static std::optional<std::array<std::int32_t, 3>> body_screen(const flight::Flight& flight, const ViewRecord& view,
+                                                                  const model_viewer::ModelViewer* viewer,
+                                                                  const Vec3& point, double radius);
+    // The entry under a click of the 3D view: the nearest whose marker holds the click,
+    // the earliest of equals.
+    static std::optional<std::uint64_t> pick(const flight::Flight& flight, const ViewRecord& view,
+                                             const model_viewer::ModelViewer* viewer,
+                                             std::span<const PickEntry> entries, std::int32_t click_x,
+                                             std::int32_t click_y);
+
     // ---- The flight view's overlays: HUD texts (hud_texts.cpp), sights and markers
     // (sights.cpp), projection (projection.cpp). Each draws into `rgb` from the records the
     // main loop stored; none reports anything. ----
@@ -314,6 +376,12 @@ public:
     void draw_gunsight(camera::ViewMode view);
     // Four boxes from the view centre toward the target of `tunnels`.
     void draw_target_tunnels();
+    // The velocity marker's bitmap where the ship's velocity projects (the view centre at
+    // rest).
+    void draw_velocity_marker(const flight::Flight& flight, const camera::Camera& camera);
+    // Rings and a cross where the reversed velocity projects; nothing at rest.
+    void draw_retrograde_marker(std::span<std::uint32_t> frame, const flight::Flight& flight,
+                                const camera::Camera& camera);
     // The arrow toward a target outside the view.
     void draw_edge_indicator();
     // The scanner's contact bars in the console.
@@ -341,6 +409,10 @@ public:
     void draw_market();
     void draw_ship_view(const ShipViewFrame& frame, model_viewer::ModelViewer* model_front);
     void draw_map_page(const map_pages::Page& page);
+    // The combat computer's ships-in-range list and its console button, built with the
+    // combat computer's page; until then they draw nothing.
+    void draw_npc_list();
+    void draw_npc_button();
 
     // ---- Frames and drawing resources ----
     std::vector<std::uint8_t> indexed;   // 64,000 low-palette indices, row-major
@@ -475,6 +547,22 @@ private:
     void draw_hyperspace_streaks();
     void draw_transit(model_viewer::ModelViewer& model_front, std::uint16_t frame);
     void draw_flight_view(const flight::Flight& player, const ViewRecord& view, model_viewer::ModelViewer* model_front);
+    // The light handed to a model: -(M L) of `light` when set, else the model front's
+    // lighting direction normalised and turned into the camera.
+    Vec3 world_light(const model_viewer::ModelViewer& viewer, const camera::Camera& camera) const;
+    // A model run with `seed`: on success `seed` takes the frame's random word and the
+    // frame is drawn or queued (true); a failure is dropped (false). With `drop_empty`, a
+    // frame without shapes is dropped and `seed` kept.
+    bool render_model(model_viewer::ModelViewer& viewer, std::uint32_t model, std::optional<std::uint32_t> scale_key,
+                      std::int32_t value, const Axes& rotation, const Vec3& position, const Vec3& light,
+                      const model_viewer::Instance& instance, bool drop_empty = false);
+    void draw_flat_disc(const Disc& disc, const camera::Camera& camera, double depth);
+    bool draw_disc_model(const Disc& disc, const camera::Camera& camera, model_viewer::ModelViewer& viewer);
+    bool draw_prototype_station(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                                const camera::Camera& camera);
+    void draw_wireframe_station(const flight::Flight& flight, const camera::Camera& camera);
+    void draw_player_laser(const flight::Flight& flight, camera::ViewMode view, model_viewer::ModelViewer* viewer,
+                           const camera::Camera& camera);
     void draw_ship_panel(model_viewer::ModelViewer* model_front);
     void draw_panel_model(model_viewer::ModelViewer* model_front);
     void draw_status_pages();

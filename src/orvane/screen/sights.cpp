@@ -39,6 +39,26 @@ double segment_distance(double px, double py, const std::array<double, 2>& a, co
     return std::sqrt(ex * ex + ey * ey);
 }
 
+constexpr std::size_t kVelocityBitmap = 98;
+constexpr std::int32_t kMarkerLeft = 15, kMarkerRight = 305, kMarkerTop = 15, kMarkerBottom = 143;
+constexpr std::int32_t kVelocityDx = 19, kVelocityDy = 18;  // the bitmap's corner from the marker
+constexpr std::uint32_t kRetroShadow = 0x101010, kRetroColour = 0xF0A030;  // RGB words, not palette indices
+
+// Where a velocity projects: the view centre for a vector of |a| + |b| + |c| below 1e-12,
+// else inside the marker bounds or nowhere.
+std::optional<Point> marker_place(const Vec3& v, const camera::Camera& camera) {
+    const double a = v[0] * camera.axes[0][0] + v[1] * camera.axes[0][1] + v[2] * camera.axes[0][2];
+    const double b = v[0] * camera.axes[1][0] + v[1] * camera.axes[1][1] + v[2] * camera.axes[1][2];
+    const double c = v[0] * camera.axes[2][0] + v[1] * camera.axes[2][1] + v[2] * camera.axes[2][2];
+    if (std::abs(a) + std::abs(b) + std::abs(c) < 1e-12) return Point{kCentreX, kCentreY};
+    if (!(c > 0)) return std::nullopt;
+    const std::int32_t px = orv_core::decimal::to_i32_saturating(kCentreX + 256 * a / c);
+    if (px < kMarkerLeft || px > kMarkerRight) return std::nullopt;
+    const std::int32_t py = orv_core::decimal::to_i32_saturating(kCentreY - 256 * b / c);
+    if (py < kMarkerTop || py > kMarkerBottom) return std::nullopt;
+    return Point{px, py};
+}
+
 std::int64_t floor_i32(double v) { return orv_core::decimal::to_i32_saturating(std::floor(v)); }
 std::int64_t ceil_i32(double v) { return orv_core::decimal::to_i32_saturating(std::ceil(v)); }
 
@@ -78,6 +98,34 @@ void Screen::draw_target_tunnels() {
     }};
     for (const auto& [cx, cy, h] : boxes)
         for (const targeter::Edge& e : targeter::box_edges(cx, cy, h)) line_value(rgb, {e.x0, e.y0}, {e.x1, e.y1}, value);
+}
+
+void Screen::draw_velocity_marker(const flight::Flight& flight, const camera::Camera& camera) {
+    const auto place = marker_place(flight.velocity, camera);
+    if (!place) return;
+    if (const auto& bitmap = secondary[kVelocityBitmap])
+        bitmap->blit_rgb(rgb, blit_table(), place->x - kVelocityDx, place->y - kVelocityDy);
+}
+
+void Screen::draw_retrograde_marker(std::span<std::uint32_t> frame, const flight::Flight& flight,
+                                    const camera::Camera& camera) {
+    const Vec3& v = flight.velocity;
+    if (std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]) < 1e-9) return;
+    const auto place = marker_place({-v[0], -v[1], -v[2]}, camera);
+    if (!place) return;
+    const auto [px, py] = *place;
+    ring_value(frame, px, py, 5, kRetroShadow);
+    ring_value(frame, px, py, 6, kRetroShadow);
+    ring_value(frame, px, py, 4, kRetroShadow);
+    ring_value(frame, px, py, 5, kRetroColour);
+    for (std::int32_t i = -3; i <= 3; ++i) {
+        for (const std::int32_t x : {px + i, px - i}) {
+            const std::int32_t y = py + i;
+            if (x < 0 || x >= kWidth || y < 0 || y >= kViewHeight) continue;
+            const auto at = static_cast<std::size_t>(y * kWidth + x);
+            if (at < frame.size()) frame[at] = kRetroColour;
+        }
+    }
 }
 
 void Screen::draw_edge_indicator() {
