@@ -176,6 +176,8 @@ bool pill(std::string_view text, bool selected) {
     const std::string id(text);
     const bool clicked = ImGui::Button(id.c_str());
     item_log::note(text);
+    if (selected && item_log::active())
+        item_log::note_text("selected: " + id, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(3);
     ImGui::PopFont();
@@ -192,6 +194,7 @@ bool combo(Area& area, std::string_view id, std::size_t& position, std::span<con
     ImGui::SetNextItemWidth(kComboWidth);
     const bool open = ImGui::BeginCombo("##combo", preview.c_str());
     item_log::note(id);
+    item_log::note_text(preview, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
     if (open) {
         item_log::Scope scope(id);
         for (std::size_t i = 0; i < options.size(); ++i) {
