@@ -28,6 +28,7 @@ void Headless::run(const std::function<void()>& body) {
     io.DeltaTime = 1.0f / 60.0f;
     io.MousePos = pointer_;
     io.MouseDown[0] = down_;
+    io.MouseWheel = wheel_;
     ImGui::NewFrame();
     log_.clear();
     item_log::install(&log_);
@@ -54,9 +55,14 @@ void Headless::frame(const std::function<void()>& body) {
     });
 }
 
-std::optional<draw::Rect> Headless::find(std::string_view name) const {
+const item_log::Item* Headless::item(std::string_view name) const {
     for (const item_log::Item& item : log_)
-        if (item.name == name) return item.rect;
+        if (item.name == name) return &item;
+    return nullptr;
+}
+
+std::optional<draw::Rect> Headless::find(std::string_view name) const {
+    if (const item_log::Item* found = item(name)) return found->rect;
     return std::nullopt;
 }
 
@@ -78,10 +84,33 @@ void Headless::click_at(ImVec2 point, const std::function<void()>& draw_frame) {
 }
 
 bool Headless::click(std::string_view name, const std::function<void()>& draw_frame) {
-    const auto rect = find(name);
-    if (!rect) return false;
-    click_at(rect->center(), draw_frame);
+    const auto at = reveal(name, draw_frame);
+    if (!at) return false;
+    click_at(*at, draw_frame);
     return true;
+}
+
+bool Headless::hover(std::string_view name, const std::function<void()>& draw_frame) {
+    const auto at = reveal(name, draw_frame);
+    if (!at) return false;
+    pointer_ = *at;
+    draw_frame();
+    return true;
+}
+
+std::optional<ImVec2> Headless::reveal(std::string_view name, const std::function<void()>& draw_frame) {
+    for (int turn = 0; turn < 100; ++turn) {
+        const item_log::Item* found = item(name);
+        if (found == nullptr) return std::nullopt;
+        const ImVec2 at = found->rect.center();
+        if (found->visible.contains(at)) return at;
+        // Scrolled out of its area: one wheel step towards it, the pointer over the area.
+        pointer_ = found->visible.center();
+        wheel_ = at.y >= found->visible.max.y ? -1.0f : 1.0f;
+        draw_frame();
+        wheel_ = 0;
+    }
+    return std::nullopt;
 }
 
 void Headless::type(std::string_view text) {

@@ -38,9 +38,13 @@ public:
     // The pointer over a point, pressed and released over three frames (the click lands in
     // the third). `run` draws one frame.
     void click_at(ImVec2 point, const std::function<void()>& run);
-    // Clicks the centre of the last frame's item of that name; false when there is none.
+    // Clicks the centre of the last frame's item of that name, first scrolling its area with
+    // the wheel until the item shows; false when there is none.
     bool click(std::string_view name, const std::function<void()>& run);
     bool click(App& app, std::string_view name) { return click(name, [&] { frame(app); }); }
+    // The pointer over the item (scrolled into view as for a click), and one more frame.
+    bool hover(std::string_view name, const std::function<void()>& run);
+    bool hover(App& app, std::string_view name) { return hover(name, [&] { frame(app); }); }
     void hover(ImVec2 point) { pointer_ = point; }
 
     // A key press (SDL key code) for the next frame.
@@ -55,8 +59,13 @@ private:
 
     ImGuiContext* imgui_;
     item_log::Log log_;
+    const item_log::Item* item(std::string_view name) const;
+    // Scrolls the item's area with the wheel until the item shows; where it then is.
+    std::optional<ImVec2> reveal(std::string_view name, const std::function<void()>& run);
+
     ImVec2 pointer_{-1000, -1000};
     bool down_ = false;
+    float wheel_ = 0;
 };
 
 }  // namespace orv_launcher::testing

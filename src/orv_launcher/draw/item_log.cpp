@@ -1,6 +1,7 @@
 #include "orv_launcher/draw/item_log.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace orv_launcher::item_log {
 namespace {
@@ -23,7 +24,8 @@ void record(std::string_view name, const draw::Rect& rect, bool text) {
     std::string full;
     for (const std::string& scope : g_scopes) full += scope + "/";
     full += name;
-    g_log->push_back({std::move(full), rect, text});
+    const ImRect clip = ImGui::GetCurrentWindowRead()->InnerClipRect;
+    g_log->push_back({std::move(full), rect, text, {clip.Min, clip.Max}});
 }
 
 }  // namespace

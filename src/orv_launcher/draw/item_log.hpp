@@ -17,6 +17,7 @@ struct Item {
     std::string name;
     draw::Rect rect;
     bool text = false;  // a text drawn, not an interactive item
+    draw::Rect visible;  // the part of its window shown (a scrolled area shows a part)
 };
 using Log = std::vector<Item>;
 
