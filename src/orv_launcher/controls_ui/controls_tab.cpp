@@ -4,6 +4,7 @@
 #include "orv_launcher/app/app.hpp"
 #include "orv_launcher/controls_ui/controls_ui.hpp"
 #include "orv_launcher/draw/item_log.hpp"
+#include "orv_launcher/draw/text.hpp"
 #include "orv_launcher/widgets/widgets.hpp"
 #include "orvane/controls/custom_controls.hpp"
 
@@ -219,18 +220,20 @@ void App::binding_row(Action action) {
     ImGui::TableNextColumn();
     std::optional<std::size_t> remove;
     bool reset = false, capture = false;
+    WrapRow row;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (i > 0) ImGui::SameLine();
+        row.next(controls_ui::chip_width(inputs[i]));
         ImGui::PushID(static_cast<int>(i));
         if (controls_ui::chip(inputs[i], others[i]).clicked) remove = i;
         ImGui::PopID();
     }
     if (inputs.empty()) {
+        row.next(draw::text_size(Family::Regular, 18, "not bound").x);
         ImGui::AlignTextToFramePadding();
         label(Family::Regular, 18, kMuted, "not bound");
     }
     if (inputs.size() < orvane::controls::kMaxInputsPerAction) {
-        ImGui::SameLine();
+        row.next(pill_size("+ Add", waiting).x);
         if (pill("+ Add", waiting)) capture = true;
         if (ImGui::IsItemHovered()) tooltip("Press a key, controller button or joystick control to bind it");
     }
@@ -265,8 +268,9 @@ PromptAnswer App::bind_prompt(Action action) {
     label(Family::Regular, 19, kAmber, "Press the key you want to use.");
     gap(10);
     label(Family::Regular, 18, kMuted, "Shift, Ctrl and Alt cannot be heard on their own: choose one here.", true);
+    WrapRow row;
     for (std::size_t i = 0; i < std::size(kModifiers); ++i) {
-        if (i > 0) ImGui::SameLine();
+        row.next(button_size(kModifiers[i].label).x);
         const std::string text(kModifiers[i].label);
         if (ImGui::Button(text.c_str())) answer.input = key_input(kModifiers[i].key);
         item_log::note(kModifiers[i].label);

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/text.hpp"
 #include "orv_launcher/draw/item_log.hpp"
+#include "orv_launcher/draw/text.hpp"
 #include "orv_launcher/widgets/widgets.hpp"
 #include "orvane/controls/labels.hpp"
 #include "orvane/controls/presets.hpp"
@@ -167,8 +168,14 @@ void readonly_list(bool modern) {
           true);
 }
 
+std::string chip_text(const orvane::controls::Input& input) { return input.label() + "  \xC3\x97"; }
+
+float chip_width(const orvane::controls::Input& input) {
+    return draw::text_size(Family::Regular, 16, chip_text(input)).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
 ChipResponse chip(const orvane::controls::Input& input, std::span<const Action> others) {
-    const std::string text = input.label() + "  \xC3\x97";
+    const std::string text = chip_text(input);
     const bool shared = !others.empty();
     ImGui::PushFont(draw::font(Family::Regular, 16));
     ImGui::PushStyleColor(ImGuiCol_Text, kPrimary.to_imgui_vec4());

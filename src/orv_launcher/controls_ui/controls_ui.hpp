@@ -52,6 +52,7 @@ struct ChipResponse {
 // One binding: its label and "×" on a button filled by the input's kind, outlined in amber
 // when other actions use it, with a tooltip naming them.
 ChipResponse chip(const orvane::controls::Input& input, std::span<const Action> others);
+float chip_width(const orvane::controls::Input& input);
 
 // The text lower-cased by the Unicode rules (the filter's matching); invalid UTF-8 is
 // replaced first.

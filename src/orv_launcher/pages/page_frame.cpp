@@ -125,9 +125,14 @@ void App::bottom_line(ImVec2 origin) {
     const std::string name = "Varanthe: Vessamund (Ostrel 3) Launcher v" + std::string(orvane::cli::kVersion);
     draw::text(painter, draw::Family::Italic, kBottomSize, Color::rgb(0xF6, 0xF5, 0xED),
                ImVec2(origin.x + 1508, origin.y + kBottomLine), draw::Align::Right, name);
-    if (status)
+    if (status) {
+        // A long status stops short of the name and version rather than running over them.
+        const float name_left = origin.x + 1508 - draw::text_size(draw::Family::Italic, kBottomSize, name).x;
+        painter.PushClipRect(ImVec2(origin.x + 330, origin.y + 963), ImVec2(name_left - 24, origin.y + 993), true);
         draw::text(painter, draw::Family::Italic, kBottomSize, checks::tone_look(status->tone).colour,
                    ImVec2(origin.x + 330, origin.y + kBottomLine), draw::Align::Left, status->text);
+        painter.PopClipRect();
+    }
 }
 
 }  // namespace orv_launcher

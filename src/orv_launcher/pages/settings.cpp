@@ -55,14 +55,6 @@ constexpr std::array<std::string_view, 10> kOtherLabels = {
 };
 constexpr std::array<std::string_view, 5> kMapLabels = {"Stalks", "Grid", "Trade routes", "Names text", "Orbits"};
 
-// A plain toolkit button's size for the text.
-ImVec2 button_size(std::string_view text) {
-    const std::string s(text);
-    const ImVec2 t = ImGui::CalcTextSize(s.c_str());
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    return {t.x + 2 * pad.x, t.y + 2 * pad.y};
-}
-
 bool button(Area& area, std::string_view text) {
     area.place(button_size(text));
     const std::string s(text);

@@ -127,6 +127,22 @@ void Area::place(ImVec2 size) {
     bottom_ = std::max(bottom_, middle_ + size.y / 2);
 }
 
+void WrapRow::next(float width) {
+    if (first_) {
+        first_ = false;
+        return;
+    }
+    const float right = ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
+}
+
+ImVec2 button_size(std::string_view text) {
+    const std::string s(text);
+    const ImVec2 t = ImGui::CalcTextSize(s.c_str());
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    return {t.x + 2 * pad.x, t.y + 2 * pad.y};
+}
+
 void section(std::string_view title) {
     constexpr float kSize = 16, kLetterSpacing = 1.5f;
     gap(12);

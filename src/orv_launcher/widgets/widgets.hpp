@@ -71,6 +71,19 @@ private:
     float right_ = 0, middle_ = 0, bottom_ = 0;
 };
 
+// A row of items that wraps onto a new line when the next item would pass the area's right
+// edge (the toolkit does not wrap): call `next` with each item's width before drawing it.
+class WrapRow {
+public:
+    void next(float width);
+
+private:
+    bool first_ = true;
+};
+
+// A plain toolkit button's size for the text in the current font.
+ImVec2 button_size(std::string_view text);
+
 // A 12-point gap, the title in upper case (bold, 16, letter-spaced 1.5) in heading blue, a
 // one-point rule across the area, a 2-point gap.
 void section(std::string_view title);
