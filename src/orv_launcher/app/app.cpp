@@ -86,13 +86,15 @@ void App::update(shell::Context& ctx) {
     const float zoom = ctx.zoom();
     const ImVec2 size = ctx.content_size();
     if (auto changed = zoom_change(zoom, fit_zoom(size.x * zoom, size.y * zoom))) ctx.set_zoom(*changed);
-    // 6. The central panel: opaque black over the whole window, no margin or frame.
+    // 6. The central panel over the whole window, no margin or frame. Its opaque black
+    // fill is painted by the page frame, around the opaque background picture only (the
+    // same picture, for a software renderer at half the cost).
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(size);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, draw::palette::kPanelBlack.to_imgui());
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
     constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav;

@@ -46,7 +46,9 @@ constexpr float kBottomSize = 19;
 void App::page_frame(const draw::Rect& panel) {
     const ImVec2 origin = canvas_origin(panel);
     ImDrawList& painter = *ImGui::GetWindowDrawList();
-    painter.AddImage(background, origin, ImVec2(origin.x + kCanvasWidth, origin.y + kCanvasHeight));
+    for (const draw::Rect& margin : canvas_margins(panel))
+        painter.AddRectFilled(margin.min, margin.max, draw::palette::kPanelBlack.to_imgui());
+    shell::opaque_image(painter, background, origin, ImVec2(origin.x + kCanvasWidth, origin.y + kCanvasHeight));
     side_bar(origin);
 
     if (current_page == Page::Play) {

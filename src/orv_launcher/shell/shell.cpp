@@ -25,6 +25,12 @@ constexpr const char* kGlslVersion = "#version 150";
 
 Context* current() { return g_current; }
 
+void opaque_image(ImDrawList& painter, ImTextureID texture, ImVec2 min, ImVec2 max) {
+    painter.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
+    painter.AddImage(texture, min, max);
+    painter.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
 FrameScope::FrameScope(Context& ctx) { g_current = &ctx; }
 FrameScope::~FrameScope() { g_current = nullptr; }
 

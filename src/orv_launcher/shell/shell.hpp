@@ -109,6 +109,10 @@ using Startup = std::function<std::unique_ptr<Application>(Context& ctx)>;
 // at hand (the spinner's caller asks for the next frame through it); none between frames.
 Context* current();
 
+// An opaque picture drawn without blending, which a software renderer fills at a fraction
+// of the cost of a blended one; what the window shows is the same.
+void opaque_image(ImDrawList& painter, ImTextureID texture, ImVec2 min, ImVec2 max);
+
 // Makes the context current for as long as it lives: the shell's frame, or a frame that a
 // test or benchmark drives without a window.
 class FrameScope {

@@ -5,9 +5,12 @@
 
 #include "../headless.hpp"
 #include "orv_launcher/app/app.hpp"
+#include "orv_launcher/desktop/process.hpp"
 #include "orvane/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <optional>
@@ -50,6 +53,21 @@ struct Pages {
     bool shows(std::string_view name) const { return ui.has(name); }
     std::filesystem::path config_file() const { return root / "saves/config.cfg"; }
     std::filesystem::path launcher_file() const { return root / "saves/launcher.cfg"; }
+};
+
+// A game that runs until the test ends it (killed at the latest when this goes).
+struct RunningGame {
+    desktop::Child child;
+    explicit RunningGame(const std::filesystem::path& folder) {
+        auto started = desktop::start_watched({"/bin/sleep", {"60"}, folder, folder / "sleep.log"});
+        EXPECT_TRUE(started.ok());
+        if (started) child = *started;
+    }
+    ~RunningGame() {
+        if (child.pid > 0) ::kill(child.pid, SIGKILL);
+    }
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
 };
 
 }  // namespace orv_launcher::testing

@@ -177,5 +177,24 @@ TEST(PlayPage, LaunchButtonEnabledOnlyWithAUsableReport) {
     }
 }
 
+TEST(PlayPage, WhileTheGameRunsNothingOnThePageReacts) {
+    Pages p;
+    testing::RunningGame game(p.root);
+    p.app.report = report_of(Tone::Ok);
+    p.app.child = game.child;
+    p.answer = p.root;
+    p.frame();
+    EXPECT_TRUE(p.shows("GAME RUNNING"));
+    for (const char* item : {"launch", "game/browse", "videos/browse", "Skip intro/toggle", "Starting location/start-location"})
+        ASSERT_TRUE(p.ui.click(p.app, item)) << item;
+    EXPECT_EQ(p.program_asks, 0);
+    EXPECT_TRUE(p.dialogs.empty());
+    EXPECT_FALSE(p.app.launcher.skip_intro);
+    EXPECT_FALSE(p.shows("Starting location/start-location/Ross 154"));  // the list did not open
+    EXPECT_FALSE(fs::exists(p.launcher_file()));
+    ASSERT_TRUE(p.ui.click(p.app, "nav/Settings"));  // the side bar still works
+    EXPECT_EQ(p.app.current_page, Page::Settings);
+}
+
 }  // namespace
 }  // namespace orv_launcher

@@ -3,10 +3,8 @@
 // the video-folder row, and the page while the game runs.
 #include "orv_launcher/pages/settings.hpp"
 
-#include "orv_launcher/desktop/process.hpp"
 #include "page_fixture.hpp"
 
-#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -235,22 +233,9 @@ TEST(SettingsPage, EnhancementsHaveOneRowPerSwitch) {
     EXPECT_EQ(*saved(p), want);
 }
 
-// A game that runs until the test ends it.
-struct RunningGame {
-    orv_launcher::desktop::Child child;
-    explicit RunningGame(const fs::path& folder) {
-        auto started = desktop::start_watched({"/bin/sleep", {"60"}, folder, folder / "log"});
-        EXPECT_TRUE(started.ok());
-        if (started) child = *started;
-    }
-    ~RunningGame() {
-        if (child.pid > 0) ::kill(child.pid, SIGKILL);
-    }
-};
-
 TEST(SettingsPage, WhileTheGameRunsTheControlsAreGreyedAndNothingIsSaved) {
     Pages p;
-    RunningGame game(p.root);
+    testing::RunningGame game(p.root);
     on_settings(p, 0).app.child = game.child;
     p.app.config.display.scale = 6;  // would be corrected to 5 and saved when no game runs
     p.frame();

@@ -213,6 +213,7 @@ TEST(WindowPlayScenario, FirstStartToAGameThatStops) {
     ASSERT_TRUE(s.click("nav/Settings"));
     ASSERT_TRUE(s.click("Scanlines/toggle"));
     EXPECT_TRUE(s.app->config.display.scanlines);
+    s.save("launcher-settings-display.png");
     ASSERT_TRUE(s.click("Controls"));
     ASSERT_TRUE(s.click("Controls/Custom"));
     EXPECT_TRUE(s.app->config.custom);
