@@ -4,6 +4,7 @@
 //   taskset -c 2 build/release/tests/bench/bench_screen
 #include "orvane/screen/screen.hpp"
 
+#include "support/player/records.hpp"
 #include "support/screen/screen_assets.hpp"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ BENCHMARK(BM_DrawDocked);
 
 void BM_DrawFlight(benchmark::State& state) {
     Screen screen = test_screen();
-    const orvane::flight::Flight player{orvane::flight::Mode::Flight, 20, std::nullopt};
+    const orvane::flight::Flight player = orv_test::player::in_flight();
     for (auto _ : state) {
         screen.draw(player, {}, nullptr);
         benchmark::DoNotOptimize(screen.output.data());

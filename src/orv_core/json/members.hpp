@@ -5,9 +5,9 @@
 //
 // Values are read and written by `Codec<T>`: integers checked against their width,
 // booleans, floats (a non-finite one written as null), texts, fixed-length arrays of any
-// of these ("an array of length N"), optional values (null is none) and nested records
-// with `read_json` / `write_json`. A record's enumerations get their own `Codec`
-// specialisation in the record's source file.
+// of these ("an array of length N"), lists ("a sequence"), optional values (null is none)
+// and nested records with `read_json` / `write_json`. A record's enumerations get their own
+// `Codec` specialisation in the record's source file.
 #pragma once
 
 #include "orv_core/base/format.hpp"
@@ -24,6 +24,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace orv_core::json {
 
@@ -81,6 +82,29 @@ struct Codec<std::array<T, N>> {
 };
 
 template <class T>
+struct Codec<std::vector<T>> {
+    static Result<void> read(Reader& in, std::vector<T>& out) {
+        out.clear();
+        return in.read_list([&](Reader& e) -> Result<void> {
+            T value{};
+            ORV_TRY_VOID(Codec<T>::read(e, value));
+            out.push_back(std::move(value));
+            return {};
+        });
+    }
+    static void write(Writer& w, const std::vector<T>& v) {
+        w.begin_array();
+        for (const T& e : v) Codec<T>::write(w, e);
+        w.end_array();
+    }
+};
+
+template <class T>
+inline constexpr bool kIsOptional = false;
+template <class T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+
+template <class T>
 struct Codec<std::optional<T>> {
     static Result<void> read(Reader& in, std::optional<T>& out) {
         ORV_TRY(const bool null, in.take_null());
@@ -129,6 +153,9 @@ constexpr Member<R, M> member(std::string_view name, M R::*m, Presence presence 
     return {Field{name, presence}, m};
 }
 
+// What a record's reader does with a key it does not know.
+enum class Unknown : std::uint8_t { Skip, Refuse };
+
 // The whole table of a record, in declaration order.
 template <class R, class... M>
 class Members {
@@ -139,15 +166,26 @@ public:
     static constexpr std::size_t size() { return sizeof...(M); }
     constexpr std::span<const Field> fields() const { return fields_; }
 
+    // An Omissible member that holds none is left out, key and all.
     void write(Writer& out, const R& record) const {
-        write_record(out, fields_, [&](Writer& w, std::size_t i) {
-            at(i, [&](const auto& m) { Codec<std::remove_cvref_t<decltype(record.*m.member)>>::write(w, record.*m.member); });
-        });
+        write_record(
+            out, fields_,
+            [&](Writer& w, std::size_t i) {
+                at(i, [&](const auto& m) { Codec<std::remove_cvref_t<decltype(record.*m.member)>>::write(w, record.*m.member); });
+            },
+            [&](std::size_t i) {
+                bool omit = false;
+                at(i, [&](const auto& m) {
+                    if constexpr (kIsOptional<std::remove_cvref_t<decltype(record.*m.member)>>)
+                        omit = m.field.presence == Presence::Omissible && !(record.*m.member).has_value();
+                });
+                return omit;
+            });
     }
 
     // Reads into `record`, which holds the values of the keys that may be absent.
-    Result<void> read(Reader& in, R& record) const {
-        const RecordShape shape{name_, fields_, false};
+    Result<void> read(Reader& in, R& record, Unknown unknown = Unknown::Skip) const {
+        const RecordShape shape{name_, fields_, unknown == Unknown::Refuse};
         return read_record(in, shape, [&](Reader& r, std::size_t i) {
             Result<void> done;
             at(i, [&](const auto& m) { done = Codec<std::remove_cvref_t<decltype(record.*m.member)>>::read(r, record.*m.member); });

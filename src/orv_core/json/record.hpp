@@ -13,6 +13,7 @@ enum class Presence : std::uint8_t {
     Required,   // missing: "missing field"; short array: "invalid length"
     Optional,   // missing or null: none (the field reader sees null and takes it)
     Defaulted,  // missing: keeps the value the target was made with
+    Omissible,  // read as Optional; a record's writer leaves the key out when it holds none
 };
 
 struct Field {

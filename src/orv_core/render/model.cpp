@@ -91,11 +91,12 @@ Result<void> validate_records(std::span<const std::uint8_t> records, std::uint32
         const Record rec = record_at(records, k);
         if (rec.kind > kLastKind) return Error{format("Vertex pair {}: unsupported opcode {:#x}.", k, rec.kind)};
         const KindRule rule = kKindRules[rec.kind];
-        const Error bad{format("Vertex pair {}: external/out-of-range vertex reference.", k)};
+        // Made only when a record is refused: validation runs for every live vertex set.
+        const auto bad = [k] { return Error{format("Vertex pair {}: external/out-of-range vertex reference.", k)}; };
         const std::pair<Ref, std::uint8_t> named[] = {
             {kP, rec.p}, {kQ, rec.q}, {kR, rec.r}, {kQ2, plus2(rec.q)}, {kR2, plus2(rec.r)}};
         for (auto [ref, b] : named) {
-            if ((rule.refs & ref) && !(rule.local_only ? local(b) : local_or_parent(b))) return bad;
+            if ((rule.refs & ref) && !(rule.local_only ? local(b) : local_or_parent(b))) return bad();
         }
         if (rec.kind == 23 || rec.kind == 24) {
             // The curve of vertex P: its own references, taken for P's side of the pair.
@@ -104,7 +105,7 @@ Result<void> validate_records(std::span<const std::uint8_t> records, std::uint32
             const bool line = curve.kind == 19 || curve.kind == 20;
             const std::uint8_t refs[] = {curve.q, curve.r, plus2(curve.r), plus2(curve.q)};
             for (std::size_t i = 0; i < (line ? 2u : 4u); ++i) {
-                if (!local(refs[i] ^ side)) return bad;
+                if (!local(refs[i] ^ side)) return bad();
             }
         }
     }

@@ -155,7 +155,7 @@ void PhysList::initialise(const galaxy::Tables& galaxy, const Models& models, st
     record[337] = 0;
     record[37] = 0;
     record[292] = 0;
-    record[332] = static_cast<std::uint8_t>(((info->flags >> 4) & 7) | (info->surface ? 0x80 : 0));
+    record[332] = info->class_byte();
     record[136] = 0xFF;
     if (!info->stats) return;
 

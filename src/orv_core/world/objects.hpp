@@ -64,6 +64,9 @@ struct ModelInfo {
     // The two radii: each mantissa scaled by 2^(e - 15), e the low 16 bits of
     // scale_a + scale_b + 7 as a signed number, with the DOS engine's pair shift.
     std::array<std::int64_t, 2> radii() const;
+    // The class byte of the model's object records and frame-table entries: the flag
+    // byte's bits 4..6 in bits 0..2, bit 7 set for a model tested against its surface.
+    std::uint8_t class_byte() const { return static_cast<std::uint8_t>(((flags >> 4) & 7) | (surface ? 0x80 : 0)); }
 
     friend bool operator==(const ModelInfo&, const ModelInfo&) = default;
 };

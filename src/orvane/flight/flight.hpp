@@ -1,12 +1,46 @@
-// The player's saved record. Only the fields that the frame composer reads stand here
-// yet (the mode, the ship model and the death record); the rest of the record, its save
-// form and its checks come with the player ship.
+// The player's whole saved record: where the ship is and how it moves (in the prototype
+// flight model's units, or copied back from the DOS-engine flight state), the cash, the
+// cargo hold, the ship model, shields and hull, fitted equipment, weapons state, damage
+// and death state, missions, mining machines, the mission-script runtime and the words
+// that resume the DOS-engine flight exactly. The main loop owns one record for the whole
+// game; the save file writes it as one JSON object and reads it back, after which
+// `validate` must accept it before the game uses it.
+//
+// Also here (prototype.cpp): the prototype flight model, a small flight model of the
+// record's own with one station at the origin of a flat space, a ship that turns by yaw
+// and pitch and accelerates along its nose, launch and docking, and a one-commodity trade.
+//
+// Units: a position unit is 9,700 DOS-engine position units, the prototype station sits at
+// the origin; angles are radians; credits are tenths of a credit; seconds are game seconds.
 #pragma once
 
+#include "orv_core/base/result.hpp"
+#include "orv_core/missions/missions.hpp"
+#include "orv_core/script/run.hpp"
+#include "orv_core/world/equipment.hpp"
+#include "orv_core/world/mining.hpp"
+#include "orv_core/world/random_state.hpp"
+#include "orvane/combat/combat.hpp"
+#include "orvane/damage/damage.hpp"
 #include "orvane/death/death.hpp"
+#include "orvane/original_flight/resume_state.hpp"
+#include "orvane/scripts/action.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv_core::json {
+class Reader;
+class Writer;
+}  // namespace orv_core::json
+namespace orvane::input {
+struct FlightDemand;
+}
 
 namespace orvane::flight {
 
@@ -15,10 +49,86 @@ enum class Mode : std::uint8_t {
     Flight = 1,
 };
 
+// "Docked", "Flight": the JSON form and the debug text.
+std::span<const std::string_view> mode_names();
+
+using Vec3 = std::array<double, 3>;
+using Axes = std::array<Vec3, 3>;  // rows: side, up, forward
+
+// The random words every record starts from, loaded ones included.
+inline constexpr orv_core::RandomState kStartRandom{0x2545F491u, 0x9E3779B9u};
+
+// The missions book of a new record: the empty state, next mission id 1.
+orv_core::missions::State new_missions();
+
 struct Flight {
     Mode mode = Mode::Docked;
-    std::uint32_t ship = 20;  // the DOS game's ship model number of the player's ship, 14..71
+    std::optional<std::int32_t> set_speed;     // of the DOS-engine flight
+    Vec3 position{0, 0, -60};
+    Vec3 velocity{};                           // units per second
+    double yaw = 0;                            // 0 <= yaw < 2 pi
+    double pitch = 0;                          // -1.4 ..= 1.4
+    std::uint32_t credits = 1000;              // tenths; at most 1,000,000,000
+    std::uint32_t cargo = 0;                   // prototype trade: food carried, 0..10
+    std::uint32_t stock = 50;                  // prototype trade: the station's food, 0..1000
+    std::uint64_t ticks = 0;                   // prototype steps and DOS-engine write-backs
+    bool docking_requested = false;
+    std::uint32_t ship = 20;                   // the DOS game's ship model number, 14..71
+    double thrust = 0;                         // throttle, -1..1
+    std::optional<Axes> axes;                  // written by the DOS-engine flight
+    bool system_flight = false;                // DOS-engine flight state, not prototype state
+    std::vector<std::uint16_t> hold;           // units per commodity slot: none or 38 slots
+    std::uint16_t gear = 0;                    // landing-gear word of the DOS-engine flight
+    combat::Combat combat;
+    std::array<std::uint16_t, 2> shields{};    // current, maximum
+    std::array<std::uint16_t, 2> hull{};       // current, maximum
+    orv_core::equipment::Loadout loadout;
+    std::array<std::uint32_t, 2> service_days{};
+    damage::Damage damage;
+    std::optional<std::uint32_t> last_service_day;
+    double scoop_cooldown = 0;                 // seconds of 49,700 game-clock units, 0..3.000603621730382
+    std::uint32_t hull_heat = 0;
+    std::uint32_t hull_display = 0;            // seconds left to show the hull strength
     std::optional<death::Death> death;
+    orv_core::missions::State missions = new_missions();
+    std::vector<orv_core::mining::Machine> mining;
+    std::optional<orv_core::script::run::Scripts> scripts;
+    std::int32_t script_seed = 0;
+    std::optional<std::string> script_name;
+    std::optional<original_flight::ResumeState> resume;
+
+    // Never saved; a loaded record has these values.
+    std::vector<scripts::Action> script_actions;
+    orv_core::RandomState random = kStartRandom;
+
+    // Success, or "save contains out-of-range prototype state", "save was made after the
+    // ship's destruction" or "save has inconsistent docked state".
+    orv_core::Result<void> validate() const;
+
+    // JSON form: one object of the 34 saved keys in declaration order; an absent `axes` or
+    // `resume` leaves its key out, other absent values are written as null. Reading refuses
+    // an unknown key; ten keys are required (`mode`, `position`, `velocity`, `yaw`, `pitch`,
+    // `credits`, `cargo`, `stock`, `ticks`, `docking_requested`), the others take the
+    // default record's values when missing.
+    void write_json(orv_core::json::Writer& out) const;
+    static orv_core::Result<Flight> read_json(orv_core::json::Reader& in);
+
+    // --- the prototype flight model (prototype.cpp) ---
+
+    // The default record in free flight at (0, 0, -1500).
+    static Flight free_flight();
+    // One 0.02 s step with the frame's controls: a message of the end-of-step rules, or
+    // "Invalid flight control input." with the record unchanged.
+    orv_core::Result<std::optional<std::string_view>> step(const input::FlightDemand& controls);
+    // The end-of-step rules (boundary, docking, unsafe approach); called by `step` only.
+    std::optional<std::string_view> finish_step();
+    double speed() const;
+    orv_core::Result<std::string_view> launch();
+    orv_core::Result<std::string_view> request_docking();
+    orv_core::Result<std::string_view> buy();
+    orv_core::Result<std::string_view> sell();
+
+    friend bool operator==(const Flight&, const Flight&) = default;
 };
 
 }  // namespace orvane::flight

@@ -4,6 +4,8 @@
 // into the output frame.
 #include "orvane/screen/screen.hpp"
 
+#include "orvane/model_viewer/model_viewer.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -110,6 +112,44 @@ void Screen::draw_gauges() {
 
 void Screen::copy_cabin() { std::copy_n(cabins[cabin].begin(), kViewWords, rgb.begin()); }
 
+bool Screen::map_scene_open() const { return system_map || route_map || map_scene; }
+
+// The system map, then the route map, then the planet page scene: the first present is
+// taken and drawn as a whole frame with its own expansion (true). A planet page scene
+// needs the model front; without one it is dropped undrawn and the frame goes on.
+bool Screen::draw_map_scenes(model_viewer::ModelViewer* model_front) {
+    if (system_map) {
+        const SystemMapScene map = std::move(*system_map);
+        system_map.reset();
+        draw_system_map(map, model_front);
+        return true;
+    }
+    if (route_map) {
+        const EnhancedGalaxy map = std::move(*route_map);
+        route_map.reset();
+        draw_route_map(map);
+        return true;
+    }
+    if (map_scene) {
+        const MapScene scene = std::move(*map_scene);
+        map_scene.reset();
+        if (!model_front) return false;
+        draw_planet_scene(scene, *model_front);
+        return true;
+    }
+    return false;
+}
+
+// The status pages present, in their fixed order, each over the one before.
+void Screen::draw_status_pages() {
+    if (equipment) draw_equipment(*equipment);
+    if (profile) draw_profile(*profile);
+    if (cargo_rows) draw_cargo(*cargo_rows);
+    if (roster_rows) draw_roster(*roster_rows);
+    if (contract_rows) draw_contracts(*contract_rows);
+    if (mining_rows) draw_mining(*mining_rows);
+}
+
 // The first page state present: the journal issue (which drops the docked page too), the
 // docked page (docked: with the ship information page after it), the market.
 void Screen::draw_docked_pages(bool with_ship_view, model_viewer::ModelViewer* model_front) {
@@ -134,29 +174,32 @@ void Screen::draw_docked_pages(bool with_ship_view, model_viewer::ModelViewer* m
 
 // ---- Work of other subsystems, called here once it is built -----------------------------
 
-// The model front's colour and surface settings for the frame.
-void Screen::prepare_model_front(model_viewer::ModelViewer*, std::uint32_t) const {}
-
-// The mounting count of the ship's statistics in the model front.
-std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelViewer*, std::uint32_t) const {
-    return std::nullopt;
+// The model front's colour and surface settings for the frame: the background colour of
+// the 3D view as 12 bits (the high nibble of each channel) and the surface word, never
+// below 0.
+void Screen::prepare_model_front(model_viewer::ModelViewer* model_front, std::uint32_t space) const {
+    if (model_front == nullptr) return;
+    model_front->always_colour =
+        static_cast<std::uint16_t>((space >> 20 & 0xF) << 8 | (space >> 12 & 0xF) << 4 | (space >> 4 & 0xF));
+    model_front->surface_word = static_cast<std::uint32_t>(std::max(surface_word, 0));
 }
 
-// Whether a system map, route map or planet page scene is set.
-bool Screen::map_scene_open() const { return false; }
-
-// The system map, route map and planet page scenes, which end the frame when drawn.
-bool Screen::draw_map_scenes(model_viewer::ModelViewer*) { return false; }
+// The gun mountings of the ship's statistics in the model front.
+std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelViewer* model_front,
+                                                   std::uint32_t ship) const {
+    if (model_front == nullptr || ship >= model_front->ship_stats.size()) return std::nullopt;
+    const auto& stats = model_front->ship_stats[ship];
+    if (!stats) return std::nullopt;
+    return stats->gun_mountings;
+}
 
 void Screen::draw_hyperspace_streaks() {}
-void Screen::draw_transit(model_viewer::ModelViewer&, std::uint16_t) {}
 void Screen::draw_flight_view(const flight::Flight&, const ViewRecord&, model_viewer::ModelViewer*) {}
-void Screen::draw_ship_panel(model_viewer::ModelViewer*) {}
-void Screen::draw_status_pages() {}
 void Screen::draw_issue(const IssueView&) {}
 void Screen::draw_dock(const station::DockView&) {}
 void Screen::draw_market() {}
 void Screen::draw_ship_view(const ShipViewFrame&, model_viewer::ModelViewer*) {}
+void Screen::draw_map_page(const map_pages::Page&) {}
 void Screen::draw_jump_countdown(std::string_view, double) {}
 
 }  // namespace orvane::screen

@@ -65,11 +65,6 @@ struct DotRow {
 };
 constexpr DotRow kDot[] = {{0, 1, 2}, {1, 0, 3}, {2, 0, 3}, {3, 1, 2}};
 
-// A place held in 32 bits; one beyond them lies off the frame either way.
-std::int32_t clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 void Screen::fill_rect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint8_t colour) {
@@ -177,7 +172,7 @@ void Screen::draw_pref_rows(std::span<const prefs::Row> rows, std::span<const pr
     for (const prefs::Caption& caption : captions)
         if (caption.x >= 0 && caption.y >= 0) shadowed_text(caption.x, caption.y, font_bytes(caption.text), caption.colour);
     if (cursor && *cursor < rows.size())
-        prefs_bullet(clamp32(std::int64_t{rows[*cursor].x} - 9), clamp32(std::int64_t{rows[*cursor].y} + 2));
+        prefs_bullet(clamp_i32(std::int64_t{rows[*cursor].x} - 9), clamp_i32(std::int64_t{rows[*cursor].y} + 2));
     recompose();
 }
 

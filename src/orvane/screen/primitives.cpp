@@ -2,6 +2,7 @@
 // and the circle outline, drawn straight into the RGB frame.
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/lines.hpp"
 #include "orv_core/base/text.hpp"
 #include "orv_core/render/model_dot.hpp"
 #include "orv_core/fixed/wrapping.hpp"
@@ -30,32 +31,6 @@ std::int64_t saturate(double v) {
 
 void put_view(std::span<std::uint32_t> rgb, std::int64_t x, std::int64_t y, std::uint32_t value) {
     if (x >= 0 && x < kWidth && y >= 0 && y <= kLastViewRow) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
-}
-
-// The edge a -> b as a line of points, both ends included, at most 4,096 points. The DOS
-// engine's 32-bit words wrap, so far-apart end points give a wrapped (but defined) line.
-void outline(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value) {
-    using fx::wrapping_add;
-    using fx::wrapping_sub;
-    const std::int32_t dx = fx::wrapping_abs(wrapping_sub(b.x, a.x));
-    const std::int32_t dy = fx::wrapping_abs(wrapping_sub(b.y, a.y));
-    const std::int32_t sx = a.x < b.x ? 1 : -1;
-    const std::int32_t sy = a.y < b.y ? 1 : -1;
-    std::int32_t err = wrapping_sub(dx, dy);
-    std::int32_t x = a.x, y = a.y;
-    for (std::int32_t n = 0; n < kMaxLinePoints; ++n) {
-        put_view(rgb, x, y, value);
-        if (x == b.x && y == b.y) break;
-        const std::int32_t e2 = wrapping_add(err, err);
-        if (e2 >= fx::wrapping_neg(dy)) {
-            err = wrapping_sub(err, dy);
-            x = wrapping_add(x, sx);
-        }
-        if (e2 <= dx) {
-            err = wrapping_add(err, dx);
-            y = wrapping_add(y, sy);
-        }
-    }
 }
 
 }  // namespace
@@ -147,7 +122,7 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
             for (std::int64_t x = first; x <= last; ++x) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
         }
     }
-    for (std::size_t i = 0; i < n; ++i) outline(rgb, vertices[i], vertices[(i + 1) % n], value);
+    for (std::size_t i = 0; i < n; ++i) line_value(rgb, vertices[i], vertices[(i + 1) % n], value);
 }
 
 void Screen::circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour) {
@@ -159,6 +134,67 @@ void Screen::circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std
         const std::int64_t end = std::min<std::int64_t>(std::int64_t{span.x} + span.width, kWidth);
         for (std::int64_t x = first; x < end; ++x) rgb[static_cast<std::size_t>(span.row * kWidth + x)] = value;
     }
+}
+
+// The DOS engine's 32-bit words wrap, so far-apart end points give a wrapped (but defined)
+// line.
+void Screen::line_value(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value) {
+    using fx::wrapping_add;
+    using fx::wrapping_sub;
+    const std::int32_t dx = fx::wrapping_abs(wrapping_sub(b.x, a.x));
+    const std::int32_t dy = fx::wrapping_abs(wrapping_sub(b.y, a.y));
+    const std::int32_t sx = a.x < b.x ? 1 : -1;
+    const std::int32_t sy = a.y < b.y ? 1 : -1;
+    std::int32_t err = wrapping_sub(dx, dy);
+    std::int32_t x = a.x, y = a.y;
+    for (std::int32_t n = 0; n < kMaxLinePoints; ++n) {
+        put_view(rgb, x, y, value);
+        if (x == b.x && y == b.y) break;
+        const std::int32_t e2 = wrapping_add(err, err);
+        if (e2 >= fx::wrapping_neg(dy)) {
+            err = wrapping_sub(err, dy);
+            x = wrapping_add(x, sx);
+        }
+        if (e2 <= dx) {
+            err = wrapping_add(err, dx);
+            y = wrapping_add(y, sy);
+        }
+    }
+}
+
+void Screen::disc_value(std::span<std::uint32_t> rgb, std::int32_t cx, std::int32_t cy, std::int32_t r,
+                        std::uint32_t value) {
+    if (r < 0) return;
+    const std::int64_t r64 = r;
+    const std::int64_t limit = r64 * r64 + r64 / 2;
+    // Only the rows and columns of the disc that lie in the view are visited.
+    const std::int64_t dy_first = std::max<std::int64_t>(-r64, -std::int64_t{cy});
+    const std::int64_t dy_last = std::min<std::int64_t>(r64, kLastViewRow - std::int64_t{cy});
+    const std::int64_t dx_first = std::max<std::int64_t>(-r64, -std::int64_t{cx});
+    const std::int64_t dx_last = std::min<std::int64_t>(r64, kWidth - 1 - std::int64_t{cx});
+    for (std::int64_t dy = dy_first; dy <= dy_last; ++dy)
+        for (std::int64_t dx = dx_first; dx <= dx_last; ++dx)
+            if (dx * dx + dy * dy <= limit) put_view(rgb, cx + dx, cy + dy, value);
+}
+
+std::uint64_t Screen::measure(std::string_view text) const {
+    return text_width(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::vector<std::string> Screen::wrap_words(std::string_view text, std::uint64_t limit) const {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string_view word : orv_core::lines::fields(text, ' ')) {
+        std::string candidate = line.empty() ? std::string(word) : line + ' ' + std::string(word);
+        if (line.empty() || measure(candidate) <= limit) {
+            line = std::move(candidate);
+        } else {
+            lines.push_back(std::move(line));
+            line = std::string(word);
+        }
+    }
+    lines.push_back(std::move(line));
+    return lines;
 }
 
 }  // namespace orvane::screen

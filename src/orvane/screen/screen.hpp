@@ -26,12 +26,18 @@
 #include "orvane/indexed/font.hpp"
 #include "orvane/indexed/image.hpp"
 #include "orvane/intro_text/intro_text.hpp"
+#include "orvane/map_pages/page.hpp"
 #include "orvane/messages/messages.hpp"
+#include "orvane/model_viewer/shape.hpp"
 #include "orvane/prefs/prefs.hpp"
 #include "orvane/scanner/scanner.hpp"
+#include "orvane/screen/map_scenes.hpp"
+#include "orvane/screen/status_pages.hpp"
 #include "orvane/station/dock_view.hpp"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,6 +48,7 @@
 
 namespace orvane::model_viewer {
 class ModelViewer;
+struct Frame;
 }
 
 namespace orvane::screen {
@@ -70,13 +77,6 @@ struct IssueView {};
 struct ShipViewFrame {};
 struct MarketView {};
 
-// The status view's ship scene. Only its kind stands here yet: 2 when the status view is
-// closed (no panel), 1 or 0 for a panel with or without captions.
-struct ShipPanel {
-    std::uint8_t kind = 2;
-    bool present() const { return kind != 2; }
-};
-
 // The station lift scene. Only `lift_full` stands here yet: when it is clear, the lift
 // draws over the previous frame's 3D view and the outside world is not drawn.
 struct Lift {
@@ -104,11 +104,6 @@ struct ViewRecord {
     std::uint8_t camera_flag = 0;   // overwritten with Screen::camera_flag before anything reads it
 };
 
-struct Point {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-
 // A row of a picker's list page: its text and whether it is the chosen one.
 struct ListRow {
     std::string text;
@@ -130,6 +125,17 @@ orv_core::Result<Cabin> decode_cabin(std::span<const std::uint8_t> png);
 // The indexed bitmap `id` when its manifest record is of the indexed-bitmap kind, its
 // payload is present and the picture is bounded in the low palette; otherwise nothing.
 std::optional<indexed::IndexedImage> indexed_bitmap(const orv_content::AssetLookup& cache, std::string_view id);
+
+// A position worked out in 64 bits, brought back into the drawers' 32-bit range; any
+// position clamped this way lies far outside the frame.
+constexpr std::int32_t clamp_i32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
+}
+
+// An error or parts message of the model viewer's screen as shown: font bytes, ASCII lower
+// case in capitals, at most its first 60 characters.
+std::vector<std::uint8_t> viewer_message(std::string_view text);
 
 // When the arrival countdown shows during a hyperspace jump of `total` seconds: half the
 // total, at most 2.2 s; 0 for a negative or non-finite total.
@@ -182,6 +188,51 @@ public:
     static void fill_value(std::span<std::uint32_t> rgb, std::span<const Point> vertices, std::uint32_t value);
     // A circle outline in rows 0..157.
     void circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter, std::uint8_t colour);
+    // A line from a to b, both ends included, at most 4,096 points; points outside the 3D
+    // view (columns 0..319, rows 0..157) are skipped.
+    static void line_value(std::span<std::uint32_t> rgb, Point a, Point b, std::uint32_t value);
+    // The filled disc dx² + dy² <= r² + r / 2 around (cx, cy), in the 3D view; nothing
+    // for r < 0, one pixel for r = 0.
+    static void disc_value(std::span<std::uint32_t> rgb, std::int32_t cx, std::int32_t cy, std::int32_t r,
+                           std::uint32_t value);
+
+    // ---- Helpers of the scenes and pages ----
+    // The width of a text's own bytes (not of its converted font bytes): 0 when one of them
+    // has no glyph, which is every control character and every character outside ASCII.
+    std::uint64_t measure(std::string_view text) const;
+    // The words of a text (split at every single space; two spaces give an empty word)
+    // packed into lines: a word joins the line when the joined text measures at most
+    // `limit` pixels, or when the line is empty, so a word wider than the limit stands on a
+    // line of its own. The last line is returned even when it is empty.
+    std::vector<std::string> wrap_words(std::string_view text, std::uint64_t limit) const;
+
+    // ---- Status pages, each drawn over the ship panel; none changes its record ----
+    void draw_equipment(const EquipmentStatus& page);
+    // The commander profile page, with `allegiance` naming the criminal record.
+    void draw_profile(const orv_core::status::Profile& profile);
+    // The labelled row of the profile page: the label shadowed in colour 15 at (x, y), the
+    // value shadowed in colour 15 at the larger of x + the label's width and `column`.
+    void profile_row(std::int32_t x, std::int32_t y, std::string_view label, std::int32_t column,
+                     std::string_view value);
+    void draw_cargo(std::span<const std::pair<std::string, std::uint16_t>> rows);
+    void draw_roster(std::span<const RosterRow> rows);
+    void draw_contracts(std::span<const ContractRow> rows);
+    void draw_mining(std::span<const MiningRow> rows);
+
+    // ---- The model front's shapes and the developer model viewer ----
+    // Paints shapes in their order into `rgb`, later ones over earlier ones; `height` is the
+    // row count some shapes may reach (the renderer's view height, 158 or 200). Textured
+    // shapes take their textures from the viewer's texture set.
+    void draw_shapes_in(const model_viewer::ModelViewer& viewer, std::span<const model_viewer::Shape> shapes,
+                        std::int32_t height);
+    // One rendered model frame: painted at once over the renderer's view height, or, while
+    // `object_queue` is present, appended to it shape by shape with its depth key (a shape
+    // past the end of the keys takes the key before it, the first 0xFFFFFFFF). The caller
+    // keeps the frame.
+    void draw_frame(const model_viewer::ModelViewer& viewer, const model_viewer::Frame& frame);
+    // The developer model viewer's screen: the selected model, its summary and messages,
+    // the status and key help lines, expanded into `output`.
+    void draw_model_viewer(model_viewer::ModelViewer& viewer);
 
     // ---- The intro (intro.cpp) ----
     // One whole intro frame at intro time t into `rgb` and `output`: the scene of the time
@@ -224,6 +275,7 @@ public:
     void draw_dock(const station::DockView& dock);
     void draw_market();
     void draw_ship_view(const ShipViewFrame& frame, model_viewer::ModelViewer* model_front);
+    void draw_map_page(const map_pages::Page& page);
     void draw_jump_countdown(std::string_view caption, double seconds);
 
     // ---- Frames and drawing resources ----
@@ -262,8 +314,16 @@ public:
     std::optional<station::DockView> dock;      // taken
     std::optional<ShipViewFrame> ship_view;     // taken
     std::optional<MarketView> market;
+    std::optional<SystemMapScene> system_map;   // taken
+    std::optional<EnhancedGalaxy> route_map;    // taken
+    std::optional<MapScene> map_scene;          // taken
+    std::optional<EquipmentStatus> equipment;
     std::optional<orv_core::status::Profile> profile;
-    std::vector<std::pair<std::string, std::uint16_t>> cargo_rows;  // (name, tonnes)
+    std::uint32_t allegiance = 0;  // the current system's allegiance, for the profile's criminal record
+    std::optional<std::vector<std::pair<std::string, std::uint16_t>>> cargo_rows;  // (name, tonnes)
+    std::optional<std::vector<RosterRow>> roster_rows;
+    std::optional<std::vector<ContractRow>> contract_rows;
+    std::optional<std::vector<MiningRow>> mining_rows;
     std::optional<Tracker> tracker;             // taken
     ShipPanel ship_panel;
 
@@ -275,6 +335,9 @@ public:
     std::optional<TickCache> tick_cache;
     std::uint64_t seed = 0x456789ab12345678;
     std::optional<std::vector<std::uint32_t>> saved_view;  // 50,560 words of the last flight view
+    // Shapes of the world pass waiting to be painted far first, with their depth keys;
+    // while present, draw_frame queues instead of painting.
+    std::optional<std::vector<std::pair<std::uint32_t, model_viewer::Shape>>> object_queue;
     bool hyperspace = false;                    // taken
     double hyperspace_elapsed = 0;
     double hyperspace_total = 0;
@@ -323,10 +386,16 @@ private:
     std::optional<std::uint8_t> ship_mountings(const model_viewer::ModelViewer* model_front, std::uint32_t ship) const;
     bool map_scene_open() const;
     bool draw_map_scenes(model_viewer::ModelViewer* model_front);
+    void draw_planet_scene(const MapScene& scene, model_viewer::ModelViewer& model_front);
+    void draw_planet_body(const MapScene& scene, model_viewer::ModelViewer& model_front);
+    void draw_route_map(const EnhancedGalaxy& map);
+    void draw_system_map(const SystemMapScene& map, model_viewer::ModelViewer* model_front);
+    bool draw_body_dot(const SystemMapBody& body, model_viewer::ModelViewer* model_front);
     void draw_hyperspace_streaks();
     void draw_transit(model_viewer::ModelViewer& model_front, std::uint16_t frame);
     void draw_flight_view(const flight::Flight& player, const ViewRecord& view, model_viewer::ModelViewer* model_front);
     void draw_ship_panel(model_viewer::ModelViewer* model_front);
+    void draw_panel_model(model_viewer::ModelViewer* model_front);
     void draw_status_pages();
 
     // The intro's model scene on its background (intro.cpp).
@@ -334,7 +403,11 @@ private:
                                             std::uint32_t t);
     // The pages' common parts (pref_pages.cpp).
     void page_base();
+    // A text drawn shadowed: at (x + 1, y + 1) in colour 0, then at (x, y) in `colour`.
     void shadowed_text(std::int64_t x, std::int64_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour);
+    void shadowed_text(std::int64_t x, std::int64_t y, std::string_view text, std::uint8_t colour) {
+        shadowed_text(x, y, font_bytes(text), colour);
+    }
     void fill_rect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint8_t colour);
     // The low palette as the 256-entry table of the RGB blits; entries 128..255 are black.
     std::array<std::uint32_t, 256> blit_table() const;

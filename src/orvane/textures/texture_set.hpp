@@ -1,9 +1,12 @@
 // The model textures and colour tables: the 347 texture bitmaps (96 primary, 251
-// secondary), the raw fixed colour map and low palette, and the runtime palette that the
-// model front and the flight view share while drawing. Made once for the run; whatever is
-// missing stays absent and colours are still answered.
+// secondary), the texture descriptor table, the raw fixed colour map and low palette, and
+// the runtime palette that the model front and the flight view share while drawing. Made
+// once for the run; whatever is missing stays absent and colours are still answered.
 #pragma once
 
+#include "orv_content/cache/archive.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/render/model_texture.hpp"
 #include "orvane/palette/runtime_palette.hpp"
 
 #include <cstdint>
@@ -86,7 +89,15 @@ public:
     // runtime palette is made, its fixed map taken only when it is 4,096 bytes and its low
     // palette only when it is 384; with either missing there is none.
     TextureSet(std::vector<std::optional<Bitmap>> bitmaps, std::optional<std::vector<std::uint8_t>> fixed_map,
-               std::optional<std::vector<std::uint8_t>> low_palette);
+               std::optional<std::vector<std::uint8_t>> low_palette,
+               std::optional<orv_core::model_texture::Descriptors> descriptors = std::nullopt);
+
+    // From the content cache: the bitmaps `bitmap_id` names (an indexed bitmap or a texture
+    // block with its payload; anything else absent), `base:texture/descriptors` when it
+    // decodes, and the payloads of `base:palette/fixed-map` and `base:palette/low`. Never
+    // fails.
+    static TextureSet from_cache(const orv_content::AssetLookup& cache);
+    static TextureSet from_cache(const orv_content::VerifiedCache& cache);
 
     // The asset id of a bitmap position: "base:bitmap/primary/{:03}" for 0..95 and
     // "base:bitmap/secondary/{:03}" with the position minus 96 for 96..346.
@@ -95,6 +106,8 @@ public:
     const std::optional<Bitmap>& bitmap(std::size_t position) const { return bitmaps_.at(position); }
     const std::optional<std::vector<std::uint8_t>>& fixed_map() const { return fixed_map_; }
     const std::optional<std::vector<std::uint8_t>>& low_palette() const { return low_palette_; }
+    // The texture descriptor table, when the cache holds one that decodes.
+    const std::optional<orv_core::model_texture::Descriptors>& descriptors() const { return descriptors_; }
     // The shared runtime palette; null when the set has none.
     const std::shared_ptr<PaletteCell>& palette() const { return palette_; }
 
@@ -107,6 +120,7 @@ private:
     std::vector<std::optional<Bitmap>> bitmaps_;
     std::optional<std::vector<std::uint8_t>> fixed_map_;
     std::optional<std::vector<std::uint8_t>> low_palette_;
+    std::optional<orv_core::model_texture::Descriptors> descriptors_;
     std::shared_ptr<PaletteCell> palette_;
 };
 

@@ -1,5 +1,6 @@
 #include "orvane/screen/screen.hpp"
 
+#include "support/player/records.hpp"
 #include "support/screen/screen_assets.hpp"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ Screen make_screen() {
 }
 
 flight::Flight docked() { return flight::Flight{}; }
-flight::Flight in_flight() { return flight::Flight{flight::Mode::Flight, 20, std::nullopt}; }
+flight::Flight in_flight() { return orv_test::player::in_flight(); }
 
 std::uint32_t rgb_at(const Screen& s, int x, int y) { return s.rgb[static_cast<std::size_t>(y * 320 + x)]; }
 
@@ -195,8 +196,8 @@ TEST(ScreenComposer, MessageLinesAndDeath) {
         bool lines;
         bool black_console;
     };
-    const flight::Flight exploding{flight::Mode::Flight, 20, death::Death{death::DeathPhase::Exploding}};
-    const flight::Flight over{flight::Mode::Flight, 20, death::Death{death::DeathPhase::GameOver}};
+    const flight::Flight exploding = orv_test::player::dying(death::DeathPhase::Exploding);
+    const flight::Flight over = orv_test::player::dying(death::DeathPhase::GameOver);
     const Case cases[] = {
         {"in flight", in_flight(), false, true, false},
         {"exploding", exploding, false, false, true},

@@ -1,5 +1,9 @@
 #include "orvane/textures/texture_set.hpp"
 
+#include "support/model_viewer/front_assets.hpp"
+#include "support/render/payloads.hpp"
+#include "support/screen/screen_assets.hpp"
+
 #include <gtest/gtest.h>
 
 namespace orvane::textures {
@@ -72,6 +76,41 @@ TEST(TextureSet, FixedMapBeyondItsTableFallsBackToNibbles) {
 TEST(TextureSet, EitherPaletteTableMissingMeansNoRuntimePalette) {
     EXPECT_EQ(TextureSet({}, std::vector<std::uint8_t>(4096), std::nullopt).palette(), nullptr);
     EXPECT_EQ(TextureSet({}, std::nullopt, std::vector<std::uint8_t>(384)).palette(), nullptr);
+}
+
+TEST(TextureSet, FromTheCache) {
+    namespace fx = orv_test::model_viewer;
+    orv_content::Asset block{"base:bitmap/primary/094", "bitmaps/primary/094.tex", std::vector<std::uint8_t>(32768, 4),
+                             orv_content::AssetKind::TextureBlock{"primary", 94, 64, 0}};
+    orv_content::Asset font = orv_test::screen::font_asset(4);
+    font.id = "base:bitmap/primary/010";  // a bitmap id of another kind: absent
+    std::vector<orv_content::Asset> assets = {
+        fx::texture_asset(3, 2, {1, 2, 3, 4}, true), fx::texture_asset(100, 4, {5, 6, 7, 8}, false),
+        fx::texture_asset(101, 4, {5, 6, 7, 8}, false), block, font,
+        fx::texture_descriptors_asset(orv_test::render::descriptor_table_bytes()),
+        fx::fixed_map_asset(std::vector<std::uint8_t>(4096, 0)), fx::low_palette_asset(std::vector<std::uint8_t>(384, 1))};
+    orv_test::screen::AssetTable table(assets);
+    table.drop_payload("base:bitmap/secondary/005");  // a record without its payload: absent
+    const TextureSet set = TextureSet::from_cache(table);
+    EXPECT_EQ(set.bitmap(3), (Bitmap{{1, 2, 3, 4}, 2, true}));
+    EXPECT_EQ(set.bitmap(100), (Bitmap{{5, 6, 7, 8}, 4, false}));
+    EXPECT_EQ(set.bitmap(94)->width, 64u);
+    EXPECT_EQ(set.bitmap(94)->pixels.size(), 32768u);
+    EXPECT_FALSE(set.bitmap(10).has_value());
+    EXPECT_FALSE(set.bitmap(101).has_value());
+    ASSERT_TRUE(set.descriptors().has_value());
+    EXPECT_EQ(set.descriptors()->records.size(), 148u);
+    EXPECT_NE(set.palette(), nullptr);
+
+    // A descriptor table that does not decode is absent; without the low palette there is
+    // no runtime palette; nothing fails.
+    orv_test::screen::AssetTable broken(assets);
+    broken.set_payload("base:texture/descriptors", std::vector<std::uint8_t>(4439));
+    broken.remove("base:palette/low");
+    const TextureSet partial = TextureSet::from_cache(broken);
+    EXPECT_FALSE(partial.descriptors().has_value());
+    EXPECT_EQ(partial.palette(), nullptr);
+    EXPECT_TRUE(partial.fixed_map().has_value());
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ Bytes font_bytes(std::uint8_t advance) {
     return f;
 }
 
+Bytes coded_font_bytes(std::uint8_t advance) {
+    Bytes f;
+    for (std::uint32_t g = 0; g < 116; ++g) {
+        f.push_back(0xE0);
+        for (std::uint32_t r = 1; r <= 7; ++r) f.push_back(static_cast<std::uint8_t>(g >> (r - 1) & 1 ? 0xA0 : 0x80));
+        f.push_back(0xE0);
+        f.push_back(advance);
+    }
+    return f;
+}
+
 Bytes cabin_png(std::uint32_t n) {
     Bytes pixels;
     for (std::uint32_t y = 0; y < kCabinHeight; ++y)
@@ -132,6 +143,10 @@ Asset font_asset(std::uint8_t advance) {
     return {"base:font/main", "fonts/main.fnt", font_bytes(advance), AssetKind::BitmapFont{32, 116, 9, 0x2000}};
 }
 
+Asset coded_font_asset(std::uint8_t advance) {
+    return {"base:font/main", "fonts/main.fnt", coded_font_bytes(advance), AssetKind::BitmapFont{32, 116, 9, 0x2000}};
+}
+
 Asset intro_credits_asset(const std::vector<std::string>& strings) {
     Bytes payload;
     for (const std::string& s : strings) {
@@ -162,12 +177,26 @@ Asset secondary_asset(std::uint32_t number) {
     return {"base:bitmap/" + name, "bitmaps/" + name + ".idx", pixels, kind};
 }
 
-std::vector<Asset> screen_assets(std::uint8_t advance) {
-    std::vector<Asset> assets = {panel_asset(Bytes(320 * 43, kPanelPixel)), font_asset(advance), palette_asset()};
+namespace {
+Asset primary_square(std::uint32_t index, std::uint8_t pixel) {
+    const std::string name = orv_core::format("primary/{:03}", index);
+    AssetKind::IndexedBitmap kind{"primary", index, 9, 9, 0, 0, false, 0x4000 + index};
+    return {"base:bitmap/" + name, "bitmaps/" + name + ".idx", Bytes(81, pixel), kind};
+}
+
+std::vector<Asset> assets_with(Asset font) {
+    std::vector<Asset> assets = {panel_asset(Bytes(320 * 43, kPanelPixel)), std::move(font), palette_asset()};
     for (std::uint32_t n = 0; n < 6; ++n) assets.push_back(cabin_asset(n, cabin_png(n)));
     for (std::uint32_t number = 96; number < 347; ++number) assets.push_back(secondary_asset(number));
+    for (std::uint32_t i = 0; i < 3; ++i) assets.push_back(primary_square(46 + i, kListIconPixels[i]));
+    assets.push_back(primary_square(49, kBoxPixel));
     return assets;
 }
+}  // namespace
+
+std::vector<Asset> screen_assets(std::uint8_t advance) { return assets_with(font_asset(advance)); }
+
+std::vector<Asset> coded_screen_assets(std::uint8_t advance) { return assets_with(coded_font_asset(advance)); }
 
 orv_content::VerifiedCache verified_cache(std::vector<Asset> assets) {
     auto archive = orv_content::build(content_fixture::provenance(), std::move(assets));

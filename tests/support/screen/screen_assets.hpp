@@ -33,6 +33,11 @@ std::optional<std::uint8_t> colour_index(std::uint32_t word);
 
 // 116 glyphs, each nine rows of `advance` (at most 8) ink columns from the left.
 Bytes font_bytes(std::uint8_t advance);
+// 116 glyphs three columns wide that a test can read back (frame_probe's read_text):
+// rows 0 and 8 are three ink columns; row r of 1..7 inks column 0, and column 2 when bit
+// r - 1 of the glyph's code minus 32 is set. Advance 4 leaves a blank column between
+// glyphs; advance 3 packs them.
+Bytes coded_font_bytes(std::uint8_t advance = 4);
 
 // Cockpit picture n as RGB: pixel (x, y) is red x mod 256, green y, blue 40n + x / 256.
 Bytes cabin_png(std::uint32_t n);
@@ -45,6 +50,11 @@ Bytes palette_cabin_png();
 std::uint32_t palette_cabin_word(std::uint32_t x);
 Bytes rgb_png(std::uint32_t width, std::uint32_t height);
 
+// The list icons (primary 046..048) and the box bitmap (primary 049): 9x9 pictures of
+// one pixel value each.
+inline constexpr std::uint8_t kListIconPixels[3] = {100, 101, 102};
+inline constexpr std::uint8_t kBoxPixel = 110;
+
 // Secondary bitmap number n (96..346): two pixels a row, 64 + n / 128 and n mod 128.
 Bytes secondary_pixels(std::uint32_t number);
 // The number of the secondary bitmap whose top-left pixel is at (x, y) of an indexed frame.
@@ -53,6 +63,7 @@ std::optional<std::uint32_t> number_at(const std::vector<std::uint8_t>& indexed,
 // Assets by id.
 orv_content::Asset panel_asset(const Bytes& pixels, std::uint32_t width = 320, std::uint32_t height = 43);
 orv_content::Asset font_asset(std::uint8_t advance);
+orv_content::Asset coded_font_asset(std::uint8_t advance = 4);
 orv_content::Asset palette_asset();
 orv_content::Asset cabin_asset(std::uint32_t n, const Bytes& png);
 orv_content::Asset secondary_asset(std::uint32_t number);
@@ -62,8 +73,11 @@ orv_content::Asset intro_credits_asset(const std::vector<std::string>& strings);
 // The 256-byte character widths.
 orv_content::Asset char_widths_asset(const Bytes& widths);
 
-// The whole set: panel, font, palette, cabins 0..5, the 251 secondary bitmaps.
+// The whole set: panel, font, palette, cabins 0..5, the 251 secondary bitmaps, the list
+// icons and the box bitmap.
 std::vector<orv_content::Asset> screen_assets(std::uint8_t advance = 4);
+// The same with the coded font.
+std::vector<orv_content::Asset> coded_screen_assets(std::uint8_t advance = 4);
 
 // The assets built and read back as a verified cache; a failure fails the calling test.
 orv_content::VerifiedCache verified_cache(std::vector<orv_content::Asset> assets);
@@ -73,6 +87,7 @@ class AssetTable final : public orv_content::AssetLookup {
 public:
     explicit AssetTable(const std::vector<orv_content::Asset>& assets);
 
+    std::span<const orv_content::CacheFile> records() const override { return records_; }
     const orv_content::CacheFile* record(std::string_view id) const override;
     std::optional<std::span<const std::uint8_t>> payload(std::string_view id) const override;
 

@@ -1,0 +1,38 @@
+// The weapons and drive state of the player's ship, the `combat` section of the player's
+// record: the laser on each mount, the missile pylons, the drive charge, laser heat and
+// refire countdown, the hyperdrive class, the cooling booster and the game-clock units not
+// yet counted as a whole second for the once-a-second ship events. The record and its save
+// form stand here; the laser fire and the ship rules that change it are the flight code's.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace orv_core::json {
+class Reader;
+class Writer;
+}  // namespace orv_core::json
+
+namespace orvane::combat {
+
+struct Combat {
+    std::array<std::uint8_t, 4> lasers{};     // front, rear, top turret, bottom turret; bits 3..6 the laser type
+    std::array<std::uint8_t, 10> missiles{};  // pylons 1..10: 0 empty, else the missile kind byte
+    std::uint32_t energy = 0;                 // drive charge
+    std::uint16_t heat = 0;                   // laser heat
+    std::uint16_t refire = 0;                 // refire countdown in game-clock units
+    std::uint8_t drive = 0;                   // hyperdrive class, 0 when none
+    bool cooling_booster = false;
+    std::uint32_t pending_events = 0;         // game-clock units toward the next whole second
+
+    // JSON form: the eight keys in declaration order. Every key may be absent and reads as
+    // zero; unknown keys are skipped; an array of the values in key order is read too.
+    void write_json(orv_core::json::Writer& out) const;
+    static orv_core::Result<Combat> read_json(orv_core::json::Reader& in);
+
+    friend bool operator==(const Combat&, const Combat&) = default;
+};
+
+}  // namespace orvane::combat

@@ -1,0 +1,71 @@
+#include "orvane/death/death.hpp"
+
+#include "orv_core/json/members.hpp"
+
+namespace orvane::death {
+
+namespace {
+
+constexpr std::string_view kPhaseNames[] = {"Exploding", "GameOver"};
+
+}  // namespace
+
+std::span<const std::string_view> phase_names() { return kPhaseNames; }
+
+}  // namespace orvane::death
+
+namespace orv_core::json {
+
+template <>
+struct Codec<orvane::death::DeathPhase> {
+    static Result<void> read(Reader& in, orvane::death::DeathPhase& out) {
+        ORV_TRY(const std::size_t index, in.read_variant(orvane::death::phase_names(), "variant identifier"));
+        out = static_cast<orvane::death::DeathPhase>(index);
+        return {};
+    }
+    static void write(Writer& w, orvane::death::DeathPhase v) {
+        w.string(orvane::death::phase_names()[static_cast<std::size_t>(v)]);
+    }
+};
+
+}  // namespace orv_core::json
+
+namespace orvane::death {
+
+namespace {
+
+using orv_core::json::member;
+
+const auto kReferenceMembers = orv_core::json::Members{
+    "CameraReference",
+    member("position", &CameraReference::position),
+    member("velocity", &CameraReference::velocity),
+    member("axes", &CameraReference::axes),
+};
+
+const auto kDeathMembers = orv_core::json::Members{
+    "Death",
+    member("phase", &Death::phase),
+    member("remaining", &Death::remaining),
+    member("reference", &Death::reference, orv_core::json::Presence::Optional),
+};
+
+}  // namespace
+
+void CameraReference::write_json(orv_core::json::Writer& out) const { kReferenceMembers.write(out, *this); }
+
+orv_core::Result<CameraReference> CameraReference::read_json(orv_core::json::Reader& in) {
+    CameraReference r;
+    ORV_TRY_VOID(kReferenceMembers.read(in, r));
+    return r;
+}
+
+void Death::write_json(orv_core::json::Writer& out) const { kDeathMembers.write(out, *this); }
+
+orv_core::Result<Death> Death::read_json(orv_core::json::Reader& in) {
+    Death d;
+    ORV_TRY_VOID(kDeathMembers.read(in, d));
+    return d;
+}
+
+}  // namespace orvane::death

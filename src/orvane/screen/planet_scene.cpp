@@ -1,0 +1,52 @@
+// The planet page scene: while the player reads the pages of a planet or system, a whole
+// frame over the cockpit picture with the rendered body and its name, or an information
+// page in its place, and in both cases a caption and a word-wrapped description on the
+// console beside the message area.
+#include "orvane/screen/screen.hpp"
+
+#include "orv_core/base/lines.hpp"
+#include "orv_core/render/model_execute.hpp"
+
+#include <algorithm>
+
+namespace orvane::screen {
+namespace {
+
+constexpr std::uint8_t kNameColour = 15;
+constexpr std::uint8_t kCaptionColour = 17;
+constexpr std::uint8_t kDescriptionColour = 15;
+constexpr std::int32_t kDescriptionX = 195;
+constexpr std::int64_t kDescriptionTop = 173;
+constexpr std::int64_t kLineStep = 8;
+constexpr std::uint64_t kDescriptionWrap = 120;
+
+}  // namespace
+
+void Screen::draw_planet_scene(const MapScene& scene, model_viewer::ModelViewer& model_front) {
+    copy_cabin();
+    if (scene.page) {
+        draw_map_page(*scene.page);
+    } else {
+        draw_planet_body(scene, model_front);
+        shadowed_text(6, 147, scene.name, kNameColour);
+        if (scene.subtitle) shadowed_text(6, 137, *scene.subtitle, kNameColour);
+    }
+    text_clipped(195, 164, scene.caption, kCaptionColour);
+
+    // Paragraphs at each carriage return, wrapped at 120 pixels; every line, an empty
+    // paragraph's too, moves 8 rows down, and lines below the frame are clipped away.
+    std::int64_t y = kDescriptionTop;
+    for (std::string_view paragraph : orv_core::lines::fields(scene.description, '\r'))
+        for (const std::string& line : wrap_words(paragraph, kDescriptionWrap)) {
+            text_clipped(kDescriptionX, clamp_i32(y), line, kDescriptionColour);
+            y += kLineStep;
+        }
+    recompose();
+}
+
+// The body's shapes over the cockpit picture.
+void Screen::draw_planet_body(const MapScene& scene, model_viewer::ModelViewer& model_front) {
+    draw_shapes_in(model_front, scene.shapes, std::clamp(orv_core::model_execute::view_height(), 0, kHeight));
+}
+
+}  // namespace orvane::screen

@@ -1,0 +1,93 @@
+// The status view's ship panel: while the status view is open the 3D view shows the
+// cockpit picture of the player's hull with the hull's own model turning slowly in front
+// of it, and on the equipment and cargo pages the cargo space, cabin and cash captions.
+// The status pages are drawn over it.
+#include "orvane/screen/screen.hpp"
+
+#include "orv_core/base/decimal.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_core/render/model.hpp"
+#include "orv_core/render/model_animation.hpp"
+#include "orv_core/render/model_execute.hpp"
+#include "orvane/model_viewer/model_viewer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace orvane::screen {
+namespace {
+
+using orv_core::format;
+
+constexpr std::uint8_t kLabelColour = 67;
+constexpr std::uint8_t kValueColour = 15;
+constexpr std::int32_t kValueX = 234;
+constexpr std::int32_t kSecondValueX = 252;  // at least; further right after a wide first value
+
+// Credits in tenths as "$", a "-" when negative, the whole units, a point and the tenths.
+// Taken in 64 bits: the magnitude of the most negative credits does not fit 32.
+std::string cash_text(std::int32_t credits) {
+    const std::int64_t magnitude = std::llabs(std::int64_t{credits});
+    return format("${}{}.{}", credits < 0 ? "-" : "", magnitude / 10, magnitude % 10);
+}
+
+}  // namespace
+
+// The player's hull turning in front of the cockpit picture, placed by its statistics'
+// viewing distance r: right of and above the view's centre, 1,000 r ahead. Without a model
+// front, without statistics for the hull or when the render fails, the picture stays bare.
+void Screen::draw_panel_model(model_viewer::ModelViewer* model_front) {
+    if (!model_front) return;
+    const ShipPanel& p = ship_panel;
+    if (p.ship >= model_front->ship_stats.size() || !model_front->ship_stats[p.ship]) return;
+    const double r = static_cast<std::int16_t>(model_front->ship_stats[p.ship]->view_distance);
+    const model_viewer::Vec3d position = {std::floor(r * 90'000 / 256), std::floor(r * 11'000 / 256), r * 1'000};
+
+    // Turned by the open time in game-clock units: once in about 10.5 s about one axis and
+    // once in about 21 s about the other.
+    const double t = p.turn / 65'536.0 * 994 * 50;
+    const auto angle = [](double v) { return static_cast<std::uint16_t>(orv_core::decimal::to_u64_saturating(v)); };
+    const orv_core::model_math::Rows rows = orv_core::model_animation::build_yzt(model_front->sine, angle(t * 0.125),
+                                                                                 angle(t * 0.0625));
+    model_viewer::Mat3d orientation{};
+    for (std::size_t i = 0; i < 9; ++i) orientation[i / 3][i % 3] = std::ldexp(static_cast<double>(rows[i]), -31);
+
+    const auto& d = model_front->lighting.direction;
+    const double length = std::max(std::sqrt(double{d.x} * d.x + double{d.y} * d.y + double{d.z} * d.z), 1.0);
+    const model_viewer::Vec3d light = {d.x / length, d.y / length, d.z / length};
+
+    model_viewer::Instance instance;
+    instance.globals[0] = static_cast<std::uint16_t>(p.animation >> 10);
+    instance.globals[1] = p.gear;
+    instance.locals = orv_core::model_animation::top_level_locals(model_front->default_shades);
+    instance.random = orv_core::model::kJitterSeed;
+
+    const auto frame =
+        model_front->render_scene_with_scale_key(p.ship, std::nullopt, 0, orientation, position, light, instance);
+    if (frame)
+        draw_shapes_in(*model_front, frame->shapes, std::clamp(orv_core::model_execute::view_height(), 0, kHeight));
+}
+
+void Screen::draw_ship_panel(model_viewer::ModelViewer* model_front) {
+    if (!ship_panel.present()) return;
+    copy_cabin();
+    draw_panel_model(model_front);
+    if (ship_panel.kind != 1) return;
+
+    // "{used} :" then the second number at x 252, or right after the first text when that
+    // is wider than 18 pixels.
+    const auto pair = [&](std::int32_t y, std::string_view label, std::int32_t first, std::int32_t second) {
+        shadowed_text(190, y, label, kLabelColour);
+        const std::string first_text = format("{} :", first);
+        shadowed_text(kValueX, y, first_text, kValueColour);
+        const auto after = static_cast<std::int64_t>(kValueX) + static_cast<std::int64_t>(measure(first_text));
+        shadowed_text(std::max<std::int64_t>(after, kSecondValueX), y, format("{}", second), kValueColour);
+    };
+    pair(138, "Cargo Space", ship_panel.hold_used, ship_panel.hold_capacity);
+    pair(148, "Cabins", ship_panel.cabins_occupied, ship_panel.cabins);
+    shadowed_text(272, 138, "Cash", kLabelColour);
+    shadowed_text(264, 148, cash_text(ship_panel.credits), kValueColour);
+}
+
+}  // namespace orvane::screen

@@ -1,0 +1,162 @@
+// The status pages other than the commander profile: ship equipment status, cargo
+// inventory, passenger and small items roster, outstanding contracts and mining equipment.
+// Each lays out rows the main loop prepared, over the ship panel, every text shadowed;
+// none wraps or cuts a text at a column boundary, only the frame's edge stops it.
+#include "orvane/screen/screen.hpp"
+
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/lines.hpp"
+
+#include <algorithm>
+
+namespace orvane::screen {
+namespace {
+
+using orv_core::format;
+
+constexpr std::uint8_t kShadowColour = 0;
+constexpr std::uint8_t kTitleColour = 34;
+constexpr std::uint8_t kTextColour = 15;
+
+// ---- Equipment status ----
+constexpr std::int32_t kColumnX[3] = {5, 68, 130};  // tab-separated pieces; the third and later share x 130
+constexpr std::size_t kShortList = 16;               // two columns of 8, no scrolling
+constexpr std::size_t kVisibleRows = 7;
+constexpr std::uint8_t kFlaggedColour = 16;
+constexpr std::uint8_t kPlainColour = 17;
+
+// ---- Cargo inventory ----
+struct CargoColumn {
+    std::int32_t box_x, name_x, tonnes_x;
+};
+constexpr CargoColumn kCargoColumns[2] = {{6, 18, 74}, {94, 106, 162}};
+constexpr std::size_t kCargoColumnRows = 12;
+
+// ---- Roster ----
+constexpr std::size_t kRosterRows = 13;
+
+// ---- Contracts ----
+constexpr std::size_t kContractRows = 5;
+constexpr std::uint64_t kContractWrap = 120;
+constexpr std::uint64_t kNoteWrap = 315;
+
+// ---- Mining ----
+constexpr std::size_t kMiningRows = 12;
+
+}  // namespace
+
+void Screen::draw_equipment(const EquipmentStatus& page) {
+    shadowed_text(8, 5, page.title, kTitleColour);
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+        const std::int64_t y = 15 + 10 * static_cast<std::int64_t>(i);
+        const std::vector<std::string_view> pieces = orv_core::lines::fields(page.lines[i], '\t');
+        for (std::size_t k = 0; k < pieces.size(); ++k) shadowed_text(kColumnX[std::min<std::size_t>(k, 2)], y, pieces[k], kTextColour);
+    }
+
+    // The list: two columns of 8 rows, or for a long list two columns whose left one takes
+    // the larger half, seven rows shown from the scroll position.
+    const std::size_t n = page.items.size();
+    const std::size_t h = n <= kShortList ? 8 : n - n / 2;
+    const std::size_t first = n <= kShortList ? 0 : std::min(page.scroll, h - kVisibleRows);
+    const std::size_t shown = n <= kShortList ? 8 : kVisibleRows;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t row = i < h ? i : i - h;
+        if (row < first || row >= first + shown) continue;
+        const std::int32_t x = i < h ? 5 : 96;
+        const std::int32_t y = 47 + 9 * static_cast<std::int32_t>(row - first);
+        const std::vector<std::uint8_t> bytes = font_bytes(page.items[i].first);
+        text_bytes_rows(x + 1, y + 1, bytes, kShadowColour, 0, kHeight);
+        text_bytes_rows(x, y, bytes, page.items[i].second ? kFlaggedColour : kPlainColour, 0, kHeight);
+    }
+    if (n > kShortList) {
+        if (page.scroll < h - kVisibleRows && list_icons[2]) list_icons[2]->blit_rgb(rgb, blit_table(), 20, 112);  // more below
+        if (first > 0 && list_icons[1]) list_icons[1]->blit_rgb(rgb, blit_table(), 32, 112);                      // more above
+    }
+
+    for (std::size_t k = 0; k < page.mounts.size(); ++k) {
+        const EquipmentStatus::Mount& mount = page.mounts[k];
+        const std::int64_t y = 125 + 10 * static_cast<std::int64_t>(k);
+        shadowed_text(5, y, format("{}:", mount.label), kTextColour);
+        // The column is read as a signed 32-bit number; a negative one leaves the value out.
+        const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(mount.x));
+        if (x >= 0) shadowed_text(x, y, mount.value, kTextColour);
+    }
+}
+
+void Screen::draw_cargo(std::span<const std::pair<std::string, std::uint16_t>> rows) {
+    shadowed_text(30, 5, "CARGO INVENTORY", kTitleColour);
+    shadowed_text(140, 15, "Refuel", kTitleColour);
+    shadowed_text(2, 25, "Jettison", kTitleColour);
+    shadowed_text(88, 25, "Jettison", kTitleColour);
+    if (box_bitmap) box_bitmap->blit_rgb(rgb, blit_table(), 120, 15);
+    for (std::size_t i = 0; i < std::min(rows.size(), 2 * kCargoColumnRows); ++i) {
+        const CargoColumn& column = kCargoColumns[i / kCargoColumnRows];
+        const auto r = static_cast<std::int32_t>(i % kCargoColumnRows);
+        const auto& [name, tonnes] = rows[i];
+        if (box_bitmap) box_bitmap->blit_rgb(rgb, blit_table(), column.box_x, 34 + 10 * r);
+        shadowed_text(column.name_x, 35 + 10 * r, name, kTextColour);
+        const std::int64_t after = column.name_x + static_cast<std::int64_t>(measure(name));
+        shadowed_text(std::max<std::int64_t>(after, column.tonnes_x), 35 + 10 * r, format("{}t", tonnes),
+                      kTextColour);
+    }
+}
+
+void Screen::draw_roster(std::span<const RosterRow> rows) {
+    shadowed_text(30, 5, "PASSENGER AND SMALL ITEMS ROSTER", kTitleColour);
+    shadowed_text(6, 25, "Client", kTitleColour);
+    shadowed_text(72, 25, "Group", kTitleColour);
+    shadowed_text(100, 25, "Destination", kTitleColour);
+    shadowed_text(162, 25, "To pay", kTitleColour);
+    for (std::size_t i = 0; i < std::min(rows.size(), kRosterRows); ++i) {
+        const RosterRow& row = rows[i];
+        const std::int32_t y = 35 + 10 * static_cast<std::int32_t>(i);
+        // The group stands under its heading, a little further right for a passenger count
+        // and further still for "-", unless the client's name reaches past it.
+        const std::int64_t base = row.group == "-" ? 84 : row.group == "Parcel" ? 72 : 80;
+        shadowed_text(2, y, row.client, kTextColour);
+        shadowed_text(std::max<std::int64_t>(static_cast<std::int64_t>(measure(row.client)) + 2, base), y,
+                      row.group, kTextColour);
+        shadowed_text(100, y, row.destination, kTextColour);
+        shadowed_text(162, y, format("${}", row.payment), kTextColour);
+    }
+}
+
+void Screen::draw_contracts(std::span<const ContractRow> rows) {
+    shadowed_text(120, 5, "OUTSTANDING CONTRACTS", kTitleColour);
+    shadowed_text(2, 15, "Contract", kTitleColour);
+    shadowed_text(124, 15, "Location", kTitleColour);
+    shadowed_text(202, 15, "Time", kTitleColour);
+    shadowed_text(232, 15, "Other Info", kTitleColour);  // no column of its own
+    shadowed_text(292, 15, "To Pay", kTitleColour);
+    for (std::size_t i = 0; i < std::min(rows.size(), kContractRows); ++i) {
+        const ContractRow& row = rows[i];
+        const std::int32_t top = 27 + 24 * static_cast<std::int32_t>(i);
+        // The description runs on downward in steps of 10, into the next row's area if long.
+        const std::vector<std::string> lines = wrap_words(row.description, row.full_width ? kNoteWrap : kContractWrap);
+        std::int64_t y = top;
+        for (const std::string& line : lines) {
+            if (!line.empty()) shadowed_text(2, y, line, kTextColour);
+            y += 10;
+        }
+        if (row.full_width) continue;
+        shadowed_text(124, top, format("{},", row.location), kTextColour);
+        shadowed_text(124, top + 10, row.location_detail, kTextColour);
+        shadowed_text(202, top, row.deadline, kTextColour);
+        shadowed_text(292, top, format("${}", row.payment), kTextColour);
+    }
+}
+
+void Screen::draw_mining(std::span<const MiningRow> rows) {
+    shadowed_text(30, 5, "MINING EQUIPMENT LIST", kTitleColour);
+    for (std::size_t i = 0; i < std::min(rows.size(), kMiningRows); ++i) {
+        const MiningRow& row = rows[i];
+        const std::int32_t y = 35 + 10 * static_cast<std::int32_t>(i);
+        if (box_bitmap) box_bitmap->blit_rgb(rgb, blit_table(), 6, y - 1);
+        shadowed_text(24, y, row.status, kTextColour);
+        shadowed_text(104, y, row.system_name, kTextColour);
+        shadowed_text(174, y, row.planet, kTextColour);
+        shadowed_text(264, y, row.hopper, kTextColour);
+    }
+}
+
+}  // namespace orvane::screen
