@@ -245,6 +245,33 @@ TEST(ControlsTab, RemovingResettingAndResettingAll) {
     EXPECT_FALSE(p.app.confirm_reset);
 }
 
+// A change of scheme closes a pending capture and the reset question, and keeps the filter
+// and the custom bindings, which show again on the way back to Custom.
+TEST(ControlsTab, ASchemeChangeClosesTheQuestionsAndKeepsTheBindings) {
+    Pages p;
+    on_controls(p, true);
+    p.app.binding_filter = "brake";
+    p.app.config.custom_controls.remove(Action::Brake, 0);
+    ASSERT_TRUE(p.click("Reset all to Modern"));
+    ASSERT_TRUE(p.app.confirm_reset);
+    ASSERT_TRUE(p.ui.click(p.app, "Controls/Classic"));
+    EXPECT_FALSE(p.app.confirm_reset);
+    EXPECT_FALSE(p.app.config.modern || p.app.config.custom);
+    EXPECT_TRUE(p.shows("CLASSIC KEYS"));  // in the frame of the click
+
+    // A capture left pending while a preset shows (its prompt belongs to the Custom editor).
+    p.app.pending_binding = Action::Fire;
+    ASSERT_TRUE(p.click("Controls/Modern"));
+    EXPECT_FALSE(p.app.pending_binding);
+    ASSERT_TRUE(p.ui.click(p.app, "Controls/Custom"));
+    EXPECT_TRUE(p.app.config.modern && p.app.config.custom);
+    EXPECT_EQ(p.app.binding_filter, "brake");
+    EXPECT_TRUE(p.app.config.custom_controls.changed());
+    p.frame();
+    EXPECT_TRUE(p.shows("Flying/Brake/Reset"));
+    EXPECT_TRUE(p.shows("Flying/Brake/not bound"));
+}
+
 TEST(ControlsTab, KeyNames) {
     EXPECT_EQ(controls_ui::key_name(SDLK_a), "A");
     EXPECT_EQ(controls_ui::key_name(SDLK_RETURN), "Enter");
