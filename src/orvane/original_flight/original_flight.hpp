@@ -213,6 +213,18 @@ Guidance guidance(const OriginalFlight& flight, const Triple64& target, const Tr
 Guidance body_guidance(const OriginalFlight& flight, const Triple64& target, const Triple32& target_velocity,
                        std::int64_t radius);
 
+// The frame table of the ship near a body: the ship (`motion`'s velocity, rows and model,
+// at `relative`) in entry 1 inside the body's frame, the body in entry 2 at
+// `body_position`, and a separate starport in entry 3 when there is one; every entry a
+// frame and collision candidate with a stale cache. Returns the table and its last entry.
+struct SurfaceTable {
+    orv_core::frames::Bodies table;
+    std::size_t last = 2;
+};
+SurfaceTable surface_table(std::int32_t step, const Triple64& relative, const orv_core::physics::Motion& motion,
+                           const orv_core::objects::ModelInfo& ship_model, const orv_core::frames::Body& body,
+                           const Triple64& body_position, const std::optional<FramedBody>& starport);
+
 // One guided or key step of the ship in slot 1 of `table`, with the collision scan.
 orv_core::Result<orv_core::collision::Sweep> tick_guided(orv_core::player::Player& ship,
                                                          const std::optional<Guidance>& guidance, std::uint32_t dt,

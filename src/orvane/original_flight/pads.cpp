@@ -45,40 +45,10 @@ void OriginalFlight::begin_pad_takeoff(const frames::Body& landing, const Triple
     Triple64 relative{};
     for (std::size_t i = 0; i < 3; ++i) relative[i] = wrapping_sub(own[i], landing_position[i]);
 
-    frames::Bodies table;
-    table.step = static_cast<std::int32_t>(player.frame_time);
-    table.player_index = 1;
-    frames::Body& ship = table.bodies[1];
-    ship.position = relative;
-    ship.radius_a = radii[0];
-    ship.radius_b = radii[1];
-    ship.velocity = m.velocity;
-    ship.orientation = m.orientation;
-    ship.model = m.model;  // the table's entries carry no landing-gear word
-    ship.parent = 2;
-    ship.slot = 1;
-    ship.class_ = ship_model.class_byte();
-    frames::Body& land = table.bodies[2];
-    land = landing;
-    land.position = landing_position;
-    land.parent = 0;
-    land.rotating = 0;
-    land.slot = 2;
-    std::size_t last = 2;
-    if (port_position != landing_position || port.model != landing.model) {
-        frames::Body& separate = table.bodies[3];
-        separate = port;
-        for (std::size_t i = 0; i < 3; ++i) separate.position[i] = wrapping_sub(port_position[i], landing_position[i]);
-        separate.parent = 2;
-        separate.rotating = 0;
-        separate.slot = 3;
-        last = 3;
-    }
-    for (std::size_t i = 1; i <= last; ++i) {
-        table.frame_candidates[i] = 1;
-        table.collision_candidates[i] = 1;
-        player::mark_stale(table, i);
-    }
+    std::optional<FramedBody> starport;
+    if (port_position != landing_position || port.model != landing.model) starport = FramedBody{port, port_position};
+    auto [table, last] = surface_table(static_cast<std::int32_t>(player.frame_time), relative, m, ship_model, landing,
+                                       landing_position, starport);
     if (last == 3) table.to_rotating(3, 2);
 
     m.position = relative;

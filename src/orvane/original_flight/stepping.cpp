@@ -135,7 +135,6 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
     const std::optional<FramedBody>& starport, double seconds, const orv_core::objects::ModelInfo& ship_model,
     const orv_core::surface::Context* shapes) {
     const std::uint32_t t = prepare(input, seconds);
-    const auto radii = ship_model.radii();
     physics::Motion& m = player.motion;
 
     Triple64 relative{};
@@ -152,40 +151,9 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
     for (auto& row : m.orientation)
         for (std::int32_t& w : row) w = to_saturating<std::int32_t>(static_cast<double>(w) * kShrink);
 
-    frames::Bodies table;
-    table.step = static_cast<std::int32_t>(t);
-    table.player_index = 1;
+    auto [table, last] = surface_table(static_cast<std::int32_t>(t), relative, m, ship_model, body, body_position,
+                                       starport);
     frames::Body& ship = table.bodies[1];
-    ship.position = relative;
-    ship.radius_a = radii[0];
-    ship.radius_b = radii[1];
-    ship.velocity = m.velocity;
-    ship.orientation = m.orientation;
-    ship.model = m.model;  // the table's entries carry no landing-gear word
-    ship.parent = 2;
-    ship.slot = 1;
-    ship.class_ = ship_model.class_byte();
-    frames::Body& land = table.bodies[2];
-    land = body;
-    land.position = body_position;
-    land.parent = 0;
-    land.rotating = 0;
-    land.slot = 2;
-    std::size_t last = 2;
-    if (starport) {
-        frames::Body& port = table.bodies[3];
-        port = starport->entry;
-        for (std::size_t i = 0; i < 3; ++i) port.position[i] = wrapping_sub(starport->position[i], body_position[i]);
-        port.parent = 2;
-        port.rotating = 0;
-        port.slot = 3;
-        last = 3;
-    }
-    for (std::size_t i = 1; i <= last; ++i) {
-        table.frame_candidates[i] = 1;
-        table.collision_candidates[i] = 1;
-        player::mark_stale(table, i);
-    }
 
     // What a trip into the rotating frame and back loses to the 1.31 products, added back
     // on the way out (step 8).
@@ -345,6 +313,47 @@ void OriginalFlight::docked_rows() { player.motion.renormalise(); }
 Atmosphere OriginalFlight::take_atmosphere() {
     const Atmosphere out{atmosphere_hit && player.altitude <= kAtmosphereAltitude, atmosphere_speed};
     atmosphere_hit = false;
+    return out;
+}
+
+SurfaceTable surface_table(std::int32_t step, const Triple64& relative, const physics::Motion& motion,
+                           const orv_core::objects::ModelInfo& ship_model, const frames::Body& body,
+                           const Triple64& body_position, const std::optional<FramedBody>& starport) {
+    SurfaceTable out;
+    frames::Bodies& table = out.table;
+    table.step = step;
+    table.player_index = 1;
+    const auto radii = ship_model.radii();
+    frames::Body& ship = table.bodies[1];
+    ship.position = relative;
+    ship.radius_a = radii[0];
+    ship.radius_b = radii[1];
+    ship.velocity = motion.velocity;
+    ship.orientation = motion.orientation;
+    ship.model = motion.model;  // the table's entries carry no landing-gear word
+    ship.parent = 2;
+    ship.slot = 1;
+    ship.class_ = ship_model.class_byte();
+    frames::Body& land = table.bodies[2];
+    land = body;
+    land.position = body_position;
+    land.parent = 0;
+    land.rotating = 0;
+    land.slot = 2;
+    if (starport) {
+        frames::Body& port = table.bodies[3];
+        port = starport->entry;
+        for (std::size_t i = 0; i < 3; ++i) port.position[i] = wrapping_sub(starport->position[i], body_position[i]);
+        port.parent = 2;
+        port.rotating = 0;
+        port.slot = 3;
+        out.last = 3;
+    }
+    for (std::size_t i = 1; i <= out.last; ++i) {
+        table.frame_candidates[i] = 1;
+        table.collision_candidates[i] = 1;
+        player::mark_stale(table, i);
+    }
     return out;
 }
 

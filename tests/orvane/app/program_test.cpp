@@ -336,7 +336,11 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", true});
     const fs::path captures = ORV_CAPTURE_DIR;
-    fs::remove_all(captures);
+    // Only the game's own pictures of an earlier run go: the launcher's window tests leave
+    // theirs in the same folder, and may be writing them while this runs.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(captures, ec))
+        if (entry.path().extension() == ".ppm") fs::remove(entry.path(), ec);
     const std::string videos = videos_line(folder, kInstallations[0]);
     const auto capture = [&](const char* option) {
         return run_program({"--root", folder.root().string(), option, captures.string()}, {"DISPLAY="}, "/dev/null", -1,
