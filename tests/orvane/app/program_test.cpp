@@ -336,11 +336,15 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", true});
     const fs::path captures = ORV_CAPTURE_DIR;
-    // Only the game's own pictures of an earlier run go: the launcher's window tests leave
-    // theirs in the same folder, and may be writing them while this runs.
+    // Only the game's own pictures of an earlier run go (its PPMs and display-*.png): the
+    // launcher's window tests leave theirs in the same folder, and may be writing them
+    // while this runs.
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(captures, ec))
-        if (entry.path().extension() == ".ppm") fs::remove(entry.path(), ec);
+    for (const auto& entry : fs::directory_iterator(captures, ec)) {
+        const fs::path& p = entry.path();
+        if (p.extension() == ".ppm" || (p.extension() == ".png" && p.filename().string().starts_with("display-")))
+            fs::remove(p, ec);
+    }
     const std::string videos = videos_line(folder, kInstallations[0]);
     const auto capture = [&](const char* option) {
         return run_program({"--root", folder.root().string(), option, captures.string()}, {"DISPLAY="}, "/dev/null", -1,
