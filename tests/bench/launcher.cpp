@@ -1,8 +1,10 @@
 // The launcher: the game-file check on the whole synthetic installation (the CD layout with
 // its DATA folder, as bench_cache_build uses) with a rendered pack present, which the check
 // reads back; and one frame of the launcher's window after start-up, with the check's
-// report shown: its CPU side (the per-frame update's drawing and the toolkit's render into
-// draw lists) and the whole frame drawn by the OpenGL driver and swapped. The window
+// report in: its CPU side (the per-frame update's drawing and the toolkit's render into
+// draw lists) and the whole frame drawn by the OpenGL driver and swapped, for each page:
+// Play (0), the Settings page's Display, Game options, Controls (Classic) and Enhancements
+// tabs (1 to 4), and the Custom binding editor with the filter "view" (5). The window
 // benchmarks need a display (DISPLAY); without one they are skipped.
 //   taskset -c 2 bench_launcher
 #include "orv_audio/render/rendered_music.hpp"
@@ -107,10 +109,21 @@ Window& window() {
     return made;
 }
 
-void BM_StartUpFrameCpu(benchmark::State& state) {
+// Shows one of the benchmarked pages.
+void show_page(orv_launcher::App& app, std::int64_t page) {
+    app.current_page = page == 0 ? orv_launcher::Page::Play : orv_launcher::Page::Settings;
+    app.settings_tab = static_cast<std::uint8_t>(page == 0 ? 0 : page == 5 ? 2 : page - 1);
+    app.config.modern = page == 5;
+    app.config.custom = page == 5;
+    app.binding_filter = page == 5 ? "view" : "";
+}
+
+void BM_PageFrameCpu(benchmark::State& state) {
     Window& w = window();
     if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
+    show_page(*w.app, state.range(0));
     ImGuiIO& io = ImGui::GetIO();
+    orv_launcher::shell::FrameScope scope(w.shell->context());
     for (auto _ : state) {
         io.DisplaySize = ImVec2(1536, 1024);
         io.DeltaTime = 1.0f / 60.0f;
@@ -120,16 +133,31 @@ void BM_StartUpFrameCpu(benchmark::State& state) {
         benchmark::DoNotOptimize(ImGui::GetDrawData());
     }
     state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
-    state.counters["report_lines"] = static_cast<double>(w.app->report->lines.size());
 }
-BENCHMARK(BM_StartUpFrameCpu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFrameCpu)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-void BM_StartUpFrameDrawn(benchmark::State& state) {
+void BM_PageFrameDrawn(benchmark::State& state) {
     Window& w = window();
     if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
+    show_page(*w.app, state.range(0));
     for (auto _ : state) w.shell->frame(*w.app, false);
 }
-BENCHMARK(BM_StartUpFrameDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageFrameDrawn)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The floor under the pages' figures: a frame in which nothing is drawn, cleared and
+// presented by the same driver.
+class Nothing final : public orv_launcher::shell::Application {
+public:
+    void update(orv_launcher::shell::Context&) override {}
+};
+
+void BM_EmptyFrameDrawn(benchmark::State& state) {
+    Window& w = window();
+    if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
+    Nothing nothing;
+    for (auto _ : state) w.shell->frame(nothing, false);
+}
+BENCHMARK(BM_EmptyFrameDrawn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

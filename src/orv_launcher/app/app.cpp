@@ -8,6 +8,7 @@
 #include "orv_launcher/config/derived_files.hpp"
 #include "orv_launcher/config/detect_game.hpp"
 #include "orv_launcher/config/root.hpp"
+#include "orv_launcher/desktop/desktop.hpp"
 #include "orv_launcher/draw/background.hpp"
 #include "orv_launcher/draw/shapes.hpp"
 #include "orv_launcher/draw/style.hpp"
@@ -27,10 +28,6 @@ using orv_core::format;
 // While a check or the game runs, the window redraws at least this often.
 constexpr std::chrono::milliseconds kKeepAlive(200);
 
-// The page panel of the page frame and the margins of the area inside it.
-constexpr float kPanelX0 = 309, kPanelY0 = 372, kPanelX1 = 1515, kPanelY1 = 932;
-constexpr float kPanelInsetX = 30, kPanelInsetY = 22;
-
 }  // namespace
 
 Sources Sources::process() { return with_tables(orv_tools::kShippedReleaseTables); }
@@ -41,8 +38,12 @@ Sources Sources::with_tables(const orv_tools::ReleaseTables& tables) {
     sources.fonts = draw::FontSources::system();
     sources.check = checks::Steps::with_tables(tables);
     sources.fatal = [](const std::string& text) { report_fatal(text); };
+    sources.game_program = [] { return cfg::game_executable(); };
     return sources;
 }
+
+App::App()
+    : pick(pick_folder), open(open_folder), game_program([] { return cfg::game_executable(); }) {}
 
 std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
     auto app = std::make_unique<App>();
@@ -66,6 +67,7 @@ std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
     app->steps = sources.check;
     app->received = sources.received;
     app->fatal = sources.fatal;
+    if (sources.game_program) app->game_program = sources.game_program;
     // Files left by an earlier self-update are cleared here once self-update is built.
     app->start();
     // The release query starts here (launcher setting check_updates) once self-update is built.
@@ -76,20 +78,23 @@ void App::update(shell::Context& ctx) {
     // 1. The self-update channels: nothing in flight while self-update is not built.
     // 2. The check jobs.
     poll();
-    // 3. The game watch comes with the Play page.
+    // 3. The game watch.
+    watch_game();
     // 4. Keep-alive.
     if (!jobs.empty() || child) ctx.request_repaint_after(kKeepAlive);
     // 5. Fitting the canvas: sizes as they would be at zoom 1.
     const float zoom = ctx.zoom();
     const ImVec2 size = ctx.content_size();
     if (auto changed = zoom_change(zoom, fit_zoom(size.x * zoom, size.y * zoom))) ctx.set_zoom(*changed);
-    // 6. The central panel: opaque black over the whole window, no margin or frame.
+    // 6. The central panel over the whole window, no margin or frame. Its opaque black
+    // fill is painted by the page frame, around the opaque background picture only (the
+    // same picture, for a software renderer at half the cost).
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(size);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, draw::palette::kPanelBlack.to_imgui());
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
     constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav;
@@ -99,16 +104,6 @@ void App::update(shell::Context& ctx) {
     page_frame({ImVec2(0, 0), size});
     ImGui::End();
     // 7. The update pop-ups come with self-update.
-}
-
-void App::page_frame(const draw::Rect& panel) {
-    const ImVec2 origin = canvas_origin(panel);
-    ImDrawList& painter = *ImGui::GetWindowDrawList();
-    painter.AddImage(background, origin, ImVec2(origin.x + kCanvasWidth, origin.y + kCanvasHeight));
-    const draw::Rect page = draw::Rect::on_canvas(origin, kPanelX0, kPanelY0, kPanelX1, kPanelY1);
-    painter.AddRectFilled(page.min, page.max, draw::Color::unmultiplied(7, 18, 15, 236).to_imgui(), 16);
-    painter.AddRect(page.min, page.max, draw::Color::rgb(0xD7, 0xDE, 0xD2).to_imgui(), 16, 0, 1.5f);
-    orv_launcher::report(page.shrunk(kPanelInsetX, kPanelInsetY), report, !jobs.empty());
 }
 
 void App::poll() {

@@ -13,6 +13,8 @@
 #include "orv_launcher/draw/fonts.hpp"
 #include "orv_launcher/draw/rect.hpp"
 #include "orv_launcher/shell/shell.hpp"
+#include "orv_launcher/widgets/file_row.hpp"
+#include "orvane/controls/input.hpp"
 #include "orvane/input/action.hpp"
 #include "orvane/settings/config.hpp"
 
@@ -53,6 +55,8 @@ struct Sources {
     std::function<void(const checks::Report&)> received;
     // A worker's fault report (`report_fatal`).
     std::function<void(const std::string&)> fatal;
+    // The game program the launcher starts: `orvane` beside the launcher's executable.
+    std::function<std::optional<std::filesystem::path>()> game_program;
 
     // This process, the shipped release tables.
     static Sources process();
@@ -60,9 +64,18 @@ struct Sources {
     static Sources with_tables(const orv_tools::ReleaseTables& tables);
 };
 
+// The answer of the key-capture prompt: an input chosen with one of its buttons, or a
+// cancel; neither while it waits.
+struct PromptAnswer {
+    std::optional<orvane::controls::Input> input;
+    bool cancel = false;
+};
+
 class App final : public shell::Application {
 public:
     using Channel = std::future<checks::Report>;
+    using PickFolder = std::function<std::optional<std::filesystem::path>(const std::string& title,
+                                                                          const std::filesystem::path& start)>;
 
     ImTextureID background = nullptr;
     // `update` in the design; renamed here, where it would clash with `update()`.
@@ -89,6 +102,13 @@ public:
     checks::Steps steps = checks::Steps::shipped();
     std::function<void(const checks::Report&)> received;
     std::function<void(const std::string&)> fatal;
+    // The desktop's side, replaced by tests: the folder dialog, the opener of folders and
+    // web pages, and the game program's path.
+    PickFolder pick;
+    std::function<void(const std::filesystem::path&)> open;
+    std::function<std::optional<std::filesystem::path>()> game_program;
+
+    App();
 
     // The start-up step: fonts, style and background, the data root, the launcher
     // settings, the game's preferences, the video state, the executable's folder, and the
@@ -117,10 +137,37 @@ public:
     // The video folder and its AVI count from the launcher settings.
     void refresh_video_state();
 
+    // The Play page on the canvas whose top-left corner is `origin`; its launch button
+    // starts the game.
+    void play(ImVec2 origin);
+    // Draws a file row card in the rectangle; what the user asked of it.
+    RowAction file_row(const draw::Rect& card, const FileRow& row);
+    // Writes the preferences and starts the game program as the child (Play page).
+    void launch();
+    // Asks, without waiting, whether the child has ended; reports how, and reads the
+    // preferences the game may have saved.
+    void watch_game();
+
+    // The Settings page in the current area, and its tabs.
+    void settings();
+    void display_tab();
+    void game_tab();
+    void videos_section();
+    void enhancements_tab();
+    void controls_tab();
+    // The Custom scheme's editor: key capture, toolbar, the groups' binding rows, the prompt.
+    void custom_editor();
+    void binding_row(orvane::input::Action action);
+    // Whether the action passes the filter: the query (trimmed and lower-cased) in its
+    // display name or in the label of one of its inputs; an empty query passes everything.
+    bool action_matches(orvane::input::Action action, std::string_view query) const;
+    PromptAnswer bind_prompt(orvane::input::Action action);
+
 private:
-    // Until the pages are built: the background picture and the check report in the
-    // page panel.
+    // The background, side bar, current page and bottom line over the central panel.
     void page_frame(const draw::Rect& panel);
+    void side_bar(ImVec2 origin);
+    void bottom_line(ImVec2 origin);
 };
 
 }  // namespace orv_launcher

@@ -5,6 +5,7 @@
 #include "orv_launcher/draw/rect.hpp"
 
 #include <optional>
+#include <vector>
 
 #include <imgui.h>
 
@@ -23,5 +24,8 @@ float fit_zoom(float width, float height);
 std::optional<float> zoom_change(float current, float wanted);
 // The canvas's top-left corner: the panel's centre minus half the canvas.
 ImVec2 canvas_origin(const draw::Rect& panel);
+// The parts of the panel that the canvas does not cover: none, the bands left and right,
+// or above and below.
+std::vector<draw::Rect> canvas_margins(const draw::Rect& panel);
 
 }  // namespace orv_launcher

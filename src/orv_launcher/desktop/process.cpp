@@ -92,6 +92,36 @@ Result<Finished> run_captured(const std::string& program, const std::vector<std:
     return finished;
 }
 
+Result<Child> start_watched(const Watched& watched) {
+    // Created 0666 before the process mask and emptied before the start; a link is not
+    // followed, so the launcher never empties a file it was pointed at.
+    Fd log(::open(watched.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    Fd second(log.get() >= 0 ? ::fcntl(log.get(), F_DUPFD_CLOEXEC, 3) : -1);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (log.get() >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, log.get(), STDERR_FILENO);
+        if (second.get() >= 0) posix_spawn_file_actions_adddup2(&actions, second.get(), STDOUT_FILENO);
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, watched.folder.c_str());
+    std::vector<char*> argv = argument_vector(watched.program, watched.args);
+    pid_t pid = 0;
+    const int started = ::posix_spawn(&pid, watched.program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return Error{orv_core::files::system_text(started)};
+    return Child{pid, log.get() >= 0};
+}
+
+Poll poll(const Child& child) {
+    int status = 0;
+    const pid_t done = ::waitpid(child.pid, &status, WNOHANG);
+    if (done == child.pid) return {Poll::State::Ended, status};
+    if (done == 0) return {Poll::State::Running, 0};
+    return {Poll::State::Unknown, 0};
+}
+
 Result<void> start_detached(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv = argument_vector(program, args);
     pid_t pid = 0;

@@ -5,6 +5,8 @@
 
 #include "orv_core/base/result.hpp"
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,35 @@ namespace orv_launcher::desktop {
 // A child that the launcher started and watches (the game program).
 struct Child {
     int pid = -1;
+    bool logged = false;  // its output goes to the log named at its start
 };
+
+// A watched child's start: the program (a path, not looked up on PATH) and its arguments,
+// the working folder, and the log that takes its standard output and error.
+struct Watched {
+    std::string program;
+    std::vector<std::string> args;
+    std::filesystem::path folder;
+    std::filesystem::path log;
+};
+
+// Starts the program without waiting, standard input on the null device, in the working
+// folder (set for the child alone: the launcher's own never changes). The log is opened
+// first (created with permission bits 0666 before the process mask, truncated), so it is
+// emptied even when the start then fails; standard error goes to it and standard output to
+// a second handle on it (one shared offset, so neither overwrites the other). A log that
+// cannot be opened, or a link in its place, leaves both outputs the launcher's own and
+// `logged` false. The error is the system's text when the program cannot be started.
+orv_core::Result<Child> start_watched(const Watched& watched);
+
+// A question to the system, without waiting, whether the child has ended.
+struct Poll {
+    enum class State : std::uint8_t { Running, Unknown, Ended };
+    State state = State::Unknown;  // Unknown: the question failed; ask again later
+    int status = 0;                // the wait status when Ended
+};
+// Asks about this child's process id alone; an ended child is reaped by the question.
+Poll poll(const Child& child);
 
 struct Finished {
     bool success = false;  // ended normally with status 0

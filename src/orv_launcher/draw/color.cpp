@@ -17,4 +17,10 @@ ImU32 Color::to_imgui() const {
 
 ImVec4 Color::to_imgui_vec4() const { return ImGui::ColorConvertU32ToFloat4(to_imgui()); }
 
+Color Color::faded(float f) const {
+    const float k = f < 0 ? 0.0f : (f > 1 ? 1.0f : f);
+    auto scale = [k](std::uint8_t c) { return static_cast<std::uint8_t>(static_cast<float>(c) * k + 0.5f); };
+    return {scale(r), scale(g), scale(b), scale(a)};
+}
+
 }  // namespace orv_launcher::draw

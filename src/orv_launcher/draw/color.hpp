@@ -28,6 +28,8 @@ struct Color {
     // transparent colour is (0, 0, 0, 0).
     ImU32 to_imgui() const;
     ImVec4 to_imgui_vec4() const;
+    // Every channel scaled by `f` (0..1): the colour at that much of its opacity.
+    Color faded(float f) const;
 
     bool operator==(const Color&) const = default;
 

@@ -54,9 +54,12 @@ struct BakedSize {
     float size;
 };
 inline constexpr BakedSize kBakedSizes[] = {
-    {Family::Regular, 15}, {Family::Regular, 18}, {Family::Regular, 30},
-    {Family::Bold, 19},    {Family::Bold, 26},    {Family::Bold, 48},
-    {Family::Italic, 19},
+    {Family::Regular, 15}, {Family::Regular, 16}, {Family::Regular, 17}, {Family::Regular, 18},
+    {Family::Regular, 19}, {Family::Regular, 21}, {Family::Regular, 30},
+    {Family::Bold, 15},    {Family::Bold, 16},    {Family::Bold, 17},    {Family::Bold, 18},
+    {Family::Bold, 19},    {Family::Bold, 25},    {Family::Bold, 26},    {Family::Bold, 30},
+    {Family::Bold, 48},
+    {Family::Italic, 17},  {Family::Italic, 19},  {Family::Italic, 20},
 };
 
 // Clears the atlas and adds every baked size of the families at size x zoom pixels; the

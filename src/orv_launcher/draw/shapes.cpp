@@ -84,8 +84,10 @@ void inside_outline(ImDrawList& painter, const Rect& rect, float radius, float w
 void small_button(ImDrawList& painter, const Rect& rect, bool hot) {
     constexpr float kRadius = 6;
     const Color fill = hot ? Color::rgb(52, 64, 12) : Color::unmultiplied(4, 10, 8, 230);
-    painter.AddRectFilled(rect.min, rect.max, fill.to_imgui(), kRadius);
-    inside_outline(painter, rect, kRadius, 1.5f, palette::kText);
+    // At the toolkit's current alpha, so that a disabled area's buttons fade with it.
+    const float alpha = ImGui::GetCurrentContext() != nullptr ? ImGui::GetStyle().Alpha : 1.0f;
+    painter.AddRectFilled(rect.min, rect.max, fill.faded(alpha).to_imgui(), kRadius);
+    inside_outline(painter, rect, kRadius, 1.5f, palette::kText.faded(alpha));
 }
 
 std::array<ImVec2, 25> spinner_points(const Rect& square, double t) {

@@ -21,18 +21,18 @@ constexpr int kGlMajor = 3;
 constexpr int kGlMinor = 2;
 constexpr const char* kGlslVersion = "#version 150";
 
-// Sets the current context for the length of a frame.
-class CurrentContext {
-public:
-    explicit CurrentContext(Context& ctx) { g_current = &ctx; }
-    ~CurrentContext() { g_current = nullptr; }
-    CurrentContext(const CurrentContext&) = delete;
-    CurrentContext& operator=(const CurrentContext&) = delete;
-};
-
 }  // namespace
 
 Context* current() { return g_current; }
+
+void opaque_image(ImDrawList& painter, ImTextureID texture, ImVec2 min, ImVec2 max) {
+    painter.AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
+    painter.AddImage(texture, min, max);
+    painter.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
+FrameScope::FrameScope(Context& ctx) { g_current = &ctx; }
+FrameScope::~FrameScope() { g_current = nullptr; }
 
 void Context::set_zoom(float zoom) {
     wanted_zoom_ = zoom;
@@ -162,6 +162,7 @@ bool Shell::frame(Application& app, bool wait, Image* capture) {
     auto take = [&](const SDL_Event& e) {
         any = true;
         ImGui_ImplSDL2_ProcessEvent(&e);
+        if (e.type == SDL_KEYDOWN) ctx_.add_key_press({e.key.keysym.sym, e.key.repeat != 0});
         if (e.type == SDL_QUIT) closed = true;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == id) closed = true;
     };
@@ -207,9 +208,10 @@ void Shell::draw(Application& app, Image* capture) {
     ImGui::NewFrame();
     ctx_.clear_repaint();
     {
-        CurrentContext current(ctx_);
+        FrameScope current(ctx_);
         app.update(ctx_);
     }
+    ctx_.clear_key_presses();
     ImGui::Render();
 
     int width = 0, height = 0;

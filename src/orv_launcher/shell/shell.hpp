@@ -41,6 +41,15 @@ struct WindowOptions {
 // first); run at the first frame and again whenever the zoom changes.
 using FontBaker = std::function<void(ImFontAtlas& atlas, float zoom)>;
 
+// One key press of the frame as the window system sent it: the layout's unshifted key
+// symbol (an SDL key code) and whether it is the system's key repeat. The toolkit keeps
+// only which keys are down, not the order of presses, so the shell keeps them here.
+struct KeyPress {
+    std::int32_t key = 0;
+    bool repeat = false;
+    bool operator==(const KeyPress&) const = default;
+};
+
 // What the application may ask of the shell while it draws: the drawing context.
 class Context {
 public:
@@ -57,6 +66,12 @@ public:
     // A texture of the image; `linear` filtering when magnified and minified, else nearest.
     ImTextureID load_texture(const Image& image, bool linear);
     void set_fonts(FontBaker baker);
+    // This frame's key presses, in the order they came.
+    const std::vector<KeyPress>& key_presses() const { return keys_; }
+    // The shell's side (and scripted input): a press for the coming frame; all dropped
+    // once the frame is drawn.
+    void add_key_press(KeyPress press) { keys_.push_back(press); }
+    void clear_key_presses() { keys_.clear(); }
 
     // The shell's own side.
     using Clock = std::chrono::steady_clock;
@@ -76,6 +91,7 @@ private:
     FontBaker baker_;
     bool fonts_dirty_ = true;
     std::vector<unsigned> textures_;
+    std::vector<KeyPress> keys_;
 };
 
 // The application object the shell runs.
@@ -92,6 +108,20 @@ using Startup = std::function<std::unique_ptr<Application>(Context& ctx)>;
 // The window thread's context while a frame is drawn, for drawing code that has no context
 // at hand (the spinner's caller asks for the next frame through it); none between frames.
 Context* current();
+
+// An opaque picture drawn without blending, which a software renderer fills at a fraction
+// of the cost of a blended one; what the window shows is the same.
+void opaque_image(ImDrawList& painter, ImTextureID texture, ImVec2 min, ImVec2 max);
+
+// Makes the context current for as long as it lives: the shell's frame, or a frame that a
+// test or benchmark drives without a window.
+class FrameScope {
+public:
+    explicit FrameScope(Context& ctx);
+    ~FrameScope();
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+};
 
 class Shell {
 public:

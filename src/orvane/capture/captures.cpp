@@ -4,6 +4,8 @@
 #include "orvane/capture/png_writer.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/display/pipeline.hpp"
+#include "orvane/flight/flight.hpp"
+#include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/prefs/prefs.hpp"
 
 #include <vector>
@@ -16,12 +18,9 @@ using orv_core::Error;
 using orv_core::Result;
 
 // The flight screen that the preference and display captures picture: a free-flight player
-// record drawn by the screen with the model front (for the preference pages, when it can
-// be made). The player's free flight, the model front and the flight view are not built
-// yet, so the captures stop here and say why; drawing it belongs in this one place.
-Result<void> draw_flight_screen(screen::Screen&, const orv_content::VerifiedCache&) {
-    return Error{"The flight screen cannot be drawn yet: the player's free flight, the model front and the flight "
-                 "view are not built."};
+// record drawn by the screen, with the model front when there is one.
+void draw_flight_screen(screen::Screen& screen, model_viewer::ModelViewer* model_front) {
+    screen.draw(flight::Flight::free_flight(), screen::ViewRecord{}, model_front);
 }
 
 }  // namespace
@@ -34,11 +33,14 @@ Result<void> write_prefs_capture(const fs::path& folder, screen::Screen& screen,
         screen.draw_prefs(state);
         write_shot(folder, kPrefsPictures[page], screen.output);
     }
+    // The model front when it can be made; the flight screen is drawn without one else.
+    Result<model_viewer::ModelViewer> front = model_viewer::ModelViewer::create(cache);
+    model_viewer::ModelViewer* model_front = front.ok() ? &*front : nullptr;
     screen.space_colour = kLightBlueSpace;
-    ORV_TRY_VOID(draw_flight_screen(screen, cache));
+    draw_flight_screen(screen, model_front);
     write_shot(folder, "space-light-blue.ppm", screen.output);
     screen.space_colour = 0;
-    ORV_TRY_VOID(draw_flight_screen(screen, cache));
+    draw_flight_screen(screen, model_front);
     write_shot(folder, "space-black.ppm", screen.output);
     return {};
 }
@@ -75,7 +77,8 @@ Result<void> write_display_images(const fs::path& folder, screen::Screen& screen
 Result<void> write_display_capture(const fs::path& folder, const orv_content::VerifiedCache& cache) {
     ORV_TRY_VOID(make_capture_folder(folder));
     ORV_TRY(screen::Screen screen, screen::Screen::create(cache));
-    ORV_TRY_VOID(draw_flight_screen(screen, cache));
+    ORV_TRY(model_viewer::ModelViewer model_front, model_viewer::ModelViewer::create(cache));
+    draw_flight_screen(screen, &model_front);
     return write_display_images(folder, screen);
 }
 

@@ -54,7 +54,8 @@ inline constexpr std::array<DisplayRendering, 6> kDisplayRenderings = {{
 inline constexpr std::string_view kDisplayOptionsPicture = "display-options-2x.png";
 inline constexpr std::size_t kDisplayPage = 6;
 
-// --capture-prefs: the seven preference pages, then the flight screen in light blue
+// --capture-prefs: the seven preference pages, then the flight screen of a free-flight
+// player record, with the model front when the cache gives one, in light blue
 // ("space-light-blue.ppm") and black ("space-black.ppm").
 orv_core::Result<void> write_prefs_capture(const std::filesystem::path& folder, screen::Screen& screen,
                                            const orv_content::VerifiedCache& cache);
@@ -64,8 +65,9 @@ orv_core::Result<void> write_prefs_capture(const std::filesystem::path& folder, 
 orv_core::Result<void> write_intro_capture(screen::Screen& screen, model_viewer::ModelViewer* model_front,
                                            const std::filesystem::path& folder);
 
-// --capture-display: a fresh screen draws the flight screen once, and its frame is written
-// through every rendering, then the Display preference page.
+// --capture-display: a fresh screen and model front draw the flight screen of a
+// free-flight player record once, and its frame is written through every rendering, then
+// the Display preference page. The screen's, the model front's or a PNG error ends it.
 orv_core::Result<void> write_display_capture(const std::filesystem::path& folder,
                                              const orv_content::VerifiedCache& cache);
 

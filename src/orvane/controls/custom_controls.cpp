@@ -72,6 +72,44 @@ bool CustomControls::uses(const Input& input) const {
     return false;
 }
 
+std::span<const Input> CustomControls::get(input::Action action) const {
+    auto it = actions.find(std::string(input::action_name(action)));
+    if (it == actions.end()) return {};
+    return it->second;
+}
+
+bool CustomControls::add(input::Action action, const Input& input) {
+    std::vector<Input>& list = actions[std::string(input::action_name(action))];
+    if (list.size() >= kMaxInputsPerAction || contains<Input>(list, input)) return false;
+    list.push_back(input);
+    return true;
+}
+
+void CustomControls::remove(input::Action action, std::size_t position) {
+    auto it = actions.find(std::string(input::action_name(action)));
+    if (it == actions.end() || position >= it->second.size()) return;
+    it->second.erase(it->second.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void CustomControls::reset(input::Action action) { actions[std::string(input::action_name(action))] = defaults_for(action); }
+
+bool CustomControls::changed() const { return *this != modern(); }
+
+std::vector<input::Action> CustomControls::also_used_by(input::Action action, const Input& input) const {
+    // Both presets bind C to chaff and to centring the map: the DOS game tells them apart by
+    // context, so that pair is no conflict.
+    auto shared_by_design = [](input::Action a, input::Action b) {
+        return (a == input::Action::Chaff && b == input::Action::MapCentre) ||
+               (a == input::Action::MapCentre && b == input::Action::Chaff);
+    };
+    std::vector<input::Action> out;
+    for (const input::ActionRow& row : input::kActions) {
+        if (row.action == action || shared_by_design(action, row.action)) continue;
+        if (contains(get(row.action), input)) out.push_back(row.action);
+    }
+    return out;
+}
+
 Delivery CustomControls::deliver(std::span<const input::WindowKey> keys_down, std::span<const input::WindowKey> pressed,
                                  std::span<const Input> current, std::span<const Input> previous) const {
     Delivery out;

@@ -1,6 +1,7 @@
 // The custom control scheme's bindings: for each action, up to three inputs, read from and
-// written to the "custom." preference lines, and the delivery that turns active inputs into
-// the modern layout's keys. Shared with the launcher: no window or game state here.
+// written to the "custom." preference lines, the delivery that turns active inputs into
+// the modern layout's keys, and the edits the launcher's binding editor makes. Shared with
+// the launcher: no window or game state here.
 #pragma once
 
 #include "orvane/controls/input.hpp"
@@ -41,6 +42,23 @@ public:
     std::string to_config() const;
     // Whether any action's list holds the input.
     bool uses(const Input& input) const;
+
+    // The launcher's edits. None touches a file; a missing entry reads as an empty list.
+    // The action's inputs in order; empty when it has no entry.
+    std::span<const Input> get(input::Action action) const;
+    // Appends the input (making the entry when missing) and returns true; false, changing
+    // nothing, when the list already holds three inputs or the same input.
+    bool add(input::Action action, const Input& input);
+    // Removes the input at that position, keeping the order of the rest; nothing when the
+    // action has no entry or the position is past the list.
+    void remove(input::Action action, std::size_t position);
+    // The action's defaults in place of its list (the entry is made when missing).
+    void reset(input::Action action);
+    // Whether the map differs from `modern()`: an empty list and a missing entry differ.
+    bool changed() const;
+    // The other actions whose lists hold the same input, in action order. Chaff and
+    // map_centre share C in both presets and are never reported against each other.
+    std::vector<input::Action> also_used_by(input::Action action, const Input& input) const;
 
     // The delivery keys for a frame's keys held and pressed (without key repeat), and the
     // gamepad inputs active now and in the previous frame.

@@ -35,6 +35,9 @@ public:
     // Surrounding white space is ignored; prefixes, key and pad names are case-sensitive.
     static std::optional<Input> parse(std::string_view text);
     std::string to_text() const;
+    // The text the launcher shows: the key's label, "Pad: " and the pad control's label,
+    // "Joystick button 3", "Joystick axis 2 (+)" (labels.cpp).
+    std::string label() const;
 
     constexpr bool operator==(const Input&) const = default;
 

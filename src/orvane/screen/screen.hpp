@@ -266,7 +266,8 @@ public:
     // One whole intro frame at intro time t into `rgb` and `output`: the scene of the time
     // on its background, the logo, and the credit lines that are up, with the extra line
     // when `extra_line` is set from kExtraLineFrom on. Without a model front no model is
-    // drawn and the background is the low palette's colour 0. Refused: "Cache lacks
+    // drawn and the background is the low palette's colour 0. Refused: the model front's
+    // rendering error, "Cache lacks
     // base:bitmap/primary/066 (R962's bitmap 0x42)." when the logo is due and missing,
     // "Cache lacks the intro credits/widths (cache v27)." when a credit line is due and the
     // credits are missing, and the credit drawer's "Intro credit {} has no string.".

@@ -24,6 +24,23 @@ TEST(LauncherCanvas, CentredWithEqualMargins) {
     EXPECT_FLOAT_EQ(3072 - (origin.x + kCanvasWidth), 768);
 }
 
+TEST(LauncherCanvas, MarginsAreThePanelOutsideTheCanvas) {
+    auto area = [](const std::vector<draw::Rect>& rects) {
+        float sum = 0;
+        for (const draw::Rect& r : rects) sum += r.width() * r.height();
+        return sum;
+    };
+    EXPECT_TRUE(canvas_margins({{0, 0}, {1536, 1024}}).empty());
+    const auto wide = canvas_margins({{0, 0}, {3072, 1024}});
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_FLOAT_EQ(wide[0].max.x, 768);
+    EXPECT_FLOAT_EQ(wide[1].min.x, 768 + kCanvasWidth);
+    EXPECT_FLOAT_EQ(area(wide), 1536 * 1024);
+    EXPECT_FLOAT_EQ(area(canvas_margins({{0, 0}, {1536, 1224}})), 1536 * 200);
+    // A panel smaller than the canvas (the zoom held at 0.3): nothing left to fill.
+    EXPECT_TRUE(canvas_margins({{0, 0}, {1000, 600}}).empty());
+}
+
 TEST(LauncherCanvas, SmallZoomMovesAreIgnored) {
     EXPECT_FALSE(zoom_change(0.75f, 0.7505f));
     EXPECT_FALSE(zoom_change(0.75f, 0.75f));

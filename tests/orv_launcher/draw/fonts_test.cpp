@@ -63,8 +63,8 @@ TEST(DrawFonts, BakedAtSizeTimesZoomAndFoundByFamilyAndSize) {
     EXPECT_FLOAT_EQ(font(Family::Regular, 18)->FontSize, 13.5f);
     EXPECT_EQ(ImGui::GetIO().FontDefault, font(Family::Regular, 18));
     // The nearest baked size of the family.
-    EXPECT_EQ(font(Family::Bold, 25), font(Family::Bold, 26));
-    EXPECT_EQ(font(Family::Italic, 40), font(Family::Italic, 19));
+    EXPECT_EQ(font(Family::Bold, 24), font(Family::Bold, 25));
+    EXPECT_EQ(font(Family::Italic, 40), font(Family::Italic, 20));
     ImGui::DestroyContext(ctx);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "launcher_process.hpp"
 #include "x11_probe.hpp"
 
@@ -50,6 +52,45 @@ TEST(WindowScenario, FirstStartFindsTheRootChecksTheGameAndMakesTheMusicPack) {
     ASSERT_TRUE(window);
     probe.request_close(*window);
     EXPECT_EQ(launcher.wait(std::chrono::seconds(60)), 0) << launcher.errors();
+}
+
+// Closing the launcher does not stop the game it started: the launcher ends with status 0
+// while the game (here a stand-in that sleeps, then leaves a mark) runs on to its end.
+TEST(WindowScenario, ClosedWhileTheGameRunsTheGameGoesOn) {
+    testing::X11Probe probe;
+    if (!probe.ok()) GTEST_SKIP() << "no X display reachable";
+    TempFolder tmp;
+    const fs::path root = fs::canonical(tmp.path());
+    auto cd = orv_test::exe::build_synthetic_exe(orv_test::exe::Release::Cd);
+    ASSERT_TRUE(cd.ok()) << cd.error().text;
+    ASSERT_TRUE(orv_test::install::write_game(root / "game", cd->exe, cd->mission_dat, {"VESSAMND.EXE", false}).ok());
+    const fs::path game = tmp.write("orvane-fixture", "#!/bin/sh\necho started > started\nsleep 4\necho finished > finished\n");
+    fs::permissions(game, fs::perms::owner_all);
+
+    testing::LauncherProcess launcher(root, {"SDL_VIDEODRIVER"});
+    ASSERT_TRUE(launcher.started());
+    ASSERT_TRUE(launcher.wait_for_error_text("end of report", std::chrono::seconds(300))) << launcher.errors();
+    const auto window = probe.find_window(launcher.pid(), kTitle, std::chrono::seconds(60));
+    ASSERT_TRUE(window);
+    // The launch button's centre, canvas (912, 893), at the first window's zoom of 0.75.
+    const auto [x, y] = probe.origin(*window);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(root / "started") && std::chrono::steady_clock::now() < until) {
+        probe.move_pointer(x + 684, y + 670);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        probe.press(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        probe.press(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(fs::exists(root / "started")) << launcher.errors();
+    probe.request_close(*window);
+    EXPECT_EQ(launcher.wait(std::chrono::seconds(60)), 0) << launcher.errors();
+    EXPECT_FALSE(fs::exists(root / "finished"));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(root / "finished") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(root / "finished"));
 }
 
 TEST(LauncherProgram, WithoutADisplayTheWindowFailureIsReported) {

@@ -54,6 +54,27 @@ void X11Probe::press(bool down) {
     XSync(display_, False);
 }
 
+void X11Probe::wheel(bool down) {
+    const unsigned int button = down ? 5 : 4;
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Probe::tap_key(unsigned long keysym) {
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+}
+
+std::pair<int, int> X11Probe::origin(unsigned long window) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
 std::optional<unsigned long> X11Probe::find_window(int pid, const std::string& title, std::chrono::seconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 // Xlib's own names (None, Status, ...) are macros that break other headers: kept out.
 struct _XDisplay;
@@ -23,6 +24,12 @@ public:
     // The pointer to a point of the screen.
     void move_pointer(int x, int y);
     void press(bool down);
+    // One step of the wheel, down (towards later content) or up.
+    void wheel(bool down);
+    // A key of this symbol (an X key symbol such as XK_c) pressed and released.
+    void tap_key(unsigned long keysym);
+    // Where a window's top-left corner is on the screen.
+    std::pair<int, int> origin(unsigned long window);
 
     // The top-level window of process `pid` whose title is `title`, waiting up to `timeout`.
     std::optional<unsigned long> find_window(int pid, const std::string& title, std::chrono::seconds timeout);

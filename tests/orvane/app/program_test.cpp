@@ -12,6 +12,7 @@
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/install/installation_cache.hpp"
+#include "support/media/png_reader.hpp"
 #include "support/media/ppm_reader.hpp"
 #include "option_errors.hpp"
 #include "../temp_folder.hpp"
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 #include <thread>
 
 extern char** environ;
@@ -172,9 +174,6 @@ namespace exe = orv_test::exe;
 
 const std::string kSoundsStop = "ORVANE ERROR: The game cannot start yet: its window opened, but starting the game's "
                                 "sounds, the next start-up step, is not built.\n";
-const std::string kFlightScreenStop = "ORVANE ERROR: The flight screen cannot be drawn yet: the player's free flight, the "
-                                      "model front and the flight view are not built.\n";
-
 struct Installation {
     const char* label;
     exe::Release release;
@@ -337,7 +336,15 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", true});
     const fs::path captures = ORV_CAPTURE_DIR;
-    fs::remove_all(captures);
+    // Only the game's own pictures of an earlier run go (its PPMs and display-*.png): the
+    // launcher's window tests leave theirs in the same folder, and may be writing them
+    // while this runs.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(captures, ec)) {
+        const fs::path& p = entry.path();
+        if (p.extension() == ".ppm" || (p.extension() == ".png" && p.filename().string().starts_with("display-")))
+            fs::remove(p, ec);
+    }
     const std::string videos = videos_line(folder, kInstallations[0]);
     const auto capture = [&](const char* option) {
         return run_program({"--root", folder.root().string(), option, captures.string()}, {"DISPLAY="}, "/dev/null", -1,
@@ -364,10 +371,10 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
             EXPECT_EQ(image.at(x0 + i, y), (*palette)[want[i]]) << "at " << x0 + i << "," << y;
     };
 
-    // The seven preference pages; the space pictures wait for the flight screen.
+    // The seven preference pages, then the flight screen in light blue and in black.
     Outcome r = capture("--capture-prefs");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, videos + kFlightScreenStop);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, videos);
     for (const char* name : {"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm",
                              "prefs-maps.ppm", "prefs-port.ppm", "prefs-display.ppm"})
         picture(name);
@@ -378,6 +385,12 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
         colours(main, y, 64, {17, 17, 3, 3, 3, 3, 3, 3});
         colours(main, y, 74, {17, 17, 17, 17, 17, 17});
     }
+    // The console rows are the same in both space pictures; the view shows the space colour.
+    const auto light = picture("space-light-blue.ppm"), black = picture("space-black.ppm");
+    EXPECT_TRUE(std::equal(light.pixels.begin() + 380 * 640, light.pixels.end(), black.pixels.begin() + 380 * 640));
+    bool space = false;
+    for (std::size_t i = 0; i < 380 * 640 && !space; ++i) space = light.pixels[i] == 0x0C0C4C && black.pixels[i] == 0;
+    EXPECT_TRUE(space);
 
     // The intro frames, without a model front.
     r = capture("--capture-intro");
@@ -395,17 +408,44 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     colours(picture("intro-000795cd.ppm"), 269, 366, {66, 66, 67, 67, 68, 68, 69, 69, 70, 70, 71, 71, 72, 72});
     colours(picture("intro-000795cc.ppm"), 269, 366, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
-    // The display capture's renderings wait for the flight screen too.
+    // The display capture: one flight frame through six renderings, then the Display page.
     r = capture("--capture-display");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, videos + kFlightScreenStop);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, videos);
+    struct Png { const char* file; std::uint32_t width, height; };
+    constexpr Png kPngs[] = {
+        {"display-default-4x.png", 1280, 960}, {"display-2x.png", 640, 480},
+        {"display-3x.png", 960, 720},          {"display-fullscreen-1080p.png", 1920, 1080},
+        {"display-square-3x.png", 960, 600},   {"display-linear-fit.png", 1000, 600},
+        {"display-options-2x.png", 640, 480},
+    };
+    std::map<std::string, orv_test::png::Decoded> pngs;
+    for (const Png& p : kPngs) {
+        const auto png = orv_test::png::read(orv_core::files::read_regular(captures / p.file, 64 << 20).bytes);
+        ASSERT_TRUE(png.has_value()) << p.file;
+        EXPECT_EQ(png->width, p.width) << p.file;
+        EXPECT_EQ(png->height, p.height) << p.file;
+        EXPECT_EQ(png->bit_depth, 8) << p.file;
+        EXPECT_EQ(png->colour_type, 2) << p.file;  // RGB
+        pngs[p.file] = *png;
+    }
+    const auto rgb = [&](const char* file, std::size_t x, std::size_t y) {
+        const orv_test::png::Decoded& d = pngs[file];
+        const std::size_t at = 3 * (y * d.width + x);
+        return std::uint32_t{d.pixels[at]} << 16 | std::uint32_t{d.pixels[at + 1]} << 8 | d.pixels[at + 2];
+    };
+    EXPECT_EQ(rgb("display-fullscreen-1080p.png", 319, 60), 0u);
+    EXPECT_EQ(rgb("display-fullscreen-1080p.png", 320, 60), rgb("display-default-4x.png", 0, 0));
+    EXPECT_EQ(rgb("display-linear-fit.png", 99, 0), 0u);
+    EXPECT_EQ(rgb("display-linear-fit.png", 100, 0), rgb("display-default-4x.png", 0, 0));
 
     // The first capture given runs alone.
     TempFolder other;
     r = run_program({"--root", folder.root().string(), "--capture-save", (other / "save").string(), "--capture-prefs",
                      (other / "prefs").string()},
                     {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-    EXPECT_EQ(r.err, videos + kFlightScreenStop);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, videos);
     EXPECT_TRUE(fs::exists(other / "prefs/prefs-main.ppm"));
     EXPECT_FALSE(fs::exists(other / "save"));
     r = run_program({"--root", folder.root().string(), "--capture-save", (other / "save").string()}, {"DISPLAY="},

@@ -5,6 +5,7 @@
 #include "orv_core/base/files.hpp"
 #include "support/media/png_reader.hpp"
 #include "support/media/ppm_reader.hpp"
+#include "support/model_viewer/front_assets.hpp"
 #include "support/screen/screen_assets.hpp"
 #include "../temp_folder.hpp"
 
@@ -15,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace fixture = orv_test::screen;
+namespace fx = orv_test::model_viewer;
 using orv_test::Bytes;
 using testing_support::TempFolder;
 
@@ -202,27 +204,68 @@ TEST(Captures, DisplayImages) {
     EXPECT_EQ(refused.error().text, (t / "none/display-default-4x.png").string() + ": No such file or directory");
 }
 
+// Expects some pixel of the 3D view's rows (output rows 0..379) to show the light blue
+// space in `light` and black in `black`, and the console's rows 380..479 to be the same in both.
+void expect_space_pictures(const orv_test::ppm::Image& light, const orv_test::ppm::Image& black) {
+    bool space = false;
+    for (std::uint32_t y = 0; y < 380 && !space; ++y)
+        for (std::uint32_t x = 0; x < 640 && !space; ++x) space = light.at(x, y) == kLightBlueSpace && black.at(x, y) == 0;
+    EXPECT_TRUE(space);
+    const auto console = [](const orv_test::ppm::Image& image) {
+        return std::vector<std::uint32_t>(image.pixels.begin() + 380 * 640, image.pixels.end());
+    };
+    EXPECT_EQ(console(light), console(black));
+}
+
 TEST(Captures, PreferencePagesThenTheFlightScreen) {
-    TempFolder t;
-    screen::Screen s = intro_screen(false);
-    static const orv_content::VerifiedCache cache = fixture::verified_cache(fixture::screen_assets(4));
-    const auto result = write_prefs_capture(t.path(), s, cache);
-    for (std::string_view name : kPrefsPictures) {
-        const auto image = picture(t / name);
-        ASSERT_TRUE(image.has_value()) << name;
-        EXPECT_EQ(image->width, 640u);
+    // With the model front when the cache gives one (a model and the sine table), and
+    // without one when it does not.
+    std::vector<orv_content::Asset> with_models = fixture::screen_assets(4);
+    for (auto& asset : fx::front_assets({fx::triangle_model(1, 0xF00, {{{0, 1}, {1, 0}, {0, 0}}})}))
+        with_models.push_back(std::move(asset));
+    for (bool models : {false, true}) {
+        SCOPED_TRACE(models);
+        TempFolder t;
+        screen::Screen s = intro_screen(false);
+        const orv_content::VerifiedCache cache = fixture::verified_cache(models ? with_models : fixture::screen_assets(4));
+        ASSERT_TRUE(write_prefs_capture(t / "prefs", s, cache).ok());
+        for (std::string_view name : kPrefsPictures) {
+            const auto image = picture(t / "prefs" / name);
+            ASSERT_TRUE(image.has_value()) << name;
+            EXPECT_EQ(image->width, 640u);
+        }
+        // The default page state chooses "Black" on page 1: its box at (32, 80) has the
+        // chosen fill at (35, 82), output (70, 197); "Light Blue" at (32, 120) is not chosen.
+        const auto graphic = picture(t / "prefs/prefs-graphic.ppm");
+        EXPECT_EQ(graphic->at(70, 197), fixture::colour(29));
+        EXPECT_EQ(graphic->at(70, 293), fixture::colour(0));
+
+        const auto light = picture(t / "prefs/space-light-blue.ppm"), black = picture(t / "prefs/space-black.ppm");
+        ASSERT_TRUE(light && black);
+        expect_space_pictures(*light, *black);
+        EXPECT_EQ(s.space_colour, 0u);
     }
-    // The default page state chooses "Black" on page 1: its box at (32, 80) has the chosen
-    // fill at (35, 82), output (70, 197); "Light Blue" at (32, 120) is not chosen.
-    const auto graphic = picture(t / "prefs-graphic.ppm");
-    EXPECT_EQ(graphic->at(70, 197), fixture::colour(29));
-    EXPECT_EQ(graphic->at(70, 293), fixture::colour(0));
-    // The flight screen of the space pictures waits for the player's free flight, the model
-    // front and the flight view.
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text, "The flight screen cannot be drawn yet: the player's free flight, the model front "
-                                   "and the flight view are not built.");
-    EXPECT_FALSE(fs::exists(t / "space-light-blue.ppm"));
+}
+
+TEST(Captures, DisplayOfTheFlightScreen) {
+    std::vector<orv_content::Asset> assets = fixture::screen_assets(4);
+    for (auto& asset : fx::front_assets({fx::triangle_model(1, 0xF00, {{{0, 1}, {1, 0}, {0, 0}}})}))
+        assets.push_back(std::move(asset));
+    TempFolder t;
+    ASSERT_TRUE(write_display_capture(t / "display", fixture::verified_cache(assets)).ok());
+    for (const DisplayRendering& r : kDisplayRenderings) {
+        const auto png = orv_test::png::read(bytes_of(t / "display" / r.file));
+        ASSERT_TRUE(png.has_value()) << r.file;
+        EXPECT_EQ(png->width, r.width) << r.file;
+    }
+    EXPECT_TRUE(fs::exists(t / "display" / kDisplayOptionsPicture));
+
+    // Without models there is no model front, and the capture ends with its text.
+    TempFolder u;
+    const auto refused = write_display_capture(u / "display", fixture::verified_cache(fixture::screen_assets(4)));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, "The model viewer needs cache v6 or later (sine table).");
+    EXPECT_FALSE(fs::exists(u / "display/display-default-4x.png"));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(Damage, SavedForm) {
     for (const Case& c : kCases) {
         const auto d = from_json<Damage>(c.text);
         ASSERT_EQ(d.ok(), c.want.has_value()) << c.text;
-        if (c.want) EXPECT_EQ(*d, *c.want) << c.text;
+        if (c.want) { EXPECT_EQ(*d, *c.want) << c.text; }
     }
     EXPECT_EQ(json_text(all),
               "{\"equipment\":5,\"thrusters\":[1,-2,3,-4,5,-6],\"engine_failed\":true,\"fuel_empty\":true,"

@@ -114,10 +114,10 @@ TEST(PrototypeFlight, EndOfStepRules) {
         const auto r = f.step({0, 0, 0, false});
         ASSERT_TRUE(r.ok()) << c.label;
         EXPECT_EQ(r->has_value(), c.message != nullptr) << c.label;
-        if (c.message && r->has_value()) EXPECT_EQ(**r, c.message) << c.label;
+        if (c.message && r->has_value()) { EXPECT_EQ(**r, c.message) << c.label; }
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(f.position[i], c.want_position[i], 1e-9) << c.label;
         EXPECT_EQ(f.mode, c.want_mode) << c.label;
-        if (c.want_mode == Mode::Docked) EXPECT_FALSE(f.docking_requested) << c.label;
+        if (c.want_mode == Mode::Docked) { EXPECT_FALSE(f.docking_requested) << c.label; }
     }
     // A record of the DOS-engine flight is left alone.
     Flight system = orv_test::player::system_record({2'000'000, 0, 0}, {0, 0, 0});

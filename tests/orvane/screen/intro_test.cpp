@@ -1,5 +1,9 @@
+#include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/screen/screen.hpp"
 
+#include "support/model_viewer/front_assets.hpp"
+#include "support/render/model_program.hpp"
+#include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +12,9 @@ namespace orvane::screen {
 namespace {
 
 namespace fixture = orv_test::screen;
+namespace fx = orv_test::model_viewer;
+namespace render = orv_test::render;
+using model_viewer::ModelViewer;
 
 // A Screen on the synthetic screen cache (glyphs solid blocks 4 wide) without intro
 // credits or logo.
@@ -100,6 +107,118 @@ TEST(IntroFrame, Refusals) {
             EXPECT_EQ(drawn.error().text, c.want) << c.label;
         }
     }
+}
+
+// ---- The model scenes through the model front ----
+
+// Intro model n at its own scale 8. While its time word (global 0) is 0 the run ends at
+// once. Otherwise it draws a triangle 40 units across around the origin, which its own
+// scale would make about 30 pixels wide but the intro's scale key 0 shrinks to nothing,
+// and calls child model `child` at the origin, which keeps its own scale.
+fx::TestModel intro_model(std::uint32_t index, std::uint32_t child) {
+    fx::TestModel m = fx::triangle_model(index, 0xFFF, {{{0, 20}, {20, -20}, {-20, -20}}});
+    m.scale = 8;
+    render::ModelAsm program;
+    program.op(19).word(0x0080);  // branch while global 0 is clear, with no displacement: the end
+    render::program::triangle(program, 0xFFF, 0, 2, 4, 0);
+    render::program::child(program, child, 0, 0).end();
+    m.program = program.bytes();
+    return m;
+}
+
+// A triangle at scale 8 about 30 pixels wide, left of the view's centre (x < 0) or right.
+fx::TestModel part(std::uint32_t index, int side) {
+    fx::TestModel m = fx::triangle_model(index, 0xF00, {{{60 * side, 20}, {60 * side + 20, -20}, {60 * side - 20, -20}}});
+    m.scale = 8;
+    return m;
+}
+
+// Models 177 (its part on the left) and 176 (its part on the right), with descriptors for
+// the child calls and, when asked, the two palette tables that give a runtime palette.
+ModelViewer intro_viewer(bool palettes, std::vector<fx::TestModel> models = {}) {
+    if (models.empty()) models = {intro_model(177, 178), part(178, -1), intro_model(176, 179), part(179, 1)};
+    auto assets = fx::front_assets(models);
+    assets.push_back(fx::descriptors_asset());
+    if (palettes) {
+        assets.push_back(fx::fixed_map_asset(orv_test::Bytes(4096, 0)));
+        assets.push_back(fx::low_palette_asset(fixture::palette_bytes()));
+    }
+    return fx::viewer_of(assets);
+}
+
+std::uint32_t word(model_viewer::Rgb c) { return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue; }
+
+TEST(IntroScene, TheModelAndItsWordByTime) {
+    // Model 177 is animated by t >> 10 (521 at 534,381), model 176 by (t + 66,574,482) >> 10
+    // in 16 bits, which is 0 at 534,382 and 7,572 at the end.
+    struct Case { std::uint32_t t; bool left, right; };
+    constexpr Case kCases[] = {
+        {0, false, false},      {1'023, false, false},     {1'024, true, false},      {534'381, true, false},
+        {534'382, false, false}, {535'405, false, false}, {535'406, false, true}, {8'289'141, false, true},
+        {8'289'142, false, false},
+    };
+    for (const Case& c : kCases) {
+        ModelViewer v = intro_viewer(false);
+        Screen s = intro_screen();
+        ASSERT_TRUE(s.draw_intro(&v, c.t, false).ok()) << c.t;
+        const std::uint32_t background = fixture::colour(0);
+        EXPECT_EQ(at(s, 116, 88) != background, c.left) << c.t;
+        EXPECT_EQ(at(s, 204, 88) != background, c.right) << c.t;
+        // The model's own triangle at the centre: the scale key 0 leaves nothing of it.
+        EXPECT_EQ(at(s, 160, 79), background) << c.t;
+    }
+}
+
+TEST(IntroScene, SceneSettingsAndBackground) {
+    // The background code is 0x000 before 534,382 and 0x004 from then on; the runtime
+    // palette gives its colour, else the low palette's colour 0.
+    struct Case { std::uint32_t t; std::uint16_t code; };
+    constexpr Case kCases[] = {{1'024, 0x000}, {534'382, 0x004}, {8'289'142, 0x004}};
+    std::vector<std::uint32_t> backgrounds;
+    for (bool palettes : {true, false}) {
+        for (const Case& c : kCases) {
+            ModelViewer v = intro_viewer(palettes);
+            Screen s = intro_screen();
+            s.surface_word = palettes ? 7 : -5;  // the detail value, raised to 0
+            const std::uint32_t generation = v.palette_generation;
+            ASSERT_TRUE(s.draw_intro(&v, c.t, false).ok()) << c.t;
+            EXPECT_EQ(v.always_colour, c.code) << c.t;
+            EXPECT_EQ(v.surface_seed, 0x789A3456u) << c.t;
+            EXPECT_EQ(v.surface_word, palettes ? 7u : 0u) << c.t;
+            // A render rebuilds the runtime palette, and so does the end, where no model runs.
+            EXPECT_GT(v.palette_generation, generation) << c.t;
+            const auto colour = v.palette_rgb(c.code);
+            ASSERT_EQ(colour.has_value(), palettes);
+            const std::uint32_t want = colour ? word(*colour) : fixture::colour(0);
+            for (auto [x, y] : {std::pair{2, 2}, {319, 157}, {0, 199}}) EXPECT_EQ(at(s, x, y), want) << c.t;
+            backgrounds.push_back(want);
+        }
+    }
+    // The runtime palette tells the two codes apart.
+    EXPECT_NE(backgrounds[0], backgrounds[1]);
+}
+
+TEST(IntroScene, RenderErrorsAndNotes) {
+    // A model the front lacks: the frame ends with the render's text.
+    ModelViewer lacking = intro_viewer(false, {intro_model(176, 179), part(179, 1)});
+    Screen s = intro_screen();
+    const auto refused = s.draw_intro(&lacking, 1'024, false);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, "Model 177 is not in the cache.");
+    ASSERT_TRUE(s.draw_intro(&lacking, 535'406, false).ok());
+
+    // A child part the front lacks: a note, told once for the screen; the rest is drawn.
+    ModelViewer noted = intro_viewer(false, {intro_model(177, 200), part(178, -1)});
+    Screen t = intro_screen();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(t.draw_intro(&noted, 1'024, false).ok());
+    ASSERT_TRUE(t.draw_intro(&noted, 2'048, false).ok());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Intro model 177: Child model 200 is not in the cache.\n");
+    EXPECT_EQ(t.intro_flag, 1);
+    testing::internal::CaptureStderr();
+    Screen fresh = intro_screen();
+    ASSERT_TRUE(fresh.draw_intro(&noted, 1'024, false).ok());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Intro model 177: Child model 200 is not in the cache.\n");
 }
 
 }  // namespace

@@ -158,8 +158,9 @@ TEST(PlanetScene, DescriptionLayout) {
             EXPECT_EQ(text_at(p.screen, 195, y, 15).substr(0, line.size()), line) << c.description << " at " << y;
         }
         EXPECT_EQ(fixture::count(p.screen.rgb, fixture::colour(15), {195, c.end, 319, 199}), 0u) << c.description;
-        if (c.description == "a\r\rb")
+        if (c.description == "a\r\rb") {
             EXPECT_EQ(fixture::count(p.screen.rgb, fixture::colour(15), {195, 182, 319, 188}), 0u);  // nothing at 181
+        }
     }
 }
 
@@ -240,7 +241,7 @@ TEST(SystemMapDots, DotsDiscsAndNothing) {
             EXPECT_TRUE(drawn->x0 <= 100 && drawn->x1 >= 100 && drawn->y0 <= 50 && drawn->y1 >= 50) << c.what;
             EXPECT_EQ(at(s, 100, 50), 0xF00000u) << c.what;
         }
-        if (!c.dot && !c.disc) EXPECT_EQ(drawn, std::nullopt) << c.what;
+        if (!c.dot && !c.disc) { EXPECT_EQ(drawn, std::nullopt) << c.what; }
     }
     // Without a model front every body is a disc.
     Screen s = fixture::coded_screen();
@@ -342,7 +343,7 @@ TEST(ShipPanelModel, TheHullTurningBesideTheCentre) {
         const auto drawn = changed(s, 3);
         EXPECT_EQ(drawn.has_value(), c.model) << c.ship;
         // r = 256: 351 units right, 42 up and 256,000 ahead puts the hull about (250, 68).
-        if (drawn) EXPECT_TRUE(drawn->x0 < 250 && drawn->x1 > 250 && drawn->y0 < 68 && drawn->y1 > 68) << c.ship;
+        if (drawn) { EXPECT_TRUE(drawn->x0 < 250 && drawn->x1 > 250 && drawn->y0 < 68 && drawn->y1 > 68) << c.ship; }
     }
 }
 
@@ -367,7 +368,7 @@ TEST(ShipPanelModel, AnglesAndInstanceOfTheRender) {
         model_viewer::Mat3d orientation{};
         for (std::size_t i = 0; i < 9; ++i) orientation[i / 3][i % 3] = rows[i] / 2147483648.0;
         const auto& d = v.lighting.direction;
-        const double length = std::sqrt(double{d.x} * d.x + double{d.y} * d.y + double{d.z} * d.z);
+        const double length = std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y + static_cast<double>(d.z) * d.z);
         model_viewer::Instance instance;
         instance.globals[0] = static_cast<std::uint16_t>(c.animation >> 10);
         instance.globals[1] = c.gear;
@@ -380,7 +381,7 @@ TEST(ShipPanelModel, AnglesAndInstanceOfTheRender) {
         want.draw_shapes_in(v, frame->shapes, 158);
         EXPECT_TRUE(std::equal(s.rgb.begin(), s.rgb.begin() + kViewWords, want.rgb.begin())) << c.turn;
         if (c.turn == 0) unturned = s.rgb;
-        if (c.turn != 0) EXPECT_FALSE(std::equal(s.rgb.begin(), s.rgb.begin() + kViewWords, unturned.begin())) << c.turn;
+        if (c.turn != 0) { EXPECT_FALSE(std::equal(s.rgb.begin(), s.rgb.begin() + kViewWords, unturned.begin())) << c.turn; }
     }
 }
 

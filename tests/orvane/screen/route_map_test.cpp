@@ -196,7 +196,7 @@ TEST(RouteMap, HomeMarkerAndLabel) {
         EXPECT_EQ(fixture::drawn(t.rgb, fixture::colour(0), {0, 20, 319, 130}),
                   (Box{c.label.x + 1, c.label.y + 1, c.label.x + 47, c.label.y + 9}))
             << c.pointer.x << "," << c.pointer.y;
-        if (c.pointer.y < 79) EXPECT_EQ(text_at(t, c.label.x, c.label.y, 117), "You 12.34 ly");
+        if (c.pointer.y < 79) { EXPECT_EQ(text_at(t, c.label.x, c.label.y, 117), "You 12.34 ly"); }
     }
 }
 

@@ -73,8 +73,8 @@ TEST(EquipmentPage, ListColumnsScrollAndMarkers) {
         const auto up = fixture::drawn(s.rgb, fixture::colour(fixture::kListIconPixels[1]));
         EXPECT_EQ(down.has_value(), c.down) << c.n << " scroll " << c.scroll;
         EXPECT_EQ(up.has_value(), c.up) << c.n << " scroll " << c.scroll;
-        if (down) EXPECT_EQ(*down, (Box{20, 112, 28, 120}));
-        if (up) EXPECT_EQ(*up, (Box{32, 112, 40, 120}));
+        if (down) { EXPECT_EQ(*down, (Box{20, 112, 28, 120})); }
+        if (up) { EXPECT_EQ(*up, (Box{32, 112, 40, 120})); }
     }
 }
 

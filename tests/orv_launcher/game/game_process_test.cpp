@@ -1,0 +1,220 @@
+// Starting the game program and watching it end, with a fake `orvane` (a shell script)
+// that records its arguments, working folder and standard input, writes to both outputs
+// and ends as each case asks.
+#include "orv_launcher/app/app.hpp"
+#include "orv_launcher/config/stamp.hpp"
+#include "orv_launcher/game/command.hpp"
+#include "orv_launcher/game/ending.hpp"
+#include "orvane/temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace orv_launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using checks::Tone;
+using orvane::testing_support::read_file;
+using orvane::testing_support::TempFolder;
+
+// Records what it was started with into its working folder, then runs `ending`.
+constexpr std::string_view kRecorder = R"(#!/bin/sh
+pwd > call-cwd
+for a in "$@"; do printf '%s\n' "$a"; done > call-argv
+readlink /proc/self/fd/0 > call-stdin
+echo to-stdout
+echo to-stderr >&2
+)";
+
+// The status line as "Tone: text".
+std::string shown(const std::optional<Status>& status) {
+    if (!status) return "(none)";
+    constexpr const char* kTones[] = {"Ok", "Notice", "Error"};
+    return std::string(kTones[static_cast<int>(status->tone)]) + ": " + status->text;
+}
+
+struct Fixture {
+    TempFolder tmp;
+    fs::path root = fs::canonical(tmp.path());
+    App app;
+
+    Fixture() {
+        app.root = root;
+        app.saves = root / "saves";
+        app.launcher = config::Launcher::defaults(root);
+        app.game_program = [this]() -> std::optional<fs::path> { return root / "bin/orvane"; };
+    }
+    void fake(std::string_view ending) {
+        const fs::path program = tmp.write("bin/orvane", std::string(kRecorder) + std::string(ending) + "\n");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    // Watches until the child has ended (at most 30 s).
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (app.child && std::chrono::steady_clock::now() < until) {
+            app.watch_game();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::vector<std::string> argv() const {
+        std::vector<std::string> out;
+        const std::string text = read_file(root / "call-argv");
+        std::size_t at = 0;
+        for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+        return out;
+    }
+};
+
+TEST(GameProcess, AllOptionsInOrderFromTheRootWithTheNullDeviceAndOneLog) {
+    Fixture f;
+    f.fake("exit 0");
+    f.app.launcher.start = 3;
+    f.app.launcher.skip_intro = true;
+    f.app.launcher.record = true;
+    f.app.video_folder = f.root / "game/DATA";
+    f.app.avi_count = 2;
+    f.app.config.display.scale = 2;
+    f.tmp.write("saves/last-run.log", "an earlier run's output, longer than this run's\n");
+
+    const auto before = std::chrono::system_clock::now();
+    f.app.launch();
+    ASSERT_TRUE(f.app.child);
+    EXPECT_EQ(shown(f.app.status), "Ok: The game is running.");
+    // The preferences were written before the start.
+    EXPECT_EQ(orvane::settings::load_config(f.app.saves)->display.scale, 2u);
+    f.settle();
+    EXPECT_FALSE(f.app.child);
+    EXPECT_EQ(shown(f.app.status), "Ok: The game has closed.");
+
+    const std::vector<std::string> args = f.argv();
+    ASSERT_EQ(args.size(), 11u);
+    const std::vector<std::string> head(args.begin(), args.end() - 1);
+    EXPECT_EQ(head, (std::vector<std::string>{"--root", f.root.string(), "--game", (f.root / "game").string(), "--start", "3",
+                                              "--videos", (f.root / "game/DATA").string(), "--skip-intro", "--record"}));
+    const fs::path recording = args.back();
+    EXPECT_EQ(recording.parent_path(), f.root / "recordings");
+    EXPECT_TRUE(fs::is_directory(f.root / "recordings"));
+    const auto seconds = [](auto t) {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count());
+    };
+    const std::string name = recording.filename().string();
+    ASSERT_EQ(name.size(), std::string("YYYYMMDD-HHMMSS.orv-input").size());
+    EXPECT_GE(name, config::stamp(seconds(before)) + ".orv-input");
+    EXPECT_LE(name, config::stamp(seconds(std::chrono::system_clock::now())) + ".orv-input");
+
+    EXPECT_EQ(read_file(f.root / "call-cwd"), f.root.string() + "\n");
+    EXPECT_EQ(read_file(f.root / "call-stdin"), "/dev/null\n");
+    // Truncated at the start; both outputs through one offset, in the order written.
+    EXPECT_EQ(read_file(f.root / "saves/last-run.log"), "to-stdout\nto-stderr\n");
+}
+
+TEST(GameProcess, WithoutVideosOrOptionsTheShortCommand) {
+    Fixture f;
+    f.fake("exit 0");
+    f.app.video_folder = f.root / "game/DATA";  // a folder without AVI files
+    f.app.avi_count = 0;
+    f.app.launch();
+    f.settle();
+    EXPECT_EQ(f.argv(), (std::vector<std::string>{"--root", f.root.string(), "--game", (f.root / "game").string(),
+                                                   "--start", "0"}));
+    EXPECT_FALSE(fs::exists(f.root / "recordings"));
+}
+
+TEST(GameProcess, NoGameProgramBesideTheLauncher) {
+    Fixture f;
+    f.app.game_program = [] { return std::optional<fs::path>(); };
+    f.app.launch();
+    EXPECT_EQ(shown(f.app.status), "Error: orvane was not found beside the launcher.");
+    EXPECT_FALSE(f.app.child);
+    EXPECT_TRUE(fs::exists(f.root / "saves/config.cfg"));
+}
+
+TEST(GameProcess, AProgramThatCannotStartLeavesAnEmptiedLog) {
+    Fixture f;
+    f.tmp.write("bin/orvane", "not a program");  // no execute permission, not even for root
+    f.tmp.write("saves/last-run.log", "ORVANE ERROR: an earlier run\n");
+    f.app.launch();
+    EXPECT_FALSE(f.app.child);
+    EXPECT_EQ(shown(f.app.status), "Error: Could not start the game: Permission denied");
+    EXPECT_EQ(read_file(f.root / "saves/last-run.log"), "");
+}
+
+struct EndingCase {
+    const char* script;
+    Tone tone;
+    const char* status;
+};
+
+TEST(GameProcess, TheWatchReportsHowTheGameEnded) {
+    const EndingCase cases[] = {
+        {"printf 'ORVANE ERROR: x\\nPress Enter to close.\\n\\n\\n' >&2; exit 2", Tone::Error,
+         "The game stopped: ORVANE ERROR: x"},
+        {"printf '  ORVANE ERROR: y  \\r\\n   \\r\\n' >&2; exit 1", Tone::Error, "The game stopped: ORVANE ERROR: y"},
+        {"exec 1>&- 2>&-; exit 2", Tone::Error, "The game stopped: to-stderr"},
+        {"printf '\\377\\n' >&2; exit 4", Tone::Error, "The game stopped with exit status: 4."},
+        {"printf 'Press Enter to close.\\n' >&2; : > saves/last-run.log; exit 2", Tone::Error,
+         "The game stopped with exit status: 2."},
+        {": > saves/last-run.log; ulimit -c 0; kill -SEGV $$", Tone::Error,
+         "The game stopped with signal: 11 (SIGSEGV)."},
+        {"printf 'ORVANE ERROR: ignored\\n' >&2; exit 0", Tone::Ok, "The game has closed."},
+    };
+    for (const EndingCase& c : cases) {
+        Fixture f;
+        f.fake(c.script);
+        f.app.launch();
+        ASSERT_TRUE(f.app.child) << c.script;
+        f.settle();
+        EXPECT_FALSE(f.app.child) << c.script;
+        EXPECT_EQ(f.app.status, (Status{c.tone, c.status})) << c.script << " gave " << shown(f.app.status);
+    }
+}
+
+TEST(GameProcess, TheEndedGamesPreferencesReplaceTheRecordWhenReadable) {
+    Fixture f;
+    // The game saves its own options while it runs.
+    f.fake("sed 's/^scale=.*/scale=2/' saves/config.cfg > saves/next && mv saves/next saves/config.cfg");
+    f.app.launch();
+    f.settle();
+    EXPECT_EQ(f.app.config.display.scale, 2u);
+
+    f.fake("echo 'not a preferences line' > saves/config.cfg");
+    f.app.config.display.scale = 3;
+    f.app.launch();
+    f.settle();
+    EXPECT_EQ(f.app.config.display.scale, 3u);  // unreadable: the record stays
+}
+
+// The log could not be opened for this run: what it holds is an earlier run's and is not
+// shown as this run's error.
+TEST(GameProcess, ALogThatCouldNotBeOpenedIsNotRead) {
+    Fixture f;
+    const fs::path log = f.tmp.write("saves/last-run.log", "ORVANE ERROR: an earlier run\n");
+    EXPECT_EQ(game::ending(2 << 8, true, log).text, "The game stopped: ORVANE ERROR: an earlier run");
+    EXPECT_EQ(game::ending(2 << 8, false, log).text, "The game stopped with exit status: 2.");
+
+    // A folder in the log's place: the game's output goes to the launcher's own.
+    fs::remove(log);
+    fs::create_directories(log);
+    f.fake("exit 2");
+    f.app.launch();
+    ASSERT_TRUE(f.app.child);
+    EXPECT_FALSE(f.app.child->logged);
+    f.settle();
+    EXPECT_EQ(shown(f.app.status), "Error: The game stopped with exit status: 2.");
+}
+
+TEST(GameProcess, EndingDescriptions) {
+    EXPECT_EQ(game::describe(2 << 8), "exit status: 2");
+    EXPECT_EQ(game::describe(SIGSEGV), "signal: 11 (SIGSEGV)");
+    EXPECT_EQ(game::describe(SIGABRT | 0x80), "signal: 6 (SIGABRT) (core dumped)");
+    EXPECT_EQ(game::describe(SIGRTMIN + 1), "signal: " + std::to_string(SIGRTMIN + 1));
+}
+
+}  // namespace
+}  // namespace orv_launcher

@@ -1,0 +1,200 @@
+// The page frame and the Play page drawn headless: the file rows' states, the start
+// location and intro options saved in the frame they change, the side bar and details
+// leading to other pages, and the launch button's states.
+#include "orv_launcher/pages/play.hpp"
+
+#include "orv_launcher/app/repository.hpp"
+#include "page_fixture.hpp"
+
+namespace orv_launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using checks::Line;
+using checks::Report;
+using checks::Tone;
+using testing::Pages;
+
+Report report_of(Tone status, std::vector<Line> lines = {}) { return Report{"title", std::move(lines), std::nullopt, status}; }
+
+struct RowCase {
+    const char* what;
+    bool checking;
+    std::optional<Report> report;
+    const char* file;  // made in the game folder, or nullptr for no game folder
+    const char* text;
+    bool busy;
+    draw::Icon icon;
+};
+
+TEST(PlayPage, GameRowStatusByTheFirstRuleThatApplies) {
+    const Report shareware = report_of(Tone::Notice, {{"Shareware identified; experimental launch is enabled.", Tone::Notice}});
+    const Report music = report_of(Tone::Notice, {{"Music bundle generation failed: x", Tone::Notice}});
+    const RowCase cases[] = {
+        {"a check runs", true, report_of(Tone::Ok), "VESSAMND.EXE", "Verifying...", true, draw::Icon::Ring},
+        {"no report, a game folder", false, std::nullopt, "readme.txt", "Verifying...", true, draw::Icon::Ring},
+        {"no report, no folder", false, std::nullopt, nullptr, "Not configured", false, draw::Icon::Ring},
+        {"failed, the executable there", false, report_of(Tone::Error), "VESSAMND.EXE", "Not recognised", false, draw::Icon::Cross},
+        {"failed, in lower case", false, report_of(Tone::Error), "vessamnd.exe", "Not found", false, draw::Icon::Cross},
+        {"failed, no folder", false, report_of(Tone::Error), nullptr, "Not found", false, draw::Icon::Cross},
+        {"shareware", false, shareware, "VESSAMND.EXE", "Experimental", false, draw::Icon::Alert},
+        {"music needs attention", false, music, "VESSAMND.EXE", "Verified", false, draw::Icon::Check},
+        {"verified", false, report_of(Tone::Ok), "VESSAMND.EXE", "Verified", false, draw::Icon::Check},
+    };
+    for (const RowCase& c : cases) {
+        orvane::testing_support::TempFolder tmp;
+        if (c.file) tmp.write(fs::path("game") / c.file, "x");
+        const RowStatus s = game_row_status(c.checking, c.report, tmp / "game");
+        EXPECT_EQ(s.text, c.text) << c.what;
+        EXPECT_EQ(s.busy, c.busy) << c.what;
+        EXPECT_EQ(s.icon, c.icon) << c.what;
+    }
+    EXPECT_EQ(game_row_status(false, shareware, "/nowhere").colour, draw::Color::rgb(0xF0, 0xBE, 0x46));
+    EXPECT_EQ(game_row_status(false, report_of(Tone::Error), "/nowhere").colour, draw::Color::rgb(0xFF, 0x60, 0x50));
+}
+
+struct SubtitleCase {
+    std::optional<fs::path> folder;
+    std::uint64_t count;
+    const char* text;
+};
+
+TEST(PlayPage, VideosSubtitle) {
+    const SubtitleCase cases[] = {
+        {std::nullopt, 0, "Optional: Browse to the CD-ROM's DATA folder"},
+        {"/games/cd/DATA", 1, "1 AVI files found in DATA"},
+        {"/games/cd/DATA/", 12, "12 AVI files found in DATA"},
+        {"/games/cd/DATA/.", 3, "3 AVI files found in DATA"},
+        {"/", 2, "2 AVI files found in /"},
+        {fs::path("/games/\xff"), 2, "2 AVI files found in \xEF\xBF\xBD"},
+        {"/games/cd/DATA", 0, "No AVI files in that folder"},
+    };
+    for (const SubtitleCase& c : cases) EXPECT_EQ(videos_subtitle(c.folder, c.count), c.text) << c.text;
+}
+
+TEST(PlayPage, RowsShowTheReportAndTheVideos) {
+    Pages p;
+    p.tmp.write("game/DATA/A.AVI", "x");
+    p.app.refresh_video_state();
+    p.app.report = Report{"t", {}, std::pair{checks::Edition::Floppy, std::string("Floppy release")}, Tone::Ok};
+    p.frame();
+    EXPECT_TRUE(p.shows("Floppy release"));
+    EXPECT_TRUE(p.shows("game/Verified"));
+    EXPECT_TRUE(p.shows("1 AVI files found in DATA"));
+    EXPECT_TRUE(p.shows("videos/Verified"));
+    EXPECT_TRUE(p.shows("LAUNCH"));
+
+    // A chosen folder without videos: the row says so and no --videos would be passed.
+    p.app.video_folder = p.root / "empty";
+    p.app.avi_count = 0;
+    p.app.report.reset();
+    p.frame();
+    EXPECT_TRUE(p.shows("No AVI files in that folder"));
+    EXPECT_TRUE(p.shows("videos/Not found"));
+    EXPECT_TRUE(p.shows("Original game files (required)"));
+    EXPECT_TRUE(p.shows("game/Verifying..."));  // the game folder exists: its check is awaited
+
+    // Browse... on the videos row takes the folder; one without videos changes nothing.
+    p.tmp.write("cd/DATA/B.AVI", "x");
+    p.answer = p.root / "cd";
+    ASSERT_TRUE(p.click("videos/browse"));
+    EXPECT_EQ(p.dialogs.back(), "Choose the folder with the game's AVI videos (the CD-ROM's DATA folder)");
+    EXPECT_EQ(p.app.video_folder, p.root / "cd/DATA");
+    EXPECT_EQ(config::Launcher::load(p.app.saves, p.root).videos, p.root / "cd/DATA");
+}
+
+TEST(PlayPage, StartLocationAndIntroAreSavedInTheFrameTheyChange) {
+    for (std::uint8_t start = 0; start < 4; ++start) {
+        Pages p;
+        p.app.launcher.start = start;
+        p.frame();
+        EXPECT_TRUE(p.shows(std::string("Starting location/") + std::string(START_LOCATIONS[start].name))) << int(start);
+        EXPECT_TRUE(p.shows(START_LOCATIONS[start].note)) << int(start);
+    }
+    Pages p;
+    // The entry already selected: nothing is written.
+    ASSERT_TRUE(p.click("Starting location/start-location"));
+    p.frame();
+    ASSERT_TRUE(p.ui.click(p.app, "Starting location/start-location/Gateway (Hope)"));
+    EXPECT_FALSE(fs::exists(p.launcher_file()));
+
+    ASSERT_TRUE(p.click("Starting location/start-location"));
+    p.frame();
+    ASSERT_TRUE(p.ui.click(p.app, "Starting location/start-location/Dadu Dezavav"));
+    EXPECT_EQ(p.app.launcher.start, 3);
+    EXPECT_NE(orvane::testing_support::read_file(p.launcher_file()).find("\nstart=3\n"), std::string::npos);
+
+    ASSERT_TRUE(p.click("Skip intro/toggle"));
+    EXPECT_TRUE(p.app.launcher.skip_intro);
+    EXPECT_NE(orvane::testing_support::read_file(p.launcher_file()).find("\nskip_intro=on\n"), std::string::npos);
+}
+
+TEST(PlayPage, SideBarAndDetailsSwitchPagesInTheSameFrame) {
+    Pages p;
+    p.app.report = report_of(Tone::Ok);
+    ASSERT_TRUE(p.click("nav/About"));
+    EXPECT_EQ(p.app.current_page, Page::About);
+    EXPECT_FALSE(p.shows("launch"));  // the Play page was not drawn in the click's frame
+    ASSERT_TRUE(p.click("nav/Settings"));
+    EXPECT_TRUE(p.shows("SETTINGS") || p.shows("Settings"));
+    ASSERT_TRUE(p.click("nav/Play"));
+    EXPECT_TRUE(p.shows("launch"));
+    ASSERT_TRUE(p.click("game/status"));
+    EXPECT_EQ(p.app.current_page, Page::About);
+
+    // The repository link opens the build's address, or nothing in a build without one.
+    ASSERT_TRUE(p.click("nav/GitHub"));
+    EXPECT_EQ(p.app.current_page, Page::About);
+    EXPECT_EQ(p.opened.size(), kRepositoryUrl.empty() ? 0u : 1u);
+}
+
+struct LaunchCase {
+    const char* what;
+    std::optional<Report> report;
+    bool checking;
+    bool enabled;
+};
+
+TEST(PlayPage, LaunchButtonEnabledOnlyWithAUsableReport) {
+    const LaunchCase cases[] = {
+        {"no report", std::nullopt, false, false},
+        {"a failed check", report_of(Tone::Error), false, false},
+        {"a check runs", report_of(Tone::Ok), true, false},
+        {"verified", report_of(Tone::Ok), false, true},
+        {"shareware", report_of(Tone::Notice, {{"Shareware identified; x", Tone::Notice}}), false, true},
+    };
+    for (const LaunchCase& c : cases) {
+        Pages p;
+        p.app.report = c.report;
+        std::promise<checks::Report> never;
+        if (c.checking) p.app.jobs.emplace_back(Job{}, never.get_future());
+        ASSERT_TRUE(p.click("launch")) << c.what;
+        EXPECT_EQ(p.program_asks, c.enabled ? 1 : 0) << c.what;
+        if (c.enabled) {
+            EXPECT_EQ(p.app.status->text, "orvane was not found beside the launcher.");
+            EXPECT_TRUE(fs::exists(p.config_file()));  // written before the program was looked for
+        }
+    }
+}
+
+TEST(PlayPage, WhileTheGameRunsNothingOnThePageReacts) {
+    Pages p;
+    testing::RunningGame game(p.root);
+    p.app.report = report_of(Tone::Ok);
+    p.app.child = game.child;
+    p.answer = p.root;
+    p.frame();
+    EXPECT_TRUE(p.shows("GAME RUNNING"));
+    for (const char* item : {"launch", "game/browse", "videos/browse", "Skip intro/toggle", "Starting location/start-location"})
+        ASSERT_TRUE(p.ui.click(p.app, item)) << item;
+    EXPECT_EQ(p.program_asks, 0);
+    EXPECT_TRUE(p.dialogs.empty());
+    EXPECT_FALSE(p.app.launcher.skip_intro);
+    EXPECT_FALSE(p.shows("Starting location/start-location/Ross 154"));  // the list did not open
+    EXPECT_FALSE(fs::exists(p.launcher_file()));
+    ASSERT_TRUE(p.ui.click(p.app, "nav/Settings"));  // the side bar still works
+    EXPECT_EQ(p.app.current_page, Page::Settings);
+}
+
+}  // namespace
+}  // namespace orv_launcher
