@@ -1,6 +1,8 @@
 // The combat computer's pictures: the 25x25 ships-in-range button icon, decoded from a PNG
 // file beside the program when the user put one there, else from the picture the program
-// carries. The combat computer's labels, readouts and camera come with the player ship.
+// carries; and the readout of a tracked ship that the flight view writes beside it. The
+// combat computer's labels and camera, and the making of readouts, come with the player
+// ship.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -10,9 +12,20 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace orvane::combat_computer {
+
+// The condition of a ship in range, drawn as three lines under the ship.
+struct Readout {
+    std::string range_text;                 // "12.34km"
+    std::string condition;                  // hull and shield percentages
+    std::string name;                       // the ship's type name, else its name
+    std::array<double, 3> position{};       // the player record's position units
+    std::int32_t range = 0;                 // hundredths of a kilometre
+    bool operator==(const Readout&) const = default;
+};
 
 struct NpcIcon {
     static constexpr std::uint32_t width = 25;

@@ -30,9 +30,14 @@
 #include "orvane/messages/messages.hpp"
 #include "orvane/model_viewer/shape.hpp"
 #include "orvane/prefs/prefs.hpp"
+#include "orvane/hud/hud.hpp"
+#include "orvane/combat/beam.hpp"
 #include "orvane/scanner/scanner.hpp"
 #include "orvane/screen/map_scenes.hpp"
+#include "orvane/screen/projection.hpp"
 #include "orvane/screen/status_pages.hpp"
+#include "orvane/screen/world_records.hpp"
+#include "orvane/targeter/targeter.hpp"
 #include "orvane/station/dock_view.hpp"
 
 #include <algorithm>
@@ -49,6 +54,10 @@
 namespace orvane::model_viewer {
 class ModelViewer;
 struct Frame;
+struct Instance;
+}
+namespace orvane::model_lab {
+class ModelLab;
 }
 
 namespace orvane::screen {
@@ -77,12 +86,6 @@ struct IssueView {};
 struct ShipViewFrame {};
 struct MarketView {};
 
-// The station lift scene. Only `lift_full` stands here yet: when it is clear, the lift
-// draws over the previous frame's 3D view and the outside world is not drawn.
-struct Lift {
-    bool lift_full = false;
-};
-
 // The mission tracker request: two lines and a flag.
 struct Tracker {
     std::string first;
@@ -102,6 +105,27 @@ struct ViewRecord {
     camera::ViewMode view = camera::ViewMode::Front;
     bool labels = false;            // the text-labels switch
     std::uint8_t camera_flag = 0;   // overwritten with Screen::camera_flag before anything reads it
+    // The camera's other inputs.
+    std::optional<camera::MissileCamera> missile;
+    camera::ExternalCamera external;
+    std::uint16_t turret_azimuth = 0;
+    std::uint16_t turret_elevation = 0;
+    std::int32_t combat_zoom = 0;
+    std::uint16_t combat_angle = 0;
+
+    // The camera's inputs: the view mode, the missile, external, turret and combat
+    // cameras, and `camera_flag` as the external camera's orbit flag.
+    camera::ViewInputs camera_inputs() const {
+        return {view, missile, external, turret_azimuth, turret_elevation, combat_zoom, combat_angle, camera_flag != 0};
+    }
+};
+
+// The target tunnel: boxes from the view centre toward the target.
+struct Tunnel {
+    std::int32_t x = 0;       // the target, in view pixels
+    std::int32_t y = 0;
+    std::int32_t half_size = 0;
+    std::uint8_t colour = 0;  // palette index
 };
 
 // A row of a picker's list page: its text and whether it is the chosen one.
@@ -140,6 +164,10 @@ std::vector<std::uint8_t> viewer_message(std::string_view text);
 // When the arrival countdown shows during a hyperspace jump of `total` seconds: half the
 // total, at most 2.2 s; 0 for a negative or non-finite total.
 double arrival_threshold(double total);
+
+// The countdowns' number: the seconds held to 0..999.999 (0 when not finite), with three
+// decimals, zero-padded to seven characters ("012.346").
+std::string countdown_number(double seconds);
 
 class Screen {
 public:
@@ -270,14 +298,122 @@ public:
     // outside x 20..300 or above y 27.
     static std::optional<std::size_t> pref_list_row(std::int32_t x, std::int32_t y, std::size_t rows);
 
-    // ---- Drawers of the docked pages and the hyperspace countdown, built with their
-    // pages; until then they draw nothing. ----
+    // ---- The flight view's world (world_pass.cpp, world_objects.cpp) ----
+    // The 3D world of the frame into the 3D view, far to near: background stars, discs,
+    // then in system flight the stations, ships, missiles, beams and effects through the
+    // object queue (or the prototype's station), the lift scene and the player's laser.
+    // `outside`: no lift, or a lift with `lift_full`; `ship_word`: the player's ship
+    // statistics' first word (bytes 24..27), 0 without. Takes `beams`.
+    void draw_world_pass(const flight::Flight& flight, camera::ViewMode view, model_viewer::ModelViewer* viewer,
+                         const camera::Camera& camera, bool outside, std::uint32_t ship_word);
+    // Stations far first with the player's ship among them (before the first station
+    // nearer than it, else after the last).
+    void queue_system_objects(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                              const camera::Camera& camera, bool ship_visible);
+    // The non-player ships and missiles far first with their flashes, then the beams.
+    void draw_system_ships(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                           const camera::Camera& camera);
+    void draw_system_effects(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                             const camera::Camera& camera);
+    // The object queue, taken, painted far first.
+    void flush_object_queue(const model_viewer::ModelViewer& viewer);
+    void draw_lift(model_viewer::ModelViewer& viewer, const camera::Camera& camera, std::uint32_t ship_word);
+    // The stars, planets and moons of `discs`, far first: the DOS engine's dot or model,
+    // a scaled model, or a flat shaded disc.
+    void draw_discs(const camera::Camera& camera, model_viewer::ModelViewer* viewer);
+    // False when the object was drawn as a dot or is not to be drawn; true when the caller
+    // must still render the full model.
+    bool f1680_draws_model(model_viewer::ModelViewer& viewer, const camera::Camera& camera, const Vec3& position,
+                           std::uint32_t model);
+    // The beam model 156 rendered for `beam`; none when its render failed. Success takes
+    // the frame's random word into `seed`.
+    std::optional<model_viewer::Frame> render_beam(model_viewer::ModelViewer& viewer, std::uint32_t time,
+                                                   const combat::Beam& beam, const camera::Camera& camera);
+    // The player's own ship seen from outside; nothing without model 74.
+    void draw_ship(model_viewer::ModelViewer& viewer, const flight::Flight& flight, const camera::Camera& camera);
+
+    // ---- Projection and picking (projection.cpp): the camera built from the player's
+    // record, the view record and the model front as the flight view builds it ----
+    static camera::Camera view_camera(const flight::Flight& flight, const ViewRecord& view,
+                                      const model_viewer::ModelViewer* viewer);
+    static Vec3 camera_point(const flight::Flight& flight, const ViewRecord& view,
+                             const model_viewer::ModelViewer* viewer, const Vec3& point);
+    // The projected centre and marker size (256 r / z held to 10..120); none at a depth
+    // of 2.0 or less.
+    static std::optional<std::array<double, 3>> body_projection_pixels(const flight::Flight& flight,
+                                                                      const ViewRecord& view,
+                                                                      const model_viewer::ModelViewer* viewer,
+                                                                      const Vec3& point, double radius);
+    static std::optional<std::pair<std::int32_t, std::int32_t>> body_projection(
+        const flight::Flight& flight, const ViewRecord& view, const model_viewer::ModelViewer* viewer,
+        const Vec3& point);
+    // As body_projection_pixels, present only with -20 <= x < 340 and -20 <= y < 178.
+    static std::optional<std::array<std::int32_t, 3>> body_screen(const flight::Flight& flight, const ViewRecord& view,
+                                                                  const model_viewer::ModelViewer* viewer,
+                                                                  const Vec3& point, double radius);
+    // The entry under a click of the 3D view: the nearest whose marker holds the click,
+    // the earliest of equals.
+    static std::optional<std::uint64_t> pick(const flight::Flight& flight, const ViewRecord& view,
+                                             const model_viewer::ModelViewer* viewer,
+                                             std::span<const PickEntry> entries, std::int32_t click_x,
+                                             std::int32_t click_y);
+
+    // ---- The flight view's overlays: HUD texts (hud_texts.cpp), sights and markers
+    // (sights.cpp), projection (projection.cpp). Each draws into `rgb` from the records the
+    // main loop stored; none reports anything. ----
+    // The player's own lines: shields, hull, autopilot, speeds and turret angles; nothing
+    // in the Missile view.
+    void draw_player_hud(camera::ViewMode view);
+    // The target's range line (with its corner brackets while the ships-in-range button
+    // shows), its status column and its name.
+    void draw_target_hud();
+    // The labels of the bodies and ships that project into the label area.
+    void draw_body_labels(const camera::Camera& camera);
+    // The combat computer's three readout lines under each tracked ship.
+    void draw_combat_readouts(const camera::Camera& camera);
+    // The mission tracker's two lines, centred on x 153 and fitted to 158 pixels.
+    void draw_mission_tracker(const std::pair<std::string, std::string>& lines, bool highlight);
+    // The gunsight of the view's mount: its bitmap, the box or ring, the blinking ring.
+    void draw_gunsight(camera::ViewMode view);
+    // Four boxes from the view centre toward the target of `tunnels`.
+    void draw_target_tunnels();
+    // The velocity marker's bitmap where the ship's velocity projects (the view centre at
+    // rest).
+    void draw_velocity_marker(const flight::Flight& flight, const camera::Camera& camera);
+    // Rings and a cross where the reversed velocity projects; nothing at rest.
+    void draw_retrograde_marker(std::span<std::uint32_t> frame, const flight::Flight& flight,
+                                const camera::Camera& camera);
+    // The arrow toward a target outside the view.
+    void draw_edge_indicator();
+    // The scanner's contact bars in the console.
+    void draw_scanner_contacts();
+    // The "ARRIVAL IN" and "CHARGING" countdowns: caption and seconds centred on x 160 in
+    // the red glow ink.
+    void draw_jump_countdown(std::string_view caption, double seconds);
+    // A midpoint circle outline of radius r round (cx, cy) in a 320-wide buffer, limited to
+    // the 3D view.
+    static void ring_value(std::span<std::uint32_t> pixels, std::int32_t cx, std::int32_t cy, std::int32_t r,
+                           std::uint32_t value);
+
+    // ---- The station model lab (model_lab_screen.cpp) ----
+    // The lab's whole screen into `rgb` and `output`: the selected model's points or face
+    // outlines with their captions and key help. The lab's own errors and "Surface view has
+    // no validated program.", "Normal view requires cache v5.", "Face normal outside
+    // imported table.", "No selected surface.", "Missing normal evaluation." end the
+    // drawing.
+    orv_core::Result<void> draw_model_lab(const model_lab::ModelLab& lab);
+
+    // ---- Drawers of the docked pages, built with their pages; until then they draw
+    // nothing. ----
     void draw_issue(const IssueView& issue);
     void draw_dock(const station::DockView& dock);
     void draw_market();
     void draw_ship_view(const ShipViewFrame& frame, model_viewer::ModelViewer* model_front);
     void draw_map_page(const map_pages::Page& page);
-    void draw_jump_countdown(std::string_view caption, double seconds);
+    // The combat computer's ships-in-range list and its console button, built with the
+    // combat computer's page; until then they draw nothing.
+    void draw_npc_list();
+    void draw_npc_button();
 
     // ---- Frames and drawing resources ----
     std::vector<std::uint8_t> indexed;   // 64,000 low-palette indices, row-major
@@ -349,6 +485,23 @@ public:
     std::uint32_t energy = 0;
     std::uint16_t heat = 0;
     std::uint8_t drive = 0;
+    // The world pass's records (world_records.hpp); `beams` is emptied by each pass.
+    std::vector<Disc> discs;
+    std::vector<SystemStation> stations;
+    std::vector<SystemShip> ships;
+    std::vector<SystemMissile> missiles;
+    std::vector<ShipBeam> beams;
+    std::vector<SystemEffect> effects;
+    std::vector<BodyLabel> body_labels;
+    std::optional<combat::Beam> player_beam;
+    // The HUD's records.
+    hud::PlayerHud player_hud;
+    std::optional<hud::TargetMarker> target_marker;
+    std::optional<hud::TargetStatus> target_status;
+    std::optional<std::string> target_name;
+    std::vector<combat_computer::Readout> readouts;
+    std::optional<Tunnel> tunnels;
+    std::optional<targeter::EdgeIndicator> edge_indicator;
 
     // ---- Flags and small values ----
     std::uint32_t background = 0x0c0c4c;  // the empty 3D view and the streaks
@@ -395,6 +548,22 @@ private:
     void draw_hyperspace_streaks();
     void draw_transit(model_viewer::ModelViewer& model_front, std::uint16_t frame);
     void draw_flight_view(const flight::Flight& player, const ViewRecord& view, model_viewer::ModelViewer* model_front);
+    // The light handed to a model: -(M L) of `light` when set, else the model front's
+    // lighting direction normalised and turned into the camera.
+    Vec3 world_light(const model_viewer::ModelViewer& viewer, const camera::Camera& camera) const;
+    // A model run with `seed`: on success `seed` takes the frame's random word and the
+    // frame is drawn or queued (true); a failure is dropped (false). With `drop_empty`, a
+    // frame without shapes is dropped and `seed` kept.
+    bool render_model(model_viewer::ModelViewer& viewer, std::uint32_t model, std::optional<std::uint32_t> scale_key,
+                      std::int32_t value, const Axes& rotation, const Vec3& position, const Vec3& light,
+                      const model_viewer::Instance& instance, bool drop_empty = false);
+    void draw_flat_disc(const Disc& disc, const camera::Camera& camera, double depth);
+    bool draw_disc_model(const Disc& disc, const camera::Camera& camera, model_viewer::ModelViewer& viewer);
+    bool draw_prototype_station(const flight::Flight& flight, model_viewer::ModelViewer& viewer,
+                                const camera::Camera& camera);
+    void draw_wireframe_station(const flight::Flight& flight, const camera::Camera& camera);
+    void draw_player_laser(const flight::Flight& flight, camera::ViewMode view, model_viewer::ModelViewer* viewer,
+                           const camera::Camera& camera);
     void draw_ship_panel(model_viewer::ModelViewer* model_front);
     void draw_panel_model(model_viewer::ModelViewer* model_front);
     void draw_status_pages();

@@ -243,7 +243,9 @@ TEST(Captures, PreferencePagesThenTheFlightScreen) {
         const auto light = picture(t / "prefs/space-light-blue.ppm"), black = picture(t / "prefs/space-black.ppm");
         ASSERT_TRUE(light && black);
         expect_space_pictures(*light, *black);
-        EXPECT_EQ(s.space_colour, 0u);
+        // The flight frame's world pass leaves the space colour to what its surfaces asked
+        // for: none here.
+        EXPECT_FALSE(s.space_colour.has_value());
     }
 }
 

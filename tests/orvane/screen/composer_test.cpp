@@ -25,12 +25,28 @@ Screen make_screen() {
 }
 
 flight::Flight docked() { return flight::Flight{}; }
-flight::Flight in_flight() { return orv_test::player::in_flight(); }
+// In system flight with an empty system, drifting backward: the flight view leaves the
+// view to the composer's space colour (the prototype flight would show its station, a ship
+// at rest the velocity marker).
+flight::Flight in_flight() {
+    flight::Flight f = orv_test::player::in_flight();
+    f.system_flight = true;
+    f.velocity = {0, 0, -1};
+    return f;
+}
 
 std::uint32_t rgb_at(const Screen& s, int x, int y) { return s.rgb[static_cast<std::size_t>(y * 320 + x)]; }
 
+// The player HUD's speed line, which the flight view always draws at (2, 149), its glyphs
+// and shadow reaching into the console's first rows.
+bool in_speed_line(int x, int y) { return x <= 100 && y >= 148 && y <= 160; }
+
+// Every pixel of the 3D view but the speed line's.
 bool view_is(const Screen& s, std::uint32_t word) {
-    return std::all_of(s.rgb.begin(), s.rgb.begin() + kViewWords, [&](std::uint32_t w) { return w == word; });
+    for (int y = 0; y < 158; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (!in_speed_line(x, y) && rgb_at(s, x, y) != word) return false;
+    return true;
 }
 
 bool view_is_cabin(const Screen& s, std::uint32_t n) {
@@ -89,7 +105,9 @@ TEST(ScreenComposer, TheDocumentedFrame) {
     EXPECT_EQ(gauge_top(s, 237, 273), 173);
     for (int y = 158; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(rgb_at(s, x, y) == fixture::colour(s.indexed[y * 320 + x]) || x >= 195, true) << x << "," << y;
+            ASSERT_EQ(rgb_at(s, x, y) == fixture::colour(s.indexed[y * 320 + x]) || x >= 195 || in_speed_line(x, y),
+                      true)
+                << x << "," << y;
 
     // The output doubles every column.
     EXPECT_EQ(s.output[0], kSpace);
@@ -124,7 +142,7 @@ TEST(ScreenComposer, ScannerPictureByZoom) {
     struct Case { std::uint8_t zoom; std::uint32_t want; };
     constexpr Case kCases[] = {{0, 254}, {3, 257}, {7, 261}, {9, 255}};
     for (const Case& c : kCases) {
-        s.scanner = scanner::View{c.zoom};
+        s.scanner = scanner::View{.zoom = c.zoom};
         s.draw(in_flight(), ViewRecord{}, nullptr);
         EXPECT_EQ(fixture::number_at(s.indexed, 101, 175), c.want) << int{c.zoom};
     }
@@ -170,19 +188,19 @@ TEST(ScreenComposer, PylonIcons) {
 TEST(ScreenComposer, TheLiftKeepsTheLastView) {
     Screen s = make_screen();
     std::fill(s.rgb.begin(), s.rgb.end(), kMarker);
-    s.lift = Lift{false};
+    s.lift = Lift{.lift_full = false};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_TRUE(view_is(s, kMarker));
     EXPECT_EQ(rgb_at(s, 0, 158), fixture::colour(s.indexed[158 * 320]));
 
-    s.lift = Lift{true};
+    s.lift = Lift{.lift_full = true};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_TRUE(view_is(s, kSpace));
 }
 
 TEST(ScreenComposer, DockedWithoutPagesKeepsNoSpaceClear) {
     Screen s = make_screen();
-    s.lift = Lift{false};
+    s.lift = Lift{.lift_full = false};
     std::fill(s.rgb.begin(), s.rgb.end(), kMarker);
     s.draw(docked(), ViewRecord{}, nullptr);
     EXPECT_TRUE(view_is_cabin(s, 0));

@@ -17,9 +17,13 @@ using fixture::Box;
 constexpr std::uint32_t kSpace = 0x0c0c4c;
 
 flight::Flight docked() { return flight::Flight{}; }
+// In system flight with an empty system, drifting backward, so that the flight view draws
+// nothing.
 flight::Flight in_flight() {
     flight::Flight f;
     f.mode = flight::Mode::Flight;
+    f.system_flight = true;
+    f.velocity = {0, 0, -1};
     return f;
 }
 
@@ -122,7 +126,9 @@ TEST(ScreenComposerMaps, APlanetPageWithoutModelFrontIsDroppedUnseen) {
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_FALSE(s.map_scene.has_value());
     EXPECT_FALSE(s.transit.has_value());  // taken too, and the flight view's step run instead
-    EXPECT_TRUE(std::all_of(s.rgb.begin(), s.rgb.begin() + kViewWords, [](std::uint32_t w) { return w == kSpace; }));
+    // Space but for the player HUD's speed line at the left, which the flight view draws.
+    for (int y = 0; y < 148; ++y)
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(s.rgb[static_cast<std::size_t>(y * 320 + x)], kSpace) << x << "," << y;
     EXPECT_EQ(text_at(s, 195, 158, 17), "Day 1");  // the frame went on to the message lines
     EXPECT_NE(text_at(s, 195, 164, 17), "Lave");
 }

@@ -1,0 +1,44 @@
+// The numbers the world pass hands the models of the flight view: the model time word,
+// the thrust word of the player's ship, the DOS engine's distant-object test of a model
+// and the place of a lift object in the camera's space.
+#pragma once
+
+#include "orv_core/render/model_animation.hpp"
+#include "orv_core/ships/ship_stats.hpp"
+#include "orvane/camera/camera.hpp"
+#include "orvane/model_viewer/model_viewer.hpp"
+#include "orvane/screen/world_records.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace orvane::screen {
+
+// Entry (i, j) = Ai . Mj: an object's axes times the transposed camera axes, the rotation
+// a model is rendered with.
+Axes object_rotation(const Axes& axes, const camera::Camera& camera);
+// A direction turned into the camera: (M0 . v, M1 . v, M2 . v).
+Vec3 camera_turn(const camera::Camera& camera, const Vec3& v);
+// A 1.31 matrix of the DOS engine as floats; the identity for none.
+Axes float_axes(const std::optional<orv_core::model_math::Rows>& rows);
+
+// Model time word of a tick count: ((ticks x 994) mod 2^32) >> 10, kept to 16 bits.
+std::uint16_t time_word(std::uint64_t ticks);
+
+// Global 15 of the player's ship model. With statistics: the throttle held to -1..1 times
+// the forward word, or in reverse times minus the reverse word, held to the signed 16-bit
+// range and truncated. Without: max(thrust, 0) x 4,095 held to 0..65,535. The low 16 bits.
+std::uint16_t thrust_word(double thrust, const std::optional<orv_core::ships::ShipStats>& stats);
+
+// The DOS engine's set-up of an object at `position` (world units) seen from the camera:
+// its own fixed point throughout, the eye and the position x 9,700 as signed 64-bit
+// integers (truncating, saturating), the axes x 2^31 clamp-truncated without rounding (1.0
+// gives 0x7FFFFFFF).
+orv_core::model_animation::ObjectSetup f1680_body(const camera::Camera& camera, const Vec3& position,
+                                                  const model_viewer::ObjectDescriptor& descriptor);
+
+// A lift object's place in camera space, model units: (0, -8 hi, height - 8 lo) with hi and
+// lo the signed halves of the ship's placement word.
+Vec3 lift_position(const orv_core::lift::Object& object, std::uint32_t ship_word);
+
+}  // namespace orvane::screen
