@@ -15,6 +15,12 @@
 
 namespace orvane::model_viewer {
 
+std::array<double, 3> Lighting::unit_direction() const {
+    const double x = direction.x, y = direction.y, z = direction.z;
+    const double length = std::max(std::sqrt(x * x + y * y + z * z), 1.0);
+    return {x / length, y / length, z / length};
+}
+
 namespace {
 
 using orv_core::Error;

@@ -97,6 +97,10 @@ struct Frame {
 struct Lighting {
     orv_core::model_lighting::ShadeTable shades{};
     orv_core::model_math::Vec3 direction{};
+
+    // The light vector of a scene: the direction divided by its length, a length below 1
+    // taken as 1.
+    std::array<double, 3> unit_direction() const;
 };
 
 // One 8-byte model descriptor: the distance base and the radius.

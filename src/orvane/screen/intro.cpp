@@ -69,10 +69,7 @@ Result<void> Screen::draw_intro_scene(model_viewer::ModelViewer* model_front, co
         model_viewer::ModelViewer& front = *model_front;
         const model_viewer::Mat3d orientation = {{{kScale, 0, 0}, {0, kScale, 0}, {0, 0, kScale}}};
         const model_viewer::Vec3d position = {0, 0, kDistance};
-        const auto& d = front.lighting.direction;
-        const model_viewer::Vec3d v = {static_cast<double>(d.x), static_cast<double>(d.y), static_cast<double>(d.z)};
-        const double length = std::max(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 1.0);
-        const model_viewer::Vec3d light = {v[0] / length, v[1] / length, v[2] / length};
+        const model_viewer::Vec3d light = front.lighting.unit_direction();
 
         // The intro loop starts the intro's animation state from the model front's default
         // one and nothing changes it, so the locals come from the default shades.

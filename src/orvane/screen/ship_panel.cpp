@@ -53,9 +53,7 @@ void Screen::draw_panel_model(model_viewer::ModelViewer* model_front) {
     model_viewer::Mat3d orientation{};
     for (std::size_t i = 0; i < 9; ++i) orientation[i / 3][i % 3] = std::ldexp(static_cast<double>(rows[i]), -31);
 
-    const auto& d = model_front->lighting.direction;
-    const double length = std::max(std::sqrt(double{d.x} * d.x + double{d.y} * d.y + double{d.z} * d.z), 1.0);
-    const model_viewer::Vec3d light = {d.x / length, d.y / length, d.z / length};
+    const model_viewer::Vec3d light = model_front->lighting.unit_direction();
 
     model_viewer::Instance instance;
     instance.globals[0] = static_cast<std::uint16_t>(p.animation >> 10);

@@ -29,9 +29,7 @@ void Screen::draw_transit(model_viewer::ModelViewer& model_front, std::uint16_t 
 
     const model_viewer::Mat3d orientation = {{{kScale, 0, 0}, {0, kScale, 0}, {0, 0, kScale}}};
     const model_viewer::Vec3d position = {0, 0, kDistance};
-    const auto& d = model_front.lighting.direction;
-    const double length = std::max(std::sqrt(static_cast<double>(d.x) * d.x + static_cast<double>(d.y) * d.y + static_cast<double>(d.z) * d.z), 1.0);
-    const model_viewer::Vec3d light = {d.x / length, d.y / length, d.z / length};
+    const model_viewer::Vec3d light = model_front.lighting.unit_direction();
 
     // The frame number reaches the model only as its time word.
     model_viewer::Instance instance;
