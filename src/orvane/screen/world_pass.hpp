@@ -30,10 +30,19 @@ std::uint16_t time_word(std::uint64_t ticks);
 // range and truncated. Without: max(thrust, 0) x 4,095 held to 0..65,535. The low 16 bits.
 std::uint16_t thrust_word(double thrust, const std::optional<orv_core::ships::ShipStats>& stats);
 
-// The DOS engine's set-up of an object at `position` (world units) seen from the camera:
-// its own fixed point throughout, the eye and the position x 9,700 as signed 64-bit
-// integers (truncating, saturating), the axes x 2^31 clamp-truncated without rounding (1.0
-// gives 0x7FFFFFFF).
+// The object and the camera in the DOS engine's own fixed point, as its distant-object
+// set-up takes them: the eye and the position x 9,700 as signed 64-bit integers
+// (truncating, saturating, NaN 0), the camera's axes x 2^31 clamp-truncated without
+// rounding (1.0 gives 0x7FFFFFFF); the object upright (0x7FFFFFFF on the diagonal), every
+// other field 0.
+struct FixedView {
+    orv_core::model_animation::SetupObject object;
+    orv_core::model_animation::SetupCamera camera;
+};
+FixedView fixed_view(const camera::Camera& camera, const Vec3& position);
+
+// The DOS engine's set-up of an object at `position` (world units) seen from the camera,
+// in the fixed point of `fixed_view`.
 orv_core::model_animation::ObjectSetup f1680_body(const camera::Camera& camera, const Vec3& position,
                                                   const model_viewer::ObjectDescriptor& descriptor);
 
