@@ -46,6 +46,19 @@ FixedView fixed_view(const camera::Camera& camera, const Vec3& position);
 orv_core::model_animation::ObjectSetup f1680_body(const camera::Camera& camera, const Vec3& position,
                                                   const model_viewer::ObjectDescriptor& descriptor);
 
+// A dust or cloud effect (model 109) brought into the 32-bit view space: its camera-space
+// position P (model units), the scale `s` of model 109 and the effect's scale key. With m
+// the largest |Pi|, e = max(floor(log2 m) - 28, 0) (0 for m < 1) and d = key - s - e: P
+// divided by 2^(max(d, 0) + e), the scale key max(s + min(d, 0), 0) and the view value
+// max(-d, 0).
+struct DustPlacement {
+    Vec3 position{};
+    std::uint32_t scale_key = 0;
+    std::int32_t value = 0;
+    bool operator==(const DustPlacement&) const = default;
+};
+DustPlacement dust_placement(const Vec3& position, std::int64_t s, std::uint32_t scale_key);
+
 // A lift object's place in camera space, model units: (0, -8 hi, height - 8 lo) with hi and
 // lo the signed halves of the ship's placement word.
 Vec3 lift_position(const orv_core::lift::Object& object, std::uint32_t ship_word);

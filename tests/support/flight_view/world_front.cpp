@@ -15,28 +15,16 @@ namespace {
 constexpr std::array<std::uint16_t, 8> kProbeColours = {0x2F00, 0x20F0, 0x200F, 0x2FF0,
                                                         0x20FF, 0x2F0F, 0x2FFF, 0x2888};
 
-std::optional<orvane::model_viewer::Rgb> colour_of(const Shape& shape) {
-    return std::visit(
-        [](const auto& s) -> std::optional<orvane::model_viewer::Rgb> {
-            if constexpr (requires { s.colour; }) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(s.colour)>, orvane::model_viewer::Rgb>)
-                    return s.colour;
-            }
-            return std::nullopt;
-        },
-        shape.value);
-}
-
 }  // namespace
 
 orvane::model_viewer::ModelViewer world_front(const std::vector<fx::TestModel>& extra) {
     std::vector<fx::TestModel> models = {
-        fx::triangle_model(kHull, 0x0F0, {{{60, 0}, {0, 60}, {-60, 0}}}),
-        fx::triangle_model(74, 0xF00, {{{80, 0}, {0, 80}, {-80, 0}}}),
-        fx::triangle_model(156, 0x00F, {{{10, 0}, {0, 10}, {-10, 0}}}),
-        fx::triangle_model(157, 0xFF0, {{{120, 0}, {0, 120}, {-120, 0}}}),  // wider than the hull
+        fx::triangle_model(kHull, 0x20F0, {{{60, 0}, {0, 60}, {-60, 0}}}),
+        fx::triangle_model(74, 0x2F00, {{{80, 0}, {0, 80}, {-80, 0}}}),
+        fx::triangle_model(156, 0x200F, {{{10, 0}, {0, 10}, {-10, 0}}}),
+        fx::triangle_model(157, 0x2FF0, {{{120, 0}, {0, 120}, {-120, 0}}}),  // wider than the hull
         [] {
-            auto stars = fx::triangle_model(315, 0x0FF, {{{100, 0}, {0, 100}, {-100, 0}}});
+            auto stars = fx::triangle_model(315, 0x20FF, {{{100, 0}, {0, 100}, {-100, 0}}});
             stars.scale = 5;  // wide enough to show round the bodies at the view's centre
             return stars;
         }(),
@@ -46,6 +34,18 @@ orvane::model_viewer::ModelViewer world_front(const std::vector<fx::TestModel>& 
         models.push_back(m);
     }
     return fx::viewer_of(fx::front_assets(models));
+}
+
+std::optional<orvane::model_viewer::Rgb> shape_colour(const Shape& shape) {
+    return std::visit(
+        [](const auto& s) -> std::optional<orvane::model_viewer::Rgb> {
+            if constexpr (requires { s.colour; }) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(s.colour)>, orvane::model_viewer::Rgb>)
+                    return s.colour;
+            }
+            return std::nullopt;
+        },
+        shape.value);
 }
 
 fx::TestModel global_probe(std::uint32_t index, const std::vector<unsigned>& globals,
@@ -68,7 +68,7 @@ std::vector<std::optional<unsigned>> probe_values(const orvane::model_viewer::Mo
     std::vector<std::optional<unsigned>> out;
     for (const Shape& shape : shapes) {
         std::optional<unsigned> value;
-        const auto colour = colour_of(shape);
+        const auto colour = shape_colour(shape);
         for (unsigned i = 0; colour && i < kProbeColours.size(); ++i)
             if (*colour == viewer.textures.rgb(kProbeColours[i] & 0xFFF)) value = i;
         out.push_back(value);
