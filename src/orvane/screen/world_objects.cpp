@@ -88,21 +88,26 @@ std::uint16_t thrust_word(double thrust, const std::optional<orv_core::ships::Sh
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFF);
 }
 
-anim::ObjectSetup f1680_body(const camera::Camera& camera, const Vec3& position,
-                             const model_viewer::ObjectDescriptor& descriptor) {
+FixedView fixed_view(const camera::Camera& camera, const Vec3& position) {
     const auto units = [](const Vec3& v) {
         return anim::Vec64{to_i64_saturating(v[0] * kDosUnits), to_i64_saturating(v[1] * kDosUnits),
                            to_i64_saturating(v[2] * kDosUnits)};
     };
-    anim::SetupObject object;
-    object.position = units(position);
-    object.rows = orv_core::model_math::kIdentity;
-    anim::SetupCamera eye;
-    eye.position = units(camera.eye);
-    for (std::size_t i = 0; i < 9; ++i) eye.rows[i] = to_i32_saturating(camera.axes[i / 3][i % 3] * kOneFixed);
+    FixedView view;
+    view.object.position = units(position);
+    view.object.rows = orv_core::model_math::kIdentity;
+    view.camera.position = units(camera.eye);
+    for (std::size_t i = 0; i < 9; ++i)
+        view.camera.rows[i] = to_i32_saturating(camera.axes[i / 3][i % 3] * kOneFixed);
+    return view;
+}
+
+anim::ObjectSetup f1680_body(const camera::Camera& camera, const Vec3& position,
+                             const model_viewer::ObjectDescriptor& descriptor) {
+    const FixedView view = fixed_view(camera, position);
     const anim::ModelRange range{static_cast<std::int32_t>(descriptor.scale), descriptor.descriptor.distance_base,
                                  descriptor.descriptor.radius, descriptor.first, descriptor.second};
-    return anim::setup_object(object, eye, range, {}, {});
+    return anim::setup_object(view.object, view.camera, range, {}, {});
 }
 
 Vec3 lift_position(const orv_core::lift::Object& object, std::uint32_t ship_word) {

@@ -95,6 +95,20 @@ SystemEffect SystemEffect::from_effect(const model_viewer::ModelViewer* viewer, 
     return out;
 }
 
+DustPlacement dust_placement(const Vec3& position, std::int64_t s, std::uint32_t scale_key) {
+    // Dust far out is brought into the view space by halving its position, the halvings
+    // beyond its scale key going into the view value. The exponent of m is read exactly
+    // (a float logarithm rounds up just below a power of two).
+    const double m = std::max({std::abs(position[0]), std::abs(position[1]), std::abs(position[2])});
+    const std::int64_t e = m >= 1 ? std::max<std::int64_t>(std::int64_t{std::ilogb(m)} - 28, 0) : 0;
+    const std::int64_t d = std::int64_t{scale_key} - s - e;
+    // Halvings past the float range leave 0 all the same.
+    const auto halvings = static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(d, 0) + e, 4096));
+    return {scaled(position, std::ldexp(1.0, -halvings)),
+            static_cast<std::uint32_t>(std::clamp<std::int64_t>(s + std::min<std::int64_t>(d, 0), 0, 0xFFFFFFFF)),
+            static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(-d, 0), 0x7FFFFFFF))};
+}
+
 void Screen::draw_world_pass(const flight::Flight& flight, camera::ViewMode view, model_viewer::ModelViewer* viewer,
                              const camera::Camera& camera, bool outside, std::uint32_t ship_word) {
     if (!outside) {
@@ -243,15 +257,12 @@ void Screen::draw_system_effects(const flight::Flight& flight, model_viewer::Mod
         std::int32_t value = 0;
         if (effect.use_scale) key = effect.scale_key;
         if (effect.model == kDustModel && effect.use_scale) {
-            // Dust far out is brought into the view space by halving its position, the
-            // halvings beyond its scale key going into the view value.
-            const std::int64_t s = dust != nullptr ? dust->scale : effect.scale_key;
-            const double m = std::max({std::abs(p[0]), std::abs(p[1]), std::abs(p[2])});
-            const std::int64_t e = m >= 1 ? std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(std::log2(m))) - 28, 0) : 0;
-            const std::int64_t d = std::int64_t{effect.scale_key} - s - e;
-            p = scaled(p, std::ldexp(1.0, -static_cast<int>(std::max<std::int64_t>(d, 0) + e)));
-            key = static_cast<std::uint32_t>(std::max<std::int64_t>(s + std::min<std::int64_t>(d, 0), 0));
-            value = static_cast<std::int32_t>(std::max<std::int64_t>(-d, 0));
+            const DustPlacement placed =
+                dust_placement(p, dust != nullptr ? std::int64_t{dust->scale} : std::int64_t{effect.scale_key},
+                               effect.scale_key);
+            p = placed.position;
+            key = placed.scale_key;
+            value = placed.value;
         }
         if (!within_limit(p)) continue;
         model_viewer::Instance instance = model_instance(viewer, seed);

@@ -30,12 +30,34 @@ std::uint16_t time_word(std::uint64_t ticks);
 // range and truncated. Without: max(thrust, 0) x 4,095 held to 0..65,535. The low 16 bits.
 std::uint16_t thrust_word(double thrust, const std::optional<orv_core::ships::ShipStats>& stats);
 
-// The DOS engine's set-up of an object at `position` (world units) seen from the camera:
-// its own fixed point throughout, the eye and the position x 9,700 as signed 64-bit
-// integers (truncating, saturating), the axes x 2^31 clamp-truncated without rounding (1.0
-// gives 0x7FFFFFFF).
+// The object and the camera in the DOS engine's own fixed point, as its distant-object
+// set-up takes them: the eye and the position x 9,700 as signed 64-bit integers
+// (truncating, saturating, NaN 0), the camera's axes x 2^31 clamp-truncated without
+// rounding (1.0 gives 0x7FFFFFFF); the object upright (0x7FFFFFFF on the diagonal), every
+// other field 0.
+struct FixedView {
+    orv_core::model_animation::SetupObject object;
+    orv_core::model_animation::SetupCamera camera;
+};
+FixedView fixed_view(const camera::Camera& camera, const Vec3& position);
+
+// The DOS engine's set-up of an object at `position` (world units) seen from the camera,
+// in the fixed point of `fixed_view`.
 orv_core::model_animation::ObjectSetup f1680_body(const camera::Camera& camera, const Vec3& position,
                                                   const model_viewer::ObjectDescriptor& descriptor);
+
+// A dust or cloud effect (model 109) brought into the 32-bit view space: its camera-space
+// position P (model units), the scale `s` of model 109 and the effect's scale key. With m
+// the largest |Pi|, e = max(floor(log2 m) - 28, 0) (0 for m < 1) and d = key - s - e: P
+// divided by 2^(max(d, 0) + e), the scale key max(s + min(d, 0), 0) and the view value
+// max(-d, 0).
+struct DustPlacement {
+    Vec3 position{};
+    std::uint32_t scale_key = 0;
+    std::int32_t value = 0;
+    bool operator==(const DustPlacement&) const = default;
+};
+DustPlacement dust_placement(const Vec3& position, std::int64_t s, std::uint32_t scale_key);
 
 // A lift object's place in camera space, model units: (0, -8 hi, height - 8 lo) with hi and
 // lo the signed halves of the ship's placement word.

@@ -6,7 +6,6 @@
 #include "support/model_viewer/terrain_records.hpp"
 #include "support/render/model_asm.hpp"
 #include "support/render/payloads.hpp"
-#include "support/terrain/terrain_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -318,21 +317,6 @@ TEST(PlanetSurfaces, ProbeWithoutSurfacesIsZero) {
     EXPECT_EQ(v.probe_surface_extent(9), 0.0);  // no such model
 }
 
-// Terrain tables of one kind (the banded style) whose colour mixes give every table a
-// colour, and flat maps.
-std::pair<Bytes, Bytes> terrain_payloads() {
-    orv_test::terrain::TerrainTables t;
-    std::array<std::uint32_t, 9> palette{};
-    for (std::uint32_t i = 0; i < 9; ++i) palette[i] = (i + 2) | (i + 1) << 8 | i << 16;
-    t.kind(0, 0, 0, palette);
-    for (std::int32_t s : {0, 2, 8, 10}) t.selector(s, 16, 16);
-    for (std::uint32_t r = 0; r < 21; ++r)
-        for (std::uint32_t k = 0; k < 7; ++k) t.band(r, k, {(r + k) % 9, 8, (r + 2 * k) % 9, 8});
-    for (std::uint32_t i = 0; i < 22; ++i) t.mix22(i, {i % 9, 16, 0, 0});
-    for (std::uint32_t i = 0; i < 32; ++i) t.mix32(i, {(i + 3) % 9, 16, 0, 0});
-    return {t.bytes(), orv_test::terrain::TerrainMaps().bytes()};
-}
-
 // A planet of radius 2^20 three radii ahead, without atmosphere.
 ex::SurfaceEmission planet_surface() {
     ex::SurfaceEmission s;
@@ -348,7 +332,7 @@ ex::SurfaceEmission planet_surface() {
 
 TEST(PlanetSurfaces, TheEmittersRecordsFarFirst) {
     ModelViewer v = viewer();
-    v.terrain = terrain_payloads();
+    v.terrain = fx::terrain_payloads();
     ex::Execution e;
     e.surfaces = {planet_surface()};
     ex::SurfaceEmission unresolved;
@@ -378,7 +362,7 @@ TEST(PlanetSurfaces, TheEmittersRecordsFarFirst) {
 
 TEST(PlanetSurfaces, InsideTheAtmosphereOnTheDaySideTheSkyIsTheBackground) {
     ModelViewer v = viewer();
-    v.terrain = terrain_payloads();
+    v.terrain = fx::terrain_payloads();
     v.planet_colours[0] = {1, 2, 3};
     ex::SurfaceEmission s = planet_surface();
     s.anchor = {0, 0, 12000};
@@ -398,18 +382,10 @@ TEST(PlanetSurfaces, InsideTheAtmosphereOnTheDaySideTheSkyIsTheBackground) {
     EXPECT_EQ(v.planet_colours[0], (orv_core::model_lighting::Rgb{1, 2, 3}));
 }
 
-// A planet model at scale 16: the literal 16 is 2^20 long; vertices 0 (the centre), 2, 4
-// and 6 (the ends of its axes); its atmosphere word as given.
+// The planet model 5 with the terrain tables and maps.
 std::vector<orv_content::Asset> planet_assets(std::uint16_t atmosphere) {
-    auto model = fx::triangle_model(5, 0x0F00, {{{0, 10}, {10, 0}, {-10, 0}}});
-    model.vertices = orv_test::render::vertex_records({{0, 0, 0, 0}, {0, 16, 0, 0}, {0, 0, 16, 0}, {0, 0, 0, 16}});
-    model.vertex_count = 8;
-    model.scale = 16;
-    orv_test::render::ModelAsm p;
-    p.op(31).word(0x0468).raw({0, 2, 4, 6}).word(0).word(atmosphere).word(0).word(0).end();
-    model.program = p.bytes();
-    auto assets = fx::front_assets({model});
-    const auto [tables, maps] = terrain_payloads();
+    auto assets = fx::front_assets({fx::planet_model(5, atmosphere)});
+    const auto [tables, maps] = fx::terrain_payloads();
     assets.push_back(fx::terrain_tables_asset(tables));
     assets.push_back(fx::terrain_maps_asset(maps));
     return assets;

@@ -4,7 +4,7 @@
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/screen/screen.hpp"
 
-#include "support/model_viewer/front_assets.hpp"
+#include "support/flight_view/world_front.hpp"
 #include "support/player/records.hpp"
 #include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
@@ -18,7 +18,6 @@ namespace orvane::screen {
 namespace {
 
 namespace fixture = orv_test::screen;
-namespace fx = orv_test::model_viewer;
 using camera::ViewMode;
 using fixture::Box;
 using model_viewer::ModelViewer;
@@ -45,24 +44,8 @@ TEST(FlightScenario, PrototypeFlightWithoutModelFront) {
     EXPECT_NE((*s.saved_view)[48 * 320 + 130], fixture::colour(97));
 }
 
-// Model 74 (a flat triangle of radius 80: the world scale k is 2), a hull, the beam, the
-// flash and the star field, each a triangle of its own colour.
-ModelViewer scenario_front() {
-    return fx::viewer_of(fx::front_assets({
-        fx::triangle_model(20, 0x0F0, {{{60, 0}, {0, 60}, {-60, 0}}}),
-        fx::triangle_model(74, 0xF00, {{{80, 0}, {0, 80}, {-80, 0}}}),
-        fx::triangle_model(156, 0x00F, {{{10, 0}, {0, 10}, {-10, 0}}}),
-        fx::triangle_model(157, 0xFF0, {{{120, 0}, {0, 120}, {-120, 0}}}),  // wider than the hull
-        [] {
-            auto stars = fx::triangle_model(315, 0x0FF, {{{100, 0}, {0, 100}, {-100, 0}}});
-            stars.scale = 5;  // wide enough to show round the bodies at the view's centre
-            return stars;
-        }(),
-    }));
-}
-
 struct SystemScene {
-    ModelViewer viewer = scenario_front();
+    ModelViewer viewer = orv_test::flight_view::world_front();
     Screen screen = fixture::coded_screen();
     flight::Flight player = orv_test::player::system_record({0, 0, 0}, {0, 0, 1});
     ViewRecord view;

@@ -71,7 +71,7 @@ TEST(Sights, GunsightByViewAndStyle) {
             ring.circle(159, 79, 12, 16);
             for (int y = 60; y < 100; ++y)
                 for (int x = 140; x < 180; ++x)
-                    if (at(ring, x, y) == ring.palette[16]) EXPECT_EQ(at(s, x, y), s.palette[16]) << c.name;
+                    if (at(ring, x, y) == ring.palette[16]) { EXPECT_EQ(at(s, x, y), s.palette[16]) << c.name; }
         }
     }
 }

@@ -176,7 +176,7 @@ TEST(WorldPass, LaserSightWithoutModelFront) {
         s.draw_world_pass(f, c.view, nullptr, kCamera, true, 0);
         const auto line = fixture::drawn(s.rgb, fixture::colour(95));
         EXPECT_EQ(line, c.line ? std::optional(Box{160, 79, 160, 156}) : std::nullopt) << static_cast<int>(c.view);
-        if (c.line) EXPECT_EQ(fixture::count(s.rgb, fixture::colour(95)), 78u);
+        if (c.line) { EXPECT_EQ(fixture::count(s.rgb, fixture::colour(95)), 78u); }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "orv_core/base/format.hpp"
 #include "support/content/cache_fixture.hpp"
 #include "support/render/model_program.hpp"
+#include "support/terrain/terrain_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,30 @@ Asset fixed_map_asset(const Bytes& map) {
 
 Asset low_palette_asset(const Bytes& palette) {
     return {"base:palette/low", "palettes/low.rgb6", palette, AssetKind::LowPaletteRgb6{}};
+}
+
+TestModel planet_model(std::uint32_t index, std::uint16_t atmosphere) {
+    TestModel model = triangle_model(index, 0x0F00, {{{0, 10}, {10, 0}, {-10, 0}}});
+    model.vertices = render::vertex_records({{0, 0, 0, 0}, {0, 16, 0, 0}, {0, 0, 16, 0}, {0, 0, 0, 16}});
+    model.vertex_count = 8;
+    model.scale = 16;
+    render::ModelAsm p;
+    p.op(31).word(0x0468).raw({0, 2, 4, 6}).word(0).word(atmosphere).word(0).word(0).end();
+    model.program = p.bytes();
+    return model;
+}
+
+std::pair<Bytes, Bytes> terrain_payloads() {
+    terrain::TerrainTables t;
+    std::array<std::uint32_t, 9> palette{};
+    for (std::uint32_t i = 0; i < 9; ++i) palette[i] = (i + 2) | (i + 1) << 8 | i << 16;
+    t.kind(0, 0, 0, palette);
+    for (std::int32_t s : {0, 2, 8, 10}) t.selector(s, 16, 16);
+    for (std::uint32_t r = 0; r < 21; ++r)
+        for (std::uint32_t k = 0; k < 7; ++k) t.band(r, k, {(r + k) % 9, 8, (r + 2 * k) % 9, 8});
+    for (std::uint32_t i = 0; i < 22; ++i) t.mix22(i, {i % 9, 16, 0, 0});
+    for (std::uint32_t i = 0; i < 32; ++i) t.mix32(i, {(i + 3) % 9, 16, 0, 0});
+    return {t.bytes(), terrain::TerrainMaps().bytes()};
 }
 
 std::vector<Asset> front_assets(const std::vector<TestModel>& models) {

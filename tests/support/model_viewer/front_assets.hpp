@@ -71,6 +71,13 @@ Asset texture_descriptors_asset(const Bytes& table);
 Asset fixed_map_asset(const Bytes& map);
 Asset low_palette_asset(const Bytes& palette);
 
+// A planet model at scale 16: the literal 16 is 2^20 long; vertices 0 (the centre), 2, 4
+// and 6 (the ends of its axes); one surface with the atmosphere word given.
+TestModel planet_model(std::uint32_t index, std::uint16_t atmosphere);
+// Terrain tables of one kind (the banded style) whose colour mixes give every table a
+// colour, and flat maps.
+std::pair<Bytes, Bytes> terrain_payloads();
+
 // The sine table and the models' assets.
 std::vector<Asset> front_assets(const std::vector<TestModel>& models);
 
