@@ -118,9 +118,7 @@ Vec3 lift_position(const orv_core::lift::Object& object, std::uint32_t ship_word
 
 Vec3 Screen::world_light(const model_viewer::ModelViewer& viewer, const camera::Camera& camera) const {
     if (light) return scaled(camera_turn(camera, *light), -1);
-    const auto& d = viewer.lighting.direction;
-    const Vec3 v{double(d.x), double(d.y), double(d.z)};
-    return camera_turn(camera, scaled(v, 1 / std::max(std::sqrt(dot(v, v)), 1.0)));
+    return camera_turn(camera, viewer.lighting.unit_direction());
 }
 
 bool Screen::render_model(model_viewer::ModelViewer& viewer, std::uint32_t model,

@@ -52,12 +52,6 @@ bool within_limit(const Vec3& p) {
     return std::all_of(p.begin(), p.end(), [](double c) { return std::abs(c) <= kPositionLimit; });
 }
 
-Vec3 lighting_direction(const model_viewer::ModelViewer& viewer) {
-    const auto& d = viewer.lighting.direction;
-    const Vec3 v{double(d.x), double(d.y), double(d.z)};
-    return scaled(v, 1 / std::max(std::sqrt(dot(v, v)), 1.0));
-}
-
 model_viewer::Instance model_instance(const model_viewer::ModelViewer& viewer, std::uint64_t random) {
     model_viewer::Instance instance;
     instance.locals = anim::top_level_locals(viewer.lighting.shades);
@@ -123,7 +117,7 @@ void Screen::draw_world_pass(const flight::Flight& flight, camera::ViewMode view
             model_viewer::Instance instance = model_instance(*viewer, orv_core::model::kJitterSeed);
             instance.surface_value = kSurfaceValue;
             if (auto frame = viewer->render_scene_with_scale_key(kStarFieldModel, std::nullopt, 0, rotation, position,
-                                                                 lighting_direction(*viewer), instance))
+                                                                 viewer->lighting.unit_direction(), instance))
                 draw_frame(*viewer, *frame);
         }
         if (viewer != nullptr) {
@@ -290,7 +284,7 @@ void Screen::draw_lift(model_viewer::ModelViewer& viewer, const camera::Camera& 
     lift.reset();
     std::stable_sort(scene.objects.begin(), scene.objects.end(),
                      [](const auto& a, const auto& b) { return a.depth > b.depth; });
-    const Vec3 light_vector = camera_turn(camera, lighting_direction(viewer));
+    const Vec3 light_vector = camera_turn(camera, viewer.lighting.unit_direction());
     for (const orv_core::lift::Object& object : scene.objects) {
         model_viewer::Instance instance = model_instance(viewer, seed);
         instance.globals[0] = static_cast<std::uint16_t>(scene.clock >> 10);
