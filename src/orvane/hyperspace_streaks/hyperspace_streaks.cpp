@@ -110,49 +110,127 @@ bool clip_axis(double p0, double d, double lo, double hi, double& t0, double& t1
     return true;
 }
 
-// The radial blur of `streaked` with the constants of one frame worked out once.
+// The radial blur of `streaked` with the constants of one frame worked out once, for any
+// point or, faster, for the pixel centres of the frame.
+//
+// It skips work without changing a bit of the result, on three facts. Rounding is
+// monotone, so the largest of background + max(s - background, 0) x fade over the samples
+// is background + the largest product, rounded once at the end; a sample whose channel
+// does not exceed that of an earlier one (which had a larger fade) cannot raise the
+// product. Once the largest products are at least what a full 255 could still give at the
+// current fade, no later sample can change them. And the sample points of one blur move
+// monotonically along a line through the centre, which lies in the image: the samples
+// inside form one unbroken run, all of it inside when its two ends are.
 class Streaker {
 public:
     Streaker(std::span<const std::uint32_t> image, std::size_t width, std::size_t height, std::uint32_t background,
              double zoom, double stretch)
         : image_(image), width_(width), w_(static_cast<double>(width)), h_(static_cast<double>(height)),
-          back_(unpack(background)), inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch) {}
+          cx_(w_ / 2), cy_(h_ / 2), back_(unpack(background)), back_bytes_{(background >> 16) & 0xFF,
+                                                                           (background >> 8) & 0xFF, background & 0xFF},
+          inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch),
+          // No index below width x height can leave the image: its check is then the bounds'.
+          whole_(height == 0 || image.size() / height >= width) {}
 
-    Light sample(double x, double y) const {
-        const double cx = w_ / 2, cy = h_ / 2;
-        const double ax = x - cx, ay = y - cy;
+    Light sample(double x, double y) {
+        const double ax = x - cx_, ay = y - cy_;
         const double bx = ax * inv_zoom_, by = ay * inv_zoom_;  // A / zoom
-        const std::uint32_t* first = at(cx + bx, cy + by);
-        Light out = first ? unpack(*first) : back_;
-        const double n = std::ceil(std::abs(stretch_) * std::sqrt(ax * ax + ay * ay) / zoom_ * 1.5);
-        const std::int64_t samples = std::min(orv_core::decimal::to_i64_saturating(n), kMaxSamples);
-        if (samples == 0) return out;
-        // Every sample outside the image weighs in as the background itself: taken once.
-        bool background_taken = false;
-        const double step = 1 / static_cast<double>(samples);
-        for (std::int64_t i = 1; i <= samples; ++i) {
-            const double f = static_cast<double>(i) * step;
-            const double reach = 1 + stretch_ * f;
-            const std::uint32_t* p = at(cx + bx * reach, cy + by * reach);
-            if (p == nullptr) {
-                if (!background_taken)
-                    for (int ch = 0; ch < 3; ++ch) out[ch] = std::max(out[ch], back_[ch]);
-                background_taken = true;
-                continue;
-            }
-            const std::uint32_t word = *p;
-            const double fade = 1 - 0.8 * f;
-            const int shifts[3] = {16, 8, 0};
-            for (int ch = 0; ch < 3; ++ch) {
-                const double s = static_cast<double>((word >> shifts[ch]) & 0xFF);
-                const double weighted = back_[ch] + std::max(s - back_[ch], 0.0) * fade;
-                out[ch] = std::max(out[ch], static_cast<float>(weighted));
-            }
-        }
-        return out;
+        return blur(bx, by, at(cx_ + bx, cy_ + by), samples(ax, ay));
+    }
+
+    // The sample at the centre of pixel (j, i) of a frame of `width` x `rows`; the values
+    // that depend on the column alone, on the row alone or on the distance from the centre
+    // (the same in the four mirrored quarters) are worked out on the first call.
+    Light pixel(std::size_t i, std::size_t j, std::size_t rows) {
+        if (column_x_.empty()) prepare(rows);
+        const std::size_t qi = std::min(i, rows - 1 - i), qj = std::min(j, width_ - 1 - j);
+        return blur(column_x_[j], row_y_[i], at(cx_ + column_x_[j], cy_ + row_y_[i]),
+                    quarter_samples_[qi * ((width_ + 1) / 2) + qj]);
     }
 
 private:
+    struct Tap {
+        double reach, fade;
+        std::array<double, 3> bound;  // the largest product a sample can still give, per channel
+    };
+
+    // The number of samples after the first for A = (ax, ay).
+    std::int64_t samples(double ax, double ay) const {
+        const double n = std::ceil(std::abs(stretch_) * std::sqrt(ax * ax + ay * ay) / zoom_ * 1.5);
+        return std::min(orv_core::decimal::to_i64_saturating(n), kMaxSamples);
+    }
+
+    void prepare(std::size_t rows) {
+        for (std::size_t j = 0; j < width_; ++j) column_x_.push_back((static_cast<double>(j) + 0.5 - cx_) * inv_zoom_);
+        for (std::size_t i = 0; i < rows; ++i) row_y_.push_back((static_cast<double>(i) + 0.5 - cy_) * inv_zoom_);
+        for (std::size_t i = 0; i < (rows + 1) / 2; ++i)
+            for (std::size_t j = 0; j < (width_ + 1) / 2; ++j)
+                quarter_samples_.push_back(
+                    samples(static_cast<double>(j) + 0.5 - cx_, static_cast<double>(i) + 0.5 - cy_));
+    }
+
+    // The reach and fade of every sample of a blur of m samples.
+    const std::vector<Tap>& taps(std::int64_t m) {
+        std::vector<Tap>& taps = taps_[static_cast<std::size_t>(m)];
+        if (!taps.empty()) return taps;
+        const double step = 1 / static_cast<double>(m);
+        for (std::int64_t i = 1; i <= m; ++i) {
+            const double f = static_cast<double>(i) * step;
+            const double fade = 1 - 0.8 * f;
+            Tap tap{1 + stretch_ * f, fade, {}};
+            for (int ch = 0; ch < 3; ++ch) tap.bound[ch] = static_cast<double>(255 - back_bytes_[ch]) * fade;
+            taps.push_back(tap);
+        }
+        return taps;
+    }
+
+    Light blur(double bx, double by, const std::uint32_t* first_word, std::int64_t m) {
+        const Light first = first_word ? unpack(*first_word) : back_;
+        if (m <= 0) return first;
+        const std::vector<Tap>& all = taps(m);
+        // The largest of (first - background) and the products; every sample gives at least 0.
+        std::array<double, 3> best{};
+        for (int ch = 0; ch < 3; ++ch) best[ch] = std::max(static_cast<double>(first[ch]) - back_[ch], 0.0);
+        std::array<std::uint32_t, 3> record = back_bytes_;  // the largest channel taken so far
+        const auto take = [&](std::uint32_t word, const Tap& tap) {
+            const std::uint32_t s[3] = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
+            for (int ch = 0; ch < 3; ++ch) {
+                if (s[ch] <= record[ch]) continue;
+                record[ch] = s[ch];
+                best[ch] = std::max(best[ch], static_cast<double>(s[ch] - back_bytes_[ch]) * tap.fade);
+            }
+        };
+        const auto settled = [&](const Tap& tap) {
+            return best[0] >= tap.bound[0] && best[1] >= tap.bound[1] && best[2] >= tap.bound[2];
+        };
+        const Tap& last = all.back();
+        if (whole_ && at(cx_ + bx * all.front().reach, cy_ + by * all.front().reach) &&
+            at(cx_ + bx * last.reach, cy_ + by * last.reach)) {
+            for (const Tap& tap : all) {
+                if (settled(tap)) break;
+                // Inside the image, as both ends of the run are.
+                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * tap.reach));
+                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * tap.reach));
+                take(image_[sy * width_ + sx], tap);
+            }
+        } else {
+            bool inside = false;
+            for (const Tap& tap : all) {
+                if (settled(tap)) break;
+                const std::uint32_t* p = at(cx_ + bx * tap.reach, cy_ + by * tap.reach);
+                if (p == nullptr) {
+                    if (inside && whole_) break;  // the run has ended
+                    continue;
+                }
+                inside = true;
+                take(*p, tap);
+            }
+        }
+        Light out{};
+        for (int ch = 0; ch < 3; ++ch) out[ch] = static_cast<float>(back_[ch] + best[ch]);
+        return out;
+    }
+
     // The image word under a point; null outside the image.
     const std::uint32_t* at(double sx, double sy) const {
         if (!(sx >= 0 && sy >= 0 && sx < w_ && sy < h_)) return nullptr;
@@ -164,9 +242,14 @@ private:
 
     std::span<const std::uint32_t> image_;
     std::size_t width_;
-    double w_, h_;
+    double w_, h_, cx_, cy_;
     Light back_;
+    std::array<std::uint32_t, 3> back_bytes_;
     double inv_zoom_, zoom_, stretch_;
+    bool whole_;
+    std::array<std::vector<Tap>, kMaxSamples + 1> taps_;
+    std::vector<double> column_x_, row_y_;
+    std::vector<std::int64_t> quarter_samples_;
 };
 
 // What the tunnel's pixels keep from frame to frame, for one frame size: each pixel's
@@ -345,7 +428,7 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
             std::array<double, 3> back{};
             for (int ch = 0; ch < 3; ++ch) back[ch] = base[ch] + a * (bright[ch] - base[ch]) * dim * K;
             if (streaker) {
-                const Light s = streaker->sample(static_cast<double>(j) + 0.5, static_cast<double>(i) + 0.5);
+                const Light s = streaker->pixel(i, j, rows);
                 for (int ch = 0; ch < 3; ++ch) back[ch] += (s[ch] - back[ch]) * P;
             }
             const Light& l = light[at];
@@ -387,10 +470,10 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const double fade = 1 - std::min(2 * since, 1.0);
     const double F = fade * fade * 1.6;
     const Light base = unpack(tint);
-    const Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
+    Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
-            const Light s = streaker.sample(static_cast<double>(j) + 0.5, static_cast<double>(i) + 0.5);
+            const Light s = streaker.pixel(i, j, rows);
             const Light& l = light[i * width + j];
             std::array<double, 3> out{};
             for (int ch = 0; ch < 3; ++ch) {
