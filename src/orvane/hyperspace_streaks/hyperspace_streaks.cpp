@@ -130,7 +130,11 @@ public:
                                                                            (background >> 8) & 0xFF, background & 0xFF},
           inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch),
           // No index below width x height can leave the image: its check is then the bounds'.
-          whole_(height == 0 || image.size() / height >= width) {}
+          whole_(height == 0 || image.size() / height >= width) {
+        for (int ch = 0; ch < 3; ++ch)
+            for (std::uint32_t v = 0; v < 256; ++v)
+                above_[ch][v] = v > back_bytes_[ch] ? static_cast<double>(v - back_bytes_[ch]) : 0.0;
+    }
 
     Light sample(double x, double y) {
         const double ax = x - cx_, ay = y - cy_;
@@ -189,46 +193,42 @@ private:
         if (m <= 0) return first;
         const std::vector<Tap>& all = taps(m);
         // The largest of (first - background) and the products; every sample gives at least 0.
-        std::array<double, 3> best{};
-        for (int ch = 0; ch < 3; ++ch) best[ch] = std::max(static_cast<double>(first[ch]) - back_[ch], 0.0);
-        std::array<std::uint32_t, 3> record = back_bytes_;  // the largest channel taken so far
+        double best0 = std::max(static_cast<double>(first[0]) - back_[0], 0.0);
+        double best1 = std::max(static_cast<double>(first[1]) - back_[1], 0.0);
+        double best2 = std::max(static_cast<double>(first[2]) - back_[2], 0.0);
         const auto take = [&](std::uint32_t word, const Tap& tap) {
-            const std::uint32_t s[3] = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
-            for (int ch = 0; ch < 3; ++ch) {
-                if (s[ch] <= record[ch]) continue;
-                record[ch] = s[ch];
-                best[ch] = std::max(best[ch], static_cast<double>(s[ch] - back_bytes_[ch]) * tap.fade);
-            }
+            best0 = std::max(best0, above_[0][(word >> 16) & 0xFF] * tap.fade);
+            best1 = std::max(best1, above_[1][(word >> 8) & 0xFF] * tap.fade);
+            best2 = std::max(best2, above_[2][word & 0xFF] * tap.fade);
         };
         const auto settled = [&](const Tap& tap) {
-            return best[0] >= tap.bound[0] && best[1] >= tap.bound[1] && best[2] >= tap.bound[2];
+            return (best0 >= tap.bound[0]) & (best1 >= tap.bound[1]) & (best2 >= tap.bound[2]);
         };
-        const Tap& last = all.back();
-        if (whole_ && at(cx_ + bx * all.front().reach, cy_ + by * all.front().reach) &&
-            at(cx_ + bx * last.reach, cy_ + by * last.reach)) {
-            for (const Tap& tap : all) {
-                if (settled(tap)) break;
+        const Tap* tap = all.data();
+        const Tap* const end = tap + all.size();
+        if (whole_ && at(cx_ + bx * tap->reach, cy_ + by * tap->reach) &&
+            at(cx_ + bx * end[-1].reach, cy_ + by * end[-1].reach)) {
+            const std::uint32_t* const image = image_.data();
+            for (; tap != end && !settled(*tap); ++tap) {
                 // Inside the image, as both ends of the run are.
-                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * tap.reach));
-                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * tap.reach));
-                take(image_[sy * width_ + sx], tap);
+                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * tap->reach));
+                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * tap->reach));
+                take(image[sy * width_ + sx], *tap);
             }
         } else {
             bool inside = false;
-            for (const Tap& tap : all) {
-                if (settled(tap)) break;
-                const std::uint32_t* p = at(cx_ + bx * tap.reach, cy_ + by * tap.reach);
+            for (; tap != end && !settled(*tap); ++tap) {
+                const std::uint32_t* p = at(cx_ + bx * tap->reach, cy_ + by * tap->reach);
                 if (p == nullptr) {
                     if (inside && whole_) break;  // the run has ended
                     continue;
                 }
                 inside = true;
-                take(*p, tap);
+                take(*p, *tap);
             }
         }
-        Light out{};
-        for (int ch = 0; ch < 3; ++ch) out[ch] = static_cast<float>(back_[ch] + best[ch]);
-        return out;
+        return {static_cast<float>(back_[0] + best0), static_cast<float>(back_[1] + best1),
+                static_cast<float>(back_[2] + best2)};
     }
 
     // The image word under a point; null outside the image.
@@ -247,6 +247,7 @@ private:
     std::array<std::uint32_t, 3> back_bytes_;
     double inv_zoom_, zoom_, stretch_;
     bool whole_;
+    std::array<std::array<double, 256>, 3> above_{};  // max(channel - background, 0)
     std::array<std::vector<Tap>, kMaxSamples + 1> taps_;
     std::vector<double> column_x_, row_y_;
     std::vector<std::int64_t> quarter_samples_;
