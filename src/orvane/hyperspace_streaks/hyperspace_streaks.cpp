@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace orvane::hyperspace_streaks {
@@ -253,6 +254,21 @@ private:
     std::vector<std::int64_t> quarter_samples_;
 };
 
+// exp that remembers its last argument and value, for arguments that often repeat.
+class RepeatingExp {
+public:
+    double operator()(double x) {
+        if (!(x == x_)) {
+            x_ = x;
+            value_ = std::exp(x);
+        }
+        return value_;
+    }
+
+private:
+    double x_ = std::numeric_limits<double>::quiet_NaN(), value_ = 0;
+};
+
 // What the tunnel's pixels keep from frame to frame, for one frame size: each pixel's
 // distance from the centre (rows stretched by 1.2), its radial shade, the sines and
 // cosines of 3 and 7 times its angle round the centre, and the glow's factors per column
@@ -472,6 +488,8 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const double F = fade * fade * 1.6;
     const Light base = unpack(tint);
     Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
+    // Away from the streaks the light is 0 and the flash's exponential the same everywhere.
+    RepeatingExp exp;
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
             const Light s = streaker.pixel(i, j, rows);
@@ -479,7 +497,7 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
             std::array<double, 3> out{};
             for (int ch = 0; ch < 3; ++ch) {
                 const double back = base[ch] + (s[ch] - base[ch]) * b;
-                out[ch] = (1 - std::exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
+                out[ch] = (1 - exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
             }
             frame[i * width + j] = pack(out[0], out[1], out[2]);
         }
