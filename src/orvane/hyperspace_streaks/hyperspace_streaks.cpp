@@ -190,13 +190,13 @@ private:
     }
 
     Light blur(double bx, double by, const std::uint32_t* first_word, std::int64_t m) {
-        const Light first = first_word ? unpack(*first_word) : back_;
-        if (m <= 0) return first;
+        if (m <= 0) return first_word ? unpack(*first_word) : back_;
         const std::vector<Tap>& all = taps(m);
         // The largest of (first - background) and the products; every sample gives at least 0.
-        double best0 = std::max(static_cast<double>(first[0]) - back_[0], 0.0);
-        double best1 = std::max(static_cast<double>(first[1]) - back_[1], 0.0);
-        double best2 = std::max(static_cast<double>(first[2]) - back_[2], 0.0);
+        const std::uint32_t first = first_word ? *first_word : 0;
+        double best0 = first_word ? above_[0][(first >> 16) & 0xFF] : 0.0;
+        double best1 = first_word ? above_[1][(first >> 8) & 0xFF] : 0.0;
+        double best2 = first_word ? above_[2][first & 0xFF] : 0.0;
         const auto take = [&](std::uint32_t word, const Tap& tap) {
             best0 = std::max(best0, above_[0][(word >> 16) & 0xFF] * tap.fade);
             best1 = std::max(best1, above_[1][(word >> 8) & 0xFF] * tap.fade);
@@ -207,8 +207,8 @@ private:
         };
         const Tap* tap = all.data();
         const Tap* const end = tap + all.size();
-        if (whole_ && at(cx_ + bx * tap->reach, cy_ + by * tap->reach) &&
-            at(cx_ + bx * end[-1].reach, cy_ + by * end[-1].reach)) {
+        if (whole_ && inside(cx_ + bx * tap->reach, cy_ + by * tap->reach) &&
+            inside(cx_ + bx * end[-1].reach, cy_ + by * end[-1].reach)) {
             const std::uint32_t* const image = image_.data();
             for (; tap != end && !settled(*tap); ++tap) {
                 // Inside the image, as both ends of the run are.
@@ -232,9 +232,11 @@ private:
                 static_cast<float>(back_[2] + best2)};
     }
 
+    bool inside(double sx, double sy) const { return sx >= 0 && sy >= 0 && sx < w_ && sy < h_; }
+
     // The image word under a point; null outside the image.
     const std::uint32_t* at(double sx, double sy) const {
-        if (!(sx >= 0 && sy >= 0 && sx < w_ && sy < h_)) return nullptr;
+        if (!inside(sx, sy)) return nullptr;
         // Both are below the frame's size here, so the conversion through 64 bits is exact.
         const auto i = static_cast<std::size_t>(static_cast<std::int64_t>(sy)) * width_ +
                        static_cast<std::size_t>(static_cast<std::int64_t>(sx));
