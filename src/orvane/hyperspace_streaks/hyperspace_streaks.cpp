@@ -438,11 +438,28 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
     // sin(3a + o') and sin(7a - 1.9 o') from the pixel's turns.
     const double c1 = std::cos(o9), s1 = std::sin(o9), c2 = std::cos(1.9 * o9), s2 = std::sin(1.9 * o9);
     const double ring_scale = 0.35 * dim * K, glow_scale = 0.22 * dim * K;
+    // The vignette and the ring's bell depend on the distance from the centre alone, which
+    // is the same in the four mirrored quarters of the frame: worked out for one quarter.
+    const std::size_t quarter_width = (width + 1) / 2;
+    struct ByDistance {
+        double wv, bell;
+    };
+    std::vector<ByDistance> by_distance;
+    by_distance.reserve((rows + 1) / 2 * quarter_width);
+    for (std::size_t i = 0; i < (rows + 1) / 2; ++i) {
+        for (std::size_t j = 0; j < quarter_width; ++j) {
+            const double V = geometry.distance[i * width + j];
+            const double e = (V - (1.9 * N + 6)) / (8 + N);
+            // exp of anything below -746 is 0 in a double.
+            by_distance.push_back({N > 0.5 ? smoothstep(clamp01((V - 0.55 * N) / (1.1 * N))) : 1,
+                                   !ring || e * e > 746 ? 0 : std::exp(-e * e)});
+        }
+    }
     for (std::size_t i = 0; i < rows; ++i) {
+        const std::size_t quarter_row = std::min(i, rows - 1 - i) * quarter_width;
         for (std::size_t j = 0; j < width; ++j) {
             const std::size_t at = i * width + j;
-            const double V = geometry.distance[at];
-            const double wv = N > 0.5 ? smoothstep(clamp01((V - 0.55 * N) / (1.1 * N))) : 1;
+            const auto [wv, bell] = by_distance[quarter_row + std::min(j, width - 1 - j)];
             const double a = geometry.shade[at];
             std::array<double, 3> back{};
             for (int ch = 0; ch < 3; ++ch) back[ch] = base[ch] + a * (bright[ch] - base[ch]) * dim * K;
@@ -454,9 +471,6 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
             std::array<double, 3> lit = {l[0], l[1], l[2]};
             if (ring) {
                 const auto& [s3, c3, s7, c7] = geometry.turns[at];
-                const double e = (V - (1.9 * N + 6)) / (8 + N);
-                // exp of anything below -746 is 0 in a double.
-                const double bell = e * e > 746 ? 0 : std::exp(-e * e);
                 const double r1 = (0.25 * (s3 * c1 + c3 * s1) + 0.55 + 0.2 * (s7 * c2 - c7 * s2)) * bell * ring_scale;
                 const double r2 = geometry.glow_columns[j] * geometry.glow_rows[i] * glow_scale;
                 lit[0] += r2 + 0.55 * r1;
