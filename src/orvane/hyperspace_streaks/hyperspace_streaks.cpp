@@ -210,12 +210,19 @@ private:
         if (whole_ && inside(cx_ + bx * tap->reach, cy_ + by * tap->reach) &&
             inside(cx_ + bx * end[-1].reach, cy_ + by * end[-1].reach)) {
             const std::uint32_t* const image = image_.data();
-            for (; tap != end && !settled(*tap); ++tap) {
+            const auto word = [&](const Tap& t) {
                 // Inside the image, as both ends of the run are.
-                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * tap->reach));
-                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * tap->reach));
-                take(image[sy * width_ + sx], *tap);
+                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * t.reach));
+                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * t.reach));
+                return image[sy * width_ + sx];
+            };
+            // Two samples a time: the second is taken even where the first would have settled it,
+            // which cannot change the largest product.
+            for (; end - tap >= 2 && !settled(*tap); tap += 2) {
+                take(word(tap[0]), tap[0]);
+                take(word(tap[1]), tap[1]);
             }
+            if (tap != end && !settled(*tap)) take(word(*tap), *tap);
         } else {
             bool inside = false;
             for (; tap != end && !settled(*tap); ++tap) {
