@@ -127,7 +127,7 @@ public:
     Streaker(std::span<const std::uint32_t> image, std::size_t width, std::size_t height, std::uint32_t background,
              double zoom, double stretch)
         : image_(image), width_(width), w_(static_cast<double>(width)), h_(static_cast<double>(height)),
-          cx_(w_ / 2), cy_(h_ / 2), back_(unpack(background)), back_bytes_{(background >> 16) & 0xFF,
+          cx_(w_ / 2), cy_(h_ / 2), background_word_(background), back_(unpack(background)), back_bytes_{(background >> 16) & 0xFF,
                                                                            (background >> 8) & 0xFF, background & 0xFF},
           inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch),
           // No index below width x height can leave the image: its check is then the bounds'.
@@ -149,11 +149,28 @@ public:
     Light pixel(std::size_t i, std::size_t j, std::size_t rows) {
         if (column_x_.empty()) prepare(rows);
         const std::size_t qi = std::min(i, rows - 1 - i), qj = std::min(j, width_ - 1 - j);
-        return blur(column_x_[j], row_y_[i], at(cx_ + column_x_[j], cy_ + row_y_[i]),
-                    quarter_samples_[qi * ((width_ + 1) / 2) + qj]);
+        const double bx = column_x_[j], by = row_y_[i];
+        const std::uint32_t* first = at(cx_ + bx, cy_ + by);
+        const std::int64_t m = quarter_samples_[qi * ((width_ + 1) / 2) + qj];
+        if (m <= 0 || !whole_) return blur(bx, by, first, m);
+        // A sample's column depends on the pixel's column and m alone, its row on the
+        // pixel's row and m: both are kept while m stays the same from pixel to pixel.
+        const AxisTaps& across = axis_taps(column_taps_[j], cx_, bx, w_, 1, m);
+        const AxisTaps& down = axis_taps(row_taps_[i], cy_, by, h_, width_, m);
+        if (!across.inside || !down.inside) return blur(bx, by, first, m);
+        const std::uint32_t* const image = image_.data();
+        return run(first, taps(m), [&](std::size_t k) { return image[down.at[k] + across.at[k]]; });
     }
 
 private:
+    // The floored sample positions along one axis (scaled to words) for a blur of m
+    // samples, and whether all of them lie inside the image along that axis.
+    struct AxisTaps {
+        std::int64_t m = -1;
+        bool inside = false;
+        std::vector<std::size_t> at;
+    };
+
     struct Tap {
         double reach, fade;
         std::array<double, 3> bound;  // the largest product a sample can still give, per channel
@@ -165,7 +182,24 @@ private:
         return std::min(orv_core::decimal::to_i64_saturating(n), kMaxSamples);
     }
 
+    const AxisTaps& axis_taps(AxisTaps& axis, double centre, double b, double limit, std::size_t scale,
+                              std::int64_t m) {
+        if (axis.m == m) return axis;
+        const std::vector<Tap>& all = taps(m);
+        axis.m = m;
+        // The positions move monotonically: all are inside when the two ends are.
+        const double near = centre + b * all.front().reach, far = centre + b * all.back().reach;
+        axis.inside = near >= 0 && near < limit && far >= 0 && far < limit;
+        axis.at.clear();
+        if (axis.inside)
+            for (const Tap& tap : all)
+                axis.at.push_back(static_cast<std::size_t>(static_cast<std::int64_t>(centre + b * tap.reach)) * scale);
+        return axis;
+    }
+
     void prepare(std::size_t rows) {
+        column_taps_.resize(width_);
+        row_taps_.resize(rows);
         for (std::size_t j = 0; j < width_; ++j) column_x_.push_back((static_cast<double>(j) + 0.5 - cx_) * inv_zoom_);
         for (std::size_t i = 0; i < rows; ++i) row_y_.push_back((static_cast<double>(i) + 0.5 - cy_) * inv_zoom_);
         for (std::size_t i = 0; i < (rows + 1) / 2; ++i)
@@ -189,54 +223,58 @@ private:
         return taps;
     }
 
-    Light blur(double bx, double by, const std::uint32_t* first_word, std::int64_t m) {
-        if (m <= 0) return first_word ? unpack(*first_word) : back_;
-        const std::vector<Tap>& all = taps(m);
+    // The blur from its first sample and the words of its samples, given by index.
+    template <class Word>
+    Light run(const std::uint32_t* first_word, const std::vector<Tap>& all, Word word) const {
         // The largest of (first - background) and the products; every sample gives at least 0.
         const std::uint32_t first = first_word ? *first_word : 0;
         double best0 = first_word ? above_[0][(first >> 16) & 0xFF] : 0.0;
         double best1 = first_word ? above_[1][(first >> 8) & 0xFF] : 0.0;
         double best2 = first_word ? above_[2][first & 0xFF] : 0.0;
-        const auto take = [&](std::uint32_t word, const Tap& tap) {
-            best0 = std::max(best0, above_[0][(word >> 16) & 0xFF] * tap.fade);
-            best1 = std::max(best1, above_[1][(word >> 8) & 0xFF] * tap.fade);
-            best2 = std::max(best2, above_[2][word & 0xFF] * tap.fade);
+        const auto take = [&](std::size_t k) {
+            const std::uint32_t w = word(k);
+            const double fade = all[k].fade;
+            best0 = std::max(best0, above_[0][(w >> 16) & 0xFF] * fade);
+            best1 = std::max(best1, above_[1][(w >> 8) & 0xFF] * fade);
+            best2 = std::max(best2, above_[2][w & 0xFF] * fade);
         };
-        const auto settled = [&](const Tap& tap) {
+        const auto settled = [&](std::size_t k) {
+            const Tap& tap = all[k];
             return (best0 >= tap.bound[0]) & (best1 >= tap.bound[1]) & (best2 >= tap.bound[2]);
         };
-        const Tap* tap = all.data();
-        const Tap* const end = tap + all.size();
-        if (whole_ && inside(cx_ + bx * tap->reach, cy_ + by * tap->reach) &&
-            inside(cx_ + bx * end[-1].reach, cy_ + by * end[-1].reach)) {
-            const std::uint32_t* const image = image_.data();
-            const auto word = [&](const Tap& t) {
-                // Inside the image, as both ends of the run are.
-                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * t.reach));
-                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * t.reach));
-                return image[sy * width_ + sx];
-            };
-            // Two samples a time: the second is taken even where the first would have settled it,
-            // which cannot change the largest product.
-            for (; end - tap >= 2 && !settled(*tap); tap += 2) {
-                take(word(tap[0]), tap[0]);
-                take(word(tap[1]), tap[1]);
-            }
-            if (tap != end && !settled(*tap)) take(word(*tap), *tap);
-        } else {
-            bool inside = false;
-            for (; tap != end && !settled(*tap); ++tap) {
-                const std::uint32_t* p = at(cx_ + bx * tap->reach, cy_ + by * tap->reach);
-                if (p == nullptr) {
-                    if (inside && whole_) break;  // the run has ended
-                    continue;
-                }
-                inside = true;
-                take(*p, *tap);
-            }
+        // Two samples a time: the second is taken even where the first would have settled it,
+        // which cannot change the largest product.
+        const std::size_t m = all.size();
+        std::size_t k = 0;
+        for (; k + 2 <= m && !settled(k); k += 2) {
+            take(k);
+            take(k + 1);
         }
+        if (k < m && !settled(k)) take(k);
         return {static_cast<float>(back_[0] + best0), static_cast<float>(back_[1] + best1),
                 static_cast<float>(back_[2] + best2)};
+    }
+
+    Light blur(double bx, double by, const std::uint32_t* first_word, std::int64_t m) {
+        if (m <= 0) return first_word ? unpack(*first_word) : back_;
+        const std::vector<Tap>& all = taps(m);
+        const Tap& near = all.front();
+        const Tap& far = all.back();
+        if (whole_ && inside(cx_ + bx * near.reach, cy_ + by * near.reach) &&
+            inside(cx_ + bx * far.reach, cy_ + by * far.reach)) {
+            // Inside the image, as both ends of the run are.
+            const std::uint32_t* const image = image_.data();
+            return run(first_word, all, [&](std::size_t k) {
+                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * all[k].reach));
+                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * all[k].reach));
+                return image[sy * width_ + sx];
+            });
+        }
+        // A sample outside weighs in as the background: it gives a product of 0.
+        return run(first_word, all, [&](std::size_t k) {
+            const std::uint32_t* p = at(cx_ + bx * all[k].reach, cy_ + by * all[k].reach);
+            return p ? *p : background_word_;
+        });
     }
 
     bool inside(double sx, double sy) const { return sx >= 0 && sy >= 0 && sx < w_ && sy < h_; }
@@ -253,6 +291,7 @@ private:
     std::span<const std::uint32_t> image_;
     std::size_t width_;
     double w_, h_, cx_, cy_;
+    std::uint32_t background_word_;
     Light back_;
     std::array<std::uint32_t, 3> back_bytes_;
     double inv_zoom_, zoom_, stretch_;
@@ -260,6 +299,7 @@ private:
     std::array<std::array<double, 256>, 3> above_{};  // max(channel - background, 0)
     std::array<std::vector<Tap>, kMaxSamples + 1> taps_;
     std::vector<double> column_x_, row_y_;
+    std::vector<AxisTaps> column_taps_, row_taps_;
     std::vector<std::int64_t> quarter_samples_;
 };
 
