@@ -116,19 +116,18 @@ bool clip_axis(double p0, double d, double lo, double hi, double& t0, double& t1
 //
 // It skips work without changing a bit of the result, on three facts. Rounding is
 // monotone, so the largest of background + max(s - background, 0) x fade over the samples
-// is background + the largest product, rounded once at the end; a sample whose channel
-// does not exceed that of an earlier one (which had a larger fade) cannot raise the
-// product. Once the largest products are at least what a full 255 could still give at the
-// current fade, no later sample can change them. And the sample points of one blur move
-// monotonically along a line through the centre, which lies in the image: the samples
-// inside form one unbroken run, all of it inside when its two ends are.
+// (and the first sample) is background + the largest product, rounded once at the end; a
+// sample outside the image gives the product 0. The fade only falls from sample to
+// sample: once the largest products are at least what a channel of 255 could still give,
+// no later sample can change them. And the sample positions along each axis move
+// monotonically from sample to sample: all are inside when the first and the last are.
 class Streaker {
 public:
     Streaker(std::span<const std::uint32_t> image, std::size_t width, std::size_t height, std::uint32_t background,
              double zoom, double stretch)
         : image_(image), width_(width), w_(static_cast<double>(width)), h_(static_cast<double>(height)),
-          cx_(w_ / 2), cy_(h_ / 2), background_word_(background), back_(unpack(background)), back_bytes_{(background >> 16) & 0xFF,
-                                                                           (background >> 8) & 0xFF, background & 0xFF},
+          cx_(w_ / 2), cy_(h_ / 2), background_word_(background), back_(unpack(background)),
+          back_bytes_{(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF},
           inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch),
           // No index below width x height can leave the image: its check is then the bounds'.
           whole_(height == 0 || image.size() / height >= width) {
