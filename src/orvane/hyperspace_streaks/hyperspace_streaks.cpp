@@ -153,9 +153,14 @@ public:
         const std::int64_t m = quarter_samples_[qi * ((width_ + 1) / 2) + qj];
         if (m <= 0 || !whole_) return blur(bx, by, first, m);
         // A sample's column depends on the pixel's column and m alone, its row on the
-        // pixel's row and m: both are kept while m stays the same from pixel to pixel.
+        // pixel's row and m: kept per column while m stays the same from row to row, and
+        // for every m of the current row.
+        if (i != row_) {
+            for (AxisTaps& axis : row_taps_) axis.m = -1;
+            row_ = i;
+        }
         const AxisTaps& across = axis_taps(column_taps_[j], cx_, bx, w_, 1, m);
-        const AxisTaps& down = axis_taps(row_taps_[i], cy_, by, h_, width_, m);
+        const AxisTaps& down = axis_taps(row_taps_[static_cast<std::size_t>(m)], cy_, by, h_, width_, m);
         if (!across.inside || !down.inside) return blur(bx, by, first, m);
         const std::uint32_t* const image = image_.data();
         return run(first, taps(m), [&](std::size_t k) { return image[down.at[k] + across.at[k]]; });
@@ -198,7 +203,6 @@ private:
 
     void prepare(std::size_t rows) {
         column_taps_.resize(width_);
-        row_taps_.resize(rows);
         for (std::size_t j = 0; j < width_; ++j) column_x_.push_back((static_cast<double>(j) + 0.5 - cx_) * inv_zoom_);
         for (std::size_t i = 0; i < rows; ++i) row_y_.push_back((static_cast<double>(i) + 0.5 - cy_) * inv_zoom_);
         for (std::size_t i = 0; i < (rows + 1) / 2; ++i)
@@ -298,7 +302,9 @@ private:
     std::array<std::array<double, 256>, 3> above_{};  // max(channel - background, 0)
     std::array<std::vector<Tap>, kMaxSamples + 1> taps_;
     std::vector<double> column_x_, row_y_;
-    std::vector<AxisTaps> column_taps_, row_taps_;
+    std::vector<AxisTaps> column_taps_;
+    std::array<AxisTaps, kMaxSamples + 1> row_taps_;  // by m
+    std::size_t row_ = 0;
     std::vector<std::int64_t> quarter_samples_;
 };
 
