@@ -557,7 +557,7 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const Light base = unpack(tint);
     Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
     // Away from the streaks the light is 0 and the flash's exponential the same everywhere.
-    RepeatingExp exp;
+    RepeatingExp repeating_exp;
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
             const Light s = streaker.pixel(i, j, rows);
@@ -565,7 +565,7 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
             std::array<double, 3> out{};
             for (int ch = 0; ch < 3; ++ch) {
                 const double back = base[ch] + (s[ch] - base[ch]) * b;
-                out[ch] = (1 - exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
+                out[ch] = (1 - repeating_exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
             }
             frame[i * width + j] = pack(out[0], out[1], out[2]);
         }
