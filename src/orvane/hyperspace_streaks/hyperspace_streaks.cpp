@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace orvane::hyperspace_streaks {
@@ -110,52 +111,180 @@ bool clip_axis(double p0, double d, double lo, double hi, double& t0, double& t1
     return true;
 }
 
-// The radial blur of `streaked` with the constants of one frame worked out once.
+// The radial blur of `streaked` with the constants of one frame worked out once, for any
+// point or, faster, for the pixel centres of the frame.
+//
+// It skips work without changing a bit of the result, on three facts. Rounding is
+// monotone, so the largest of background + max(s - background, 0) x fade over the samples
+// (and the first sample) is background + the largest product, rounded once at the end; a
+// sample outside the image gives the product 0. The fade only falls from sample to
+// sample: once the largest products are at least what a channel of 255 could still give,
+// no later sample can change them. And the sample positions along each axis move
+// monotonically from sample to sample: all are inside when the first and the last are.
 class Streaker {
 public:
     Streaker(std::span<const std::uint32_t> image, std::size_t width, std::size_t height, std::uint32_t background,
              double zoom, double stretch)
         : image_(image), width_(width), w_(static_cast<double>(width)), h_(static_cast<double>(height)),
-          back_(unpack(background)), inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch) {}
+          cx_(w_ / 2), cy_(h_ / 2), background_word_(background), back_(unpack(background)),
+          back_bytes_{(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF},
+          inv_zoom_(1 / zoom), zoom_(zoom), stretch_(stretch),
+          // No index below width x height can leave the image: its check is then the bounds'.
+          whole_(height == 0 || image.size() / height >= width) {
+        for (int ch = 0; ch < 3; ++ch)
+            for (std::uint32_t v = 0; v < 256; ++v)
+                above_[ch][v] = v > back_bytes_[ch] ? static_cast<double>(v - back_bytes_[ch]) : 0.0;
+    }
 
-    Light sample(double x, double y) const {
-        const double cx = w_ / 2, cy = h_ / 2;
-        const double ax = x - cx, ay = y - cy;
+    Light sample(double x, double y) {
+        const double ax = x - cx_, ay = y - cy_;
         const double bx = ax * inv_zoom_, by = ay * inv_zoom_;  // A / zoom
-        const std::uint32_t* first = at(cx + bx, cy + by);
-        Light out = first ? unpack(*first) : back_;
-        const double n = std::ceil(std::abs(stretch_) * std::sqrt(ax * ax + ay * ay) / zoom_ * 1.5);
-        const std::int64_t samples = std::min(orv_core::decimal::to_i64_saturating(n), kMaxSamples);
-        if (samples == 0) return out;
-        // Every sample outside the image weighs in as the background itself: taken once.
-        bool background_taken = false;
-        const double step = 1 / static_cast<double>(samples);
-        for (std::int64_t i = 1; i <= samples; ++i) {
-            const double f = static_cast<double>(i) * step;
-            const double reach = 1 + stretch_ * f;
-            const std::uint32_t* p = at(cx + bx * reach, cy + by * reach);
-            if (p == nullptr) {
-                if (!background_taken)
-                    for (int ch = 0; ch < 3; ++ch) out[ch] = std::max(out[ch], back_[ch]);
-                background_taken = true;
-                continue;
-            }
-            const std::uint32_t word = *p;
-            const double fade = 1 - 0.8 * f;
-            const int shifts[3] = {16, 8, 0};
-            for (int ch = 0; ch < 3; ++ch) {
-                const double s = static_cast<double>((word >> shifts[ch]) & 0xFF);
-                const double weighted = back_[ch] + std::max(s - back_[ch], 0.0) * fade;
-                out[ch] = std::max(out[ch], static_cast<float>(weighted));
-            }
+        return blur(bx, by, at(cx_ + bx, cy_ + by), samples(ax, ay));
+    }
+
+    // The sample at the centre of pixel (j, i) of a frame of `width` x `rows`; the values
+    // that depend on the column alone, on the row alone or on the distance from the centre
+    // (the same in the four mirrored quarters) are worked out on the first call.
+    Light pixel(std::size_t i, std::size_t j, std::size_t rows) {
+        if (column_x_.empty()) prepare(rows);
+        const std::size_t qi = std::min(i, rows - 1 - i), qj = std::min(j, width_ - 1 - j);
+        const double bx = column_x_[j], by = row_y_[i];
+        const std::uint32_t* first = at(cx_ + bx, cy_ + by);
+        const std::int64_t m = quarter_samples_[qi * ((width_ + 1) / 2) + qj];
+        if (m <= 0 || !whole_) return blur(bx, by, first, m);
+        // A sample's column depends on the pixel's column and m alone, its row on the
+        // pixel's row and m: kept per column while m stays the same from row to row, and
+        // for every m of the current row.
+        if (i != row_) {
+            for (AxisTaps& axis : row_taps_) axis.m = -1;
+            row_ = i;
         }
-        return out;
+        const AxisTaps& across = axis_taps(column_taps_[j], cx_, bx, w_, 1, m);
+        const AxisTaps& down = axis_taps(row_taps_[static_cast<std::size_t>(m)], cy_, by, h_, width_, m);
+        if (!across.inside || !down.inside) return blur(bx, by, first, m);
+        const std::uint32_t* const image = image_.data();
+        return run(first, taps(m), [&](std::size_t k) { return image[down.at[k] + across.at[k]]; });
     }
 
 private:
+    // The floored sample positions along one axis (scaled to words) for a blur of m
+    // samples, and whether all of them lie inside the image along that axis.
+    struct AxisTaps {
+        std::int64_t m = -1;
+        bool inside = false;
+        std::vector<std::size_t> at;
+    };
+
+    struct Tap {
+        double reach, fade;
+        std::array<double, 3> bound;  // the largest product a sample can still give, per channel
+    };
+
+    // The number of samples after the first for A = (ax, ay).
+    std::int64_t samples(double ax, double ay) const {
+        const double n = std::ceil(std::abs(stretch_) * std::sqrt(ax * ax + ay * ay) / zoom_ * 1.5);
+        return std::min(orv_core::decimal::to_i64_saturating(n), kMaxSamples);
+    }
+
+    const AxisTaps& axis_taps(AxisTaps& axis, double centre, double b, double limit, std::size_t scale,
+                              std::int64_t m) {
+        if (axis.m == m) return axis;
+        const std::vector<Tap>& all = taps(m);
+        axis.m = m;
+        // The positions move monotonically: all are inside when the two ends are.
+        const double near = centre + b * all.front().reach, far = centre + b * all.back().reach;
+        axis.inside = near >= 0 && near < limit && far >= 0 && far < limit;
+        axis.at.clear();
+        if (axis.inside)
+            for (const Tap& tap : all)
+                axis.at.push_back(static_cast<std::size_t>(static_cast<std::int64_t>(centre + b * tap.reach)) * scale);
+        return axis;
+    }
+
+    void prepare(std::size_t rows) {
+        column_taps_.resize(width_);
+        for (std::size_t j = 0; j < width_; ++j) column_x_.push_back((static_cast<double>(j) + 0.5 - cx_) * inv_zoom_);
+        for (std::size_t i = 0; i < rows; ++i) row_y_.push_back((static_cast<double>(i) + 0.5 - cy_) * inv_zoom_);
+        for (std::size_t i = 0; i < (rows + 1) / 2; ++i)
+            for (std::size_t j = 0; j < (width_ + 1) / 2; ++j)
+                quarter_samples_.push_back(
+                    samples(static_cast<double>(j) + 0.5 - cx_, static_cast<double>(i) + 0.5 - cy_));
+    }
+
+    // The reach and fade of every sample of a blur of m samples.
+    const std::vector<Tap>& taps(std::int64_t m) {
+        std::vector<Tap>& taps = taps_[static_cast<std::size_t>(m)];
+        if (!taps.empty()) return taps;
+        const double step = 1 / static_cast<double>(m);
+        for (std::int64_t i = 1; i <= m; ++i) {
+            const double f = static_cast<double>(i) * step;
+            const double fade = 1 - 0.8 * f;
+            Tap tap{1 + stretch_ * f, fade, {}};
+            for (int ch = 0; ch < 3; ++ch) tap.bound[ch] = static_cast<double>(255 - back_bytes_[ch]) * fade;
+            taps.push_back(tap);
+        }
+        return taps;
+    }
+
+    // The blur from its first sample and the words of its samples, given by index.
+    template <class Word>
+    Light run(const std::uint32_t* first_word, const std::vector<Tap>& all, Word word) const {
+        // The largest of (first - background) and the products; every sample gives at least 0.
+        const std::uint32_t first = first_word ? *first_word : 0;
+        double best0 = first_word ? above_[0][(first >> 16) & 0xFF] : 0.0;
+        double best1 = first_word ? above_[1][(first >> 8) & 0xFF] : 0.0;
+        double best2 = first_word ? above_[2][first & 0xFF] : 0.0;
+        const auto take = [&](std::size_t k) {
+            const std::uint32_t w = word(k);
+            const double fade = all[k].fade;
+            best0 = std::max(best0, above_[0][(w >> 16) & 0xFF] * fade);
+            best1 = std::max(best1, above_[1][(w >> 8) & 0xFF] * fade);
+            best2 = std::max(best2, above_[2][w & 0xFF] * fade);
+        };
+        const auto settled = [&](std::size_t k) {
+            const Tap& tap = all[k];
+            return (best0 >= tap.bound[0]) & (best1 >= tap.bound[1]) & (best2 >= tap.bound[2]);
+        };
+        // Two samples a time: the second is taken even where the first would have settled it,
+        // which cannot change the largest product.
+        const std::size_t m = all.size();
+        std::size_t k = 0;
+        for (; k + 2 <= m && !settled(k); k += 2) {
+            take(k);
+            take(k + 1);
+        }
+        if (k < m && !settled(k)) take(k);
+        return {static_cast<float>(back_[0] + best0), static_cast<float>(back_[1] + best1),
+                static_cast<float>(back_[2] + best2)};
+    }
+
+    Light blur(double bx, double by, const std::uint32_t* first_word, std::int64_t m) {
+        if (m <= 0) return first_word ? unpack(*first_word) : back_;
+        const std::vector<Tap>& all = taps(m);
+        const Tap& near = all.front();
+        const Tap& far = all.back();
+        if (whole_ && inside(cx_ + bx * near.reach, cy_ + by * near.reach) &&
+            inside(cx_ + bx * far.reach, cy_ + by * far.reach)) {
+            // Inside the image, as both ends of the run are.
+            const std::uint32_t* const image = image_.data();
+            return run(first_word, all, [&](std::size_t k) {
+                const auto sx = static_cast<std::size_t>(static_cast<std::int64_t>(cx_ + bx * all[k].reach));
+                const auto sy = static_cast<std::size_t>(static_cast<std::int64_t>(cy_ + by * all[k].reach));
+                return image[sy * width_ + sx];
+            });
+        }
+        // A sample outside weighs in as the background: it gives a product of 0.
+        return run(first_word, all, [&](std::size_t k) {
+            const std::uint32_t* p = at(cx_ + bx * all[k].reach, cy_ + by * all[k].reach);
+            return p ? *p : background_word_;
+        });
+    }
+
+    bool inside(double sx, double sy) const { return sx >= 0 && sy >= 0 && sx < w_ && sy < h_; }
+
     // The image word under a point; null outside the image.
     const std::uint32_t* at(double sx, double sy) const {
-        if (!(sx >= 0 && sy >= 0 && sx < w_ && sy < h_)) return nullptr;
+        if (!inside(sx, sy)) return nullptr;
         // Both are below the frame's size here, so the conversion through 64 bits is exact.
         const auto i = static_cast<std::size_t>(static_cast<std::int64_t>(sy)) * width_ +
                        static_cast<std::size_t>(static_cast<std::int64_t>(sx));
@@ -164,9 +293,34 @@ private:
 
     std::span<const std::uint32_t> image_;
     std::size_t width_;
-    double w_, h_;
+    double w_, h_, cx_, cy_;
+    std::uint32_t background_word_;
     Light back_;
+    std::array<std::uint32_t, 3> back_bytes_;
     double inv_zoom_, zoom_, stretch_;
+    bool whole_;
+    std::array<std::array<double, 256>, 3> above_{};  // max(channel - background, 0)
+    std::array<std::vector<Tap>, kMaxSamples + 1> taps_;
+    std::vector<double> column_x_, row_y_;
+    std::vector<AxisTaps> column_taps_;
+    std::array<AxisTaps, kMaxSamples + 1> row_taps_;  // by m
+    std::size_t row_ = 0;
+    std::vector<std::int64_t> quarter_samples_;
+};
+
+// exp that remembers its last argument and value, for arguments that often repeat.
+class RepeatingExp {
+public:
+    double operator()(double x) {
+        if (!(x == x_)) {
+            x_ = x;
+            value_ = std::exp(x);
+        }
+        return value_;
+    }
+
+private:
+    double x_ = std::numeric_limits<double>::quiet_NaN(), value_ = 0;
 };
 
 // What the tunnel's pixels keep from frame to frame, for one frame size: each pixel's
@@ -336,25 +490,39 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
     // sin(3a + o') and sin(7a - 1.9 o') from the pixel's turns.
     const double c1 = std::cos(o9), s1 = std::sin(o9), c2 = std::cos(1.9 * o9), s2 = std::sin(1.9 * o9);
     const double ring_scale = 0.35 * dim * K, glow_scale = 0.22 * dim * K;
+    // The vignette and the ring's bell depend on the distance from the centre alone, which
+    // is the same in the four mirrored quarters of the frame: worked out for one quarter.
+    const std::size_t quarter_width = (width + 1) / 2;
+    struct ByDistance {
+        double wv, bell;
+    };
+    std::vector<ByDistance> by_distance;
+    by_distance.reserve((rows + 1) / 2 * quarter_width);
+    for (std::size_t i = 0; i < (rows + 1) / 2; ++i) {
+        for (std::size_t j = 0; j < quarter_width; ++j) {
+            const double V = geometry.distance[i * width + j];
+            const double e = (V - (1.9 * N + 6)) / (8 + N);
+            // exp of anything below -746 is 0 in a double.
+            by_distance.push_back({N > 0.5 ? smoothstep(clamp01((V - 0.55 * N) / (1.1 * N))) : 1,
+                                   !ring || e * e > 746 ? 0 : std::exp(-e * e)});
+        }
+    }
     for (std::size_t i = 0; i < rows; ++i) {
+        const std::size_t quarter_row = std::min(i, rows - 1 - i) * quarter_width;
         for (std::size_t j = 0; j < width; ++j) {
             const std::size_t at = i * width + j;
-            const double V = geometry.distance[at];
-            const double wv = N > 0.5 ? smoothstep(clamp01((V - 0.55 * N) / (1.1 * N))) : 1;
+            const auto [wv, bell] = by_distance[quarter_row + std::min(j, width - 1 - j)];
             const double a = geometry.shade[at];
             std::array<double, 3> back{};
             for (int ch = 0; ch < 3; ++ch) back[ch] = base[ch] + a * (bright[ch] - base[ch]) * dim * K;
             if (streaker) {
-                const Light s = streaker->sample(static_cast<double>(j) + 0.5, static_cast<double>(i) + 0.5);
+                const Light s = streaker->pixel(i, j, rows);
                 for (int ch = 0; ch < 3; ++ch) back[ch] += (s[ch] - back[ch]) * P;
             }
             const Light& l = light[at];
             std::array<double, 3> lit = {l[0], l[1], l[2]};
             if (ring) {
                 const auto& [s3, c3, s7, c7] = geometry.turns[at];
-                const double e = (V - (1.9 * N + 6)) / (8 + N);
-                // exp of anything below -746 is 0 in a double.
-                const double bell = e * e > 746 ? 0 : std::exp(-e * e);
                 const double r1 = (0.25 * (s3 * c1 + c3 * s1) + 0.55 + 0.2 * (s7 * c2 - c7 * s2)) * bell * ring_scale;
                 const double r2 = geometry.glow_columns[j] * geometry.glow_rows[i] * glow_scale;
                 lit[0] += r2 + 0.55 * r1;
@@ -387,15 +555,17 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const double fade = 1 - std::min(2 * since, 1.0);
     const double F = fade * fade * 1.6;
     const Light base = unpack(tint);
-    const Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
+    Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
+    // Away from the streaks the light is 0 and the flash's exponential the same everywhere.
+    RepeatingExp repeating_exp;
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
-            const Light s = streaker.sample(static_cast<double>(j) + 0.5, static_cast<double>(i) + 0.5);
+            const Light s = streaker.pixel(i, j, rows);
             const Light& l = light[i * width + j];
             std::array<double, 3> out{};
             for (int ch = 0; ch < 3; ++ch) {
                 const double back = base[ch] + (s[ch] - base[ch]) * b;
-                out[ch] = (1 - std::exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
+                out[ch] = (1 - repeating_exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
             }
             frame[i * width + j] = pack(out[0], out[1], out[2]);
         }
