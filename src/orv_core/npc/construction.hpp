@@ -4,7 +4,7 @@
 #pragma once
 
 #include "orv_core/npc/npc.hpp"
-#include "orv_core/ships/ship_spec.hpp"
+#include "orv_core/ships/hull_description.hpp"
 #include "orv_core/world/random_state.hpp"
 
 #include <array>

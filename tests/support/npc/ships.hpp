@@ -3,7 +3,7 @@
 #pragma once
 
 #include "orv_core/npc/effects.hpp"
-#include "orv_core/ships/ship_spec.hpp"
+#include "orv_core/ships/hull_description.hpp"
 
 #include <cstdint>
 #include <string>
