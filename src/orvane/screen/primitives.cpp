@@ -2,6 +2,7 @@
 // and the circle outline, drawn straight into the RGB frame.
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/lines.hpp"
 #include "orv_core/base/text.hpp"
 #include "orv_core/render/model_dot.hpp"
@@ -10,24 +11,18 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 
 namespace orvane::screen {
 namespace {
 
 namespace fx = orv_core::fixed;
 
+// A double as an integer column, saturating.
+constexpr auto to_i64 = orv_core::decimal::to_saturating<std::int64_t>;
+
 constexpr std::int64_t kLastPenStart = 315;  // no glyph starts beyond this column
 constexpr std::int32_t kLastViewRow = kViewHeight - 1;
 constexpr std::int32_t kMaxLinePoints = 4096;
-
-// A double as an integer column, saturating.
-std::int64_t saturate(double v) {
-    if (std::isnan(v)) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) return std::numeric_limits<std::int64_t>::min();
-    if (v >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(v);
-}
 
 void put_view(std::span<std::uint32_t> rgb, std::int64_t x, std::int64_t y, std::uint32_t value) {
     if (x >= 0 && x < kWidth && y >= 0 && y <= kLastViewRow) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
@@ -117,8 +112,8 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
         }
         std::sort(crossings.begin(), crossings.end());
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            const std::int64_t first = std::max<std::int64_t>(saturate(std::ceil(crossings[k] - 0.5)), 0);
-            const std::int64_t last = std::min<std::int64_t>(saturate(std::floor(crossings[k + 1] - 0.5)), kWidth - 1);
+            const std::int64_t first = std::max<std::int64_t>(to_i64(std::ceil(crossings[k] - 0.5)), 0);
+            const std::int64_t last = std::min<std::int64_t>(to_i64(std::floor(crossings[k + 1] - 0.5)), kWidth - 1);
             for (std::int64_t x = first; x <= last; ++x) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
         }
     }

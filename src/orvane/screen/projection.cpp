@@ -60,14 +60,23 @@ Vec3 Screen::camera_point(const flight::Flight& flight, const ViewRecord& view, 
     return camera_coordinates(view_camera(flight, view, viewer), point);
 }
 
+namespace {
+
+// A point's pixel centre and marker size through a camera; nothing at or behind the near depth.
+std::optional<std::array<double, 3>> projection_pixels(const camera::Camera& camera, const Vec3& point, double radius) {
+    const Vec3 c = camera_coordinates(camera, point);
+    if (!(c[2] > kNearestDepth)) return std::nullopt;
+    return std::array<double, 3>{kCentreX + kFocal * c[0] / c[2], kCentreY - kFocal * c[1] / c[2],
+                                 std::min(std::max(kFocal * radius / c[2], kMarkerMin), kMarkerMax)};
+}
+
+}  // namespace
+
 std::optional<std::array<double, 3>> Screen::body_projection_pixels(const flight::Flight& flight,
                                                                     const ViewRecord& view,
                                                                     const model_viewer::ModelViewer* viewer,
                                                                     const Vec3& point, double radius) {
-    const Vec3 c = camera_point(flight, view, viewer, point);
-    if (!(c[2] > kNearestDepth)) return std::nullopt;
-    return std::array<double, 3>{kCentreX + kFocal * c[0] / c[2], kCentreY - kFocal * c[1] / c[2],
-                                 std::min(std::max(kFocal * radius / c[2], kMarkerMin), kMarkerMax)};
+    return projection_pixels(view_camera(flight, view, viewer), point, radius);
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> Screen::body_projection(const flight::Flight& flight,
@@ -106,8 +115,9 @@ std::optional<std::uint64_t> Screen::pick(const flight::Flight& flight, const Vi
                                           std::int32_t click_y) {
     std::optional<std::uint64_t> best;
     double best_distance = 0;
+    const camera::Camera camera = view_camera(flight, view, viewer);
     for (const PickEntry& entry : entries) {
-        const auto p = body_projection_pixels(flight, view, viewer, entry.position, entry.radius);
+        const auto p = projection_pixels(camera, entry.position, entry.radius);
         if (!p || !on_screen(*p)) continue;
         const auto [x, y, size] = to_integers(*p);
         // The squared sum is formed in 32-bit integers, wrapping as the DOS engine's did.
