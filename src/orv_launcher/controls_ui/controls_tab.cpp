@@ -12,6 +12,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace orv_launcher {
@@ -69,10 +70,6 @@ void close_prompt() {
             return;
         }
     }
-}
-
-bool same_inputs(std::span<const Input> a, const std::vector<Input>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace
@@ -205,11 +202,11 @@ void App::custom_editor() {
 void App::binding_row(Action action) {
     CustomControls& bindings = config.custom_controls;
     const bool waiting = pending_binding == action;
-    const std::span<const Input> held = bindings.get(action);
-    const std::vector<Input> inputs(held.begin(), held.end());
+    // The list is only read while the row draws; the edits wait for its end.
+    const std::span<const Input> inputs = bindings.get(action);
     std::vector<std::vector<Action>> others;
     for (const Input& input : inputs) others.push_back(bindings.also_used_by(action, input));
-    const bool differs = !same_inputs(inputs, CustomControls::defaults_for(action));
+    const bool differs = !std::ranges::equal(inputs, CustomControls::defaults_for(action));
 
     ImGui::PushID(static_cast<int>(action));
     item_log::Scope scope(controls_ui::display_name(action));
