@@ -46,6 +46,13 @@ std::string last_component(const fs::path& folder) {
     return orv_core::files::path_text(*last);
 }
 
+// The drop-down's texts, in the order of START_LOCATIONS.
+constexpr auto kStartNames = [] {
+    std::array<std::string_view, START_LOCATIONS.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = START_LOCATIONS[i].name;
+    return names;
+}();
+
 // Which option of START_LOCATIONS the setting selects: its own, else the first.
 std::size_t start_index(std::uint8_t start) {
     for (std::size_t i = 0; i < START_LOCATIONS.size(); ++i)
@@ -127,12 +134,8 @@ void App::play(ImVec2 origin) {
     const config::Launcher before = launcher;
     std::size_t selected = start_index(launcher.start);
     const StartLocation& shown = START_LOCATIONS[selected];
-    noted_option_row("Starting location", shown.note, std::nullopt, [&](Area& area) {
-        std::array<std::string_view, START_LOCATIONS.size()> names;
-        std::transform(START_LOCATIONS.begin(), START_LOCATIONS.end(), names.begin(),
-                       [](const StartLocation& s) { return s.name; });
-        combo(area, "start-location", selected, names);
-    });
+    noted_option_row("Starting location", shown.note, std::nullopt,
+                     [&](Area& area) { combo(area, "start-location", selected, kStartNames); });
     launcher.start = START_LOCATIONS[std::min(selected, START_LOCATIONS.size() - 1)].value;
     noted_option_row("Skip intro", "Go straight to the game.", std::nullopt,
                      [&](Area& area) { toggle(area, launcher.skip_intro); });
