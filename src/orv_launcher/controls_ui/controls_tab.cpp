@@ -7,11 +7,13 @@
 #include "orv_launcher/draw/text.hpp"
 #include "orv_launcher/widgets/widgets.hpp"
 #include "orvane/controls/custom_controls.hpp"
+#include "orvane/controls/labels.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace orv_launcher {
@@ -34,13 +36,11 @@ constexpr Option<Scheme> kSchemes[] = {
     {Scheme::Custom, "Custom"},
 };
 
-struct ModifierButton {
-    std::string_view label;
-    std::string_view key;
-};
-constexpr ModifierButton kModifiers[] = {
-    {"Left Shift", "LeftShift"}, {"Right Shift", "RightShift"}, {"Left Ctrl", "LeftCtrl"},
-    {"Right Ctrl", "RightCtrl"}, {"Left Alt", "LeftAlt"},       {"Right Alt", "RightAlt"},
+// The prompt's buttons for the keys it cannot capture on their own, each showing the key's
+// label.
+constexpr orvane::input::WindowKey kModifiers[] = {
+    orvane::input::WindowKey::LeftShift, orvane::input::WindowKey::RightShift, orvane::input::WindowKey::LeftCtrl,
+    orvane::input::WindowKey::RightCtrl, orvane::input::WindowKey::LeftAlt,    orvane::input::WindowKey::RightAlt,
 };
 
 std::optional<Input> key_input(std::string_view name) { return Input::parse("Key:" + std::string(name)); }
@@ -69,10 +69,6 @@ void close_prompt() {
             return;
         }
     }
-}
-
-bool same_inputs(std::span<const Input> a, const std::vector<Input>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace
@@ -205,11 +201,11 @@ void App::custom_editor() {
 void App::binding_row(Action action) {
     CustomControls& bindings = config.custom_controls;
     const bool waiting = pending_binding == action;
-    const std::span<const Input> held = bindings.get(action);
-    const std::vector<Input> inputs(held.begin(), held.end());
+    // The list is only read while the row draws; the edits wait for its end.
+    const std::span<const Input> inputs = bindings.get(action);
     std::vector<std::vector<Action>> others;
     for (const Input& input : inputs) others.push_back(bindings.also_used_by(action, input));
-    const bool differs = !same_inputs(inputs, CustomControls::defaults_for(action));
+    const bool differs = !std::ranges::equal(inputs, CustomControls::defaults_for(action));
 
     ImGui::PushID(static_cast<int>(action));
     item_log::Scope scope(controls_ui::display_name(action));
@@ -269,11 +265,12 @@ PromptAnswer App::bind_prompt(Action action) {
     gap(10);
     label(Family::Regular, 18, kMuted, "Shift, Ctrl and Alt cannot be heard on their own: choose one here.", true);
     WrapRow row;
-    for (std::size_t i = 0; i < std::size(kModifiers); ++i) {
-        row.next(button_size(kModifiers[i].label).x);
-        const std::string text(kModifiers[i].label);
-        if (ImGui::Button(text.c_str())) answer.input = key_input(kModifiers[i].key);
-        item_log::note(kModifiers[i].label);
+    for (orvane::input::WindowKey key : kModifiers) {
+        const std::string_view shown = orvane::controls::key_label(key);
+        row.next(button_size(shown).x);
+        const std::string text(shown);
+        if (ImGui::Button(text.c_str())) answer.input = Input::key(key);
+        item_log::note(shown);
     }
     gap(14);
     if (pill("Cancel (Esc)", false)) answer.cancel = true;

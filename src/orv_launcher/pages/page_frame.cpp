@@ -85,7 +85,6 @@ void App::side_bar(ImVec2 origin) {
     const draw::Stop selected[] = {{0.0f, Color::rgb(0x96, 0xA4, 0x14)},
                                    {0.5f, Color::rgb(0x62, 0x70, 0x06)},
                                    {1.0f, Color::rgb(0x2C, 0x36, 0x02)}};
-    constexpr Color kText = Color::rgb(0xF6, 0xF5, 0xED);
     for (std::size_t i = 0; i < kSideItems.size(); ++i) {
         const SideItem& item = kSideItems[i];
         const draw::Rect rect = draw::Rect::on_canvas(origin, kItemX0, item.top, kItemX1, item.top + kItemHeight);
@@ -97,15 +96,15 @@ void App::side_bar(ImVec2 origin) {
         const bool hovered = ImGui::IsItemHovered();
         if (item.page && current_page == *item.page) {
             draw::chamfer_gradient(painter, rect, selected, 12);
-            painter.AddRect(rect.min, rect.max, kText.to_imgui(), 12, 0, 1.5f);
+            painter.AddRect(rect.min, rect.max, ui_colours::kPrimary.to_imgui(), 12, 0, 1.5f);
         } else if (hovered) {
             painter.AddRectFilled(rect.min, rect.max, Color::unmultiplied(120, 130, 30, 55).to_imgui(), 12);
         }
         const ImVec2 icon_centre(origin.x + 70, origin.y + item.top + 27);
         draw::icon(painter, item.icon, {{icon_centre.x - 17, icon_centre.y - 17}, {icon_centre.x + 17, icon_centre.y + 17}},
-                   kText);
-        draw::text(painter, draw::Family::Bold, 26, kText, ImVec2(origin.x + 110, origin.y + item.top + 27),
-                   draw::Align::Left, item.label);
+                   ui_colours::kPrimary);
+        draw::text(painter, draw::Family::Bold, 26, ui_colours::kPrimary,
+                   ImVec2(origin.x + 110, origin.y + item.top + 27), draw::Align::Left, item.label);
         if (hovered) {
             ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
             if (!item.page) {

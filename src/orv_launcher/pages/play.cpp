@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 using draw::Color;
 using draw::Icon;
 
-constexpr Color kText = Color::rgb(0xF6, 0xF5, 0xED);
-constexpr Color kGreen = Color::rgb(0x8D, 0xFF, 0x00);
-constexpr Color kAmber = Color::rgb(0xF0, 0xBE, 0x46);
-constexpr Color kRed = Color::rgb(0xFF, 0x60, 0x50);
-constexpr Color kQuiet = Color::rgb(0xAA, 0xB2, 0xA0);
+using ui_colours::kAmber;
+using ui_colours::kGreen;
+using ui_colours::kMuted;
+using ui_colours::kPrimary;
+constexpr Color kRed = checks::tone_look(checks::Tone::Error).colour;
 
 bool is_folder(const fs::path& p) {
     std::error_code ec;
@@ -46,6 +46,13 @@ std::string last_component(const fs::path& folder) {
     return orv_core::files::path_text(*last);
 }
 
+// The drop-down's texts, in the order of START_LOCATIONS.
+constexpr auto kStartNames = [] {
+    std::array<std::string_view, START_LOCATIONS.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = START_LOCATIONS[i].name;
+    return names;
+}();
+
 // Which option of START_LOCATIONS the setting selects: its own, else the first.
 std::size_t start_index(std::uint8_t start) {
     for (std::size_t i = 0; i < START_LOCATIONS.size(); ++i)
@@ -56,10 +63,10 @@ std::size_t start_index(std::uint8_t start) {
 }  // namespace
 
 RowStatus game_row_status(bool checking, const std::optional<checks::Report>& report, const fs::path& game) {
-    if (checking) return {"Verifying...", kText, true, Icon::Ring};
+    if (checking) return {"Verifying...", kPrimary, true, Icon::Ring};
     if (!report) {
-        if (is_folder(game)) return {"Verifying...", kText, true, Icon::Ring};
-        return {"Not configured", kText, false, Icon::Ring};
+        if (is_folder(game)) return {"Verifying...", kPrimary, true, Icon::Ring};
+        return {"Not configured", kPrimary, false, Icon::Ring};
     }
     if (report->status == checks::Tone::Error) {
         if (holds_exact_executable(game)) return {"Not recognised", kRed, false, Icon::Cross};
@@ -103,7 +110,7 @@ void App::play(ImVec2 origin) {
     videos_row.name = "videos";
     videos_row.prompt = "Choose the folder with the game's AVI videos (the CD-ROM's DATA folder)";
     videos_row.status = avi_count > 0 ? RowStatus{"Verified", kGreen, false, Icon::Check}
-                                      : RowStatus{"Not found", kQuiet, false, Icon::Ring};
+                                      : RowStatus{"Not found", kMuted, false, Icon::Ring};
     videos_row.icon = Icon::Film;
 
     // 3. The file rows, disabled while the game runs.
@@ -118,7 +125,7 @@ void App::play(ImVec2 origin) {
     // 4. The options panel.
     const draw::Rect options = draw::Rect::on_canvas(origin, 309, 658, 1515, 826);
     painter.AddRectFilled(options.min, options.max, Color::premultiplied(6, 16, 13, 224).to_imgui(), 14);
-    painter.AddRect(options.min, options.max, kText.to_imgui(), 14, 0, 1.5f);
+    painter.AddRect(options.min, options.max, kPrimary.to_imgui(), 14, 0, 1.5f);
     const draw::Rect inside = options.shrunk(28, 10);
     ImGui::SetCursorScreenPos(inside.min);
     ImGui::BeginChild("options", ImVec2(inside.width(), inside.height()), false,
@@ -127,12 +134,8 @@ void App::play(ImVec2 origin) {
     const config::Launcher before = launcher;
     std::size_t selected = start_index(launcher.start);
     const StartLocation& shown = START_LOCATIONS[selected];
-    noted_option_row("Starting location", shown.note, std::nullopt, [&](Area& area) {
-        std::array<std::string_view, START_LOCATIONS.size()> names;
-        std::transform(START_LOCATIONS.begin(), START_LOCATIONS.end(), names.begin(),
-                       [](const StartLocation& s) { return s.name; });
-        combo(area, "start-location", selected, names);
-    });
+    noted_option_row("Starting location", shown.note, std::nullopt,
+                     [&](Area& area) { combo(area, "start-location", selected, kStartNames); });
     launcher.start = START_LOCATIONS[std::min(selected, START_LOCATIONS.size() - 1)].value;
     noted_option_row("Skip intro", "Go straight to the game.", std::nullopt,
                      [&](Area& area) { toggle(area, launcher.skip_intro); });

@@ -7,7 +7,6 @@
 #include "orv_launcher/pages/enhancement_rows.hpp"
 #include "orv_launcher/draw/item_log.hpp"
 #include "orv_launcher/widgets/widgets.hpp"
-#include "orvane/fmv/library.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -218,9 +217,7 @@ void App::videos_section() {
     }
     if (use_data) {
         launcher.videos.reset();
-        video_folder = orvane::fmv::data_folder(launcher.game);
-        avi_count = video_folder ? orvane::fmv::count_avi(*video_folder) : 0;
-        videos_set = false;
+        refresh_video_state();
         save_launcher();
     }
 }
