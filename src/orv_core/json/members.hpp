@@ -7,7 +7,7 @@
 // booleans, floats (a non-finite one written as null), texts, fixed-length arrays of any
 // of these ("an array of length N"), lists ("a sequence"), optional values (null is none)
 // and nested records with `read_json` / `write_json`. A record's enumerations get their own
-// `Codec` specialisation in the record's source file.
+// `Codec` specialisation in the record's source file, most often a `NamedCodec`.
 #pragma once
 
 #include "orv_core/base/format.hpp"
@@ -20,6 +20,7 @@
 #include <concepts>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -66,6 +67,23 @@ struct Codec<std::string> {
         return {};
     }
     static void write(Writer& w, const std::string& v) { w.string(v); }
+};
+
+inline constexpr std::string_view kVariantIdentifier = "variant identifier";
+inline constexpr std::string_view kAnyValue{};
+
+// An enumeration stored by name: `Names()` lists the names in value order, and a name or
+// {"Name": null} reads back. `Expected` names what a value of another type should have
+// been (empty: the reader's plain "expected value"). A record's enumeration takes it as
+// `template <> struct Codec<E> : NamedCodec<E, &e_names> {};`.
+template <class E, std::span<const std::string_view> (*Names)(), const std::string_view& Expected = kVariantIdentifier>
+struct NamedCodec {
+    static Result<void> read(Reader& in, E& out) {
+        ORV_TRY(const std::size_t index, in.read_variant(Names(), Expected));
+        out = static_cast<E>(index);
+        return {};
+    }
+    static void write(Writer& w, E v) { w.string(Names()[static_cast<std::size_t>(v)]); }
 };
 
 template <class T, std::size_t N>

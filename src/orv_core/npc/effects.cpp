@@ -97,14 +97,7 @@ std::span<const std::string_view> kind_names() { return kKindNames; }
 namespace orv_core::json {
 
 template <>
-struct Codec<effects::Kind> {
-    static Result<void> read(Reader& in, effects::Kind& out) {
-        ORV_TRY(const std::size_t index, in.read_variant(effects::kind_names()));
-        out = static_cast<effects::Kind>(index);
-        return {};
-    }
-    static void write(Writer& w, effects::Kind v) { w.string(effects::kind_names()[static_cast<std::size_t>(v)]); }
-};
+struct Codec<effects::Kind> : NamedCodec<effects::Kind, &effects::kind_names, kAnyValue> {};
 
 }  // namespace orv_core::json
 

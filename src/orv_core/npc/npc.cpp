@@ -26,22 +26,10 @@ std::span<const std::string_view> role_names() { return kRoleNames; }
 namespace orv_core::json {
 
 // Both enumerations: a variant name, or {"Name": null}.
-template <class E>
-    requires(std::same_as<E, npc::State> || std::same_as<E, npc::Role>)
-struct Codec<E> {
-    static std::span<const std::string_view> names() {
-        if constexpr (std::same_as<E, npc::State>)
-            return npc::state_names();
-        else
-            return npc::role_names();
-    }
-    static Result<void> read(Reader& in, E& out) {
-        ORV_TRY(const std::size_t index, in.read_variant(names(), "variant identifier"));
-        out = static_cast<E>(index);
-        return {};
-    }
-    static void write(Writer& w, E v) { w.string(names()[static_cast<std::size_t>(v)]); }
-};
+template <>
+struct Codec<npc::State> : NamedCodec<npc::State, &npc::state_names> {};
+template <>
+struct Codec<npc::Role> : NamedCodec<npc::Role, &npc::role_names> {};
 
 }  // namespace orv_core::json
 

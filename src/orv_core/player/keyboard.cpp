@@ -20,8 +20,10 @@ void Keyboard::read(const KeyBitmap& down) {
         const auto k = static_cast<std::uint8_t>(code);
         if (!is_down(down, k)) {
             states[k] = 0;
+            held[k] = 0;
             continue;
         }
+        if (held[k] == 0) held[k] = 1;
         if (states[k] == 0) {
             states[k] = 1;
             repeat_at[k] = fixed::wrapping_add(clock, kFirstRepeat);
@@ -41,13 +43,6 @@ void Keyboard::read(const KeyBitmap& down) {
     if (current != kNoKey && !is_down(down, current)) {
         current_held = 0;
         current = kNoKey;
-    }
-    for (std::uint32_t code = 0; code < 256; ++code) {
-        const auto k = static_cast<std::uint8_t>(code);
-        if (!is_down(down, k))
-            held[k] = 0;
-        else if (held[k] == 0)
-            held[k] = 1;
     }
 }
 

@@ -213,14 +213,20 @@ Result<void> Player::step_in(ThrusterKeys keys, std::uint32_t dt, frames::Bodies
     return {};
 }
 
-Result<collision::Sweep> Player::scan(frames::Bodies& bodies, std::size_t slot, const surface::Context* shapes) {
+std::optional<collision::Sweep> Player::sweep(frames::Bodies& bodies, std::size_t slot, const surface::Context* shapes) {
     store_motion(bodies, slot, motion);
-    bodies.step = static_cast<std::int32_t>(frame_time);
-    const std::optional<collision::Sweep> contact = bodies.collide_with(slot, shapes, true);
-    if (!contact) return Error{"The collision scan needs the models' records for this touch."};
+    std::optional<collision::Sweep> contact = bodies.collide_with(slot, shapes, true);
+    if (!contact) return std::nullopt;
     bodies.bodies[slot].give_motion(motion);
     altitude = contact->nearest == 0xFFFFFFFFu ? kNoAltitude : static_cast<std::int32_t>(contact->nearest);
     contact_flags = contact->flags;
+    return contact;
+}
+
+Result<collision::Sweep> Player::scan(frames::Bodies& bodies, std::size_t slot, const surface::Context* shapes) {
+    bodies.step = static_cast<std::int32_t>(frame_time);
+    std::optional<collision::Sweep> contact = sweep(bodies, slot, shapes);
+    if (!contact) return Error{"The collision scan needs the models' records for this touch."};
     return *contact;
 }
 

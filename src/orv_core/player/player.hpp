@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace orv_core::surface {
 struct Context;
@@ -110,8 +111,12 @@ struct Player {
     Result<void> step(ThrusterKeys keys, std::uint32_t dt);
     // orient_and_thrust_in, then integration and the position advance.
     Result<void> step_in(ThrusterKeys keys, std::uint32_t dt, frames::Bodies& bodies, std::size_t slot);
-    // The collision sweep of the ship's entry. Fails with "The collision scan needs the
-    // models' records for this touch." when the sweep does.
+    // The collision sweep of the ship's entry at the table's own step: the motion stored
+    // into the entry, and on a contact taken back with the altitude and contact flags.
+    // None when the sweep needs the models' records.
+    std::optional<collision::Sweep> sweep(frames::Bodies& bodies, std::size_t slot, const surface::Context* shapes);
+    // `sweep` over this frame's time. Fails with "The collision scan needs the models'
+    // records for this touch." when the sweep does.
     Result<collision::Sweep> scan(frames::Bodies& bodies, std::size_t slot, const surface::Context* shapes);
     // step_in, then scan.
     Result<collision::Sweep> tick_with(ThrusterKeys keys, std::uint32_t dt, frames::Bodies& bodies, std::size_t slot,

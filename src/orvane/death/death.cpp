@@ -17,16 +17,7 @@ std::span<const std::string_view> phase_names() { return kPhaseNames; }
 namespace orv_core::json {
 
 template <>
-struct Codec<orvane::death::DeathPhase> {
-    static Result<void> read(Reader& in, orvane::death::DeathPhase& out) {
-        ORV_TRY(const std::size_t index, in.read_variant(orvane::death::phase_names(), "variant identifier"));
-        out = static_cast<orvane::death::DeathPhase>(index);
-        return {};
-    }
-    static void write(Writer& w, orvane::death::DeathPhase v) {
-        w.string(orvane::death::phase_names()[static_cast<std::size_t>(v)]);
-    }
-};
+struct Codec<orvane::death::DeathPhase> : NamedCodec<orvane::death::DeathPhase, &orvane::death::phase_names> {};
 
 }  // namespace orv_core::json
 

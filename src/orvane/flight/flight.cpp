@@ -26,16 +26,7 @@ orv_core::missions::State new_missions() {
 namespace orv_core::json {
 
 template <>
-struct Codec<orvane::flight::Mode> {
-    static Result<void> read(Reader& in, orvane::flight::Mode& out) {
-        ORV_TRY(const std::size_t index, in.read_variant(orvane::flight::mode_names(), "variant identifier"));
-        out = static_cast<orvane::flight::Mode>(index);
-        return {};
-    }
-    static void write(Writer& w, orvane::flight::Mode v) {
-        w.string(orvane::flight::mode_names()[static_cast<std::size_t>(v)]);
-    }
-};
+struct Codec<orvane::flight::Mode> : NamedCodec<orvane::flight::Mode, &orvane::flight::mode_names> {};
 
 }  // namespace orv_core::json
 

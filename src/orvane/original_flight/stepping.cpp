@@ -62,10 +62,6 @@ void fly_guided(player::Player& ship, const Guidance& g, std::uint32_t dt) {
     m.advance(dt);
 }
 
-std::int32_t altitude_of(const orv_core::collision::Sweep& contact) {
-    return contact.nearest == 0xFFFFFFFFu ? player::kNoAltitude : static_cast<std::int32_t>(contact.nearest);
-}
-
 }  // namespace
 
 std::uint32_t OriginalFlight::prepare(const input::OriginalKeyState& input, double seconds) {
@@ -121,12 +117,8 @@ orv_core::Result<orv_core::collision::Sweep> tick_guided(player::Player& ship, c
                                                          const orv_core::surface::Context* shapes) {
     if (!guidance) return ship.tick_with(player::kNoThrusterKeys, dt, table, 1, shapes);
     fly_guided(ship, *guidance, dt);
-    player::store_motion(table, 1, ship.motion);
-    const std::optional<orv_core::collision::Sweep> contact = table.collide_with(1, shapes, true);
+    std::optional<orv_core::collision::Sweep> contact = ship.sweep(table, 1, shapes);
     if (!contact) return orv_core::Error{"The autopilot contact needs the models' collision records."};
-    table.bodies[1].give_motion(ship.motion);
-    ship.altitude = altitude_of(*contact);
-    ship.contact_flags = contact->flags;
     return *contact;
 }
 
