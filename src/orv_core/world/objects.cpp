@@ -277,6 +277,11 @@ Triple64 interpolated(Triple64& point, const Triple32& step, std::int16_t mantis
     return point;
 }
 
+std::uint64_t start_phase(std::uint16_t angle, std::uint32_t rate, std::uint64_t time) {
+    const std::uint64_t exchanged = (time << 32) | (time >> 32);
+    return (std::uint64_t{angle} << 48) + ((std::uint64_t{rate} * exchanged) << 3);
+}
+
 std::optional<model_math::Rows> spin_rows(const model_math::SineTable& sine, std::int8_t spin, std::int16_t tilt,
                                           std::uint8_t class_, std::uint64_t old, std::uint64_t time) {
     if (spin == 0) return std::nullopt;
@@ -289,8 +294,6 @@ std::optional<model_math::Rows> spin_rows(const model_math::SineTable& sine, std
 }
 
 namespace {
-
-std::uint64_t halves_exchanged(std::uint64_t v) { return (v << 32) | (v >> 32); }
 
 OrbitState orbiter_state(const model_math::SineTable& sine, const Orbiter& o) {
     return orbit_state(sine, static_cast<std::int16_t>(o.radius & 0xFFFF), static_cast<std::int16_t>(o.radius >> 16),
@@ -310,8 +313,7 @@ Orbiter Orbiter::create(const model_math::SineTable& sine, std::uint32_t radius,
     o.tilt = tilt;
     o.class_ = class_;
     o.clock = time;
-    const std::uint64_t l = std::uint64_t{rate} * halves_exchanged(time);
-    o.phase = (std::uint64_t{angle} << 48) + (l << 3);
+    o.phase = start_phase(angle, rate, time);
     const OrbitState state = orbiter_state(sine, o);
     o.position = state.position;
     o.velocity = state.step;
