@@ -86,10 +86,6 @@ constexpr std::uint32_t kPairedModel = 153;  // bodies of this model only meet e
 constexpr std::uint32_t kFirstShipModel = 14;
 constexpr std::int32_t kSwitchHoldOff = 127;
 
-Triple64 difference(const Triple64& a, const Triple64& b) {
-    return {wrapping_sub(a[0], b[0]), wrapping_sub(a[1], b[1]), wrapping_sub(a[2], b[2])};
-}
-
 }  // namespace
 
 std::optional<Sweep> Bodies::collide_with(std::size_t a, const surface::Context* context, bool strike) {
