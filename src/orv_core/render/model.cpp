@@ -61,12 +61,6 @@ Record record_at(std::span<const std::uint8_t> records, std::size_t pair) {
 
 std::uint8_t plus2(std::uint8_t b) { return static_cast<std::uint8_t>(b + 2); }
 
-Vec3 add(const Vec3& a, const Vec3& b) {
-    return {wrapping_add(a.x, b.x), wrapping_add(a.y, b.y), wrapping_add(a.z, b.z)};
-}
-Vec3 sub(const Vec3& a, const Vec3& b) {
-    return {wrapping_sub(a.x, b.x), wrapping_sub(a.y, b.y), wrapping_sub(a.z, b.z)};
-}
 Vec3 neg(const Vec3& a) { return {wrapping_neg(a.x), wrapping_neg(a.y), wrapping_neg(a.z)}; }
 
 std::int16_t half16(std::uint32_t a, std::uint32_t b) {

@@ -8,6 +8,13 @@ namespace orv_core::model_math {
 
 using namespace orv_core::fixed;
 
+Vec3 add(const Vec3& a, const Vec3& b) {
+    return {wrapping_add(a.x, b.x), wrapping_add(a.y, b.y), wrapping_add(a.z, b.z)};
+}
+Vec3 sub(const Vec3& a, const Vec3& b) {
+    return {wrapping_sub(a.x, b.x), wrapping_sub(a.y, b.y), wrapping_sub(a.z, b.z)};
+}
+
 namespace {
 
 // Destination row of each source row for the permutation indexes 0..6, and whether the

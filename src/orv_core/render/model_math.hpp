@@ -23,6 +23,10 @@ struct Vec3 {
     bool operator==(const Vec3&) const = default;
 };
 
+// Component-wise sum and difference, wrapping as the DOS engine's registers do.
+Vec3 add(const Vec3& a, const Vec3& b);
+Vec3 sub(const Vec3& a, const Vec3& b);
+
 // A 3x3 matrix of 1.31 values, row by row: row i is elements 3i, 3i+1, 3i+2.
 using Rows = std::array<std::int32_t, 9>;
 

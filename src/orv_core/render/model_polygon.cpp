@@ -118,13 +118,6 @@ std::optional<std::uint32_t> view_projection(Vec3 p) {
     return pack(160 + sx, 79 - sy);
 }
 
-Vec3 add(const Vec3& a, const Vec3& b) {
-    return {wrapping_add(a.x, b.x), wrapping_add(a.y, b.y), wrapping_add(a.z, b.z)};
-}
-Vec3 sub(const Vec3& a, const Vec3& b) {
-    return {wrapping_sub(a.x, b.x), wrapping_sub(a.y, b.y), wrapping_sub(a.z, b.z)};
-}
-
 // The working state of one polygon run. The five optional fields stand for the DOS
 // routine's work variables and keep their work-area offsets as names in messages: the
 // routine reads whatever earlier code left there, so reading one this polygon has not

@@ -13,10 +13,6 @@ namespace {
 constexpr std::uint8_t kTerrainSphere = 255;
 constexpr std::size_t kTerrainHeader = 7;  // marker, centre vertex, three axis vertices, kind
 
-Vec3 minus(const Vec3& a, const Vec3& b) {
-    return {wrapping_sub(a.x, b.x), wrapping_sub(a.y, b.y), wrapping_sub(a.z, b.z)};
-}
-
 // A target radius in the query's units: its low 32 bits after the shift.
 std::int32_t scaled_radius(std::int64_t r, std::int32_t c) {
     if (c > 0) return low32(sar64_sat(r, static_cast<std::uint32_t>(c)));
@@ -106,7 +102,7 @@ std::optional<bool> outside(std::int32_t e, std::uint8_t n, const Query& q) {
     if (!a) return std::nullopt;
     // Odd normals mirror even ones in x, their anchor with them.
     if (((n ^ anchor) & 1) != 0) a->x = wrapping_neg(a->x);
-    Vec3 v = minus(*a, q.position);
+    Vec3 v = model_math::sub(*a, q.position);
     const std::uint32_t spread = unsigned_abs(v.x) | unsigned_abs(v.y) | unsigned_abs(v.z);
     const std::uint32_t u = highest_bit(spread == 0 ? 1u : spread);
     if (u > 13) {
@@ -173,7 +169,7 @@ std::uint64_t Scene::stream(HitState& state, std::uint8_t& op, const Query& q, s
             const std::optional<Vec3> a0 = vertex(q, p[body + 2]), a1 = vertex(q, p[body + 3]), a2 = vertex(q, p[body + 4]);
             if (!x || !a0 || !a1 || !a2) return bad;
             const std::uint32_t kind = le::u16(p, body + 5);
-            const Vec3 d = minus(*x, q.position);
+            const Vec3 d = model_math::sub(*x, q.position);
             const std::uint32_t length = model_math::length(d);
             if (static_cast<std::int32_t>(length - static_cast<std::uint32_t>(r1)) >= e) {
                 // Outside the outer sphere.
@@ -209,7 +205,7 @@ std::uint64_t Scene::stream(HitState& state, std::uint8_t& op, const Query& q, s
             }
             std::array<Vec3, 3> axes{};
             for (std::size_t j = 0; j < 3; ++j) {
-                const Vec3 from = minus(*(j == 0 ? a0 : j == 1 ? a1 : a2), *x);
+                const Vec3 from = model_math::sub(*(j == 0 ? a0 : j == 1 ? a1 : a2), *x);
                 const physics::Triple32 turned = frames::vec_mat_mul({from.x, from.y, from.z}, r);
                 axes[j] = {turned[0], turned[1], turned[2]};
             }
@@ -282,7 +278,7 @@ std::uint64_t Scene::stream(HitState& state, std::uint8_t& op, const Query& q, s
                 if (!sub) return error_word(kCodeNoShape);
                 const std::optional<Vec3> anchor = vertex(q, p[body + 3]);
                 if (!anchor) return bad;
-                Vec3 v = minus(q.position, *anchor);
+                Vec3 v = model_math::sub(q.position, *anchor);
                 if ((placement & 0x20) != 0) v.x = wrapping_neg(v.x);
                 if ((placement & 0x10) != 0) v.y = wrapping_neg(v.y);
                 if ((placement & 0x08) != 0) v.z = wrapping_neg(v.z);

@@ -29,10 +29,6 @@ using Axes = std::array<Vec3, 3>;
 std::int32_t& at(Vec3& v, std::size_t k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 std::int32_t at(const Vec3& v, std::size_t k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 
-Vec3 add(const Vec3& a, const Vec3& b) {
-    return {wrapping_add(a.x, b.x), wrapping_add(a.y, b.y), wrapping_add(a.z, b.z)};
-}
-
 // A planet-frame vector in camera space: component k = 2 x sum_j (B_j x P_j[k]) >> 31.
 Vec3 rotate(const Vec3& b, const Axes& p) {
     Vec3 out;

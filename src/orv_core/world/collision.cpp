@@ -5,6 +5,7 @@
 #include "orv_core/terrain/surface.hpp"
 #include "orv_core/terrain/terrain.hpp"
 #include "orv_core/world/landing.hpp"
+#include "orv_core/world/object_record.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -50,25 +51,27 @@ Reach reach(const Triple64& d, std::int64_t ra_first, std::int64_t ra_second, st
 }
 
 std::array<std::uint8_t, 338> object_bytes(const frames::Body& body) {
+    using namespace object_record::offset;
     std::array<std::uint8_t, 338> out{};
     for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j) le::set_u32(out, 12 * i + 4 * j, static_cast<std::uint32_t>(body.orientation[i][j]));
-    for (std::size_t i = 0; i < 3; ++i) le::set_u64(out, 62 + 8 * i, static_cast<std::uint64_t>(body.position[i]));
-    le::set_u32(out, 130, body.model);
-    out[134] = body.slot;
-    out[135] = body.object_type;
-    for (std::size_t i = 0; i < 3; ++i) le::set_u32(out, 140 + 4 * i, static_cast<std::uint32_t>(body.velocity[i]));
+        for (std::size_t j = 0; j < 3; ++j) le::set_u32(out, kRows + 12 * i + 4 * j, static_cast<std::uint32_t>(body.orientation[i][j]));
+    for (std::size_t i = 0; i < 3; ++i) le::set_u64(out, kPosition + 8 * i, static_cast<std::uint64_t>(body.position[i]));
+    le::set_u32(out, kModel, body.model);
+    out[kSlot] = body.slot;
+    out[kObjectType] = body.object_type;
+    for (std::size_t i = 0; i < 3; ++i) le::set_u32(out, kVelocity + 4 * i, static_cast<std::uint32_t>(body.velocity[i]));
     for (std::size_t k = 0; k < body.record_tail.size(); ++k) le::set_u16(out, 156 + 2 * k, body.record_tail[k]);
-    le::set_u64(out, 312, static_cast<std::uint64_t>(body.radius_a));
-    le::set_u64(out, 320, static_cast<std::uint64_t>(body.radius_b));
+    le::set_u64(out, kRadiusA, static_cast<std::uint64_t>(body.radius_a));
+    le::set_u64(out, kRadiusB, static_cast<std::uint64_t>(body.radius_b));
     return out;
 }
 
 void store_object(std::span<const std::uint8_t> bytes, frames::Body& body) {
+    using namespace object_record::offset;
     for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j) body.orientation[i][j] = static_cast<std::int32_t>(le::u32(bytes, 12 * i + 4 * j));
-    for (std::size_t i = 0; i < 3; ++i) body.position[i] = static_cast<std::int64_t>(le::u64(bytes, 62 + 8 * i));
-    for (std::size_t i = 0; i < 3; ++i) body.velocity[i] = static_cast<std::int32_t>(le::u32(bytes, 140 + 4 * i));
+        for (std::size_t j = 0; j < 3; ++j) body.orientation[i][j] = static_cast<std::int32_t>(le::u32(bytes, kRows + 12 * i + 4 * j));
+    for (std::size_t i = 0; i < 3; ++i) body.position[i] = static_cast<std::int64_t>(le::u64(bytes, kPosition + 8 * i));
+    for (std::size_t i = 0; i < 3; ++i) body.velocity[i] = static_cast<std::int32_t>(le::u32(bytes, kVelocity + 4 * i));
 }
 
 }  // namespace orv_core::collision
@@ -85,10 +88,6 @@ namespace {
 constexpr std::uint32_t kPairedModel = 153;  // bodies of this model only meet each other
 constexpr std::uint32_t kFirstShipModel = 14;
 constexpr std::int32_t kSwitchHoldOff = 127;
-
-Triple64 difference(const Triple64& a, const Triple64& b) {
-    return {wrapping_sub(a[0], b[0]), wrapping_sub(a[1], b[1]), wrapping_sub(a[2], b[2])};
-}
 
 }  // namespace
 

@@ -31,10 +31,6 @@ Triple32 mat_vec_mul(const Matrix& m, const Triple32& v) {
 // The significant-bit measure of the fitting rule, never below `bits`.
 std::int32_t measure(const Triple64& v, std::int32_t bits) { return physics::fit(v, bits).shift + bits; }
 
-Triple64 difference(const Triple64& a, const Triple64& b) {
-    return {wrapping_sub(a[0], b[0]), wrapping_sub(a[1], b[1]), wrapping_sub(a[2], b[2])};
-}
-
 }  // namespace
 
 void Body::give_motion(physics::Motion& motion) const {
@@ -266,6 +262,10 @@ Triple32 vec_mat_mul(const Triple32& v, const Matrix& m) {
 
 Triple64 shift_up(const Triple32& v, std::int32_t shift) {
     return {objects::pairshift(v[0], shift), objects::pairshift(v[1], shift), objects::pairshift(v[2], shift)};
+}
+
+Triple64 difference(const Triple64& a, const Triple64& b) {
+    return {wrapping_sub(a[0], b[0]), wrapping_sub(a[1], b[1]), wrapping_sub(a[2], b[2])};
 }
 
 physics::Fitted truncate(const Triple64& v, std::int32_t bits) { return physics::fit(v, bits); }

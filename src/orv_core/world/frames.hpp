@@ -148,6 +148,8 @@ physics::Triple32 vec_mat_mul(const physics::Triple32& v, const physics::Matrix&
 // Each component sign-extended and shifted left by s (a pair shift: from 32 on, only the
 // low word moves, into the high word).
 physics::Triple64 shift_up(const physics::Triple32& v, std::int32_t shift);
+// a - b, component by component, wrapping.
+physics::Triple64 difference(const physics::Triple64& a, const physics::Triple64& b);
 // The fitting rule: v shifted right until it fits `bits` bits, and the shift.
 physics::Fitted truncate(const physics::Triple64& v, std::int32_t bits);
 

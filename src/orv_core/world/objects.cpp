@@ -122,15 +122,16 @@ std::optional<std::uint8_t> PhysList::allocate(const galaxy::Tables& galaxy, con
     if ((kind_byte & kReplaceableBit) != 0) ++replaceable;
     initialise(galaxy, models, *slot, copy_parent, parent, model);
     const auto record = bytes(*slot);
-    le::set_u32(record, 130, model);
-    record[134] = static_cast<std::uint8_t>(*slot);
+    le::set_u32(record, object_record::offset::kModel, model);
+    record[object_record::offset::kSlot] = static_cast<std::uint8_t>(*slot);
     return static_cast<std::uint8_t>(*slot);
 }
 
 void PhysList::initialise(const galaxy::Tables& galaxy, const Models& models, std::size_t slot, bool copy_parent,
                           std::size_t source, std::uint32_t model) {
+    using namespace object_record::offset;
     const auto record = bytes(slot);
-    const std::uint8_t own_slot_byte = record[134];
+    const std::uint8_t own_slot_byte = record[kSlot];
     bool copied = true;
     if (!copy_parent) {
         const auto bytes_of_template = template_record(galaxy);
@@ -141,21 +142,21 @@ void PhysList::initialise(const galaxy::Tables& galaxy, const Models& models, st
     } else {
         copied = false;
     }
-    if (copied) record[134] = model != 0 ? own_slot_byte : 0;
+    if (copied) record[kSlot] = model != 0 ? own_slot_byte : 0;
     if (model == 0) return;
 
-    le::set_u64(record, 168, time);
-    le::set_u32(record, 130, model);
+    le::set_u64(record, kClock, time);
+    le::set_u32(record, kModel, model);
     const std::optional<ModelInfo> info = models.info(model);
     if (!info) return;  // a model past the records: nothing more to read
 
     const auto radii = info->radii();
-    le::set_u64(record, 312, static_cast<std::uint64_t>(radii[0]));
-    le::set_u64(record, 320, static_cast<std::uint64_t>(radii[1]));
+    le::set_u64(record, kRadiusA, static_cast<std::uint64_t>(radii[0]));
+    le::set_u64(record, kRadiusB, static_cast<std::uint64_t>(radii[1]));
     record[337] = 0;
     record[37] = 0;
     record[292] = 0;
-    record[332] = info->class_byte();
+    record[kClass] = info->class_byte();
     record[136] = 0xFF;
     if (!info->stats) return;
 
@@ -202,8 +203,8 @@ void PhysList::place_on_orbit(const model_math::SineTable& sine, std::size_t slo
     const OrbitState state = orbit_state(sine, mantissa, exponent, longitude, phase_high);
     const auto record = bytes(slot);
     for (std::size_t c = 0; c < 3; ++c) {
-        le::set_u64(record, 62 + 8 * c, static_cast<std::uint64_t>(state.position[c]));
-        le::set_u32(record, 140 + 4 * c, static_cast<std::uint32_t>(state.step[c]));
+        le::set_u64(record, object_record::offset::kPosition + 8 * c, static_cast<std::uint64_t>(state.position[c]));
+        le::set_u32(record, object_record::offset::kVelocity + 4 * c, static_cast<std::uint32_t>(state.step[c]));
     }
 }
 
@@ -277,6 +278,11 @@ Triple64 interpolated(Triple64& point, const Triple32& step, std::int16_t mantis
     return point;
 }
 
+std::uint64_t start_phase(std::uint16_t angle, std::uint32_t rate, std::uint64_t time) {
+    const std::uint64_t exchanged = (time << 32) | (time >> 32);
+    return (std::uint64_t{angle} << 48) + ((std::uint64_t{rate} * exchanged) << 3);
+}
+
 std::optional<model_math::Rows> spin_rows(const model_math::SineTable& sine, std::int8_t spin, std::int16_t tilt,
                                           std::uint8_t class_, std::uint64_t old, std::uint64_t time) {
     if (spin == 0) return std::nullopt;
@@ -289,8 +295,6 @@ std::optional<model_math::Rows> spin_rows(const model_math::SineTable& sine, std
 }
 
 namespace {
-
-std::uint64_t halves_exchanged(std::uint64_t v) { return (v << 32) | (v >> 32); }
 
 OrbitState orbiter_state(const model_math::SineTable& sine, const Orbiter& o) {
     return orbit_state(sine, static_cast<std::int16_t>(o.radius & 0xFFFF), static_cast<std::int16_t>(o.radius >> 16),
@@ -310,8 +314,7 @@ Orbiter Orbiter::create(const model_math::SineTable& sine, std::uint32_t radius,
     o.tilt = tilt;
     o.class_ = class_;
     o.clock = time;
-    const std::uint64_t l = std::uint64_t{rate} * halves_exchanged(time);
-    o.phase = (std::uint64_t{angle} << 48) + (l << 3);
+    o.phase = start_phase(angle, rate, time);
     const OrbitState state = orbiter_state(sine, o);
     o.position = state.position;
     o.velocity = state.step;

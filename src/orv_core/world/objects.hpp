@@ -166,6 +166,11 @@ OrbitState orbit_state(const model_math::SineTable& sine, std::int16_t mantissa,
 physics::Triple64 interpolated(physics::Triple64& point, const physics::Triple32& step, std::int16_t mantissa,
                                std::int16_t exponent, std::uint32_t fraction);
 
+// An orbit's phase at `time` when it starts at `angle` and advances `rate` x 8 per time
+// unit: the angle in bits 48..63 plus the rate times the time with its halves exchanged,
+// as the DOS engine forms it.
+std::uint64_t start_phase(std::uint16_t angle, std::uint32_t rate, std::uint64_t time);
+
 // The spin of a body advanced from time `old` to `time`: none when it does not spin or
 // when its visible angle has not moved far enough, else its new rows. Spin 0 does not
 // spin; k = spin - 1 from 2 up, else 0 (as a signed byte); class bit 0x10 puts the spin

@@ -28,8 +28,6 @@ constexpr std::uint8_t kClassLargePort = 0x40;
 constexpr std::uint8_t kBodyObject = 1;
 constexpr std::uint16_t kNormalised = 0x4000;
 
-std::uint64_t halves_exchanged(std::uint64_t v) { return (v << 32) | (v >> 32); }
-
 // The rate word of an orbit period: 86,400 x 2^29 / period in the engine's units, or
 // 0xFFFFFFFF for a period of mantissa 0 or a rate too large for 32 bits.
 std::uint32_t orbit_rate(std::uint32_t period) {
@@ -151,10 +149,9 @@ std::vector<std::uint8_t> Placement::create(PhysList& list, std::span<std::uint8
             const std::uint32_t rate = orbit_rate(body.orbit_period());
             le::set_u32(r, kRate, rate);
             le::set_u64(r, kClock, time);
-            const std::uint64_t l = std::uint64_t{rate} * halves_exchanged(time);
-            le::set_u32(r, kPhase, static_cast<std::uint32_t>(l << 3));
-            const std::uint32_t phase_high = (std::uint32_t{body.orbit_phase()} << 16) + static_cast<std::uint32_t>(l >> 29);
-            le::set_u32(r, kPhaseHigh, phase_high);
+            const std::uint64_t phase = start_phase(body.orbit_phase(), rate, time);
+            le::set_u64(r, kPhase, phase);
+            const auto phase_high = static_cast<std::uint32_t>(phase >> 32);
             le::set_u16(r, kLongitude, body.orbit_longitude());
             const std::uint32_t radius = body.orbit_radius();
             list.place_on_orbit(sine, slot, static_cast<std::int16_t>(radius & 0xFFFF), static_cast<std::int16_t>(radius >> 16),
