@@ -3,6 +3,7 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model.hpp"
+#include "orv_core/render/model_animation.hpp"
 #include "orv_core/render/model_depth.hpp"
 #include "orv_core/render/model_texture.hpp"
 
@@ -916,17 +917,9 @@ Result<ChildOutcome> Machine::child_steps(const model_commands::Command& c, cons
     image.set_local(0, image_.local(0) + 1);
     image.set_local(1, image_.local(1));
     image.set_local(2, image_.local(2));
-    std::array<std::uint8_t, 24> shade_bytes{};
-    for (std::size_t i = 0; i < 8; ++i) {
-        shade_bytes[3 * i] = scene.shades[i].red;
-        shade_bytes[3 * i + 1] = scene.shades[i].green;
-        shade_bytes[3 * i + 2] = scene.shades[i].blue;
-    }
-    for (std::size_t w = 0; w < 6; ++w) {
-        image.set_local(12 + w, std::uint32_t{shade_bytes[4 * w]} | std::uint32_t{shade_bytes[4 * w + 1]} << 8 |
-                                    std::uint32_t{shade_bytes[4 * w + 2]} << 16 |
-                                    std::uint32_t{shade_bytes[4 * w + 3]} << 24);
-    }
+    // The scene's shade words, in the slots a top-level run keeps them in (12 to 17).
+    const model_animation::Locals shade_words = model_animation::top_level_locals(scene.shades);
+    for (std::size_t k = 12; k < 18; ++k) image.set_local(k, shade_words.slots[k]);
     for (std::size_t g = 0; g < InstanceImage::kGlobals; ++g) image.set_global(g, image_.global(g));
     image.set_frame(frame.rows);
     image.set_scale(static_cast<std::uint32_t>(s));
