@@ -1,6 +1,7 @@
 #include "orv_core/render/model_execute.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model.hpp"
 #include "orv_core/render/model_animation.hpp"
@@ -138,7 +139,7 @@ private:
 
     std::uint16_t parameter(const model_commands::Command& c) const {
         const std::size_t at = static_cast<std::size_t>(c.offset) + 2;
-        return static_cast<std::uint16_t>(ctx_.program[at] | ctx_.program[at + 1] << 8);
+        return le::u16(ctx_.program, at);
     }
     std::uint8_t parameter_byte(const model_commands::Command& c, std::size_t i) const {
         return ctx_.program[static_cast<std::size_t>(c.offset) + 2 + i];
