@@ -48,10 +48,6 @@ Rgb nibbles(std::uint16_t word) {
     return {static_cast<std::uint8_t>((word >> 8) & 15), static_cast<std::uint8_t>((word >> 4) & 15),
             static_cast<std::uint8_t>(word & 15)};
 }
-Rgb add(Rgb a, Rgb b) {
-    return {static_cast<std::uint8_t>(a.red + b.red), static_cast<std::uint8_t>(a.green + b.green),
-            static_cast<std::uint8_t>(a.blue + b.blue)};
-}
 Rgb tint_of(const InstanceImage& image) { return colour_rgb(image.tint()); }
 
 std::array<std::int16_t, 2> screen_pair(std::uint32_t screen) {
@@ -833,7 +829,7 @@ Result<ChildOutcome> Machine::child_steps(const model_commands::Command& c, cons
     if (nibble_form) {
         const std::uint16_t word = rec.extra_word.value_or(0);
         Rgb own = word <= 0x3FFF ? nibbles(word) : Rgb{};
-        if (word & 0x1000) own = add(own, tint);
+        if (word & 0x1000) own = model_lighting::wrapping_add(own, tint);
         tint = own;
     }
     std::int32_t delta = rec.nibble;
@@ -976,8 +972,8 @@ Result<ChildOutcome> Machine::child_steps(const model_commands::Command& c, cons
 
 std::uint32_t resolve_colour(std::uint16_t word, std::uint32_t tint, std::uint32_t base) {
     Rgb c = word <= 0x3FFF ? nibbles(word) : Rgb{};
-    if (word & 0x1000) c = add(c, colour_rgb(tint));
-    if (!(word & 0x2000) && !model_texture::is_texture(word)) c = add(c, colour_rgb(base));
+    if (word & 0x1000) c = model_lighting::wrapping_add(c, colour_rgb(tint));
+    if (!(word & 0x2000) && !model_texture::is_texture(word)) c = model_lighting::wrapping_add(c, colour_rgb(base));
     return colour_word(c);
 }
 
