@@ -1,6 +1,7 @@
 #include "orv_core/render/model_beam.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model_depth.hpp"
 
@@ -43,7 +44,7 @@ std::int32_t dot32(const Vec3& a, const Vec3& b) {
 }
 
 std::uint16_t word_at(const std::array<std::uint8_t, 8>& data, std::size_t i) {
-    return static_cast<std::uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    return le::u16(data, 2 * i);
 }
 
 // A radius byte (the high byte of w1 or w2) as the DOS engine widens it: the word sign

@@ -184,8 +184,6 @@ bool closed_view(std::int32_t x, std::int32_t y, std::int32_t d) {
 }
 bool centre_in_view(std::int32_t x, std::int32_t y) { return x >= 0 && x < kViewWidth && y >= 0 && y < kViewHeight; }
 
-std::uint8_t add8(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a + b); }
-Rgb add(Rgb a, Rgb b) { return {add8(a.red, b.red), add8(a.green, b.green), add8(a.blue, b.blue)}; }
 // The colour c blended towards t: (t + 2c + 1) / 3 per byte.
 Rgb blend(Rgb c, Rgb t) {
     auto one = [](std::uint8_t cc, std::uint8_t tt) { return static_cast<std::uint8_t>((tt + 2 * cc + 1) / 3); };
@@ -291,7 +289,7 @@ Result<std::optional<Dot>> point_dot(std::uint16_t word, std::uint32_t size, std
     Rgb colour{};
     if (word < 0x4000) colour = {static_cast<std::uint8_t>((word >> 8) & 15), static_cast<std::uint8_t>((word >> 4) & 15),
                                  static_cast<std::uint8_t>(word & 15)};
-    if (word & 0x1000) colour = add(colour, tint);
+    if (word & 0x1000) colour = model_lighting::wrapping_add(colour, tint);
     return unlit_dot(x, y, screen, depth, static_cast<std::int32_t>(diameter), colour, tables, halo_tint);
 }
 
@@ -361,7 +359,7 @@ Result<std::optional<ObjectDot>> object_dot(std::uint32_t screen, std::int32_t s
     if (!closed_view(x, y, size)) return std::optional<ObjectDot>{};
     if (!unlit) {
         if (size > 8) return Error{"A lit object nine pixels across is a shaded sphere, which is not ported."};
-        colour = add(colour, tint);
+        colour = model_lighting::wrapping_add(colour, tint);
     }
     const auto at_x = static_cast<std::int16_t>(x), at_y = static_cast<std::int16_t>(y);
     if (size >= 10) return std::optional<ObjectDot>{ObjectDot{Dot{at_x, at_y, Dot::Plain{colour, size}}}};

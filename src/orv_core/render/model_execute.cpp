@@ -1,8 +1,10 @@
 #include "orv_core/render/model_execute.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model.hpp"
+#include "orv_core/render/model_animation.hpp"
 #include "orv_core/render/model_depth.hpp"
 #include "orv_core/render/model_texture.hpp"
 
@@ -45,10 +47,6 @@ std::span<const T> records_at(const std::vector<T>& list, std::uint64_t offset) 
 Rgb nibbles(std::uint16_t word) {
     return {static_cast<std::uint8_t>((word >> 8) & 15), static_cast<std::uint8_t>((word >> 4) & 15),
             static_cast<std::uint8_t>(word & 15)};
-}
-Rgb add(Rgb a, Rgb b) {
-    return {static_cast<std::uint8_t>(a.red + b.red), static_cast<std::uint8_t>(a.green + b.green),
-            static_cast<std::uint8_t>(a.blue + b.blue)};
 }
 Rgb tint_of(const InstanceImage& image) { return colour_rgb(image.tint()); }
 
@@ -137,7 +135,7 @@ private:
 
     std::uint16_t parameter(const model_commands::Command& c) const {
         const std::size_t at = static_cast<std::size_t>(c.offset) + 2;
-        return static_cast<std::uint16_t>(ctx_.program[at] | ctx_.program[at + 1] << 8);
+        return le::u16(ctx_.program, at);
     }
     std::uint8_t parameter_byte(const model_commands::Command& c, std::size_t i) const {
         return ctx_.program[static_cast<std::size_t>(c.offset) + 2 + i];
@@ -831,7 +829,7 @@ Result<ChildOutcome> Machine::child_steps(const model_commands::Command& c, cons
     if (nibble_form) {
         const std::uint16_t word = rec.extra_word.value_or(0);
         Rgb own = word <= 0x3FFF ? nibbles(word) : Rgb{};
-        if (word & 0x1000) own = add(own, tint);
+        if (word & 0x1000) own = model_lighting::wrapping_add(own, tint);
         tint = own;
     }
     std::int32_t delta = rec.nibble;
@@ -916,17 +914,9 @@ Result<ChildOutcome> Machine::child_steps(const model_commands::Command& c, cons
     image.set_local(0, image_.local(0) + 1);
     image.set_local(1, image_.local(1));
     image.set_local(2, image_.local(2));
-    std::array<std::uint8_t, 24> shade_bytes{};
-    for (std::size_t i = 0; i < 8; ++i) {
-        shade_bytes[3 * i] = scene.shades[i].red;
-        shade_bytes[3 * i + 1] = scene.shades[i].green;
-        shade_bytes[3 * i + 2] = scene.shades[i].blue;
-    }
-    for (std::size_t w = 0; w < 6; ++w) {
-        image.set_local(12 + w, std::uint32_t{shade_bytes[4 * w]} | std::uint32_t{shade_bytes[4 * w + 1]} << 8 |
-                                    std::uint32_t{shade_bytes[4 * w + 2]} << 16 |
-                                    std::uint32_t{shade_bytes[4 * w + 3]} << 24);
-    }
+    // The scene's shade words, in the slots a top-level run keeps them in (12 to 17).
+    const model_animation::Locals shade_words = model_animation::top_level_locals(scene.shades);
+    for (std::size_t k = 12; k < 18; ++k) image.set_local(k, shade_words.slots[k]);
     for (std::size_t g = 0; g < InstanceImage::kGlobals; ++g) image.set_global(g, image_.global(g));
     image.set_frame(frame.rows);
     image.set_scale(static_cast<std::uint32_t>(s));
@@ -982,8 +972,8 @@ Result<ChildOutcome> Machine::child_steps(const model_commands::Command& c, cons
 
 std::uint32_t resolve_colour(std::uint16_t word, std::uint32_t tint, std::uint32_t base) {
     Rgb c = word <= 0x3FFF ? nibbles(word) : Rgb{};
-    if (word & 0x1000) c = add(c, colour_rgb(tint));
-    if (!(word & 0x2000) && !model_texture::is_texture(word)) c = add(c, colour_rgb(base));
+    if (word & 0x1000) c = model_lighting::wrapping_add(c, colour_rgb(tint));
+    if (!(word & 0x2000) && !model_texture::is_texture(word)) c = model_lighting::wrapping_add(c, colour_rgb(base));
     return colour_word(c);
 }
 

@@ -18,6 +18,12 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// The componentwise sum, each component wrapping at 256 as the DOS engine's byte adds do.
+constexpr Rgb wrapping_add(Rgb a, Rgb b) {
+    return {static_cast<std::uint8_t>(a.red + b.red), static_cast<std::uint8_t>(a.green + b.green),
+            static_cast<std::uint8_t>(a.blue + b.blue)};
+}
+
 // Entry 0 is taken for the most negative lighting dot products, entry 7 for those just
 // below zero.
 using ShadeTable = std::array<Rgb, 8>;

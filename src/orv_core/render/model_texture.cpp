@@ -60,13 +60,12 @@ namespace {
 using model_lighting::Rgb;
 
 std::uint8_t add8(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a + b); }
-Rgb add(Rgb a, Rgb b) { return {add8(a.red, b.red), add8(a.green, b.green), add8(a.blue, b.blue)}; }
 
 // The tint (bit 12) and the base (unless bit 13) that a colour word adds.
 Rgb offset(std::uint16_t word, Rgb tint, Rgb base) {
     Rgb o{};
-    if (word & 0x1000) o = add(o, tint);
-    if (!(word & 0x2000)) o = add(o, base);
+    if (word & 0x1000) o = model_lighting::wrapping_add(o, tint);
+    if (!(word & 0x2000)) o = model_lighting::wrapping_add(o, base);
     return o;
 }
 
@@ -77,10 +76,10 @@ Result<Rgb> flat_colour(std::uint16_t word, Rgb tint, Rgb base, const Descriptor
     Rgb c{};
     if (!textured) c = {static_cast<std::uint8_t>((word >> 8) & 15), static_cast<std::uint8_t>((word >> 4) & 15),
                         static_cast<std::uint8_t>(word & 15)};
-    c = add(c, offset(word, tint, base));
+    c = model_lighting::wrapping_add(c, offset(word, tint, base));
     if (textured && (word & 0xFFF) != 0) {
         ORV_TRY(const Descriptor* d, lookup(word, descriptors));
-        if (!d->colours.empty()) c = add(c, d->colours.front());
+        if (!d->colours.empty()) c = model_lighting::wrapping_add(c, d->colours.front());
     }
     return c;
 }

@@ -145,10 +145,8 @@ Result<std::optional<Library>> Library::find(const fs::path& root, std::string_v
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
         return system_error(listing, ec);
     if (ec || status.type() != fs::file_type::regular) return std::optional<Library>{};
-    const std::uintmax_t listed_size = fs::file_size(listing, ec);
-    if (ec) return system_error(listing, ec);
-    if (listed_size > kListingLimit) return Error{format("{} is too large", path_text(listing))};
 
+    // The read measures the listing against its limit itself.
     files::ReadOutcome read = files::read_regular(listing, kListingLimit);
     switch (read.fault) {
     case files::ReadFault::None:

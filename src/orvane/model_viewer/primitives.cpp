@@ -34,11 +34,6 @@ std::uint16_t twelve_bits(Sums s) {
     return static_cast<std::uint16_t>((std::uint32_t{s.red} * 256 + std::uint32_t{s.green} * 16 + s.blue) & 0xFFF);
 }
 
-Sums plus(Sums a, Sums b) {
-    return {static_cast<std::uint8_t>(a.red + b.red), static_cast<std::uint8_t>(a.green + b.green),
-            static_cast<std::uint8_t>(a.blue + b.blue)};
-}
-
 std::uint32_t tint_of(const ex::ImageCopy& image) { return image ? image->tint() : 0; }
 
 Sums resolved(std::uint16_t word, std::uint32_t a, std::uint32_t b) {
@@ -51,7 +46,7 @@ Result<Sums> face_sums(std::uint16_t word, std::uint32_t a, std::uint32_t b, con
     if (!mt::is_texture(word)) return resolved(word, a, b);
     if (descriptors == nullptr) {
         const Sums base = ex::colour_rgb(b);
-        return plus(base, {kTextureFallback, kTextureFallback, kTextureFallback});
+        return orv_core::model_lighting::wrapping_add(base, {kTextureFallback, kTextureFallback, kTextureFallback});
     }
     return mt::flat_colour(word, ex::colour_rgb(a), ex::colour_rgb(b), *descriptors);
 }
@@ -81,7 +76,7 @@ Sums group_sums(const ex::Primitive::Beam& beam, const orv_core::model_beam::Bea
     if (descriptors != nullptr) {
         if (auto flat = mt::flat_colour(word, ex::colour_rgb(a), ex::colour_rgb(b), *descriptors)) sums = *flat;
     }
-    if (!own && (control & 0x100) != 0) sums = plus(sums, tint);
+    if (!own && (control & 0x100) != 0) sums = orv_core::model_lighting::wrapping_add(sums, tint);
     return sums;
 }
 

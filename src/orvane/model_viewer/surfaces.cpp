@@ -290,8 +290,17 @@ std::vector<std::uint16_t> ModelViewer::surface_fallback_colours(std::span<const
     }
 }
 
-std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::span<const SurfaceBatch> batches) const {
-    std::vector<std::pair<std::uint32_t, Shape>> out;
+namespace {
+
+// Walks the records of the batches in queue order. A record whose texture decodes goes to
+// `textured` (key, texture); a group's shaded quad whose texture is missing to `untextured`
+// (key, words, index of its kind word); every other record that draws to `plain` (key,
+// kind, points, 12-bit colours): a group's flat quad with its one colour, a single record
+// with its fallback colours. A single record cut short by the end of the queue is skipped;
+// a group stops at its first such record (or at a kind it does not hold).
+template <class Textured, class Untextured, class Plain>
+void walk_surface_records(const ModelViewer& viewer, std::span<const SurfaceBatch> batches, Textured&& textured,
+                          Untextured&& untextured, Plain&& plain) {
     for (const SurfaceBatch& batch : batches) {
         const std::span<const std::uint32_t> words = batch.words;
         for (const auto& [key, index] : batch.headers) {
@@ -303,20 +312,16 @@ std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::sp
                     const std::uint32_t kind = words[k] & 0xFF;
                     if (kind == kTexturedQuad) {
                         if (k + kTexturedQuadWords > words.size()) break;
-                        if (auto texture = terrain_texture(words, k - 2, key, 4, 0)) {
-                            out.emplace_back(key, texture_shape(*texture));
+                        if (const auto texture = viewer.terrain_texture(words, k - 2, key, 4, 0)) {
+                            textured(key, *texture);
                         } else {
-                            const auto p = *points_at(words, k, 4);
-                            const Rgb a = textures.rgb(low16(words[k + 6]));
-                            const Rgb b = textures.rgb(low16(words[k + 12]));
-                            out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[1], p[2]}, {b, a, a}}});
-                            out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[2], p[3]}, {b, a, b}}});
+                            untextured(key, words, k);
                         }
                         k += kTexturedQuadWords;
                     } else if (kind == kFlatQuad) {
                         if (k + kFlatQuadWords > words.size()) break;
-                        out.emplace_back(key, Shape{Shape::Polygon{*points_at(words, k, 4),
-                                                                   textures.rgb(colour12(words[k + 5]))}});
+                        const std::uint16_t colour = colour12(words[k + 5]);
+                        plain(key, kind, *points_at(words, k, 4), std::span<const std::uint16_t>(&colour, 1));
                         k += kFlatQuadWords;
                     } else {
                         break;
@@ -328,19 +333,39 @@ std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::sp
             const auto form = record_shape(kind);
             if (!form) continue;
             if (kind != kFlatTriangle) {
-                if (auto texture = terrain_texture(words, index, key, form->points, form->coordinates)) {
-                    out.emplace_back(key, texture_shape(*texture));
+                if (const auto texture = viewer.terrain_texture(words, index, key, form->points, form->coordinates)) {
+                    textured(key, *texture);
                     continue;
                 }
             }
             // The emitter's flat triangles (kind 4: three points and a colour) and every
             // record whose texture is missing draw in their fallback colours.
-            const auto colours = surface_fallback_colours(words, index, kind);
             const auto points = points_at(words, at, form->points);
-            if (colours.empty() || !points) continue;
+            if (!points) continue;
+            const auto colours = ModelViewer::surface_fallback_colours(words, index, kind);
+            if (colours.empty()) continue;
+            plain(key, kind, *points, std::span<const std::uint16_t>(colours));
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::span<const SurfaceBatch> batches) const {
+    std::vector<std::pair<std::uint32_t, Shape>> out;
+    walk_surface_records(
+        *this, batches,
+        [&](std::uint32_t key, const TerrainTexture& texture) { out.emplace_back(key, texture_shape(texture)); },
+        [&](std::uint32_t key, std::span<const std::uint32_t> words, std::size_t k) {
+            const auto p = *points_at(words, k, 4);
+            const Rgb a = textures.rgb(low16(words[k + 6]));
+            const Rgb b = textures.rgb(low16(words[k + 12]));
+            out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[1], p[2]}, {b, a, a}}});
+            out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[2], p[3]}, {b, a, b}}});
+        },
+        [&](std::uint32_t key, std::uint32_t kind, const std::vector<Point>& p, std::span<const std::uint16_t> colours) {
             std::vector<Rgb> rgb;
             for (std::uint16_t c : colours) rgb.push_back(textures.rgb(c));
-            const auto& p = *points;
             if (kind == 8) {
                 out.emplace_back(key, Shape{Shape::Shaded{p, rgb}});
             } else if (kind == 6) {
@@ -349,49 +374,21 @@ std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::sp
             } else {
                 out.emplace_back(key, Shape{Shape::Polygon{p, rgb[0]}});
             }
-        }
-    }
+        });
     return out;
 }
 
+// A group's shaded quad whose texture is missing registers no colour.
 void ModelViewer::register_surface_colours(std::span<const SurfaceBatch> batches) {
-    for (const SurfaceBatch& batch : batches) {
-        const std::span<const std::uint32_t> words = batch.words;
-        for (const auto& [key, index] : batch.headers) {
-            const std::size_t at = std::size_t{index} + 2;
-            if (at >= words.size()) continue;
-            const std::uint32_t command = words[at];
-            if (command == kGroupOpen) {
-                for (std::size_t k = at + 1; k < words.size() && words[k] != kGroupClose;) {
-                    const std::uint32_t kind = words[k] & 0xFF;
-                    if (kind == kTexturedQuad) {
-                        if (k + kTexturedQuadWords > words.size()) break;
-                        if (const auto texture = terrain_texture(words, k - 2, key, 4, 0))
-                            for (const auto& entry : texture->palette) register_colour(entry.second);
-                        k += kTexturedQuadWords;
-                    } else if (kind == kFlatQuad) {
-                        if (k + kFlatQuadWords > words.size()) break;
-                        register_colour(colour12(words[k + 5]));
-                        k += kFlatQuadWords;
-                    } else {
-                        break;
-                    }
-                }
-                continue;
-            }
-            const std::uint32_t kind = command & 0xFF;
-            const auto form = record_shape(kind);
-            if (!form) continue;
-            if (kind != kFlatTriangle) {
-                if (const auto texture = terrain_texture(words, index, key, form->points, form->coordinates)) {
-                    for (const auto& entry : texture->palette) register_colour(entry.second);
-                    continue;
-                }
-            }
-            if (!points_at(words, at, form->points)) continue;
-            for (std::uint16_t c : surface_fallback_colours(words, index, kind)) register_colour(c);
-        }
-    }
+    walk_surface_records(
+        *this, batches,
+        [&](std::uint32_t, const TerrainTexture& texture) {
+            for (const auto& entry : texture.palette) register_colour(entry.second);
+        },
+        [](std::uint32_t, std::span<const std::uint32_t>, std::size_t) {},
+        [&](std::uint32_t, std::uint32_t, const std::vector<Point>&, std::span<const std::uint16_t> colours) {
+            for (std::uint16_t c : colours) register_colour(c);
+        });
 }
 
 // ---- merging ----------------------------------------------------------------------------

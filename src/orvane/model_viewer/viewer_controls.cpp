@@ -54,8 +54,7 @@ Mat3d view_rotation(std::int32_t yaw, std::int32_t pitch) {
 void ModelViewer::step(std::int32_t delta) {
     const auto n = static_cast<std::int64_t>(models.size());
     const std::int32_t moved = orv_core::fixed::wrapping_add(static_cast<std::int32_t>(selected), delta);
-    const std::int64_t r = std::int64_t{moved} % n;
-    selected = static_cast<std::size_t>(r < 0 ? r + n : r);
+    selected = static_cast<std::size_t>(euclid(moved, n));
 }
 
 void ModelViewer::turn(std::int32_t yaw_step, std::int32_t pitch_step) {
