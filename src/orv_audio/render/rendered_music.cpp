@@ -157,14 +157,10 @@ Result<void> write_cached(const fs::path& path, const std::vector<std::int16_t>&
 
     fs::path temporary = path;
     temporary.replace_extension(format("wav.tmp-{}", ::getpid()));
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return Error{"write generated music cache: " + system_text(errno)};
-    const bool written = std::fwrite(wav->data(), 1, wav->size(), f) == wav->size();
-    const int write_errno = errno;
-    if (std::fclose(f) != 0 || !written) {
+    if (auto written = orv_core::files::write_whole(temporary, *wav); !written) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return Error{"write generated music cache: " + system_text(written ? errno : write_errno)};
+        return Error{"write generated music cache: " + written.error().text};
     }
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec)) && !fs::remove(path, ec))
