@@ -42,15 +42,6 @@ constexpr std::uint64_t kPackLimit = kPackDataStart + library::kSongCount * 2 * 
 // A cached track is a WAV file of such a track.
 constexpr std::uint64_t kCacheFileLimit = 44 + 2 * kMaxTrackSamples;
 
-void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    le::put_u32(out, static_cast<std::uint32_t>(v));
-    le::put_u32(out, static_cast<std::uint32_t>(v >> 32));
-}
-
-std::uint64_t u64_at(std::span<const std::uint8_t> b, std::size_t pos) {
-    return std::uint64_t{le::u32(b, pos)} | std::uint64_t{le::u32(b, pos + 4)} << 32;
-}
-
 // Nanoseconds since the UNIX epoch for unique names; 0 when the clock reads earlier.
 std::uint64_t clock_nanoseconds() {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -95,8 +86,8 @@ Result<std::vector<std::uint8_t>> music_bin_image(const RenderedMusic& music) {
     for (std::uint32_t i = 0; i < library::kSongCount; ++i) {
         const std::uint64_t count = music.tracks.at(i)->size();
         le::put_u32(image, i);
-        put_u64(image, offset);
-        put_u64(image, count);
+        le::put_u64(image, offset);
+        le::put_u64(image, count);
         offset += 2 * count;
     }
     for (std::uint32_t i = 0; i < library::kSongCount; ++i)
@@ -119,8 +110,8 @@ Result<RenderedMusic> parse_music_bin(std::span<const std::uint8_t> image) {
     for (std::uint32_t e = 0; e < library::kSongCount; ++e) {
         const std::size_t at = static_cast<std::size_t>(kPackHeaderBytes + e * kPackEntryBytes);
         const std::uint32_t index = le::u32(image, at);
-        const std::uint64_t offset = u64_at(image, at + 4);
-        const std::uint64_t count = u64_at(image, at + 12);
+        const std::uint64_t offset = le::u64(image, at + 4);
+        const std::uint64_t count = le::u64(image, at + 12);
         if (index >= library::kSongCount || music.tracks.contains(index))
             return Error{format("invalid or duplicate music.bin track index {}", index)};
         if (count >> 63) return Error{"music.bin track length overflow"};
@@ -166,14 +157,10 @@ Result<void> write_cached(const fs::path& path, const std::vector<std::int16_t>&
 
     fs::path temporary = path;
     temporary.replace_extension(format("wav.tmp-{}", ::getpid()));
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return Error{"write generated music cache: " + system_text(errno)};
-    const bool written = std::fwrite(wav->data(), 1, wav->size(), f) == wav->size();
-    const int write_errno = errno;
-    if (std::fclose(f) != 0 || !written) {
+    if (auto written = orv_core::files::write_whole(temporary, *wav); !written) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return Error{"write generated music cache: " + system_text(written ? errno : write_errno)};
+        return Error{"write generated music cache: " + written.error().text};
     }
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec)) && !fs::remove(path, ec))

@@ -1,7 +1,7 @@
 // Bounded reading of outside files: a file is read whole, only as a regular file (a
-// symbolic link is never followed), within a size limit; and the plain whole-file write of
-// the pictures the game leaves behind. Callers turn the outcome into the texts their own
-// formats use; `path_text` is how a path is shown in any message.
+// symbolic link is never followed), within a size limit; and the plain whole-file write.
+// Callers turn the outcome into the texts their own formats use; `path_text` is how a
+// path is shown in any message.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -42,8 +42,8 @@ enum class Links : std::uint8_t {
 ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit, Links links = Links::Refuse);
 
 // Writes `bytes` to `path`, creating the file or truncating it, in one pass and without a
-// temporary file: for pictures, whose half-written copy harms nothing (settings and saves
-// are replaced atomically instead). The error is the system's text alone.
+// temporary file: for pictures, whose half-written copy harms nothing, or for the temporary
+// file of a caller that renames it into place. The error is the system's text alone.
 Result<void> write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // The path as text for messages: its bytes as UTF-8, invalid sequences replaced.

@@ -61,13 +61,17 @@ inline void set_u32(std::span<std::uint8_t> b, std::size_t pos, std::uint32_t v)
     for (int k = 0; k < 4; ++k) b[pos + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
-// The 64-bit words of the DOS engine's object records.
+// The 64-bit words of the DOS engine's object records and of the rendered music pack.
 inline std::uint64_t u64(std::span<const std::uint8_t> b, std::size_t pos) {
     return static_cast<std::uint64_t>(u32(b, pos)) | (static_cast<std::uint64_t>(u32(b, pos + 4)) << 32);
 }
 inline void set_u64(std::span<std::uint8_t> b, std::size_t pos, std::uint64_t v) {
     set_u32(b, pos, static_cast<std::uint32_t>(v));
     set_u32(b, pos + 4, static_cast<std::uint32_t>(v >> 32));
+}
+inline void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    put_u32(out, static_cast<std::uint32_t>(v));
+    put_u32(out, static_cast<std::uint32_t>(v >> 32));
 }
 
 }  // namespace orv_core::le

@@ -1,5 +1,6 @@
 #include "orv_core/base/text.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orv_core::text {
@@ -51,6 +52,9 @@ std::size_t invalid_run(std::string_view s, std::size_t i) {
     return lead.len == 0 ? 1 : fitting(s, i, lead);
 }
 
+// The letters A-Z turned to a-z.
+char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -93,8 +97,7 @@ std::string_view trim(std::string_view s) {
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = lower_letter(c);
     return out;
 }
 
@@ -106,7 +109,9 @@ std::string ascii_upper(std::string_view s) {
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+    // Letter by letter, without lower-cased copies: number parsing asks this of every text.
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_letter(x) == lower_letter(y); });
 }
 
 }  // namespace orv_core::text

@@ -7,12 +7,12 @@
 
 namespace orv_core::json {
 
-std::string quote(std::string_view raw) {
+namespace {
+
+// Appends `valid` (UTF-8) as a string literal.
+void append_quoted(std::string& out, std::string_view valid) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string replaced;
-    std::string_view valid = raw;
-    if (!text::is_valid_utf8(raw)) valid = replaced = text::lossy_utf8(raw);
-    std::string out = "\"";
+    out += '"';
     for (unsigned char c : valid) {
         switch (c) {
             case '"': out += "\\\""; break;
@@ -33,7 +33,26 @@ std::string quote(std::string_view raw) {
         }
     }
     out += '"';
+}
+
+}  // namespace
+
+std::string quote(std::string_view raw) {
+    std::string out;
+    if (text::is_valid_utf8(raw)) append_quoted(out, raw);
+    else append_quoted(out, text::lossy_utf8(raw));
     return out;
+}
+
+// A key or string is checked once: valid text goes straight into the output; other text
+// marks the whole output as failed and goes in replaced, as `quote` writes it.
+void Writer::append_text(std::string_view s) {
+    if (text::is_valid_utf8(s)) {
+        append_quoted(out_, s);
+    } else {
+        not_utf8_ = true;
+        append_quoted(out_, text::lossy_utf8(s));
+    }
 }
 
 void Writer::newline_indent() {
@@ -58,8 +77,7 @@ void Writer::key(std::string_view name) {
     if (!l.empty) out_ += ',';
     l.empty = false;
     if (style_ == Style::Pretty) newline_indent();
-    not_utf8_ |= !text::is_valid_utf8(name);
-    out_ += quote(name);
+    append_text(name);
     out_ += style_ == Style::Pretty ? ": " : ":";
     after_key_ = true;
 }
@@ -107,8 +125,7 @@ void Writer::number(double d) {
 
 void Writer::string(std::string_view s) {
     before_value();
-    not_utf8_ |= !text::is_valid_utf8(s);
-    out_ += quote(s);
+    append_text(s);
 }
 
 Result<std::string> Writer::text() const {

@@ -54,6 +54,7 @@ public:
 
 private:
     void before_value();
+    void append_text(std::string_view s);
     void newline_indent();
 
     struct Level {
