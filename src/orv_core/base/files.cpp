@@ -78,6 +78,45 @@ ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit,
     return out;
 }
 
+ReadOutcome read_tail(const std::filesystem::path& path, std::uint64_t count) {
+    ReadOutcome out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        out.fault = error == ENOENT || error == ENOTDIR ? ReadFault::Missing
+                    : error == ELOOP                    ? ReadFault::NotRegular
+                                                        : ReadFault::Io;
+        out.system_text = system_text(error);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        out.fault = ReadFault::NotRegular;
+        return out;
+    }
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t start = out.size > count ? out.size - count : 0;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(out.size - start));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(start + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.fault = ReadFault::Io;
+            out.system_text = system_text(errno);
+            ::close(fd);
+            return out;
+        }
+        if (n == 0) break;  // shortened meanwhile: what is there
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    out.bytes = std::move(bytes);
+    return out;
+}
+
 Result<void> write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Error{system_text(errno)};

@@ -41,6 +41,12 @@ enum class Links : std::uint8_t {
 // so a file that grows past the limit while it is read is refused too.
 ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit, Links links = Links::Refuse);
 
+// Reads the last `count` bytes of the regular file at `path` (a link is not followed), or the
+// whole file when it is no longer: for logs, whose end is what matters however long they
+// grew. `size` is the whole file's size, so a caller sees whether the bytes were cut from
+// a longer file. Never TooLarge.
+ReadOutcome read_tail(const std::filesystem::path& path, std::uint64_t count);
+
 // Writes `bytes` to `path`, creating the file or truncating it, in one pass and without a
 // temporary file: for pictures, whose half-written copy harms nothing, or for the temporary
 // file of a caller that renames it into place. The error is the system's text alone.

@@ -1,6 +1,7 @@
 #include "orv_launcher/app/fatal.hpp"
 
 #include "orv_launcher/config/root.hpp"
+#include "orv_launcher/desktop/process.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <typeinfo>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace orv_launcher {
@@ -58,7 +58,7 @@ void report_fatal(std::string_view text) {
     const std::filesystem::path saves = config::find_root() / "saves";
     std::error_code ec;
     std::filesystem::create_directories(saves, ec);
-    const int fd = ::open((saves / "launcher.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = desktop::open_log(saves / "launcher.log");
     if (fd >= 0) {
         write_all(fd, text);
         write_all(fd, "\n");

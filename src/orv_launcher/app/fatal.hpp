@@ -13,8 +13,9 @@ namespace orv_launcher {
 // "The launcher stopped unexpectedly:", an empty line, and the fault's description.
 std::string fault_report(std::exception_ptr fault);
 
-// Writes the text to saves/launcher.log of the data root (made when missing; failures
-// ignored) and, with a line feed, to standard error. Never fails; any thread.
+// Writes the text to saves/launcher.log of the data root (made when missing; a link in the
+// log's place is not followed; failures ignored) and, with a line feed, to standard error.
+// Never fails; any thread.
 void report_fatal(std::string_view text);
 
 // Makes an uncaught fault on any thread report itself through `report_fatal` and end the

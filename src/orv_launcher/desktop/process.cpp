@@ -92,10 +92,13 @@ Result<Finished> run_captured(const std::string& program, const std::vector<std:
     return finished;
 }
 
+int open_log(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+}
+
 Result<Child> start_watched(const Watched& watched) {
-    // Created 0666 before the process mask and emptied before the start; a link is not
-    // followed, so the launcher never empties a file it was pointed at.
-    Fd log(::open(watched.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    // Emptied before the start.
+    Fd log(open_log(watched.log));
     Fd second(log.get() >= 0 ? ::fcntl(log.get(), F_DUPFD_CLOEXEC, 3) : -1);
 
     posix_spawn_file_actions_t actions;

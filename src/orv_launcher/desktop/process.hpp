@@ -18,6 +18,12 @@ struct Child {
     bool logged = false;  // its output goes to the log named at its start
 };
 
+// Opens a log for writing from its start: created with permission bits 0666 before the
+// process mask when absent, truncated, closed on exec. A symbolic link in its place is not
+// followed (the open fails), so the launcher never empties a file a link points at. The
+// descriptor, or -1 with errno set.
+int open_log(const std::filesystem::path& path);
+
 // A watched child's start: the program (a path, not looked up on PATH) and its arguments,
 // the working folder, and the log that takes its standard output and error.
 struct Watched {

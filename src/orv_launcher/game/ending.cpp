@@ -37,9 +37,18 @@ std::optional<std::string> last_message(std::string_view log) {
 Ending ending(int wait_status, bool logged, const std::filesystem::path& log) {
     if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) return {checks::Tone::Ok, "The game has closed."};
     if (logged) {
-        const auto read = orv_core::files::read_regular(log, kLogLimit);
+        // One byte more than the tail: the byte before it tells whether the tail's first line
+        // is whole.
+        constexpr std::uint64_t kRead = kLogTail + 1;
+        const auto read = orv_core::files::read_tail(log, kRead);
         if (read.fault == orv_core::files::ReadFault::None) {
-            const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+            std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+            // Cut from a longer log, the first piece is the end of a line (perhaps of a
+            // character) that began earlier: it is dropped.
+            if (read.size > kRead) {
+                const std::size_t line_feed = text.find('\n');
+                text = line_feed == std::string_view::npos ? std::string_view() : text.substr(line_feed + 1);
+            }
             if (auto line = last_message(text)) return {checks::Tone::Error, format("The game stopped: {}", *line)};
         }
     }

@@ -12,8 +12,9 @@
 
 namespace orv_launcher::game {
 
-// The largest log read back; a larger one counts as unreadable.
-inline constexpr std::uint64_t kLogLimit = 64u << 20;
+// How much of the log's end is read back: the game's last message is at its end, however
+// much it wrote before.
+inline constexpr std::uint64_t kLogTail = 64u << 10;
 
 // The system's description of a wait status: "exit status: 2", "signal: 11 (SIGSEGV)"
 // (the number alone for a signal without a name), with " (core dumped)" when it says so.

@@ -86,15 +86,18 @@ std::optional<Result<void>> run_capture(const Options& opts, const orv_content::
 // The saves folder of the data root: made (one level) when it is not there; it must be a
 // real folder, not a link.
 Result<fs::path> saves_folder(const fs::path& root) {
+    constexpr const char* kNotALink = "saves must be a real directory, not a link.";
     const fs::path saves = root / "saves";
     std::error_code ec;
     if (!fs::exists(fs::status(saves, ec))) {
+        // A link that leads nowhere is named as a link, not as a folder that cannot be made.
+        if (fs::is_symlink(fs::symlink_status(saves, ec))) return Error{kNotALink};
         fs::create_directory(saves, ec);
         if (ec) return Error{format("Cannot create saves directory: {}", orv_core::files::system_text(ec.value()))};
     }
     const fs::file_status status = fs::symlink_status(saves, ec);
     if (ec) return Error{orv_core::files::system_text(ec.value())};
-    if (status.type() != fs::file_type::directory) return Error{"saves must be a real directory, not a link."};
+    if (status.type() != fs::file_type::directory) return Error{kNotALink};
     return saves;
 }
 

@@ -1,12 +1,18 @@
 #include "orvane/settings/text_file.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/text.hpp"
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
+#include <optional>
+
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane::settings {
@@ -38,6 +44,50 @@ int sync_folder(const std::filesystem::path& folder) {
     const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return error;
+}
+
+// The process id in a temporary name, when `text` is one exactly as this writer writes
+// it: decimal, above 0, without sign or leading zero.
+std::optional<long> pid_in(std::string_view text) {
+    const auto value = orv_core::decimal::parse_unsigned<std::uint32_t>(text);
+    if (!value || *value == 0 || *value > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max()) ||
+        orv_core::format("{}", *value) != text)
+        return std::nullopt;
+    return static_cast<long>(*value);
+}
+
+// The writer's process id when `entry` is one of its temporary names for the file `name`:
+// ".<name>.<pid>.tmp" or ".<name>.<pid>.<n>.tmp" with n from 1 to the last try.
+std::optional<long> temporary_of(std::string_view entry, std::string_view name) {
+    const std::string head = "." + std::string(name) + ".";
+    constexpr std::string_view kTail = ".tmp";
+    if (entry.size() <= head.size() + kTail.size() || !entry.starts_with(head) || !entry.ends_with(kTail))
+        return std::nullopt;
+    std::string_view middle = entry.substr(head.size(), entry.size() - head.size() - kTail.size());
+    if (const std::size_t dot = middle.find('.'); dot != std::string_view::npos) {
+        const auto n = pid_in(middle.substr(dot + 1));
+        if (!n || *n > kTemporaryTries) return std::nullopt;
+        middle = middle.substr(0, dot);
+    }
+    return pid_in(middle);
+}
+
+// Removes what a save of `name` killed between creating its temporary file and the rename
+// left in the folder: regular files of this writer's names whose process is gone. Names of
+// `own` (this process), of a live process, links and everything else stay. A link is never
+// followed: a file is unlinked by its own name. Failures are ignored.
+void remove_leftovers(const std::filesystem::path& folder, std::string_view name, long own) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().native();
+        const auto pid = temporary_of(entry, name);
+        if (!pid || *pid == own) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
 }
 
 }  // namespace
@@ -73,6 +123,8 @@ orv_core::Result<void> save_text_as(const std::filesystem::path& path, std::stri
     const std::string name = path.filename().native();
     if (name.empty() || name == "." || name == ".." || !orv_core::text::is_valid_utf8(name))
         return Error{orv_core::format("{}: invalid file name", path_text(path))};
+
+    remove_leftovers(folder, name, pid);
 
     std::filesystem::path temporary;
     int fd = -1;

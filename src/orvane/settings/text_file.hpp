@@ -25,6 +25,9 @@ orv_core::Result<std::string> read_text(const std::filesystem::path& path, std::
 // cannot create a temporary file: {}", "{}: write failed: {}", "{}: cannot replace
 // atomically: {}", and "{}: cannot sync its folder: {}" when the file was replaced but the
 // folder could not be flushed (a file system without folder flushes is no failure).
+// Before it writes, it removes the temporary files of its own names for this target that
+// a save killed before its rename left behind: regular files only, and only when the
+// process named in them is gone.
 orv_core::Result<void> save_text(const std::filesystem::path& path, std::string_view text);
 
 // The same with the process id given, so that the temporary names can be tested.

@@ -98,6 +98,33 @@ TEST_F(ReadRegular, AFileThatGrowsWhileReadIsMeasuredByWhatWasRead) {
     EXPECT_EQ(large.size, 6u);
 }
 
+TEST_F(ReadRegular, TailOutcomes) {
+    const auto f = write("log.txt", "first\nlast\n");
+    fs::create_symlink(f, dir_ / "link");
+    fs::create_directory(dir_ / "sub");
+    struct Case {
+        fs::path path;
+        std::uint64_t count;
+        files::ReadFault fault;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {f, 5, files::ReadFault::None, "last\n"},
+        {f, 11, files::ReadFault::None, "first\nlast\n"},
+        {f, 100, files::ReadFault::None, "first\nlast\n"},
+        {f, 0, files::ReadFault::None, ""},
+        {dir_ / "link", 100, files::ReadFault::NotRegular, ""},
+        {dir_ / "sub", 100, files::ReadFault::NotRegular, ""},
+        {dir_ / "none", 100, files::ReadFault::Missing, ""},
+    };
+    for (const Case& c : cases) {
+        const auto read = files::read_tail(c.path, c.count);
+        EXPECT_EQ(read.fault, c.fault) << c.path << " " << c.count;
+        EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), c.bytes) << c.path << " " << c.count;
+        EXPECT_EQ(read.size, c.fault == files::ReadFault::None ? 11u : 0u) << c.path;
+    }
+}
+
 TEST_F(ReadRegular, WriteWholeCreatesAndTruncates) {
     const std::uint8_t longer[] = {1, 2, 3, 4}, shorter[] = {9};
     ASSERT_TRUE(files::write_whole(dir_ / "w.bin", longer).ok());

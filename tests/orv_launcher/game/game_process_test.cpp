@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include <sys/stat.h>
@@ -207,6 +208,43 @@ TEST(GameProcess, ALogThatCouldNotBeOpenedIsNotRead) {
     EXPECT_FALSE(f.app.child->logged);
     f.settle();
     EXPECT_EQ(shown(f.app.status), "Error: The game stopped with exit status: 2.");
+}
+
+// However long the log grew, its end is read: the tail alone, from the first line that
+// starts inside it (the piece before belongs to a line, perhaps a character, cut off).
+TEST(GameProcess, ALongLogIsReadFromItsEnd) {
+    const std::string last = "ORVANE ERROR: the Brannock relay failed";
+    // A long line of two-byte characters, so that a cut may fall inside one.
+    std::string characters;
+    for (int i = 0; i < 40000; ++i) characters += "\xC3\xA9";
+    // The tail's first byte falls on the second byte of a character when the bytes read
+    // back (the tail and the one before it) minus the message lines are odd in number.
+    std::string closing = "\n" + last + "\nPress Enter to close.\n";
+    if ((game::kLogTail + 1 - closing.size()) % 2 == 0) closing.insert(closing.find("\nPress"), " ");
+    const std::string whole_line = "ORVANE ERROR: " + std::string(game::kLogTail - 15, 'w');
+
+    struct Case {
+        const char* label;
+        std::uint64_t holes;  // a sparse start of this many bytes
+        std::string text;     // written after it
+        std::string status;
+    };
+    const Case cases[] = {
+        {"past 64 MiB", 65u << 20, "\n" + last + "\nPress Enter to close.\n\n", "The game stopped: " + last},
+        {"cut inside a character", 0, characters + closing, "The game stopped: " + last},
+        {"a line that starts the tail", 0, std::string(100000, 'x') + "\n" + whole_line + "\n",
+         "The game stopped: " + whole_line},
+        {"one line longer than the tail", 0, "ORVANE ERROR: " + std::string(game::kLogTail, 'z') + "\n",
+         "The game stopped with exit status: 2."},
+    };
+    for (const Case& c : cases) {
+        TempFolder tmp;
+        const fs::path log = tmp / "last-run.log";
+        { std::ofstream(log, std::ios::binary); }
+        fs::resize_file(log, c.holes);
+        std::ofstream(log, std::ios::binary | std::ios::app) << c.text;
+        EXPECT_EQ(game::ending(2 << 8, true, log).text, c.status) << c.label;
+    }
 }
 
 TEST(GameProcess, EndingDescriptions) {

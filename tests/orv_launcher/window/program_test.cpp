@@ -96,20 +96,24 @@ TEST(WindowScenario, ClosedWhileTheGameRunsTheGameGoesOn) {
 TEST(LauncherProgram, WithoutADisplayTheWindowFailureIsReported) {
     const std::string report = "The launcher could not open its window.\n\nx11,wayland not available\n";
     TempFolder tmp;
-    const fs::path logged = tmp / "logged", unlogged = tmp / "unlogged";
+    const fs::path logged = tmp / "logged", unlogged = tmp / "unlogged", linked = tmp / "linked";
     fs::create_directories(logged);
     tmp.write("unlogged/saves", "a file where the saves folder would be");
+    const fs::path elsewhere = tmp.write("elsewhere.txt", "Notes of the Quillmere survey\n");
+    fs::create_directories(linked / "saves");
+    fs::create_symlink(elsewhere, linked / "saves/launcher.log");
 
-    testing::LauncherProcess first(logged, kNoDisplay);
-    EXPECT_EQ(first.wait(std::chrono::seconds(60)), 1);
-    EXPECT_NE(first.errors().find(report), std::string::npos) << first.errors();
+    for (const fs::path& root : {logged, unlogged, linked}) {
+        testing::LauncherProcess launcher(root, kNoDisplay);
+        EXPECT_EQ(launcher.wait(std::chrono::seconds(60)), 1) << root;
+        EXPECT_NE(launcher.errors().find(report), std::string::npos) << root << ": " << launcher.errors();
+    }
     EXPECT_EQ(read_file(logged / "saves/launcher.log"), report);
-
     // No saves folder can be made: standard error only.
-    testing::LauncherProcess second(unlogged, kNoDisplay);
-    EXPECT_EQ(second.wait(std::chrono::seconds(60)), 1);
-    EXPECT_NE(second.errors().find(report), std::string::npos) << second.errors();
     EXPECT_EQ(read_file(unlogged / "saves"), "a file where the saves folder would be");
+    // A link in the log's place is not followed: the file it points at keeps its content.
+    EXPECT_TRUE(fs::is_symlink(linked / "saves/launcher.log"));
+    EXPECT_EQ(read_file(elsewhere), "Notes of the Quillmere survey\n");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <thread>
@@ -318,16 +319,25 @@ TEST(Program, StartUpOpensTheWindowAndStopsBeforeTheSounds) {
 TEST(Program, TheSavesFolderMustBeARealFolder) {
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
-    const std::string refused = "ORVANE ERROR: saves must be a real directory, not a link.\n";
+    const fs::path saves = folder.root() / "saves";
     fs::create_directory(folder.root() / "elsewhere");
-    fs::create_directory_symlink(folder.root() / "elsewhere", folder.root() / "saves");
-    Outcome r = run_program({"--root", folder.root().string()}, {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, refused);
-    fs::remove(folder.root() / "saves");
-    std::ofstream(folder.root() / "saves") << "a file";
-    r = run_program({"--root", folder.root().string()}, {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-    EXPECT_EQ(r.err, refused);
+    struct Case {
+        const char* label;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        {"a link to a folder", [&] { fs::create_directory_symlink(folder.root() / "elsewhere", saves); }},
+        {"a file", [&] { std::ofstream(saves) << "a file"; }},
+        {"a link to nothing", [&] { fs::create_symlink(folder.root() / "nowhere", saves); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(saves);
+        c.place();
+        const Outcome r = run_program({"--root", folder.root().string()}, {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2) << c.label;
+        EXPECT_EQ(r.err, "ORVANE ERROR: saves must be a real directory, not a link.\n") << c.label;
+    }
+    EXPECT_FALSE(fs::exists(folder.root() / "nowhere"));
 }
 
 // Each capture mode once on the CD installation, its pictures left in the build's

@@ -165,6 +165,60 @@ TEST(SaveText, FailedWriteLeavesNothingHalfWritten) {
     EXPECT_EQ(names_in(t.path()), (std::vector<std::string>{".config.cfg.4711.tmp", "config.cfg"}));
 }
 
+// A save killed between making its temporary file and the rename leaves that file behind;
+// the next save of the same file removes such leftovers of writers that are gone, and
+// nothing else. No process ever has an id beyond the system's largest (at most 2^22), so
+// the ids near 2^31 are of writers that are gone.
+TEST(SaveText, RemovesTheLeftoversOfGoneWritersOnly) {
+    TempFolder t;
+    const auto target = t.write("config.cfg", "old");
+    const auto elsewhere = t.write("elsewhere/notes.txt", "Tarrowby ledger\n");
+    enum class Kind { File, Link, Folder };
+    struct Entry {
+        std::string name;
+        Kind kind;
+        bool stays;
+    };
+    const std::string live = std::to_string(::getpid());
+    const Entry entries[] = {
+        {".config.cfg.2147483646.tmp", Kind::File, false},
+        {".config.cfg.2147483645.100.tmp", Kind::File, false},
+        {".config.cfg." + live + ".tmp", Kind::File, true},  // a live process's save in progress
+        {".config.cfg." + live + ".3.tmp", Kind::File, true},
+        {".config.cfg.1.tmp", Kind::File, true},  // the first process: alive
+        {".config.cfg.2147483646.101.tmp", Kind::File, true},  // beyond the last counter
+        {".config.cfg.02147483646.tmp", Kind::File, true},  // not a number as written
+        {".config.cfg.2147483646.0.tmp", Kind::File, true},
+        {".config.cfg.4294967297.tmp", Kind::File, true},  // no process id at all
+        {".config.cfg.2147483646.tmp.old", Kind::File, true},
+        {".launcher.cfg.2147483646.tmp", Kind::File, true},  // another file's
+        {"config.cfg.2147483646.tmp", Kind::File, true},
+        {".config.cfg.2147483644.tmp", Kind::Link, true},  // never followed
+        {".config.cfg.2147483643.tmp", Kind::Folder, true},
+    };
+    std::vector<std::string> want = {"config.cfg", "elsewhere"};
+    for (const Entry& e : entries) {
+        switch (e.kind) {
+        case Kind::File:
+            t.write(e.name, "left over");
+            break;
+        case Kind::Link:
+            fs::create_symlink(elsewhere, t / e.name);
+            break;
+        case Kind::Folder:
+            fs::create_directory(t / e.name);
+            break;
+        }
+        if (e.stays) want.push_back(e.name);
+    }
+    std::sort(want.begin(), want.end());
+
+    ASSERT_TRUE(save_text_as(target, "new", 4711).ok());
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(names_in(t.path()), want);
+    EXPECT_EQ(read_file(elsewhere), "Tarrowby ledger\n");
+}
+
 TEST(SaveText, ErrorTexts) {
     TempFolder t;
     struct Case {
