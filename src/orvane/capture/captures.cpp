@@ -25,38 +25,43 @@ void draw_flight_screen(screen::Screen& screen, model_viewer::ModelViewer* model
 
 }  // namespace
 
-Result<void> write_prefs_capture(const fs::path& folder, screen::Screen& screen, const orv_content::VerifiedCache& cache) {
+Result<void> write_prefs_capture(const fs::path& folder, screen::Screen& screen, const orv_content::VerifiedCache& cache,
+                                 std::ostream& log) {
     ORV_TRY_VOID(make_capture_folder(folder));
+    CaptureLog shots(log);
     for (std::size_t page = 0; page < kPrefsPictures.size(); ++page) {
         prefs::Prefs state;
         state.page = page;
         screen.draw_prefs(state);
-        write_shot(folder, kPrefsPictures[page], screen.output);
+        shots.note(write_shot(folder, kPrefsPictures[page], screen.output));
     }
     // The model front when it can be made; the flight screen is drawn without one else.
     Result<model_viewer::ModelViewer> front = model_viewer::ModelViewer::create(cache);
     model_viewer::ModelViewer* model_front = front.ok() ? &*front : nullptr;
     screen.space_colour = kLightBlueSpace;
     draw_flight_screen(screen, model_front);
-    write_shot(folder, "space-light-blue.ppm", screen.output);
+    shots.note(write_shot(folder, "space-light-blue.ppm", screen.output));
     screen.space_colour = 0;
     draw_flight_screen(screen, model_front);
-    write_shot(folder, "space-black.ppm", screen.output);
-    return {};
+    shots.note(write_shot(folder, "space-black.ppm", screen.output));
+    return shots.end();
 }
 
-Result<void> write_intro_capture(screen::Screen& screen, model_viewer::ModelViewer* model_front, const fs::path& folder) {
+Result<void> write_intro_capture(screen::Screen& screen, model_viewer::ModelViewer* model_front, const fs::path& folder,
+                                 std::ostream& log) {
     ORV_TRY_VOID(make_capture_folder(folder));
+    CaptureLog shots(log);
     for (std::uint32_t t : kIntroCaptureTimes) {
         ORV_TRY_VOID(screen.draw_intro(model_front, t, false));
-        write_shot(folder, orv_core::format("intro-{:08x}.ppm", t), screen.output);
+        shots.note(write_shot(folder, orv_core::format("intro-{:08x}.ppm", t), screen.output));
     }
     ORV_TRY_VOID(screen.draw_intro(model_front, front_end::kExtraLineFrom, true));
-    write_shot(folder, "intro-version.ppm", screen.output);
-    return {};
+    shots.note(write_shot(folder, "intro-version.ppm", screen.output));
+    return shots.end();
 }
 
-Result<void> write_display_images(const fs::path& folder, screen::Screen& screen) {
+Result<void> write_display_images(const fs::path& folder, screen::Screen& screen, std::ostream& log) {
+    CaptureLog shots(log);
     const std::vector<std::uint32_t> frame = screen.rgb;
     std::vector<std::uint32_t> image;
     for (const DisplayRendering& r : kDisplayRenderings) {
@@ -66,20 +71,21 @@ Result<void> write_display_images(const fs::path& folder, screen::Screen& screen
         settings.fit = r.fit;
         settings.aspect = r.aspect;
         display::compose(frame, settings, r.width, r.height, image);
-        ORV_TRY_VOID(write_png(folder / r.file, image, r.width, r.height));
+        shots.note(write_png(folder / r.file, image, r.width, r.height));
     }
     prefs::Prefs state;
     state.page = kDisplayPage;
     screen.draw_prefs(state);
-    return write_png(folder / kDisplayOptionsPicture, screen.output, kShotWidth, kShotHeight);
+    shots.note(write_png(folder / kDisplayOptionsPicture, screen.output, kShotWidth, kShotHeight));
+    return shots.end();
 }
 
-Result<void> write_display_capture(const fs::path& folder, const orv_content::VerifiedCache& cache) {
+Result<void> write_display_capture(const fs::path& folder, const orv_content::VerifiedCache& cache, std::ostream& log) {
     ORV_TRY_VOID(make_capture_folder(folder));
     ORV_TRY(screen::Screen screen, screen::Screen::create(cache));
     ORV_TRY(model_viewer::ModelViewer model_front, model_viewer::ModelViewer::create(cache));
     draw_flight_screen(screen, &model_front);
-    return write_display_images(folder, screen);
+    return write_display_images(folder, screen, log);
 }
 
 }  // namespace orvane

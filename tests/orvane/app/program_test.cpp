@@ -455,6 +455,26 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
                               "navigator and the saved games.\n");
 }
 
+// A capture whose pictures cannot be written names each one and ends with an error.
+TEST(Program, ACaptureThatCannotWriteItsPicturesFails) {
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", true});
+    TempFolder out;
+    std::string lines;
+    for (const char* name : {"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm",
+                             "prefs-maps.ppm", "prefs-port.ppm", "prefs-display.ppm", "space-light-blue.ppm",
+                             "space-black.ppm"}) {
+        fs::create_directory(out / name);
+        lines += "Capture picture not written: " + (out / name).string() + ": Is a directory\n";
+    }
+    const Outcome r = run_program({"--root", folder.root().string(), "--capture-prefs", out.path().string()},
+                                  {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, videos_line(folder, kInstallations[0]) + lines +
+                         "ORVANE ERROR: 9 of the 9 capture pictures could not be written (each is named above).\n");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(Program, AFatalErrorOnATerminalWaitsForEnter) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
