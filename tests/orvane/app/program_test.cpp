@@ -378,13 +378,10 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     for (const char* name : {"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm",
                              "prefs-maps.ppm", "prefs-port.ppm", "prefs-display.ppm"})
         picture(name);
-    // "Commander Tarquell" at (32, 8) in colour 17: the synthetic font's 'C' has 0x87 in
-    // its top row.
+    // "Commander Tarquell" at (32, 8) in colour 17: the synthetic font's 'C' has ".###." in
+    // its top row, and the 'o' after it (from x 38) a blank one.
     const auto main = picture("prefs-main.ppm");
-    for (std::uint32_t y : {20u, 21u}) {
-        colours(main, y, 64, {17, 17, 3, 3, 3, 3, 3, 3});
-        colours(main, y, 74, {17, 17, 17, 17, 17, 17});
-    }
+    for (std::uint32_t y : {20u, 21u}) colours(main, y, 64, {3, 3, 17, 17, 17, 17, 17, 17, 3, 3, 3, 3, 3, 3, 3, 3});
     // The console rows are the same in both space pictures; the view shows the space colour.
     const auto light = picture("space-light-blue.ppm"), black = picture("space-black.ppm");
     EXPECT_TRUE(std::equal(light.pixels.begin() + 380 * 640, light.pixels.end(), black.pixels.begin() + 380 * 640));
@@ -400,13 +397,18 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
                             1'578'292u, 7'841'752u, 8'289'141u})
         picture(orv_core::format("intro-{:08x}.ppm", t));
     const auto credit = picture("intro-0008276e.ppm"), version = picture("intro-version.ppm");
+    // Both lines start with a 'C': ".###." on its top row, "#...#" on the next.
     for (std::uint32_t y : {36u, 37u, 38u}) {
-        colours(credit, y, 180, {15, 15, 0, 0, 0, 0, 0, 0, 0, 0, 15, 15, 15, 15, 15, 15});
-        colours(version, y + 108, 20, {16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 16, 16, 16, 16, 16, 16});
+        colours(credit, y, 180, {0, 0, 15, 15, 15, 15, 15, 15, 0, 0, 0, 0});
+        colours(version, y + 108, 20, {0, 0, 16, 16, 16, 16, 16, 16, 0, 0, 0, 0});
     }
-    // The 7x1 logo (colours 66..72, offsets (26, -46)) at source row 112, x 183..189.
-    colours(picture("intro-000795cd.ppm"), 269, 366, {66, 66, 67, 67, 68, 68, 69, 69, 70, 70, 71, 71, 72, 72});
-    colours(picture("intro-000795cc.ppm"), 269, 366, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    for (std::uint32_t y : {39u, 40u}) {
+        colours(credit, y, 180, {15, 15, 0, 0, 0, 0, 0, 0, 15, 15, 0, 0});
+        colours(version, y + 108, 20, {16, 16, 0, 0, 0, 0, 0, 0, 16, 16, 0, 0});
+    }
+    // The 7x1 logo, all frame (colour 59), at no offset: source row 158, x 157..163.
+    colours(picture("intro-000795cd.ppm"), 380, 312, {0, 0, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 0, 0});
+    colours(picture("intro-000795cc.ppm"), 380, 312, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
     // The display capture: one flight frame through six renderings, then the Display page.
     r = capture("--capture-display");
