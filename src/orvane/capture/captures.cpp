@@ -17,9 +17,22 @@ namespace fs = std::filesystem;
 using orv_core::Error;
 using orv_core::Result;
 
+// The planet of the captured flight screen: up and to the left, beyond the station the
+// free-flight record faces, half in shadow (low-palette colours 4 and 22).
+const screen::Disc kCapturePlanet{.position = {-3000, 1600, 9000},
+                                  .radius = 1500,
+                                  .sun_direction = {-0.6, 0.2, 0.77},
+                                  .axes = screen::kIdentityAxes,
+                                  .model = std::nullopt,
+                                  .lit_colour = 4,
+                                  .dark_colour = 22,
+                                  .is_star = false};
+
 // The flight screen that the preference and display captures picture: a free-flight player
-// record drawn by the screen, with the model front when there is one.
+// record facing the station, with a planet beyond it, drawn by the screen with the model
+// front when there is one (which draws the station's model; without one it is a wire cube).
 void draw_flight_screen(screen::Screen& screen, model_viewer::ModelViewer* model_front) {
+    screen.discs = {kCapturePlanet};
     screen.draw(flight::Flight::free_flight(), screen::ViewRecord{}, model_front);
 }
 

@@ -57,8 +57,8 @@ inline constexpr std::string_view kDisplayOptionsPicture = "display-options-2x.p
 inline constexpr std::size_t kDisplayPage = 6;
 
 // --capture-prefs: the seven preference pages, then the flight screen of a free-flight
-// player record, with the model front when the cache gives one, in light blue
-// ("space-light-blue.ppm") and black ("space-black.ppm").
+// player record facing the station, with a planet beyond it and the model front when the
+// cache gives one, in light blue ("space-light-blue.ppm") and black ("space-black.ppm").
 orv_core::Result<void> write_prefs_capture(const std::filesystem::path& folder, screen::Screen& screen,
                                            const orv_content::VerifiedCache& cache, std::ostream& log);
 
@@ -68,7 +68,7 @@ orv_core::Result<void> write_intro_capture(screen::Screen& screen, model_viewer:
                                            const std::filesystem::path& folder, std::ostream& log);
 
 // --capture-display: a fresh screen and model front draw the flight screen of a
-// free-flight player record once, and its frame is written through every rendering, then
+// free-flight player record (with the station and the planet) once, and its frame is written through every rendering, then
 // the Display preference page. The screen's or the model front's error ends it at once.
 orv_core::Result<void> write_display_capture(const std::filesystem::path& folder,
                                              const orv_content::VerifiedCache& cache, std::ostream& log);

@@ -388,6 +388,24 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     bool space = false;
     for (std::size_t i = 0; i < 380 * 640 && !space; ++i) space = light.pixels[i] == 0x0C0C4C && black.pixels[i] == 0;
     EXPECT_TRUE(space);
+    // The world in front of the ship, in the 320x200 frame: the planet up on the left
+    // (centre (86.9, 40.0), radius 36.6), lit on its left in colour 4 and dark on its right
+    // in colour 22; the station's model at the view's centre, its -z face filling
+    // (156..163, 75..82) in the runtime palette's 0xB0C4D8, the slot's 2x2 pixels
+    // (159..160, 78..79) in 0xCCE0F4.
+    const auto expect_world = [&](const auto& at, std::uint32_t space_colour) {
+        EXPECT_EQ(at(140, 97), (*palette)[4]);    // (70, 40)
+        EXPECT_EQ(at(240, 97), (*palette)[22]);   // (120, 40)
+        EXPECT_EQ(at(250, 97), space_colour);     // (125, 40), past the rim
+        EXPECT_EQ(at(312, 180), 0xB0C4D8u);       // (156, 75)
+        EXPECT_EQ(at(327, 199), 0xB0C4D8u);       // (163, 82)
+        EXPECT_EQ(at(311, 180), space_colour);    // (155, 75)
+        EXPECT_EQ(at(318, 188), 0xCCE0F4u);       // (159, 78)
+        EXPECT_EQ(at(321, 191), 0xCCE0F4u);       // (160, 79)
+        EXPECT_EQ(at(322, 191), 0xB0C4D8u);       // (161, 79)
+    };
+    expect_world([&](std::uint32_t x, std::uint32_t y) { return light.at(x, y); }, 0x0C0C4Cu);
+    expect_world([&](std::uint32_t x, std::uint32_t y) { return black.at(x, y); }, 0u);
 
     // The intro frames, without a model front.
     r = capture("--capture-intro");
@@ -436,6 +454,9 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
         const std::size_t at = 3 * (y * d.width + x);
         return std::uint32_t{d.pixels[at]} << 16 | std::uint32_t{d.pixels[at + 1]} << 8 | d.pixels[at + 2];
     };
+    // The same world over the default light blue space in the 640x480 rendering, whose rows
+    // fall as the PPM pictures' do.
+    expect_world([&](std::uint32_t x, std::uint32_t y) { return rgb("display-2x.png", x, y); }, 0x0C0C4Cu);
     EXPECT_EQ(rgb("display-fullscreen-1080p.png", 319, 60), 0u);
     EXPECT_EQ(rgb("display-fullscreen-1080p.png", 320, 60), rgb("display-default-4x.png", 0, 0));
     EXPECT_EQ(rgb("display-linear-fit.png", 99, 0), 0u);

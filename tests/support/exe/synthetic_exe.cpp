@@ -1,6 +1,7 @@
 #include "support/exe/synthetic_exe.hpp"
 
 #include "support/exe/pe_image.hpp"
+#include "support/render/model_program.hpp"
 #include "support/render/payloads.hpp"
 #include "support/script/script_builder.hpp"
 #include "support/text/bitmap_font.hpp"
@@ -120,6 +121,49 @@ Bytes program_bytes(std::uint32_t length, std::uint32_t vertices) {
     return out;
 }
 
+// The reference station, model 74, is a real model so that the flight view draws it: a
+// cube of half-side 40 with a docking slot on its -z face, each record a vertex and its
+// mirror in x. Its declared counts are 54 vertices and 18 normals (eight records).
+constexpr std::uint32_t kStationModel = 74;
+
+Bytes station_vertex_bytes(std::uint32_t vertices) {
+    Bytes out = orv_test::render::vertex_records({
+        {0, 40, 40, 40},    // 0, 1
+        {0, 40, -40, 40},   // 2, 3
+        {0, 40, 40, -40},   // 4, 5
+        {0, 40, -40, -40},  // 6, 7
+        {0, 14, 10, -41},   // 8, 9: the slot
+        {0, 14, -10, -41},  // 10, 11
+    });
+    out.resize(std::size_t{vertices} / 2 * 6, 0);  // the other records at the centre
+    return out;
+}
+
+// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z; 10: -z (the slot's side); the rest unused.
+Bytes station_normal_bytes(std::uint32_t normals) {
+    Bytes out = orv_test::render::normal_records({
+        {0, 100, 0, 0}, {0, 0, 100, 0}, {2, 0, -100, 0}, {0, 0, 0, 100}, {4, 0, 0, -100},
+    });
+    out.resize(std::size_t{normals - 2} / 2 * 6, 0);
+    return out;
+}
+
+// Six lit grey faces, then the dark slot over the -z face; end words up to the length.
+Bytes station_program_bytes(std::uint32_t length) {
+    namespace program = orv_test::render::program;
+    orv_test::render::ModelAsm a;
+    program::quad(a, 0x0AAA, 0, 2, 6, 4, 2);   // +x
+    program::quad(a, 0x0AAA, 1, 5, 7, 3, 3);   // -x
+    program::quad(a, 0x0CCC, 0, 4, 5, 1, 4);   // +y
+    program::quad(a, 0x0888, 2, 3, 7, 6, 6);   // -y
+    program::quad(a, 0x0AAA, 0, 1, 3, 2, 8);   // +z
+    program::quad(a, 0x0AAA, 4, 6, 7, 5, 10);  // -z
+    program::quad(a, 0x0222, 8, 10, 11, 9, 10);
+    Bytes out = a.bytes();
+    out.resize(length, 0);
+    return out;
+}
+
 // A collision stream of the four record forms, after a lead of `lead` bytes (a chain entry
 // that starts with a zero word).
 Bytes collision_bytes(std::uint32_t lead) {
@@ -176,9 +220,16 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         std::vector<Pointer> pointers;
 
         if (m != embedded::kNullModel) {
-            pointers.push_back({0, w.block(program_bytes(shape.program_bytes, shape.vertices), 2)});
-            pointers.push_back({4, w.block(vertex_bytes(m, shape.vertices), 2)});
-            if (shape.normals > 2) pointers.push_back({12, w.block(normal_bytes(shape.normals), 1)});
+            const bool station = m == kStationModel;
+            pointers.push_back({0, w.block(station ? station_program_bytes(shape.program_bytes)
+                                                   : program_bytes(shape.program_bytes, shape.vertices),
+                                           2)});
+            pointers.push_back({4, w.block(station ? station_vertex_bytes(shape.vertices)
+                                                   : vertex_bytes(m, shape.vertices),
+                                           2)});
+            if (shape.normals > 2)
+                pointers.push_back(
+                    {12, w.block(station ? station_normal_bytes(shape.normals) : normal_bytes(shape.normals), 1)});
             if (m % 5 == 0) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
                 pointers.push_back({52, w.block(collision_bytes(lead), 1) + lead});

@@ -28,7 +28,8 @@
 // variant's pictures can be read, the bitmap font is a legible face of this project's own
 // (support/text/bitmap_font.hpp), the console panel a plain framed panel, secondary
 // bitmaps 158..165 the scanner's ellipse, and every other bitmap a plain framed box at no
-// offset.
+// offset; model 74, the reference station, is a grey cube with a docking slot that the
+// flight view draws.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"
