@@ -388,9 +388,13 @@ void bitmap_header(ByteBuilder& bmp, bool masked, std::uint32_t height, std::uin
     bmp.u16(static_cast<std::uint16_t>(offset_x)).u16(static_cast<std::uint16_t>(offset_y));
 }
 
+// Primary bitmaps 67..93, which no screen draws, keep negative offsets of their own for
+// the decoder's tests.
+constexpr std::uint32_t kFirstOffsetBitmap = 67, kLastOffsetBitmap = 93;
+
 // Every other bitmap: a box of one colour of its own in a bright frame one pixel wide, at
 // no offset, so that it stands where its caller puts it.
-Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
+Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest, bool offset) {
     ByteBuilder bmp;
     if (texture_block) {
         bmp.u8(0).u8(0).u16(embedded::kTextureBlockWidth).u32(0);
@@ -400,7 +404,8 @@ Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
     }
     const std::uint32_t width = widest ? 320 : 1 + (j * 7) % 24;
     const std::uint32_t height = 1 + (j * 3) % 9;
-    bitmap_header(bmp, j % 2 == 1, height, width, 0, 0);
+    const int k = static_cast<int>(j);
+    bitmap_header(bmp, j % 2 == 1, height, width, offset ? 20 - k : 0, offset ? 60 - k : 0);
     const std::uint8_t fill = byte(static_cast<int>(1 + j % 120));
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
@@ -450,14 +455,17 @@ void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
     w.put(l.low_palette, palette);
     for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
-        w.pointer(l.primary + 4 * j, w.block(j == kConsolePanel ? console_panel_bytes()
-                                                                 : bitmap_bytes(j, j == 94 || j == 95, false),
-                                             1));
+        w.pointer(l.primary + 4 * j,
+                  w.block(j == kConsolePanel
+                              ? console_panel_bytes()
+                              : bitmap_bytes(j, j == 94 || j == 95, false,
+                                             j >= kFirstOffsetBitmap && j <= kLastOffsetBitmap),
+                          1));
     for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j) {
         const bool scanner = j >= kFirstScanner && j < kFirstScanner + kScanners;
         w.pointer(l.secondary + 4 * j,
                   w.block(scanner ? scanner_bytes(j - kFirstScanner)
-                                  : bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1),
+                                  : bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1, false),
                           1));
     }
 }
