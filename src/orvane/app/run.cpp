@@ -69,14 +69,15 @@ std::optional<fmv::Library> video_library(const Options& opts, const orv_content
 }
 
 // The developer captures that end the run before the window opens, the first one given in
-// this order; none given: nothing.
+// this order; none given: nothing. A picture that cannot be written is named on standard
+// error.
 std::optional<Result<void>> run_capture(const Options& opts, const orv_content::VerifiedCache& cache,
                                         screen::Screen& screen) {
-    if (opts.capture_prefs) return write_prefs_capture(*opts.capture_prefs, screen, cache);
+    if (opts.capture_prefs) return write_prefs_capture(*opts.capture_prefs, screen, cache, std::cerr);
     // The intro capture runs before the model front exists and makes none: its frames show
     // no model.
-    if (opts.capture_intro) return write_intro_capture(screen, nullptr, *opts.capture_intro);
-    if (opts.capture_display) return write_display_capture(*opts.capture_display, cache);
+    if (opts.capture_intro) return write_intro_capture(screen, nullptr, *opts.capture_intro, std::cerr);
+    if (opts.capture_display) return write_display_capture(*opts.capture_display, cache, std::cerr);
     if (opts.capture_save)
         return Result<void>{Error{"The save capture (--capture-save) is not built yet: it needs the navigator and "
                                   "the saved games."}};

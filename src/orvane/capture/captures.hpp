@@ -1,7 +1,8 @@
 // The developer captures that end the program before its window opens: the preference
 // pages (with the flight screen in two space colours), the intro at fixed times, and the
 // display pipeline's renderings of one flight frame. Each makes its folder (with its
-// parents) and writes its pictures there; a picture that cannot be written is skipped.
+// parents) and writes its pictures there; a picture that cannot be written gets one line on
+// the log, the capture draws the rest, and then ends with an error.
 #pragma once
 
 #include "orv_content/cache/archive.hpp"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string_view>
 
 namespace orvane {
@@ -55,25 +57,25 @@ inline constexpr std::string_view kDisplayOptionsPicture = "display-options-2x.p
 inline constexpr std::size_t kDisplayPage = 6;
 
 // --capture-prefs: the seven preference pages, then the flight screen of a free-flight
-// player record, with the model front when the cache gives one, in light blue
-// ("space-light-blue.ppm") and black ("space-black.ppm").
+// player record facing the station, with a planet beyond it and the model front when the
+// cache gives one, in light blue ("space-light-blue.ppm") and black ("space-black.ppm").
 orv_core::Result<void> write_prefs_capture(const std::filesystem::path& folder, screen::Screen& screen,
-                                           const orv_content::VerifiedCache& cache);
+                                           const orv_content::VerifiedCache& cache, std::ostream& log);
 
 // --capture-intro: the intro frames of kIntroCaptureTimes and the version frame; the intro
-// drawer's error ends it.
+// drawer's error ends it at once.
 orv_core::Result<void> write_intro_capture(screen::Screen& screen, model_viewer::ModelViewer* model_front,
-                                           const std::filesystem::path& folder);
+                                           const std::filesystem::path& folder, std::ostream& log);
 
 // --capture-display: a fresh screen and model front draw the flight screen of a
-// free-flight player record once, and its frame is written through every rendering, then
-// the Display preference page. The screen's, the model front's or a PNG error ends it.
+// free-flight player record (with the station and the planet) once, and its frame is written through every rendering, then
+// the Display preference page. The screen's or the model front's error ends it at once.
 orv_core::Result<void> write_display_capture(const std::filesystem::path& folder,
-                                             const orv_content::VerifiedCache& cache);
+                                             const orv_content::VerifiedCache& cache, std::ostream& log);
 
 // The display capture's pictures of the frame the screen holds in `rgb`: the renderings
-// of kDisplayRenderings as PNG, then the Display page drawn on the same screen. The first
-// PNG error ends it.
-orv_core::Result<void> write_display_images(const std::filesystem::path& folder, screen::Screen& screen);
+// of kDisplayRenderings as PNG, then the Display page drawn on the same screen.
+orv_core::Result<void> write_display_images(const std::filesystem::path& folder, screen::Screen& screen,
+                                            std::ostream& log);
 
 }  // namespace orvane

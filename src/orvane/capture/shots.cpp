@@ -30,9 +30,23 @@ std::vector<std::uint8_t> ppm_bytes(std::span<const std::uint32_t> frame) {
     return out;
 }
 
-void write_shot(const fs::path& folder, std::string_view name, std::span<const std::uint32_t> frame) {
-    // A failed picture is no reason to stop a capture.
-    (void)orv_core::files::write_whole(folder / name, ppm_bytes(frame));
+orv_core::Result<void> write_shot(const fs::path& folder, std::string_view name, std::span<const std::uint32_t> frame) {
+    const fs::path path = folder / name;
+    if (auto written = orv_core::files::write_whole(path, ppm_bytes(frame)); !written)
+        return Error{format("{}: {}", path_text(path), written.error().text)};
+    return {};
+}
+
+void CaptureLog::note(const orv_core::Result<void>& written) {
+    ++pictures_;
+    if (written) return;
+    ++failed_;
+    log_ << format("Capture picture not written: {}\n", written.error().text) << std::flush;
+}
+
+orv_core::Result<void> CaptureLog::end() const {
+    if (failed_ == 0) return {};
+    return Error{format("{} of the {} capture pictures could not be written (each is named above).", failed_, pictures_)};
 }
 
 orv_core::Result<std::string> save_screenshot(const fs::path& root, std::span<const std::uint32_t> frame) {

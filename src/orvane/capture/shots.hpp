@@ -5,8 +5,10 @@
 
 #include "orv_core/base/result.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,9 +24,27 @@ inline constexpr std::string_view kShotsFolder = "shots";
 // green and blue bytes row by row from the top. A frame of fewer words is padded black.
 std::vector<std::uint8_t> ppm_bytes(std::span<const std::uint32_t> frame);
 
-// Writes folder/name as a PPM; a picture that cannot be written is skipped without a word,
-// and the capture goes on.
-void write_shot(const std::filesystem::path& folder, std::string_view name, std::span<const std::uint32_t> frame);
+// Writes folder/name as a PPM: "{}: {}" with the path and the system's text when that fails.
+orv_core::Result<void> write_shot(const std::filesystem::path& folder, std::string_view name,
+                                  std::span<const std::uint32_t> frame);
+
+// The written pictures of one capture run. A picture that could not be written does not stop
+// the run: it gets one line on `log` ("Capture picture not written: {}" with the writer's
+// text, which names the file), and the run ends with an error once it has drawn everything.
+class CaptureLog {
+public:
+    explicit CaptureLog(std::ostream& log) : log_(log) {}
+
+    // Counts one picture's write and reports its failure.
+    void note(const orv_core::Result<void>& written);
+    // Success when every picture was written; else "{} of the {} capture pictures could not
+    // be written (each is named above)."
+    orv_core::Result<void> end() const;
+
+private:
+    std::ostream& log_;
+    std::size_t pictures_ = 0, failed_ = 0;
+};
 
 // Makes the `shots` folder of the data root (with its parents) and writes the first free
 // "shot-{:04}.ppm", counting from 1 (any entry of that name counts as taken). Gives

@@ -194,14 +194,18 @@ TEST(BitmapEdges, HeadersAsRead) {
     const X& x = orv_test::exe::synthetic_exe(Release::Cd);
     const auto b = embedded::decode_bitmaps(x.exe, of(x).bitmaps);
     ASSERT_TRUE(b.ok());
-    const auto& first = b->bitmaps[1];
+    // Primary 81: flags 1, offsets (-61, -21) as signed words, 16x1.
+    const auto& first = b->bitmaps[81];
     EXPECT_EQ(first.table, "primary");
-    EXPECT_TRUE(first.masked_zero);  // flags 1
-    EXPECT_EQ(first.offset_x, -39);
-    EXPECT_EQ(first.offset_y, 19);
-    EXPECT_EQ(first.width, 8u);
-    EXPECT_EQ(first.height, 4u);
-    EXPECT_EQ(first.source_offset, x.offset(x.target(of(x).bitmaps.primary + 4)));
+    EXPECT_TRUE(first.masked_zero);
+    EXPECT_EQ(first.offset_x, -61);
+    EXPECT_EQ(first.offset_y, -21);
+    EXPECT_EQ(first.width, 16u);
+    EXPECT_EQ(first.height, 1u);
+    EXPECT_EQ(first.source_offset, x.offset(x.target(of(x).bitmaps.primary + 4 * 81)));
+    // Primary 1 stands at no offset.
+    EXPECT_EQ(b->bitmaps[1].offset_x, 0);
+    EXPECT_EQ(b->bitmaps[1].offset_y, 0);
     for (std::uint32_t j : {94u, 95u}) {
         EXPECT_EQ(b->bitmaps[j].height, 0u);
         EXPECT_EQ(b->bitmaps[j].width, 64u);

@@ -388,19 +388,34 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     for (const char* name : {"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm",
                              "prefs-maps.ppm", "prefs-port.ppm", "prefs-display.ppm"})
         picture(name);
-    // "Commander Tarquell" at (32, 8) in colour 17: the synthetic font's 'C' has 0x87 in
-    // its top row.
+    // "Commander Tarquell" at (32, 8) in colour 17: the synthetic font's 'C' has ".###." in
+    // its top row, and the 'o' after it (from x 38) a blank one.
     const auto main = picture("prefs-main.ppm");
-    for (std::uint32_t y : {20u, 21u}) {
-        colours(main, y, 64, {17, 17, 3, 3, 3, 3, 3, 3});
-        colours(main, y, 74, {17, 17, 17, 17, 17, 17});
-    }
+    for (std::uint32_t y : {20u, 21u}) colours(main, y, 64, {3, 3, 17, 17, 17, 17, 17, 17, 3, 3, 3, 3, 3, 3, 3, 3});
     // The console rows are the same in both space pictures; the view shows the space colour.
     const auto light = picture("space-light-blue.ppm"), black = picture("space-black.ppm");
     EXPECT_TRUE(std::equal(light.pixels.begin() + 380 * 640, light.pixels.end(), black.pixels.begin() + 380 * 640));
     bool space = false;
     for (std::size_t i = 0; i < 380 * 640 && !space; ++i) space = light.pixels[i] == 0x0C0C4C && black.pixels[i] == 0;
     EXPECT_TRUE(space);
+    // The world in front of the ship, in the 320x200 frame: the planet up on the left
+    // (centre (86.9, 40.0), radius 36.6), lit on its left in colour 4 and dark on its right
+    // in colour 22; the station's model at the view's centre, its -z face filling
+    // (156..163, 75..82) in the runtime palette's 0xB0C4D8, the slot's 2x2 pixels
+    // (159..160, 78..79) in 0xCCE0F4.
+    const auto expect_world = [&](const auto& at, std::uint32_t space_colour) {
+        EXPECT_EQ(at(140, 97), (*palette)[4]);    // (70, 40)
+        EXPECT_EQ(at(240, 97), (*palette)[22]);   // (120, 40)
+        EXPECT_EQ(at(250, 97), space_colour);     // (125, 40), past the rim
+        EXPECT_EQ(at(312, 180), 0xB0C4D8u);       // (156, 75)
+        EXPECT_EQ(at(327, 199), 0xB0C4D8u);       // (163, 82)
+        EXPECT_EQ(at(311, 180), space_colour);    // (155, 75)
+        EXPECT_EQ(at(318, 188), 0xCCE0F4u);       // (159, 78)
+        EXPECT_EQ(at(321, 191), 0xCCE0F4u);       // (160, 79)
+        EXPECT_EQ(at(322, 191), 0xB0C4D8u);       // (161, 79)
+    };
+    expect_world([&](std::uint32_t x, std::uint32_t y) { return light.at(x, y); }, 0x0C0C4Cu);
+    expect_world([&](std::uint32_t x, std::uint32_t y) { return black.at(x, y); }, 0u);
 
     // The intro frames, without a model front.
     r = capture("--capture-intro");
@@ -410,13 +425,18 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
                             1'578'292u, 7'841'752u, 8'289'141u})
         picture(orv_core::format("intro-{:08x}.ppm", t));
     const auto credit = picture("intro-0008276e.ppm"), version = picture("intro-version.ppm");
+    // Both lines start with a 'C': ".###." on its top row, "#...#" on the next.
     for (std::uint32_t y : {36u, 37u, 38u}) {
-        colours(credit, y, 180, {15, 15, 0, 0, 0, 0, 0, 0, 0, 0, 15, 15, 15, 15, 15, 15});
-        colours(version, y + 108, 20, {16, 16, 0, 0, 0, 0, 0, 0, 0, 0, 16, 16, 16, 16, 16, 16});
+        colours(credit, y, 180, {0, 0, 15, 15, 15, 15, 15, 15, 0, 0, 0, 0});
+        colours(version, y + 108, 20, {0, 0, 16, 16, 16, 16, 16, 16, 0, 0, 0, 0});
     }
-    // The 7x1 logo (colours 66..72, offsets (26, -46)) at source row 112, x 183..189.
-    colours(picture("intro-000795cd.ppm"), 269, 366, {66, 66, 67, 67, 68, 68, 69, 69, 70, 70, 71, 71, 72, 72});
-    colours(picture("intro-000795cc.ppm"), 269, 366, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    for (std::uint32_t y : {39u, 40u}) {
+        colours(credit, y, 180, {15, 15, 0, 0, 0, 0, 0, 0, 15, 15, 0, 0});
+        colours(version, y + 108, 20, {16, 16, 0, 0, 0, 0, 0, 0, 16, 16, 0, 0});
+    }
+    // The 7x1 logo, all frame (colour 59), at no offset: source row 158, x 157..163.
+    colours(picture("intro-000795cd.ppm"), 380, 312, {0, 0, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 0, 0});
+    colours(picture("intro-000795cc.ppm"), 380, 312, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
     // The display capture: one flight frame through six renderings, then the Display page.
     r = capture("--capture-display");
@@ -444,6 +464,9 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
         const std::size_t at = 3 * (y * d.width + x);
         return std::uint32_t{d.pixels[at]} << 16 | std::uint32_t{d.pixels[at + 1]} << 8 | d.pixels[at + 2];
     };
+    // The same world over the default light blue space in the 640x480 rendering, whose rows
+    // fall as the PPM pictures' do.
+    expect_world([&](std::uint32_t x, std::uint32_t y) { return rgb("display-2x.png", x, y); }, 0x0C0C4Cu);
     EXPECT_EQ(rgb("display-fullscreen-1080p.png", 319, 60), 0u);
     EXPECT_EQ(rgb("display-fullscreen-1080p.png", 320, 60), rgb("display-default-4x.png", 0, 0));
     EXPECT_EQ(rgb("display-linear-fit.png", 99, 0), 0u);
@@ -463,6 +486,26 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, videos + "ORVANE ERROR: The save capture (--capture-save) is not built yet: it needs the "
                               "navigator and the saved games.\n");
+}
+
+// A capture whose pictures cannot be written names each one and ends with an error.
+TEST(Program, ACaptureThatCannotWriteItsPicturesFails) {
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", true});
+    TempFolder out;
+    std::string lines;
+    for (const char* name : {"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm",
+                             "prefs-maps.ppm", "prefs-port.ppm", "prefs-display.ppm", "space-light-blue.ppm",
+                             "space-black.ppm"}) {
+        fs::create_directory(out / name);
+        lines += "Capture picture not written: " + (out / name).string() + ": Is a directory\n";
+    }
+    const Outcome r = run_program({"--root", folder.root().string(), "--capture-prefs", out.path().string()},
+                                  {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, videos_line(folder, kInstallations[0]) + lines +
+                         "ORVANE ERROR: 9 of the 9 capture pictures could not be written (each is named above).\n");
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(Program, AFatalErrorOnATerminalWaitsForEnter) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace orvane {
 namespace {
 
@@ -62,10 +64,15 @@ TEST(Shots, PpmPictures) {
     EXPECT_EQ(padded.back(), 0);
 
     TempFolder t;
-    write_shot(t.path(), "a.ppm", frame);
+    EXPECT_TRUE(write_shot(t.path(), "a.ppm", frame).ok());
     EXPECT_EQ(bytes_of(t / "a.ppm"), ppm);
-    write_shot(t / "none", "a.ppm", frame);  // skipped without a word
+    // A failed write names the file and says why.
+    const auto no_folder = write_shot(t / "none", "a.ppm", frame);
+    ASSERT_FALSE(no_folder.ok());
+    EXPECT_EQ(no_folder.error().text, (t / "none/a.ppm").string() + ": No such file or directory");
     EXPECT_FALSE(fs::exists(t / "none"));
+    fs::create_directory(t / "b.ppm");
+    EXPECT_EQ(write_shot(t.path(), "b.ppm", frame).error().text, (t / "b.ppm").string() + ": Is a directory");
 }
 
 TEST(Shots, Screenshots) {
@@ -113,7 +120,9 @@ std::optional<orv_test::ppm::Image> picture(const fs::path& path) { return orv_t
 TEST(Captures, Intro) {
     TempFolder t;
     screen::Screen s = intro_screen(true);
-    ASSERT_TRUE(write_intro_capture(s, nullptr, t / "made/here").ok());
+    std::ostringstream log;
+    ASSERT_TRUE(write_intro_capture(s, nullptr, t / "made/here", log).ok());
+    EXPECT_EQ(log.str(), "");
     const char* names[] = {"intro-00010000.ppm", "intro-0002d000.ppm", "intro-0003e000.ppm", "intro-00052000.ppm",
                            "intro-00000400.ppm", "intro-000795cc.ppm", "intro-000795cd.ppm", "intro-0008276e.ppm",
                            "intro-000fbd3a.ppm", "intro-00181534.ppm", "intro-0077a7d8.ppm", "intro-007e7b75.ppm",
@@ -140,13 +149,14 @@ TEST(Captures, Intro) {
     // A drawing error ends the capture with its text, the frames before it written.
     TempFolder u;
     screen::Screen bare = intro_screen(false);
-    const auto refused = write_intro_capture(bare, nullptr, u.path());
+    std::ostringstream bare_log;
+    const auto refused = write_intro_capture(bare, nullptr, u.path(), bare_log);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text, "Cache lacks the intro credits/widths (cache v27).");
     EXPECT_TRUE(fs::exists(u / "intro-000795cd.ppm"));
     EXPECT_FALSE(fs::exists(u / "intro-0008276e.ppm"));
 
-    EXPECT_EQ(write_intro_capture(bare, nullptr, u / "intro-00000400.ppm/x").error().text,
+    EXPECT_EQ(write_intro_capture(bare, nullptr, u / "intro-00000400.ppm/x", bare_log).error().text,
               "Cannot create " + (u / "intro-00000400.ppm/x").string() + ": Not a directory");
 }
 
@@ -157,7 +167,9 @@ TEST(Captures, DisplayImages) {
     screen::Screen s = intro_screen(false);
     for (std::uint32_t y = 0; y < 200; ++y)
         for (std::uint32_t x = 0; x < 320; ++x) s.rgb[y * 320 + x] = (x & 0xFF) << 16 | y << 8 | 1;
-    ASSERT_TRUE(write_display_images(t.path(), s).ok());
+    std::ostringstream log;
+    ASSERT_TRUE(write_display_images(t.path(), s, log).ok());
+    EXPECT_EQ(log.str(), "");
 
     struct Size { const char* file; std::uint32_t width, height; };
     const Size sizes[] = {
@@ -199,9 +211,15 @@ TEST(Captures, DisplayImages) {
                                                               static_cast<std::uint8_t>(s.output[0])}));
     EXPECT_EQ(s.output[0], fixture::colour(3));
 
-    const auto refused = write_display_images(t / "none", s);
+    // No folder: every picture is tried, each failure named on its own line.
+    std::ostringstream failures;
+    const auto refused = write_display_images(t / "none", s, failures);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().text, (t / "none/display-default-4x.png").string() + ": No such file or directory");
+    EXPECT_EQ(refused.error().text, "7 of the 7 capture pictures could not be written (each is named above).");
+    std::string want;
+    for (const Size& size : sizes)
+        want += "Capture picture not written: " + (t / "none" / size.file).string() + ": No such file or directory\n";
+    EXPECT_EQ(failures.str(), want);
 }
 
 // Expects some pixel of the 3D view's rows (output rows 0..379) to show the light blue
@@ -228,7 +246,9 @@ TEST(Captures, PreferencePagesThenTheFlightScreen) {
         TempFolder t;
         screen::Screen s = intro_screen(false);
         const orv_content::VerifiedCache cache = fixture::verified_cache(models ? with_models : fixture::screen_assets(4));
-        ASSERT_TRUE(write_prefs_capture(t / "prefs", s, cache).ok());
+        std::ostringstream log;
+        ASSERT_TRUE(write_prefs_capture(t / "prefs", s, cache, log).ok());
+        EXPECT_EQ(log.str(), "");
         for (std::string_view name : kPrefsPictures) {
             const auto image = picture(t / "prefs" / name);
             ASSERT_TRUE(image.has_value()) << name;
@@ -249,12 +269,57 @@ TEST(Captures, PreferencePagesThenTheFlightScreen) {
     }
 }
 
+// Pictures whose names are taken by folders are not written: each is named on the log, the
+// others are written, and the capture ends with an error that counts them.
+TEST(Captures, PicturesThatCannotBeWrittenAreNamed) {
+    struct Case {
+        std::vector<std::string_view> taken;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"prefs-sound.ppm"}, "1 of the 9 capture pictures could not be written (each is named above)."},
+        {{"prefs-main.ppm", "space-black.ppm"}, "2 of the 9 capture pictures could not be written (each is named above)."},
+        {{"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm", "prefs-maps.ppm",
+          "prefs-port.ppm", "prefs-display.ppm", "space-light-blue.ppm", "space-black.ppm"},
+         "9 of the 9 capture pictures could not be written (each is named above)."},
+    };
+    const orv_content::VerifiedCache cache = fixture::verified_cache(fixture::screen_assets(4));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        TempFolder t;
+        std::string want;
+        for (std::string_view name : c.taken) {
+            fs::create_directory(t / name);
+            want += "Capture picture not written: " + (t / name).string() + ": Is a directory\n";
+        }
+        screen::Screen s = intro_screen(false);
+        std::ostringstream log;
+        const auto refused = write_prefs_capture(t.path(), s, cache, log);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().text, c.error);
+        EXPECT_EQ(log.str(), want);
+        std::size_t pictures = 0;
+        for (const auto& e : fs::directory_iterator(t.path())) pictures += fs::is_regular_file(e.path()) ? 1 : 0;
+        EXPECT_EQ(pictures, 9 - c.taken.size());
+    }
+
+    // The intro capture the same way.
+    TempFolder u;
+    fs::create_directory(u / "intro-version.ppm");
+    screen::Screen s = intro_screen(true);
+    std::ostringstream log;
+    EXPECT_EQ(write_intro_capture(s, nullptr, u.path(), log).error().text,
+              "1 of the 13 capture pictures could not be written (each is named above).");
+    EXPECT_EQ(log.str(), "Capture picture not written: " + (u / "intro-version.ppm").string() + ": Is a directory\n");
+}
+
 TEST(Captures, DisplayOfTheFlightScreen) {
     std::vector<orv_content::Asset> assets = fixture::screen_assets(4);
     for (auto& asset : fx::front_assets({fx::triangle_model(1, 0xF00, {{{0, 1}, {1, 0}, {0, 0}}})}))
         assets.push_back(std::move(asset));
     TempFolder t;
-    ASSERT_TRUE(write_display_capture(t / "display", fixture::verified_cache(assets)).ok());
+    std::ostringstream log;
+    ASSERT_TRUE(write_display_capture(t / "display", fixture::verified_cache(assets), log).ok());
     for (const DisplayRendering& r : kDisplayRenderings) {
         const auto png = orv_test::png::read(bytes_of(t / "display" / r.file));
         ASSERT_TRUE(png.has_value()) << r.file;
@@ -264,7 +329,7 @@ TEST(Captures, DisplayOfTheFlightScreen) {
 
     // Without models there is no model front, and the capture ends with its text.
     TempFolder u;
-    const auto refused = write_display_capture(u / "display", fixture::verified_cache(fixture::screen_assets(4)));
+    const auto refused = write_display_capture(u / "display", fixture::verified_cache(fixture::screen_assets(4)), log);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text, "The model viewer needs cache v6 or later (sine table).");
     EXPECT_FALSE(fs::exists(u / "display/display-default-4x.png"));

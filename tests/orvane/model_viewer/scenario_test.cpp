@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace orvane::model_viewer {
 namespace {
 
@@ -117,7 +119,9 @@ TEST(ModelFrontScenario, RegisteredColoursOnTheScreen) {
         return rgb ? word(*rgb) : 0xFFFFFFFFu;
     };
     // The runtime palette's colours, not the widened nibbles.
-    EXPECT_NE(colour(0xF00), 0xF00000u);
+    struct Registered { std::uint16_t colour; std::uint32_t rgb; };
+    constexpr Registered kRegistered[] = {{0xF00, 0xF40404}, {0x456, 0x445464}, {0x123, 0x142434}, {0x0F0, 0x04F404}};
+    for (const Registered& r : kRegistered) EXPECT_EQ(colour(r.colour), r.rgb) << std::hex << r.colour;
 
     screen::Screen s = fx::code_font_screen(0x123456);
     std::vector<std::uint32_t> first;
@@ -135,6 +139,17 @@ TEST(ModelFrontScenario, RegisteredColoursOnTheScreen) {
         EXPECT_EQ(at(160, 115), colour(0x0F0));  // the child's face
         EXPECT_EQ(at(42, 119), word(v.textures.rgb(0x0FF)));  // the text's glyph line, not registered
         if (pass == 0) {
+            // Every pixel accounted for: the red triangle (half of 40x40 and its edges), the
+            // textured quad's 60x59 pixels in two halves, the child's triangle, the glyph
+            // line's 9 pixels (the only unregistered colour) and the background.
+            std::map<std::uint32_t, std::size_t> counts;
+            for (std::uint32_t w : s.rgb) ++counts[w];
+            EXPECT_EQ(counts, (std::map<std::uint32_t, std::size_t>{{0xF40404, 820},
+                                                                     {0x445464, 1770},
+                                                                     {0x142434, 1770},
+                                                                     {0x04F404, 171},
+                                                                     {word(v.textures.rgb(0x0FF)), 9},
+                                                                     {0x123456, 59460}}));
             first = s.rgb;
         } else {
             EXPECT_EQ(s.rgb, first);

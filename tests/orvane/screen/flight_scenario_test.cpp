@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace orvane::screen {
 namespace {
@@ -100,27 +101,59 @@ TEST(FlightScenario, SystemFlightTwiceInOneTick) {
     EXPECT_EQ(s.seed, first_seed);
 }
 
+// The number of pixels of each colour in the world of a frame.
+std::map<std::uint32_t, std::size_t> colour_counts(const std::vector<std::uint32_t>& world) {
+    std::map<std::uint32_t, std::size_t> out;
+    for (std::uint32_t w : world) ++out[w];
+    return out;
+}
+
 TEST(FlightScenario, EveryObjectReachesTheWorld) {
-    // The world of the whole scene differs from the world drawn without any one object.
+    // The world's pixels per colour, of the whole scene and without any one object: what
+    // an object covered goes back to the space colour or to what lies behind it.
     const auto world_of = [](const std::function<void(SystemScene&)>& change) {
         SystemScene scene;
         scene.refill_beams();
         change(scene);
         scene.screen.draw(scene.player, scene.view, &scene.viewer);
-        return *scene.screen.saved_view;
+        return colour_counts(*scene.screen.saved_view);
     };
-    const auto full = world_of([](SystemScene&) {});
-    struct Case { const char* name; std::function<void(SystemScene&)> change; };
+    const std::uint32_t space = 0x0C0C4C, lit = fixture::colour(12), dark = fixture::colour(4),
+                        star = fixture::colour(17);
+    // The models' unlit colours: station 0xF00, hull 0x0F0, beam 0x00F, flash 0xFF0 and
+    // the background star field 0x0FF.
+    const std::uint32_t station = 0xF00000, hull = 0x00F000, beam = 0x0000F0, flash = 0xF0F000, stars = 0x00F0F0;
+    struct Case {
+        const char* name;
+        std::function<void(SystemScene&)> change;
+        std::map<std::uint32_t, std::size_t> counts;
+    };
     const Case cases[] = {
-        {"planet", [](SystemScene& c) { c.screen.discs.erase(c.screen.discs.begin()); }},
-        {"star", [](SystemScene& c) { c.screen.discs.pop_back(); }},
-        {"background stars", [](SystemScene& c) { c.screen.backdrop = 0; }},
-        {"station", [](SystemScene& c) { c.screen.stations.clear(); }},
-        {"ship", [](SystemScene& c) { c.screen.ships[0].destroyed = true; }},
-        {"flash", [](SystemScene& c) { c.screen.ships[0].flash = false; }},
-        {"beam", [](SystemScene& c) { c.screen.beams.clear(); }},
+        {"whole scene", [](SystemScene&) {},
+         {{space, 24402}, {lit, 3660}, {dark, 3576}, {star, 4772}, {station, 560}, {hull, 3816}, {beam, 90},
+          {flash, 8746}, {stars, 938}}},
+        {"planet", [](SystemScene& c) { c.screen.discs.erase(c.screen.discs.begin()); },
+         {{space, 30912}, {star, 4772}, {station, 560}, {hull, 3816}, {beam, 90}, {flash, 8746}, {stars, 1664}}},
+        {"star", [](SystemScene& c) { c.screen.discs.pop_back(); },
+         {{space, 29174}, {lit, 3660}, {dark, 3576}, {station, 560}, {hull, 3816}, {beam, 90}, {flash, 8746},
+          {stars, 938}}},
+        {"background stars", [](SystemScene& c) { c.screen.backdrop = 0; },
+         {{space, 25340}, {lit, 3660}, {dark, 3576}, {star, 4772}, {station, 560}, {hull, 3816}, {beam, 90},
+          {flash, 8746}}},
+        {"station", [](SystemScene& c) { c.screen.stations.clear(); },
+         {{space, 24402}, {lit, 3935}, {dark, 3861}, {star, 4772}, {hull, 3816}, {beam, 90}, {flash, 8746},
+          {stars, 938}}},
+        {"ship", [](SystemScene& c) { c.screen.ships[0].destroyed = true; },
+         {{space, 24402}, {lit, 3660}, {dark, 3576}, {star, 4772}, {station, 560}, {beam, 90}, {flash, 12562},
+          {stars, 938}}},
+        {"flash", [](SystemScene& c) { c.screen.ships[0].flash = false; },
+         {{space, 28941}, {lit, 6046}, {dark, 4090}, {star, 4772}, {station, 626}, {hull, 3816}, {beam, 90},
+          {stars, 2179}}},
+        {"beam", [](SystemScene& c) { c.screen.beams.clear(); },
+         {{space, 24402}, {lit, 3660}, {dark, 3576}, {star, 4772}, {station, 560}, {hull, 3906}, {flash, 8746},
+          {stars, 938}}},
     };
-    for (const Case& c : cases) EXPECT_NE(world_of(c.change), full) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(world_of(c.change), c.counts) << c.name;
 }
 
 TEST(FlightScenario, RegistrationPassLeavesTheRealPassItsState) {

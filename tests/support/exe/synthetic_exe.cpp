@@ -1,8 +1,10 @@
 #include "support/exe/synthetic_exe.hpp"
 
 #include "support/exe/pe_image.hpp"
+#include "support/render/model_program.hpp"
 #include "support/render/payloads.hpp"
 #include "support/script/script_builder.hpp"
+#include "support/text/bitmap_font.hpp"
 #include "support/text/journal_builder.hpp"
 #include "support/traffic/pad_table.hpp"
 #include "support/world/galaxy_blob.hpp"
@@ -119,6 +121,49 @@ Bytes program_bytes(std::uint32_t length, std::uint32_t vertices) {
     return out;
 }
 
+// The reference station, model 74, is a real model so that the flight view draws it: a
+// cube of half-side 40 with a docking slot on its -z face, each record a vertex and its
+// mirror in x. Its declared counts are 54 vertices and 18 normals (eight records).
+constexpr std::uint32_t kStationModel = 74;
+
+Bytes station_vertex_bytes(std::uint32_t vertices) {
+    Bytes out = orv_test::render::vertex_records({
+        {0, 40, 40, 40},    // 0, 1
+        {0, 40, -40, 40},   // 2, 3
+        {0, 40, 40, -40},   // 4, 5
+        {0, 40, -40, -40},  // 6, 7
+        {0, 14, 10, -41},   // 8, 9: the slot
+        {0, 14, -10, -41},  // 10, 11
+    });
+    out.resize(std::size_t{vertices} / 2 * 6, 0);  // the other records at the centre
+    return out;
+}
+
+// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z; 10: -z (the slot's side); the rest unused.
+Bytes station_normal_bytes(std::uint32_t normals) {
+    Bytes out = orv_test::render::normal_records({
+        {0, 100, 0, 0}, {0, 0, 100, 0}, {2, 0, -100, 0}, {0, 0, 0, 100}, {4, 0, 0, -100},
+    });
+    out.resize(std::size_t{normals - 2} / 2 * 6, 0);
+    return out;
+}
+
+// Six lit grey faces, then the dark slot over the -z face; end words up to the length.
+Bytes station_program_bytes(std::uint32_t length) {
+    namespace program = orv_test::render::program;
+    orv_test::render::ModelAsm a;
+    program::quad(a, 0x0AAA, 0, 2, 6, 4, 2);   // +x
+    program::quad(a, 0x0AAA, 1, 5, 7, 3, 3);   // -x
+    program::quad(a, 0x0CCC, 0, 4, 5, 1, 4);   // +y
+    program::quad(a, 0x0888, 2, 3, 7, 6, 6);   // -y
+    program::quad(a, 0x0AAA, 0, 1, 3, 2, 8);   // +z
+    program::quad(a, 0x0AAA, 4, 6, 7, 5, 10);  // -z
+    program::quad(a, 0x0222, 8, 10, 11, 9, 10);
+    Bytes out = a.bytes();
+    out.resize(length, 0);
+    return out;
+}
+
 // A collision stream of the four record forms, after a lead of `lead` bytes (a chain entry
 // that starts with a zero word).
 Bytes collision_bytes(std::uint32_t lead) {
@@ -175,9 +220,16 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         std::vector<Pointer> pointers;
 
         if (m != embedded::kNullModel) {
-            pointers.push_back({0, w.block(program_bytes(shape.program_bytes, shape.vertices), 2)});
-            pointers.push_back({4, w.block(vertex_bytes(m, shape.vertices), 2)});
-            if (shape.normals > 2) pointers.push_back({12, w.block(normal_bytes(shape.normals), 1)});
+            const bool station = m == kStationModel;
+            pointers.push_back({0, w.block(station ? station_program_bytes(shape.program_bytes)
+                                                   : program_bytes(shape.program_bytes, shape.vertices),
+                                           2)});
+            pointers.push_back({4, w.block(station ? station_vertex_bytes(shape.vertices)
+                                                   : vertex_bytes(m, shape.vertices),
+                                           2)});
+            if (shape.normals > 2)
+                pointers.push_back(
+                    {12, w.block(station ? station_normal_bytes(shape.normals) : normal_bytes(shape.normals), 1)});
             if (m % 5 == 0) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
                 pointers.push_back({52, w.block(collision_bytes(lead), 1) + lead});
@@ -228,15 +280,6 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
 }
 
 // ---- Texts --------------------------------------------------------------------------------
-
-Bytes font_bytes() {
-    Bytes out;
-    for (int g = 0; g < 116; ++g) {
-        for (int row = 0; row < 9; ++row) out.push_back(byte((g * 9 + row) * 37));
-        out.push_back(byte(1 + g % 9));
-    }
-    return out;
-}
 
 std::string padded(std::string text, std::size_t length, char fill) {
     text.resize(length, fill);
@@ -327,10 +370,31 @@ void write_model_names(Writer& w, std::uint32_t names) {
     w.u32(names + 4 * embedded::kModelSlots, 0);
 }
 
-// The console panel, primary 043, is as large as the screen needs it: 320x43 at no offset.
-constexpr std::uint32_t kConsolePanel = 43;
+// Plain pictures for the console, so that a capture of it reads: low-palette colours 59
+// (near white), 44 (slate), and the scanner plane's 40 (grey), 41 (light grey) and 43 (dark).
+constexpr std::uint8_t kBright = 59, kSlate = 44, kPlaneGrey = 40, kPlaneLine = 41, kPlaneDark = 43;
 
-Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
+// The console panel, primary 043, is as large as the screen needs it: 320x43 at no offset,
+// a slate panel in a bright frame.
+constexpr std::uint32_t kConsolePanel = 43;
+// The scanner pictures, secondary 158..165 (one for each zoom), stand at the scanner's
+// place: 93x25 at no offset.
+constexpr std::uint32_t kFirstScanner = 158, kScanners = 8;
+constexpr std::int32_t kScannerWidth = 93, kScannerHeight = 25;
+
+// A bitmap's header: the masked-zero flag, the height, the width and the offsets.
+void bitmap_header(ByteBuilder& bmp, bool masked, std::uint32_t height, std::uint32_t width, int offset_x, int offset_y) {
+    bmp.u8(masked ? 1 : 0).u8(byte(static_cast<int>(height))).u16(static_cast<std::uint16_t>(width));
+    bmp.u16(static_cast<std::uint16_t>(offset_x)).u16(static_cast<std::uint16_t>(offset_y));
+}
+
+// Primary bitmaps 67..93, which no screen draws, keep negative offsets of their own for
+// the decoder's tests.
+constexpr std::uint32_t kFirstOffsetBitmap = 67, kLastOffsetBitmap = 93;
+
+// Every other bitmap: a box of one colour of its own in a bright frame one pixel wide, at
+// no offset, so that it stands where its caller puts it.
+Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest, bool offset) {
     ByteBuilder bmp;
     if (texture_block) {
         bmp.u8(0).u8(0).u16(embedded::kTextureBlockWidth).u32(0);
@@ -338,34 +402,72 @@ Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest) {
             bmp.u8(byte(static_cast<int>((i / 64 + i + j) % 128)));
         return bmp.take();
     }
-    const std::uint16_t width = widest ? 320 : static_cast<std::uint16_t>(1 + (j * 7) % 24);
-    const std::uint8_t height = byte(static_cast<int>(1 + (j * 3) % 9));
-    const int offset_x = static_cast<int>(j) - 40, offset_y = 20 - static_cast<int>(j);
-    bmp.u8(byte(static_cast<int>(j % 2))).u8(height).u16(width);
-    bmp.u16(static_cast<std::uint16_t>(offset_x)).u16(static_cast<std::uint16_t>(offset_y));
-    for (std::uint32_t i = 0; i < std::uint32_t{width} * height; ++i) bmp.u8(byte(static_cast<int>((i + j) % 128)));
+    const std::uint32_t width = widest ? 320 : 1 + (j * 7) % 24;
+    const std::uint32_t height = 1 + (j * 3) % 9;
+    const int k = static_cast<int>(j);
+    bitmap_header(bmp, j % 2 == 1, height, width, offset ? 20 - k : 0, offset ? 60 - k : 0);
+    const std::uint8_t fill = byte(static_cast<int>(1 + j % 120));
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            bmp.u8(x == 0 || y == 0 || x + 1 == width || y + 1 == height ? kBright : fill);
     return bmp.take();
 }
 
 Bytes console_panel_bytes() {
     ByteBuilder bmp;
-    bmp.u8(0).u8(43).u16(320).u16(0).u16(0);
-    for (std::uint32_t i = 0; i < 320 * 43; ++i) bmp.u8(byte(static_cast<int>((i / 320 + i % 320) % 128)));
+    bitmap_header(bmp, false, 43, 320, 0, 0);
+    for (std::uint32_t y = 0; y < 43; ++y)
+        for (std::uint32_t x = 0; x < 320; ++x) bmp.u8(x == 0 || y == 0 || x == 319 || y == 42 ? kBright : kSlate);
+    return bmp.take();
+}
+
+// Scanner picture `zoom`: a dark elliptic plane with a light rim, its centre lines, and an
+// inner ring that shrinks as the zoom grows; transparent around the ellipse.
+Bytes scanner_bytes(std::uint32_t zoom) {
+    ByteBuilder bmp;
+    bitmap_header(bmp, true, kScannerHeight, kScannerWidth, 0, 0);
+    // (x, y) against the ellipse of half-axes (a, b) about the centre, in 1/256ths of its
+    // radius squared.
+    const auto reach = [](std::int32_t x, std::int32_t y, std::int32_t a, std::int32_t b) {
+        const std::int32_t dx = x - kScannerWidth / 2, dy = y - kScannerHeight / 2;
+        return (dx * dx * 256) / (a * a) + (dy * dy * 256) / (b * b);
+    };
+    const std::int32_t ring_a = 46 * static_cast<std::int32_t>(kScanners - zoom) / 9;
+    const std::int32_t ring_b = std::max<std::int32_t>(12 * static_cast<std::int32_t>(kScanners - zoom) / 9, 1);
+    for (std::int32_t y = 0; y < kScannerHeight; ++y)
+        for (std::int32_t x = 0; x < kScannerWidth; ++x) {
+            const std::int32_t outer = reach(x, y, 46, 12), inner = reach(x, y, 44, 11);
+            const std::int32_t ring = reach(x, y, ring_a, ring_b);
+            std::uint8_t pixel = 0;
+            if (outer <= 256) pixel = inner <= 256 ? kPlaneDark : kPlaneLine;
+            if (pixel == kPlaneDark && (x == kScannerWidth / 2 || y == kScannerHeight / 2)) pixel = kPlaneGrey;
+            if (pixel == kPlaneDark && ring <= 256 && ring >= 200) pixel = kPlaneGrey;
+            bmp.u8(pixel);
+        }
     return bmp.take();
 }
 
 // The low palette and both bitmap tables; primary 43 is the console panel, 94 and 95 are
-// the texture blocks and the last secondary bitmap is as wide as a bitmap can be.
+// the texture blocks, secondary 158..165 the scanner pictures, and the last secondary
+// bitmap is as wide as a bitmap can be.
 void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
     Bytes palette(embedded::kLowPaletteBytes);
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
     w.put(l.low_palette, palette);
     for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
-        w.pointer(l.primary + 4 * j, w.block(j == kConsolePanel ? console_panel_bytes()
-                                                                 : bitmap_bytes(j, j == 94 || j == 95, false),
-                                             1));
-    for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j)
-        w.pointer(l.secondary + 4 * j, w.block(bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1), 1));
+        w.pointer(l.primary + 4 * j,
+                  w.block(j == kConsolePanel
+                              ? console_panel_bytes()
+                              : bitmap_bytes(j, j == 94 || j == 95, false,
+                                             j >= kFirstOffsetBitmap && j <= kLastOffsetBitmap),
+                          1));
+    for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j) {
+        const bool scanner = j >= kFirstScanner && j < kFirstScanner + kScanners;
+        w.pointer(l.secondary + 4 * j,
+                  w.block(scanner ? scanner_bytes(j - kFirstScanner)
+                                  : bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1, false),
+                          1));
+    }
 }
 
 void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
@@ -384,7 +486,7 @@ void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
 }
 
 void write_font_and_credits(Writer& w, std::uint32_t font, const embedded::IntroLayout& intro) {
-    w.put(font, font_bytes());
+    w.put(font, orv_test::text::legible_font_bytes());
     Bytes widths(256);
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = byte(static_cast<int>(i % 10));
     w.put(intro.char_widths, widths);

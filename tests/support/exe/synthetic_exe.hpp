@@ -24,7 +24,12 @@
 // for the glyph sets' one-word programs (C = 10). The CD and floppy script regions are
 // 57,560 bytes long and so receive the script engine's built-in corrections; they carry
 // the bytes those corrections replace. Primary bitmap 43 is a 320x43 console panel, so the
-// screen sets itself up on the cache of a synthetic installation.
+// screen sets itself up on the cache of a synthetic installation. So that the test
+// variant's pictures can be read, the bitmap font is a legible face of this project's own
+// (support/text/bitmap_font.hpp), the console panel a plain framed panel, secondary
+// bitmaps 158..165 the scanner's ellipse, and every other bitmap a plain framed box at no
+// offset; model 74, the reference station, is a grey cube with a docking slot that the
+// flight view draws.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"
