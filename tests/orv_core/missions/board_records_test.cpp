@@ -146,6 +146,20 @@ TEST(BoardRecords, BoardReading) {
     }
 }
 
+TEST(BoardRecords, UnknownKeysAreSkipped) {
+    auto triples = read_text<std::vector<bbs::BoardTriple>>(
+        R"([[7, 2, {"notes": {"a": [1, {}]}, "entries": [{"code": 0, "args": [0, 0, 0, 0, 0], "old": [2]}], "flags": 3, )"
+        R"("ships": []}]])",
+        bbs::read_board_triples);
+    ASSERT_TRUE(triples.ok()) << triples.error().text;
+    EXPECT_EQ((*triples)[0].board.entries[0].code, 0u);
+    EXPECT_EQ((*triples)[0].board.flags, 3);
+    auto destinations = read_text<std::vector<bulletin::Destination>>(
+        R"([{"danger": 2, "extra": null, "population": 3, "name": "Dest", "code": 1}])", bulletin::read_destinations);
+    ASSERT_TRUE(destinations.ok()) << destinations.error().text;
+    EXPECT_EQ((*destinations)[0], (bulletin::Destination{1, "Dest", 3, 2}));
+}
+
 TEST(BoardRecords, JobsDestinationsAndRemembered) {
     struct Case {
         std::string text;

@@ -148,6 +148,7 @@ TEST(BulletinEmbedded, TableRows) {
     const auto rows = embedded_rows();
     EXPECT_EQ(rows.size(), 193u);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const EmbeddedRow& r) { return r.known; }), 118);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const EmbeddedRow& r) { return !r.known; }), 75);
     EXPECT_EQ(rows.front().id, 38963);
     EXPECT_EQ(rows[164].id, 39371);  // the last dialog text
     EXPECT_EQ(rows[165].id, 39977);  // the first mission page
