@@ -6,6 +6,8 @@
 #include "orv_content/cache/asset_kind.hpp"
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/json/writer.hpp"
+#include "orv_core/missions/bbs.hpp"
+#include "orv_core/missions/bulletin.hpp"
 #include "orv_core/world/random_state.hpp"
 #include "orvane/session/frame.hpp"
 #include "orvane/session/session.hpp"
@@ -15,6 +17,7 @@
 #include "support/content/cache_fixture.hpp"
 #include "support/exe/pe_image.hpp"
 #include "support/exe/synthetic_exe.hpp"
+#include "support/missions/bulletin_builders.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/media/bmp_builder.hpp"
 #include "support/render/model_asm.hpp"
@@ -157,6 +160,31 @@ void traffic_and_world() {
         state.write_json(w);
         write("random_state_json", state.a == 0 ? "zero" : "seeded", *w.document());
     }
+}
+
+// The saved advert and board lists: the first byte picks the list.
+void board_records() {
+    namespace missions = orv_test::missions;
+    const auto seed = [](char list, const auto& write_list) {
+        orv_core::json::Writer w;
+        write_list(w);
+        return std::string(1, list) + *w.document();
+    };
+    auto posts = std::vector<orv_core::bulletin::Post>{missions::passage_post(300, 0x1004, 5, 2, 1000),
+                                                        missions::removal_post(6000, 0x1005, 77, "x \xC3\xBF" "0\x01", 9)};
+    write("board_records_json", "posts", seed('\0', [&](auto& w) { orv_core::bulletin::write_posts(w, posts); }));
+    write("board_records_json", "posts_as_arrays",
+          std::string(1, '\0') + R"([[38938, 4, 4, [{"Int": -25}, {"Text": "x"}, {"System": 7}, {"Seed": 7}, {"Int": 0}], "t", true]])");
+    const auto world = missions::six_destinations(nullptr);
+    write("board_records_json", "destinations",
+          seed('\1', [&](auto& w) { orv_core::bulletin::write_destinations(w, world.destinations); }));
+    const std::vector<orv_core::bbs::BoardTriple> triples = {{7, 0, missions::board(18, 13, 0x0F)},
+                                                             {9, 2, missions::board(1, 0, 0)}};
+    write("board_records_json", "boards", seed('\2', [&](auto& w) { orv_core::bbs::write_board_triples(w, triples); }));
+    const std::vector<orv_core::bbs::Job> jobs = {{38996, 7, 1187100, 900, 39290, 0xDEADBEEF}, {38999, 8, 0, 0, 0, 0}};
+    write("board_records_json", "jobs", seed('\3', [&](auto& w) { orv_core::bbs::write_jobs(w, jobs); }));
+    write("board_records_json", "remembered",
+          seed('\4', [&](auto& w) { orv_core::bbs::write_remembered(w, orv_core::bbs::Remembered{{3, 0, 0, 5}}); }));
 }
 
 // --- the content pipeline's readers -------------------------------------------------------
@@ -330,6 +358,7 @@ int main(int argc, char** argv) {
     texts();
     songs();
     traffic_and_world();
+    board_records();
     media();
     content();
     payloads();

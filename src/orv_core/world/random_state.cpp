@@ -24,12 +24,15 @@ RandomState::SectorOutput RandomState::sector_step() {
     return {a, t};
 }
 
-std::uint16_t RandomState::pick_step() {
+std::uint32_t RandomState::rotate_add_step() {
     const std::uint32_t next_b = rotl32(b, 5);
-    a = rotl32(wrapping_add(wrapping_add(a, b), next_b), 16);
+    const std::uint32_t sum = wrapping_add(wrapping_add(a, b), next_b);
+    a = rotl32(sum, 16);
     b = next_b;
-    return static_cast<std::uint16_t>(a);
+    return sum;
 }
+
+std::uint16_t RandomState::pick_step() { return static_cast<std::uint16_t>(rotate_add_step() >> 16); }
 
 std::uint32_t RandomState::pick_below(std::uint32_t n) {
     return wrapping_mul(static_cast<std::uint32_t>(pick_step()), n) >> 16;

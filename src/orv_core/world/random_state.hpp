@@ -30,8 +30,11 @@ struct RandomState {
     };
     SectorOutput sector_step();
 
-    // The name and pick generator: b' = rotl(b, 5), a' = rotl(a + b + b', 16).
-    // Returns the low 16 bits of a'.
+    // The name and pick generator, also the adverts' rotate-and-add step: b' = rotl(b, 5),
+    // s = a + b + b', a' = rotl(s, 16). Returns the whole sum s; the advert code reads its
+    // top bits (s >> 27, s >> 29) as well as its high half.
+    std::uint32_t rotate_add_step();
+    // The same step's high half, s >> 16 (the low 16 bits of a').
     std::uint16_t pick_step();
 
     // A pick step scaled to 0..n-1 as the DOS code does it: (output * n) >> 16, in

@@ -1,8 +1,11 @@
+#include "orv_core/json/newtype.hpp"
 #include "orv_core/json/reader.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace orv_core::json {
 namespace {
@@ -58,6 +61,56 @@ TEST(JsonVariant, FailureTexts) {
         auto v = parse(c.text, c.expected);
         ASSERT_FALSE(v.ok()) << c.text;
         EXPECT_EQ(v.error().text, c.want) << c.text;
+    }
+}
+
+// A newtype enumeration of two variants, each carrying an integer of its own width.
+constexpr std::string_view kValues[] = {"Small", "Wide"};
+
+Result<std::pair<std::size_t, std::int64_t>> parse_newtype(std::string_view text) {
+    return read_document<std::pair<std::size_t, std::int64_t>>(text, [](Reader& r) -> Result<std::pair<std::size_t, std::int64_t>> {
+        std::int64_t value = 0;
+        auto index = read_newtype_variant(r, kValues, [&](Reader& e, std::size_t k) -> Result<void> {
+            if (k == 0) {
+                ORV_TRY(value, e.read_integer<std::uint8_t>());
+            } else {
+                ORV_TRY(value, e.read_integer<std::int64_t>());
+            }
+            return {};
+        });
+        if (!index) return std::move(index).error();
+        return std::pair{*index, value};
+    });
+}
+
+TEST(JsonNewtypeVariant, ReadsTheObjectFormOnly) {
+    struct Case {
+        const char* text;
+        std::size_t want_index;
+        std::int64_t want_value;
+        const char* want_error;  // "" when it reads
+    };
+    constexpr Case kCases[] = {
+        {R"({"Small": 7})", 0, 7, ""},
+        {R"({ "Wide" : -9223372036854775808 })", 1, INT64_MIN, ""},
+        {R"("Small")", 0, 0, "invalid type: unit variant, expected newtype variant at line 1 column 7"},
+        {R"("small")", 0, 0, "unknown variant `small`, expected `Small` or `Wide` at line 1 column 7"},
+        {R"({"Small": 256})", 0, 0, "invalid value: integer `256`, expected u8 at line 1 column 13"},
+        {R"({"Small": 1, "Wide": 2})", 0, 0, "expected value at line 1 column 11"},
+        {R"({"Small": null})", 0, 0, "invalid type: null, expected u8 at line 1 column 14"},
+        {R"(5)", 0, 0, "expected value at line 1 column 1"},
+        {R"([7])", 0, 0, "expected value at line 1 column 1"},
+    };
+    for (const auto& c : kCases) {
+        auto v = parse_newtype(c.text);
+        if (std::string_view(c.want_error).empty()) {
+            ASSERT_TRUE(v.ok()) << c.text << ": " << v.error().text;
+            EXPECT_EQ(v->first, c.want_index) << c.text;
+            EXPECT_EQ(v->second, c.want_value) << c.text;
+        } else {
+            ASSERT_FALSE(v.ok()) << c.text;
+            EXPECT_EQ(v.error().text, c.want_error) << c.text;
+        }
     }
 }
 

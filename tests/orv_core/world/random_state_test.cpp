@@ -70,6 +70,23 @@ TEST(RandomState, PickStepFromEqualWords) {
     }
 }
 
+TEST(RandomState, RotateAddStepGivesTheWholeSum) {
+    // The same step as pick_step; its value is s = a + b + rotl(b, 5) whole, whose top
+    // bits the adverts read (s >> 27), not only the high half.
+    struct Case {
+        std::uint32_t seed, want_sum, want_a;
+    };
+    constexpr Case kCases[] = {
+        {0x12345678, 0x6AF37BF2, 0x7BF26AF3},
+        {0xFFFFFFFF, 0xFFFFFFFD, 0xFFFDFFFF},
+    };
+    for (const auto& c : kCases) {
+        RandomState s{c.seed, c.seed};
+        EXPECT_EQ(s.rotate_add_step(), c.want_sum) << std::hex << c.seed;
+        EXPECT_EQ(s.a, c.want_a) << std::hex << c.seed;
+    }
+}
+
 TEST(RandomState, PickBelowScalesTheOutput) {
     // (output * n) >> 16: 0x6AF3 * 12 >> 16 = 5, never a remainder (0x6AF3 % 12 = 3).
     RandomState s{0x12345678, 0x12345678};
