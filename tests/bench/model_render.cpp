@@ -1,6 +1,8 @@
 // The model renderer's frame work: a synthetic 200-face model run through execute_scene
 // and drawn by the test drawer; a polygon filling the whole view; a textured quad
-// covering the whole view.
+// covering the whole view; circle outlines centred in the view, up to the largest
+// diameter (all 158 rows in the view).
+#include "orv_core/render/model_dot.hpp"
 #include "orv_core/render/model_execute.hpp"
 #include "orv_core/render/model_fill.hpp"
 #include "orv_core/render/model_pixels.hpp"
@@ -107,6 +109,12 @@ void BM_TexturedQuadFullView(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TexturedQuadFullView)->Unit(benchmark::kMicrosecond);
+
+void BM_CircleOutline(benchmark::State& state) {
+    const auto diameter = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(orv_core::model_dot::circle(160, 79, diameter));
+}
+BENCHMARK(BM_CircleOutline)->Arg(12)->Arg(1'000)->Arg(100'000'000)->Arg(2'147'483'647)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The script engine at its bounds: a statement 3 jumping to itself and a run of
-// statements 5 (each raising global 0 twice), both executed to the statement bound, and a
-// raise that wakes 1,000 subscriptions.
+// statements 5 (each raising global 0 twice), both executed to the statement bound, a
+// raise that wakes 1,000 subscriptions, and a raise whose nested bodies run to the step
+// bound of one raise.
 #include "orv_core/script/engine.hpp"
 
 #include "support/script/engine_rig.hpp"
@@ -52,6 +53,32 @@ void BM_RaiseWaking1000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RaiseWaking1000)->Unit(benchmark::kMicrosecond);
+
+// Slot 0, woken by global 5, stores global 6 without end; each store wakes slot 1, whose
+// body runs 2,000 statements.
+void BM_RaiseToTheStepBound(benchmark::State& state) {
+    Code storm = Code().global(5);
+    storm.op(7).constant(1).to_global(6).op(3).word(-12);
+    Code busy = Code().global(6);
+    for (int i = 0; i < 2'000; ++i) busy.op(61);
+    busy.end();
+    Mission storming;
+    storming.states = {State{Code().end(), {storm}}};
+    Mission working;
+    working.states = {State{Code().end(), {busy}}};
+    EngineRig rig({storming, working});
+    if (!rig.launch(0).ok() || !rig.launch(1).ok()) state.SkipWithError("launch failed");
+    const orv_core::script::engine::Engine waiting = rig.engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.engine = waiting;
+        state.ResumeTiming();
+        auto done = rig.engine.set_global(rig.image(), rig.game, 5, 1);
+        if (done.ok()) state.SkipWithError("the raise ended before the step bound");
+        benchmark::DoNotOptimize(done);
+    }
+}
+BENCHMARK(BM_RaiseToTheStepBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,13 +21,15 @@ constexpr std::int32_t kSplitLimit = 4096;
 // 32,768 / pi: radians to the 16-bit angles of the DOS engine's arc tables.
 constexpr double kAngleUnits = 10430.060040584269;
 
-// (a * b) >> 15 on the exact product, low 32 bits kept.
-std::int32_t mul15(std::int32_t a, std::int32_t b) { return low32(mul_wide(a, b) >> 15); }
+// (a * b) >> 15 on the DOS engine's 32-bit product: a radius byte of 128 or more, or a
+// very large scene vector, wraps it before the shift.
+std::int32_t mul15(std::int32_t a, std::int32_t b) { return sar32(wrapping_mul(a, b), 15); }
 
-// The cross product a x b, each component (product difference) >> 15.
+// The cross product a x b, each component (product difference) >> 15, products and
+// difference in 32 bits.
 Vec3 cross15(const Vec3& a, const Vec3& b) {
     auto diff = [](std::int32_t p, std::int32_t q, std::int32_t r, std::int32_t s) {
-        return low32((mul_wide(p, q) - mul_wide(r, s)) >> 15);
+        return sar32(wrapping_sub(wrapping_mul(p, q), wrapping_mul(r, s)), 15);
     };
     return {diff(a.y, b.z, a.z, b.y), diff(a.z, b.x, a.x, b.z), diff(a.x, b.y, a.y, b.x)};
 }

@@ -23,41 +23,101 @@ struct DiscRow {
 
 // The DOS engine's disc row table for a dot or circle of diameter d >= 4 centred on
 // column x: 2r entries (r = d >> 1), entry i for the row r - i above the centre row.
-// Every width is even; the midpoint walk fills the entries from both ends inward. Only
-// entries first..end-1 (the rows inside the view) are kept, so that a circle of any
-// diameter needs no more than a view's height of them.
-std::vector<DiscRow> disc_rows(std::int64_t x, std::int32_t d, std::int64_t first, std::int64_t end) {
-    const std::int64_t r = d >> 1;
-    std::vector<DiscRow> rows(static_cast<std::size_t>(std::max<std::int64_t>(end - first, 0)));
-    auto set = [&](std::int64_t i, std::int64_t x0, std::int64_t w) {
-        if (i >= first && i < end) rows[static_cast<std::size_t>(i - first)] = {x0, w};
-    };
-    std::int64_t f = d == 7 ? -2 : 8 - std::int64_t{d};
-    std::int64_t t = r;
-    std::int64_t l = 0;
-    std::int64_t k = 0;
-    std::int64_t u = 2 * r;
-    do {
-        set(r - 1 - l, x - t, 2 * t);
-        set(r + l, x - t, 2 * t);
-        std::int64_t a = 0;
-        if (f < 0) {
-            a = 10 + 4 * l;
-        } else {
-            u -= 1;
-            set(u, x - 1 - l, 2 * (l + 1));
-            set(k, x - 1 - l, 2 * (l + 1));
-            k += 1;
-            a = 4 * ((l + 1) - t) + 10;
-            t -= 1;
+// Every width is even. The engine fills the table with a midpoint walk over one octant:
+// step l writes the rows l + 1 above and l below the centre with the half-width t it has
+// reached, and every step at which t drops writes the two rows t above and t - 1 below
+// the centre with the half-width l + 1 (a later write of a row replaces an earlier one).
+// A walk of r / sqrt 2 steps would make a circle the size of the map cost seconds, so
+// this class answers for one entry at a time from the walk's closed form:
+//   f(l, t) = 2l^2 + 8l + 2t^2 - 2t + c, c chosen so that f(0, r) is the start value;
+//   t at step l + 1 is the largest t <= r with f(l, t) < 0.
+// The second line holds at every step of the walk but its last, which can drop t by two
+// where the walk may drop it only by one; that last half-width is worked out by stepping.
+class DiscRows {
+public:
+    explicit DiscRows(std::int32_t d) : r_(d >> 1), c_((d == 7 ? -2 : 8 - std::int64_t{d}) - 2 * r_ * r_ + 2 * r_) {
+        // The walk runs while t > l + 1 after each step: the first step at which t has
+        // come down to l + 1 ends it.
+        std::int64_t lo = 1;
+        std::int64_t hi = r_ + 1;
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (settled(mid) <= mid + 1)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
-        f += a;
-        l += 1;
-    } while (t > l + 1);
-    if (t == l + 1) {
-        set(r - 1 - l, x - t, 2 * t);
-        set(r + l, x - t, 2 * t);
+        steps_ = lo;
+        const std::int64_t before = settled(steps_ - 1);
+        last_ = f(steps_ - 1, before) >= 0 ? before - 1 : before;
     }
+
+    // Entry i (0 <= i < 2r) for a circle centred on column x.
+    DiscRow entry(std::int64_t x, std::int64_t i) const {
+        // The table is symmetric about its middle: entry i and entry 2r - 1 - i are written
+        // together. h: the row's height above the centre row.
+        const std::int64_t h = r_ - (i < r_ ? i : 2 * r_ - 1 - i);
+        // The write of the centre side, at step h - 1 (after everything when it is the
+        // walk's closing write).
+        std::int64_t written_at = -1;
+        DiscRow row;
+        const std::int64_t centre_step = h - 1;
+        if (centre_step < steps_) {
+            const std::int64_t t = half_width(centre_step);
+            row = {x - t, 2 * t};
+            written_at = 2 * centre_step;
+        } else if (centre_step == steps_ && last_ == steps_ + 1) {
+            return {x - h, 2 * h};
+        }
+        // The write of the top side, at the step where t drops from h to h - 1: the first
+        // step with f(l, h) >= 0. Within a step it comes after the centre side's.
+        std::int64_t lo = 0;
+        std::int64_t hi = steps_;
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            if (f(mid, h) >= 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        const std::int64_t drop = lo;
+        if (drop < steps_ && half_width(drop) == h && half_width(drop + 1) == h - 1 && 2 * drop + 1 > written_at)
+            row = {x - 1 - drop, 2 * (drop + 1)};
+        return row;
+    }
+
+private:
+    // Within 64 bits: l and t stay within r < 2^30.
+    std::int64_t f(std::int64_t l, std::int64_t t) const { return 2 * l * l + 8 * l + 2 * t * t - 2 * t + c_; }
+
+    // t at step l, by the closed form.
+    std::int64_t settled(std::int64_t l) const {
+        if (l == 0) return r_;
+        std::int64_t lo = 0;
+        std::int64_t hi = r_;
+        while (lo < hi) {
+            const std::int64_t mid = hi - (hi - lo) / 2;
+            if (f(l - 1, mid) < 0)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return lo;
+    }
+    std::int64_t half_width(std::int64_t l) const { return l == steps_ ? last_ : settled(l); }
+
+    std::int64_t r_;
+    std::int64_t c_;
+    std::int64_t steps_ = 0;  // the steps the walk takes
+    std::int64_t last_ = 0;   // t after the last of them
+};
+
+// Entries first..end-1 of the disc row table (the rows inside the view).
+std::vector<DiscRow> disc_rows(std::int64_t x, std::int32_t d, std::int64_t first, std::int64_t end) {
+    std::vector<DiscRow> rows;
+    rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(end - first, 0)));
+    const DiscRows table(d);
+    for (std::int64_t i = first; i < end; ++i) rows.push_back(table.entry(x, i));
     return rows;
 }
 

@@ -133,6 +133,7 @@ Result<void> Engine::kill(const Image& image, Host& host, std::int32_t id) {
 }
 
 Result<void> Engine::schedule(const Image& image, Host& host) {
+    const StepScope scope(*this);
     for (std::uint32_t pass = 0; pass < kMaxPasses; ++pass) {
         // The highest status first; of equals, the lowest slot.
         std::size_t slot = 0;
@@ -180,6 +181,7 @@ Result<void> Engine::enter_state(const Image& image, Host& host, std::size_t slo
     // Each condition is checked once, in order; a body that ran does not restart the check.
     ORV_TRY(std::uint32_t count, image.conditions(record));
     for (std::uint32_t c = 0; c < count; ++c) {
+        ORV_TRY_VOID(step());
         ORV_TRY(std::uint32_t pos, image.condition(record, c));
         ORV_TRY(std::int32_t holds, evaluate(image, host, pos, slot));
         if (holds == 0) continue;
@@ -214,6 +216,7 @@ Result<void> Engine::raise(const Image& image, Host& host, Event event) {
         woken.push_back(*it);
     if (woken.empty()) return {};
 
+    const StepScope scope(*this);
     const std::optional<Event> outer = current_event;
     current_event = event;
     auto done = raise_each(image, host, woken);
@@ -228,10 +231,13 @@ Result<void> Engine::raise_each(const Image& image, Host& host, std::span<const 
         if (key.slot >= instances.size()) continue;
         const auto slot = static_cast<std::size_t>(key.slot);
         for (std::uint32_t k = 0; k < count; ++k) {
-            if (!instances[slot].state || instances[slot].status != kWaiting) continue;
+            // Nothing runs before the next check once the slot is not waiting or its state
+            // has no such condition: the rest of the count is skipped at once.
+            if (!instances[slot].state || instances[slot].status != kWaiting) break;
             const std::uint32_t record = *instances[slot].state;
             ORV_TRY(std::uint32_t conditions, image.conditions(record));
-            if (key.condition >= conditions) continue;
+            if (key.condition >= conditions) break;
+            ORV_TRY_VOID(step());
             ORV_TRY(std::uint32_t pos, image.condition(record, static_cast<std::uint32_t>(key.condition)));
             ORV_TRY(std::int32_t holds, evaluate(image, host, pos, slot));
             if (holds == 0) continue;
@@ -283,7 +289,7 @@ Result<void> Engine::walk(const Image& image, Host& host, std::uint32_t pos, std
             const SubscriptionKey key{listen->type, first, second, slot, condition};
             if (add) {
                 std::uint32_t& count = subscriptions[key];
-                if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
+                if (count < kMaxSubscriptionCount) ++count;
             } else if (auto it = subscriptions.find(key); it != subscriptions.end()) {
                 if (it->second <= 1)
                     subscriptions.erase(it);
@@ -299,6 +305,11 @@ Result<void> Engine::walk(const Image& image, Host& host, std::uint32_t pos, std
             pending += expression_shape(op).subexpressions;
         }
     }
+    return {};
+}
+
+Result<void> Engine::step() {
+    if (++steps_ > kMaxSteps) return Error{format("script code does not finish within {} steps", kMaxSteps)};
     return {};
 }
 

@@ -85,6 +85,19 @@ struct SubscriptionKey {
 // How many times each key was subscribed (a condition may read the same word twice).
 using Subscriptions = std::map<SubscriptionKey, std::uint32_t>;
 
+// The highest count of one key. A condition subscribes a key once for each of its operands
+// that listens to it, so a count stays far below this; a raise runs the condition as many
+// times as the count says, so a saved count above it is refused, and the engine's own
+// counts stop at it.
+inline constexpr std::uint32_t kMaxSubscriptionCount = 65'536;
+
+// The most steps (statements run and conditions checked) of one outermost raise, scheduler
+// run or code run, summed over all the script code that runs inside it: code whose stores
+// raise events whose bodies store again could otherwise keep the game waiting for hours
+// without ever nesting too deeply. Past it the operation fails ("script code does not
+// finish within 4194304 steps").
+inline constexpr std::uint32_t kMaxSteps = 4'194'304;
+
 struct Instance {
     std::int32_t status = kFree;
     std::uint16_t generation = 0;       // counts the slot's reuses, wrapping
@@ -206,9 +219,9 @@ public:
 
     // --- statements and expressions (engine_statements.cpp) ---
     // Runs statements of the slot from `pos` until the code ends or the slot leaves its state.
-    // Fails after 1,048,576 statements without an end ("statement stream does not end"), and
+    // Fails after 1,048,576 statements without an end ("statement stream does not end"),
     // when script code runs inside script code more than 512 levels deep ("script code nests
-    // too deeply").
+    // too deeply"), and past kMaxSteps.
     Result<void> execute(const Image& image, Host& host, std::size_t slot, std::uint32_t& pos);
     Result<std::int32_t> evaluate(const Image& image, Host& host, std::uint32_t& pos, std::size_t slot);
     // Stores through the destination operand at `pos` and raises the store's event.
@@ -247,13 +260,36 @@ private:
     Result<void> run_entry(const Image& image, Host& host, std::size_t slot, std::uint32_t state_record);
     Result<void> raise_each(const Image& image, Host& host, std::span<const Subscriptions::value_type> woken);
 
+    // One raise, scheduler run or code run while it is open: the outermost one counts the
+    // steps of everything that runs inside it.
+    class StepScope {
+    public:
+        explicit StepScope(Engine& engine) : engine_(engine) { ++engine_.open_; }
+        ~StepScope() {
+            if (--engine_.open_ == 0) engine_.steps_ = 0;
+        }
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+    // Counts one step; fails past kMaxSteps.
+    Result<void> step();
+
     // How deeply script code runs inside script code at this moment (a store raises an
     // event whose bodies store again...). Zero between calls.
     std::uint32_t depth_ = 0;
+    // The open raises, scheduler runs and code runs, and the steps taken since the
+    // outermost one began. Zero between calls.
+    std::uint32_t open_ = 0;
+    std::uint32_t steps_ = 0;
 };
 
 // The save form of the subscriptions: a list of [[type, first, second, slot, condition],
 // count] pairs in key order. Read in any order; a repeated key keeps the last pair's count.
+// A count above kMaxSubscriptionCount is refused ("invalid value: integer `{}`, expected a
+// count of at most 65536 in `subscriptions`").
 namespace subscription_list {
 void serialize(json::Writer& out, const Subscriptions& subscriptions);
 Result<Subscriptions> deserialize(json::Reader& in);

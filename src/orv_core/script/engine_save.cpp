@@ -1,8 +1,11 @@
 // The save form of the script engine: its word stores, instance slots, timers,
 // subscriptions and menu, written whole. The readers take the sizes as saved; the engine's
-// operations check every slot and word number against them.
+// operations check every slot and word number against them. A subscription count above
+// kMaxSubscriptionCount is refused: the engine never makes one, and each raise would run
+// its condition that many times.
 #include "orv_core/script/engine.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "orv_core/json/arrays.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
@@ -111,6 +114,11 @@ Result<Subscriptions> deserialize(json::Reader& in) {
         ORV_TRY_VOID(r.read_fixed(2, "a tuple of size 2", [&](json::Reader& pair, std::size_t k) -> Result<void> {
             if (k == 1) {
                 ORV_TRY(count, pair.read_integer<std::uint32_t>());
+                if (count > kMaxSubscriptionCount)
+                    return pair.error_at(pair.position(),
+                                         format("invalid value: integer `{}`, expected a count of at most {} in "
+                                                "`subscriptions`",
+                                                count, kMaxSubscriptionCount));
                 return {};
             }
             return pair.read_fixed(5, "a tuple of size 5", [&](json::Reader& e, std::size_t i) -> Result<void> {

@@ -254,6 +254,7 @@ Result<void> Engine::assign(const Image& image, Host& host, std::uint32_t& pos, 
 Result<void> Engine::execute(const Image& image, Host& host, std::size_t slot, std::uint32_t& pos) {
     DepthGuard guard(depth_);
     if (guard.too_deep()) return Error{"script code nests too deeply"};
+    const StepScope scope(*this);
     Template entry;
     for (std::uint32_t count = 0;;) {
         ORV_TRY(std::uint8_t op, image.byte(pos));
@@ -313,6 +314,7 @@ Result<void> Engine::execute(const Image& image, Host& host, std::size_t slot, s
             }
         }
         if (++count == kMaxStatements) return Error{"statement stream does not end"};
+        ORV_TRY_VOID(step());
     }
 }
 

@@ -92,6 +92,8 @@ constexpr std::int32_t kSwitchHoldOff = 127;
 }  // namespace
 
 std::optional<Sweep> Bodies::collide_with(std::size_t a, const surface::Context* context, bool strike) {
+    // A body or a parent byte past the table (only a save holds one) cannot be swept.
+    if (a >= kEntries || bodies[a].parent >= kEntries) return std::nullopt;
     Sweep result;
     surface::HitState state;
     state.distance = static_cast<std::int64_t>(surface_cache);

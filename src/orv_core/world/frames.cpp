@@ -4,7 +4,6 @@
 #include "orv_core/render/model_animation.hpp"
 #include "orv_core/world/objects.hpp"
 
-#include <cassert>
 
 namespace orv_core::frames {
 
@@ -55,9 +54,9 @@ void Body::take_motion(const physics::Motion& motion) {
 }
 
 std::optional<Triple64> Bodies::absolute(std::size_t index) {
-    assert(index < kEntries);
     // Walk up to a body without a parent or with a fresh cache, then come back down.
-    // A chain longer than the table has looped; a parent byte past it leaves the table.
+    // A chain longer than the table has looped; a parent byte past it leaves the table,
+    // and so does an index past it.
     std::array<std::uint8_t, kEntries> chain{};
     std::size_t length = 0;
     std::size_t at = index;
@@ -93,7 +92,7 @@ std::optional<Triple64> Bodies::absolute(std::size_t index) {
 }
 
 std::optional<Relative> Bodies::relative(std::size_t from, std::size_t to) {
-    assert(from < kEntries && to < kEntries);
+    if (to >= kEntries) return std::nullopt;
     const std::optional<Triple64> from_absolute = absolute(from);
     if (!from_absolute) return std::nullopt;
     const Body& a = bodies[from];
@@ -113,7 +112,7 @@ std::optional<Relative> Bodies::relative(std::size_t from, std::size_t to) {
 }
 
 bool Bodies::select_frame(std::size_t a) {
-    assert(a < kEntries);
+    if (a >= kEntries) return false;
     if (bodies[a].rotating != 0) return true;
     const std::size_t b = bodies[a].parent;
     std::int32_t c = 50;
@@ -153,7 +152,7 @@ bool Bodies::select_frame(std::size_t a) {
 }
 
 bool Bodies::enter(std::size_t a, std::size_t j) {
-    assert(a < kEntries && j < kEntries);
+    if (a >= kEntries || j >= kEntries) return false;
     const Body& frame = bodies[j];
     if (frame.object_type == 1 && frame.starport == 0) return false;
     // A starport's frame is entered without its velocity.
@@ -169,7 +168,7 @@ bool Bodies::enter(std::size_t a, std::size_t j) {
 }
 
 bool Bodies::enter_grandparent(std::size_t a, std::size_t p) {
-    assert(a < kEntries && p < kEntries);
+    if (a >= kEntries || p >= kEntries) return false;
     const Body& frame = bodies[p];
     if (frame.object_type == 1 && frame.starport == 0) return false;
     const Triple32 offset = frame.object_type == 1 ? Triple32{} : frame.velocity;
@@ -183,8 +182,8 @@ bool Bodies::enter_grandparent(std::size_t a, std::size_t p) {
     return true;
 }
 
-void Bodies::to_rotating(std::size_t a, std::size_t p) {
-    assert(a < kEntries && p < kEntries);
+bool Bodies::to_rotating(std::size_t a, std::size_t p) {
+    if (a >= kEntries || p >= kEntries) return false;
     const Matrix m = bodies[p].orientation;
     Body& body = bodies[a];
     const physics::Fitted fitted = physics::fit(body.position, 28);
@@ -193,10 +192,11 @@ void Bodies::to_rotating(std::size_t a, std::size_t p) {
     body.updated = static_cast<std::uint8_t>(generation - 1);
     body.rotating = 1;
     body.velocity = mat_vec_mul(m, body.velocity);
+    return true;
 }
 
-void Bodies::to_linear(std::size_t a, std::size_t p) {
-    assert(a < kEntries && p < kEntries);
+bool Bodies::to_linear(std::size_t a, std::size_t p) {
+    if (a >= kEntries || p >= kEntries) return false;
     const Matrix m = bodies[p].orientation;
     Body& body = bodies[a];
     const physics::Fitted fitted = physics::fit(body.position, 28);
@@ -204,6 +204,7 @@ void Bodies::to_linear(std::size_t a, std::size_t p) {
     body.orientation = mat_mat_mul(body.orientation, m);
     body.rotating = 0;
     body.velocity = vec_mat_mul(body.velocity, m);
+    return true;
 }
 
 std::uint8_t select_frame_of_reference(const Triple64& position, std::uint8_t current,

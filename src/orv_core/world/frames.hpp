@@ -8,9 +8,10 @@
 // The collision sweep over the same table is declared here and lives with the collision
 // code (collision.cpp).
 //
-// Parent chains come from saves, so a chain that leaves the 115 entries or loops is not
-// trusted: `absolute` and `relative` answer none for it, and `select_frame` then leaves
-// the body where it is and returns false.
+// Parent chains and body indices come from saves, so a chain that leaves the 115 entries
+// or loops, and an index past them, are not trusted: `absolute` and `relative` answer none
+// for them, and `select_frame` and the frame moves then leave the bodies as they are and
+// return false.
 #pragma once
 
 #include "orv_core/world/physics.hpp"
@@ -91,7 +92,8 @@ struct Bodies {
     std::uint8_t generation = 0;
     std::uint8_t player_index = 0;
 
-    // Indices below are entries (0..114); others break the caller's contract.
+    // Indices are entries (0..114); for any other index the answer is none or false and
+    // nothing changes.
 
     // The absolute position, cached per generation (bodies without a parent are stamped
     // too); none when the parent chain leaves the table or loops.
@@ -105,14 +107,14 @@ struct Bodies {
     bool enter(std::size_t index, std::size_t new_parent);
     bool enter_grandparent(std::size_t index, std::size_t parent);
     // Between the parent's linear and rotating frames. The frame's spin is its owner's.
-    void to_rotating(std::size_t index, std::size_t parent);
-    void to_linear(std::size_t index, std::size_t parent);
+    bool to_rotating(std::size_t index, std::size_t parent);
+    bool to_linear(std::size_t index, std::size_t parent);
 
     // --- the collision sweep (collision.cpp) ---
     // Sweeps body `index` against its parent and every flagged sibling. None is the sweep's
     // failure: a surface context, collision shape or model record it needed was missing,
-    // or a surface query failed; the caller keeps its previous state. `strike` is handed
-    // to the contact step.
+    // or a surface query failed, or the body or its parent lies past the table; the
+    // caller keeps its previous state. `strike` is handed to the contact step.
     std::optional<collision::Sweep> collide_with(std::size_t index, const surface::Context* context, bool strike);
     // One pair, d the mover's position less the other's: the pair's code, or none when it
     // fails.

@@ -84,6 +84,38 @@ TEST(ModelBeam, Ellipse) {
     EXPECT_FALSE(ellipse({0, 0, 100}, {32512, 0, 0}, 60).has_value());
 }
 
+TEST(ModelBeam, RadiusBytesOf128AndMoreWrapTheProducts) {
+    // Both ends on an axis along z, looked at straight along it: u = (r, 0, 0) and
+    // v = (0, (r * 43,690) >> 15, 0), the product kept to 32 bits. A radius byte of 128 or
+    // more widens to 0xFFFF80 or more: 0xFFFFC8 = 16,777,160 for 200, whose product
+    // 732,994,120,400 wraps to -1,445,287,216, and that >> 15 is -44,107.
+    struct Case {
+        std::uint8_t byte;
+        std::int32_t r;
+        std::int32_t v;
+    };
+    const Case kCases[] = {
+        {20, 20, 26},                   // 873,800 >> 15
+        {127, 127, 169},                // 5,548,630 >> 15
+        {128, 16'777'088, -44'203},     // 732,990,974,720 wraps to -1,448,432,896
+        {200, 16'777'160, -44'107},
+    };
+    const BeamSetup s;
+    for (const Case& c : kCases) {
+        const auto w = static_cast<std::uint16_t>(c.byte << 8);
+        auto r = run(beam(static_cast<std::uint16_t>(4 | w), w), at({0, 0, 1000}), at({0, 0, 2000}), s.context());
+        ASSERT_TRUE(r.ok()) << r.error().text;
+        ASSERT_TRUE(r->has_value()) << int{c.byte};
+        const BeamResult& b = **r;
+        for (const Ellipse* e : {&b.a, &b.b}) {
+            EXPECT_EQ(e->u, (Vec3{c.r, 0, 0})) << int{c.byte};
+            EXPECT_EQ(e->v, (Vec3{0, c.v, 0})) << int{c.byte};
+            EXPECT_EQ(e->points, model_polygon::circle_points(e->centre, e->u, e->v)) << int{c.byte};
+        }
+        EXPECT_EQ(b.fills.size(), 1u) << int{c.byte};
+    }
+}
+
 TEST(ModelBeam, Caps) {
     const BeamSetup s;
     // Cap A's normal number is bits 0 to 6 of w1, the axis record's bits with the mirror

@@ -130,6 +130,36 @@ TEST(ModelDotCircle, ClippedByTheViewEdges) {
     EXPECT_EQ(circle(160, 79, 2'000'000), (Spans{{0, 157, 320}}));
 }
 
+TEST(ModelDotCircle, HugeDiametersCostOnlyTheRowsInTheView) {
+    // Views on the upper left of circles far larger than the map: where the arc runs at
+    // 30, 45 and 60 degrees from the horizontal through the view's top left corner. Each
+    // drawn pixel lies within a pixel of the true circle; the view's last row closes the
+    // circle with a full run.
+    struct Case {
+        const char* name;
+        std::int32_t x, y, d;
+        Spans want;
+    };
+    const Case cases[] = {
+        {"10^8 at 30 degrees", 43'301'278, 25'000'000, 100'000'000,
+         {{8, 0, 1}, {7, 1, 1}, {7, 2, 1}, {6, 3, 1}, {6, 4, 1}, {5, 5, 1}, {4, 6, 1}, {4, 7, 1}, {3, 8, 1},
+          {3, 9, 1}, {2, 10, 1}, {1, 11, 1}, {1, 12, 1}, {0, 13, 1}, {0, 14, 1}, {0, 157, 320}}},
+        {"10^8 at 45 degrees", 35'355'347, 35'355'339, 100'000'000,
+         {{8, 0, 1}, {7, 1, 1}, {6, 2, 1}, {5, 3, 1}, {4, 4, 1}, {3, 5, 1}, {2, 6, 1}, {1, 7, 1}, {0, 8, 1},
+          {0, 157, 320}}},
+        {"10^8 at 60 degrees", 25'000'008, 43'301'270, 100'000'000,
+         {{7, 0, 1}, {6, 1, 1}, {4, 2, 1}, {2, 3, 1}, {0, 4, 1}, {0, 157, 320}}},
+        {"2^31 - 1 at 30 degrees", 929'887'704, 536'870'911, INT32_MAX,
+         {{8, 0, 1}, {7, 1, 1}, {7, 2, 1}, {6, 3, 1}, {6, 4, 1}, {5, 5, 1}, {4, 6, 1}, {4, 7, 1}, {3, 8, 1},
+          {3, 9, 1}, {2, 10, 1}, {2, 11, 1}, {1, 12, 1}, {0, 13, 1}, {0, 14, 1}, {0, 157, 320}}},
+        {"2^31 - 1 at 45 degrees", 759'250'132, 759'250'124, INT32_MAX,
+         {{7, 0, 1}, {6, 1, 1}, {5, 2, 1}, {4, 3, 1}, {3, 4, 1}, {2, 5, 1}, {1, 6, 1}, {0, 7, 1}, {0, 157, 320}}},
+        {"2^31 - 1 at 60 degrees", 536'870'920, 929'887'696, INT32_MAX,
+         {{8, 0, 1}, {7, 1, 1}, {5, 2, 1}, {3, 3, 1}, {2, 4, 1}, {0, 5, 1}, {0, 157, 320}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(circle(c.x, c.y, c.d), c.want) << c.name;
+}
+
 using model_lighting::Rgb;
 
 std::vector<std::int32_t> widths(const Spans& spans) {

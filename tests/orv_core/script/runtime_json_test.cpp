@@ -224,6 +224,14 @@ TEST(ScriptRuntimeJson, Refusals) {
          "invalid length 1, expected a tuple of size 2 at line 1 column 31"},
         {"a count past 32 bits", engine(R"({"subscriptions":[[[2,0,9,0,0],4294967296]]})"),
          "invalid value: integer `4294967296`, expected u32 at line 1 column 41"},
+        // Each raise would run the condition as many times as the count says.
+        {"a count one past the limit", engine(R"({"subscriptions":[[[2,0,9,0,0],65537]]})"),
+         "invalid value: integer `65537`, expected a count of at most 65536 in `subscriptions` at line 1 column 36"},
+        {"the widest 32-bit count",
+         engine(R"({"subscriptions":[[[-2147483648,2147483647,0,18446744073709551615,18446744073709551615],)"
+                R"(4294967295]]})"),
+         "invalid value: integer `4294967295`, expected a count of at most 65536 in `subscriptions` at line 1 "
+         "column 98"},
     };
     for (const Case& c : kCases) EXPECT_EQ(c.result, c.want) << c.name;
 }
@@ -245,8 +253,8 @@ TEST(ScriptRuntimeJson, SubscriptionLists) {
         {"a repeated key keeps the last count", "[[[2,0,9,0,0],1],[[2,0,9,0,0],3]]", {{{2, 0, 9, 0, 0}, 3}}},
         {"empty", "[]", {}},
         {"a slot no engine holds", "[[[2,0,5,5000,0],1]]", {{{2, 0, 5, 5000, 0}, 1}}},
-        {"the widest numbers", "[[[-2147483648,2147483647,0,18446744073709551615,18446744073709551615],4294967295]]",
-         {{{-2147483648, 2147483647, 0, 18446744073709551615u, 18446744073709551615u}, 4294967295u}}},
+        {"the widest numbers", "[[[-2147483648,2147483647,0,18446744073709551615,18446744073709551615],65536]]",
+         {{{-2147483648, 2147483647, 0, 18446744073709551615u, 18446744073709551615u}, 65536u}}},
         // A count of 0 (the engine never writes one) is no subscription.
         {"a count of 0", "[[[2,0,9,0,0],0],[[1,0,5,0,0],1]]", {{{1, 0, 5, 0, 0}, 1}}},
         {"a count of 0 last", "[[[2,0,9,0,0],4],[[2,0,9,0,0],0]]", {}},
@@ -280,6 +288,26 @@ TEST(ScriptRuntimeJson, ASavedCountOfZeroRunsNothingAndNeverWraps) {
     EXPECT_TRUE(rig.statements().empty());
     ASSERT_TRUE(rig.engine.kill(rig.image(), rig.game, engine::instance_id(1, 0)).ok());
     EXPECT_TRUE(rig.engine.subscriptions.empty());
+}
+
+TEST(ScriptRuntimeJson, TheEnginesOwnCountsStopAtTheLimitAndLoad) {
+    // Slot 0 waits on global 5. Its key already holds the highest count (as one whose
+    // removals missed it could come to): subscribing the state again leaves it there, and
+    // the engine's save loads.
+    Mission m;
+    m.states = {State{Code().end(), {Code().global(5).end()}}};
+    EngineRig rig({m});
+    ASSERT_TRUE(rig.launch(0).ok());
+    const engine::SubscriptionKey key{2, 0, 5, 0, 0};
+    ASSERT_EQ(rig.engine.subscriptions, (Subscriptions{{key, 1}}));
+    rig.engine.subscriptions[key] = engine::kMaxSubscriptionCount;
+    ASSERT_TRUE(rig.engine.subscribe_state(rig.image(), rig.game, 0, true).ok());
+    EXPECT_EQ(rig.engine.subscriptions[key], engine::kMaxSubscriptionCount);
+
+    const std::string text = compact(rig.engine, [](json::Writer& w, const Engine& v) { v.write_json(w); });
+    auto back = parse<Engine>(text, Engine::read_json);
+    ASSERT_TRUE(back.ok()) << back.error().text;
+    EXPECT_EQ(back->subscriptions, rig.engine.subscriptions);
 }
 
 TEST(ScriptRuntimeJson, SavedSizesStand) {

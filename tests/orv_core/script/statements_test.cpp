@@ -336,5 +336,32 @@ TEST(ScriptStatements, CodeThatNestsWithoutEnd) {
     EXPECT_EQ(rig.launch(0).error().text, "script code nests too deeply");
 }
 
+TEST(ScriptStatements, OneRaiseIsBoundedOverAllItsNesting) {
+    // Slot 0, woken by global 5, stores global 6 in a loop; each store wakes slot 1, whose
+    // body runs 2,000 statements. No call reaches its own bound and nothing nests deeply,
+    // yet the raise would run about a billion statements: it stops with a text instead,
+    // and the next raise starts afresh.
+    Code storm = Code().global(5);
+    storm.op(7).constant(1).to_global(6).op(3).word(-12);
+    Code busy = Code().global(6);
+    for (int i = 0; i < 2'000; ++i) busy.op(61);  // no statement: stepped over, counted
+    busy.end();
+    Mission storming;
+    storming.states = {State{Code().end(), {storm}}};
+    Mission working;
+    working.states = {State{Code().end(), {busy}}};
+    Mission witness;
+    witness.states = {State{Code().end(), {Code().global(9).then(mark(1)).end()}}};
+    EngineRig rig({storming, working, witness});
+    for (std::uint64_t m = 0; m < 3; ++m) ASSERT_TRUE(rig.launch(m).ok()) << m;
+
+    auto stopped = rig.engine.set_global(rig.image(), rig.game, 5, 1);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().text, "script code does not finish within 4194304 steps");
+    rig.statements();
+    ASSERT_TRUE(rig.engine.set_global(rig.image(), rig.game, 9, 1).ok());
+    EXPECT_EQ(rig.statements(), (Calls{marked(1)}));
+}
+
 }  // namespace
 }  // namespace orv_core::script::engine

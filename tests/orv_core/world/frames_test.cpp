@@ -1,8 +1,11 @@
 #include "orv_core/world/frames.hpp"
 
+#include "orv_core/world/collision.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace orv_core::frames {
@@ -39,6 +42,53 @@ TEST(FramesAbsolute, DefaultTableAnswersTheZeroCacheUntilTheGenerationChanges) {
     // The cache holds within the generation.
     t.bodies[2].position = {0, 0, 0};
     EXPECT_EQ(t.absolute(2), (Triple64{105, 6, 7}));
+}
+
+TEST(FramesIndices, IndicesPastTheTableAnswerNoneOrFalseAndChangeNothing) {
+    // Indices and parent bytes can come from a save: any past the 115 entries are refused
+    // in every build. Each case answers whether it did anything.
+    struct Case {
+        const char* what;
+        std::function<bool(Bodies&)> call;
+    };
+    const Case kCases[] = {
+        {"absolute of 115", [](Bodies& t) { return t.absolute(115).has_value(); }},
+        {"absolute of 255", [](Bodies& t) { return t.absolute(255).has_value(); }},
+        {"relative from 115", [](Bodies& t) { return t.relative(115, 1).has_value(); }},
+        {"relative to 115", [](Bodies& t) { return t.relative(1, 115).has_value(); }},
+        {"select_frame of 115", [](Bodies& t) { return t.select_frame(115); }},
+        {"enter by 115", [](Bodies& t) { return t.enter(115, 2); }},
+        {"enter into 115", [](Bodies& t) { return t.enter(1, 115); }},
+        {"enter_grandparent by 115", [](Bodies& t) { return t.enter_grandparent(115, 2); }},
+        {"enter_grandparent out of 115", [](Bodies& t) { return t.enter_grandparent(1, 115); }},
+        {"to_rotating of 115", [](Bodies& t) { return t.to_rotating(115, 2); }},
+        {"to_rotating in 115", [](Bodies& t) { return t.to_rotating(1, 115); }},
+        {"to_linear of 115", [](Bodies& t) { return t.to_linear(115, 2); }},
+        {"to_linear out of 115", [](Bodies& t) { return t.to_linear(1, 115); }},
+        {"collide_with of 115", [](Bodies& t) { return t.collide_with(115, nullptr, false).has_value(); }},
+        {"collide_with under a parent byte of 200",
+         [](Bodies& t) {
+             t.bodies[1].parent = 200;
+             const bool swept = t.collide_with(1, nullptr, false).has_value();
+             t.bodies[1].parent = 0;
+             return swept;
+         }},
+    };
+    for (const Case& c : kCases) {
+        Bodies t = table();
+        t.bodies[1].position = {7, 8, 9};
+        t.bodies[1].velocity = {1, 2, 3};
+        t.bodies[1].orientation = kIdentity;
+        t.bodies[2].position = {100, 0, 0};
+        t.bodies[2].orientation = kQuarterTurn;
+        t.frame_candidates[2] = 1;
+        t.collision_candidates[2] = 1;
+        t.generation = 2;
+        const Bodies before = t;
+        EXPECT_FALSE(c.call(t)) << c.what;
+        EXPECT_EQ(t.bodies, before.bodies) << c.what;
+        EXPECT_TRUE(t.events.empty()) << c.what;
+    }
 }
 
 TEST(FramesAbsolute, RotatingBodyTurnsThroughItsParentsRows) {
