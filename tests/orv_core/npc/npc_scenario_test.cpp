@@ -79,7 +79,7 @@ TEST(NpcScenario, PirateDowningATrader) {
     std::uint32_t live_sparks = 0;
     for (const effects::Effect& e : table.to_vec()) {
         EXPECT_NE(e.kind, effects::Kind::Explosion);  // the flash lasts about 5.3 s
-        if (e.kind == effects::Kind::Debris) EXPECT_EQ(e.countdown, -1);
+        if (e.kind == effects::Kind::Debris) { EXPECT_EQ(e.countdown, -1); }
         if (e.kind == effects::Kind::Hit) ++live_sparks;
     }
     EXPECT_EQ(table.hits(), live_sparks);
