@@ -121,7 +121,7 @@ TEST(NpcScenario, PirateDowningATrader) {
     const std::string all = *ship_text.document() + *effect_text.document() + *legal_text.document() +
                             *career_text.document() + format("{} {}\n", rng.a, rng.b);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(all.data()), all.size());
-    EXPECT_EQ(sha256::hex(sha256::digest(bytes)), "59364281c2442a03346274f0d749264e0145c59ae7363a4ca48fb06cd61495da");
+    EXPECT_EQ(sha256::hex(sha256::digest(bytes)), "893bceb41d0464d7ee9ac1e5583ca93479e3f5dfceade807bfef7c8811d1cf7e");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ NamesText handmade_names() {
         std::copy(name.begin(), name.end(), t.rest.begin() + static_cast<std::ptrdiff_t>(offset));
     };
     put(6333, "Primus");
-    put(6360, "Terra");
+    put(6360, "Quimb");
     put(6366, "Landing");
     put(7668, "Homestar");
     put(7677, "Hearth");

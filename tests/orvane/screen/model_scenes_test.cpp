@@ -115,19 +115,19 @@ struct PlanetScene {
 TEST(PlanetScene, BodyNameSubtitleCaptionAndDescription) {
     MapScene scene;
     scene.shapes = {pixel(100, 50, {1, 2, 3})};
-    scene.name = "Lave";
+    scene.name = "Ulvo";
     scene.subtitle = "Capital";
-    scene.caption = "Lave";
+    scene.caption = "Ulvo";
     scene.description = "A planet.\rRich.";
     PlanetScene p(std::move(scene));
     const Screen& s = p.screen;
     EXPECT_FALSE(s.map_scene.has_value());
     EXPECT_EQ(at(s, 100, 50), 0x010203u);
     EXPECT_EQ(changed(s, 2, {0, 0, 319, 130}), (Box{100, 50, 100, 50}));  // the rest is the cockpit picture
-    EXPECT_EQ(text_at(s, 6, 147, 15), "Lave");
+    EXPECT_EQ(text_at(s, 6, 147, 15), "Ulvo");
     EXPECT_EQ(at(s, 6 + 15, 148), fixture::colour(0));  // shadowed
     EXPECT_EQ(text_at(s, 6, 137, 15), "Capital");
-    EXPECT_EQ(text_at(s, 195, 164, 17), "Lave");
+    EXPECT_EQ(text_at(s, 195, 164, 17), "Ulvo");
     EXPECT_EQ(at(s, 195 + 15, 165), fixture::colour(fixture::kPanelPixel));  // no shadow
     // Two paragraphs: the first at y 173, the second at 181, without shadow.
     EXPECT_EQ(text_at(s, 195, 173, 15), "A planet.");
@@ -177,14 +177,14 @@ TEST(PlanetScene, WrapLimitAtAdvanceOne) {
 TEST(PlanetScene, APageInsteadOfTheBody) {
     MapScene scene;
     scene.shapes = {pixel(100, 50, {1, 2, 3})};
-    scene.name = "Lave";
+    scene.name = "Ulvo";
     scene.subtitle = "Capital";
-    scene.caption = "Lave";
+    scene.caption = "Ulvo";
     scene.description = "Text.";
     scene.page = map_pages::Page{};
     PlanetScene p(std::move(scene));
     EXPECT_EQ(changed(p.screen, 2), std::nullopt);  // the cockpit picture alone
-    EXPECT_EQ(text_at(p.screen, 195, 164, 17), "Lave");
+    EXPECT_EQ(text_at(p.screen, 195, 164, 17), "Ulvo");
     EXPECT_EQ(text_at(p.screen, 195, 173, 15), "Text.");
 }
 
