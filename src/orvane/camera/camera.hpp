@@ -68,8 +68,8 @@ struct MissileCamera {
 // What the camera is built from besides the player's record.
 struct ViewInputs {
     ViewMode mode = ViewMode::Front;
-    std::optional<MissileCamera> missile;
-    ExternalCamera external;
+    std::optional<MissileCamera> missile{};
+    ExternalCamera external{};
     std::uint16_t turret_azimuth = 0;
     std::uint16_t turret_elevation = 0;
     std::int32_t combat_zoom = 0;

@@ -48,7 +48,7 @@ struct CameraReference {
 struct Death {
     DeathPhase phase = DeathPhase::Exploding;
     double remaining = kExplosionSeconds;       // seconds left of the explosion
-    std::optional<CameraReference> reference;   // once the explosion flash is tracked
+    std::optional<CameraReference> reference{}; // once the explosion flash is tracked
 
     // JSON form: `phase` (by name) and `remaining` required, `reference` null or absent
     // for none; unknown keys skipped.

@@ -44,9 +44,9 @@ std::optional<Mark> project(const std::array<std::int64_t, 3>& relative, const A
 // The scanner's input for one frame.
 struct View {
     std::array<std::int64_t, 3> position{};  // the player's world position
-    std::optional<std::size_t> frame;        // the player's reference frame
+    std::optional<std::size_t> frame{};      // the player's reference frame
     Axes axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    std::vector<Contact> contacts;
+    std::vector<Contact> contacts{};
     std::uint8_t zoom = 0;  // 0..7
 
     // Whether the view marks this contact: not a starport, and in the player's frame (or,

@@ -30,12 +30,12 @@ struct ColouredText {
 // ---- The planet page scene ----
 
 struct MapScene {
-    std::vector<model_viewer::Shape> shapes;  // the rendered body, in drawing order
-    std::string name;                         // bottom left of the 3D view
-    std::string caption;                      // on the console at (195, 164)
-    std::string description;                  // a carriage return separates paragraphs
-    std::optional<std::string> subtitle;      // a line above the name
-    std::optional<map_pages::Page> page;      // an information page shown instead of the body
+    std::vector<model_viewer::Shape> shapes{};  // the rendered body, in drawing order
+    std::string name{};                       // bottom left of the 3D view
+    std::string caption{};                    // on the console at (195, 164)
+    std::string description{};                // a carriage return separates paragraphs
+    std::optional<std::string> subtitle{};    // a line above the name
+    std::optional<map_pages::Page> page{};    // an information page shown instead of the body
 };
 
 // ---- The route map ----

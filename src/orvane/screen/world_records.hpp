@@ -46,7 +46,7 @@ struct Disc {
     double radius = 0;
     Vec3 sun_direction{};  // position / max(|position|, 1): the disc's light direction
     Axes axes = kIdentityAxes;
-    std::optional<DiscModel> model;
+    std::optional<DiscModel> model{};
     std::uint8_t lit_colour = 0;   // low-palette indices of the flat disc
     std::uint8_t dark_colour = 0;
     bool is_star = false;          // one flat colour; its axes turn the background stars
@@ -118,7 +118,7 @@ struct BodyLabel {
 // The station lift scene. When `lift_full` is clear the outside world is not drawn, and
 // the lift draws over the previous frame's 3D view.
 struct Lift {
-    std::vector<orv_core::lift::Object> objects;
+    std::vector<orv_core::lift::Object> objects{};
     std::uint32_t clock = 0;         // game clock x 49,700 + 0x80000000, wrapping
     std::uint32_t surface_seed = 0;  // the station body's planet-surface parameter word
     bool lift_full = false;          // the outside world is drawn too

@@ -75,7 +75,7 @@ TEST(AudioEngine, RandomChoice) {
     const Case cases[] = {{std::nullopt, 7u}, {7, 12u}, {12, 7u}};
     for (const Case& c : cases) {
         Fixture f;
-        if (c.playing) ASSERT_TRUE(f.engine.play_song(*c.playing).ok());
+        if (c.playing) { ASSERT_TRUE(f.engine.play_song(*c.playing).ok()); }
         f.engine.set_random_state(0x12345678);
         ASSERT_TRUE(f.engine.play_song(kRandomSong).ok());
         EXPECT_EQ(f.engine.current_song(), c.want);

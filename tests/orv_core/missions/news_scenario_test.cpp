@@ -100,8 +100,8 @@ TEST(NewsScenario, AMonthOfIssuesSurvivesTheSaveForm) {
         }
         expect_whole_pool(g.lib, day);
         // Delivered while subscribed (to D + 5), shown once docked (D + 2), kept 3 days.
-        if (day == D + 2) EXPECT_EQ(shown_articles(g.lib), (std::vector<std::int32_t>{102, 101, 100}));
-        if (day == D + 3) EXPECT_EQ(shown_articles(g.lib), (std::vector<std::int32_t>{102, 101}));
+        if (day == D + 2) { EXPECT_EQ(shown_articles(g.lib), (std::vector<std::int32_t>{102, 101, 100})); }
+        if (day == D + 3) { EXPECT_EQ(shown_articles(g.lib), (std::vector<std::int32_t>{102, 101})); }
         if (day == D + 6) {
             EXPECT_EQ(g.lib.journals[0].flags, kStocked);
             EXPECT_EQ(g.lib.records[*g.lib.journals[0].issue].flags, 0u);

@@ -255,8 +255,8 @@ TEST(ShipConstruction, NewShipFields) {
 
     EXPECT_EQ(s.id, 0u);
     EXPECT_EQ(s.model, 30u);
-    EXPECT_EQ(s.name, "Krait");
-    EXPECT_EQ(s.type_name, "Krait");
+    EXPECT_EQ(s.name, "Tolvu");
+    EXPECT_EQ(s.type_name, "Tolvu");
     EXPECT_EQ(s.position, (Triple64{1, 2, 3}));
     EXPECT_EQ(s.anchor, (Triple64{4, 5, 6}));
     EXPECT_EQ(s.forward, (Vector{0, 0, 1}));

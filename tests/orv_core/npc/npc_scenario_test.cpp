@@ -79,7 +79,7 @@ TEST(NpcScenario, PirateDowningATrader) {
     std::uint32_t live_sparks = 0;
     for (const effects::Effect& e : table.to_vec()) {
         EXPECT_NE(e.kind, effects::Kind::Explosion);  // the flash lasts about 5.3 s
-        if (e.kind == effects::Kind::Debris) EXPECT_EQ(e.countdown, -1);
+        if (e.kind == effects::Kind::Debris) { EXPECT_EQ(e.countdown, -1); }
         if (e.kind == effects::Kind::Hit) ++live_sparks;
     }
     EXPECT_EQ(table.hits(), live_sparks);
@@ -121,7 +121,7 @@ TEST(NpcScenario, PirateDowningATrader) {
     const std::string all = *ship_text.document() + *effect_text.document() + *legal_text.document() +
                             *career_text.document() + format("{} {}\n", rng.a, rng.b);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(all.data()), all.size());
-    EXPECT_EQ(sha256::hex(sha256::digest(bytes)), "59364281c2442a03346274f0d749264e0145c59ae7363a4ca48fb06cd61495da");
+    EXPECT_EQ(sha256::hex(sha256::digest(bytes)), "893bceb41d0464d7ee9ac1e5583ca93479e3f5dfceade807bfef7c8811d1cf7e");
 }
 
 }  // namespace

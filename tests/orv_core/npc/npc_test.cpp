@@ -40,7 +40,7 @@ NpcShip full_ship() {
     EXPECT_TRUE(ship) << ship.error().text;
     NpcShip s = *ship;
     s.slot = 21;
-    s.type_name = "Krait";
+    s.type_name = "Tolvu";
     s.limits = thrust::Limits{{{{1, -1}, {2, -2}, {3, -3}}}};
     s.motion.model = 30;
     s.motion.drift = 60;
@@ -94,7 +94,7 @@ TEST(NpcShipJson, RequiredKeysOnly) {
     want.id = 7;
     want.model = 30;
     want.role = Role::Trader;
-    want.name = "Krait 1";
+    want.name = "Tolvu 1";
     want.position = {1, -2, 3};
     want.velocity = {0.5, 0, -1.25};
     want.forward = {0, 0, 1};
@@ -237,7 +237,7 @@ TEST(NpcShipJson, EveryStateByName) {
 }
 
 TEST(NpcShipJson, List) {
-    const std::vector<NpcShip> ships = {full_ship(), *read(orv_test::npc::required_ship_json("Adder 2"))};
+    const std::vector<NpcShip> ships = {full_ship(), *read(orv_test::npc::required_ship_json("Pemmo 2"))};
     json::Writer w(json::Writer::Style::Compact);
     write_list(w, ships);
     auto back = json::read_document<std::vector<NpcShip>>(*w.text(), &read_list);

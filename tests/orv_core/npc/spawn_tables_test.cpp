@@ -18,7 +18,7 @@ TEST(SpawnDraws, ScaledDrawStaysBelowN) {
         std::uint32_t top = 0;
         for (int i = 0; i < 2000; ++i) top = std::max(top, rng.pick_below(n));
         EXPECT_LT(top, n) << n;
-        if (n == 1) EXPECT_EQ(top, 0u);
+        if (n == 1) { EXPECT_EQ(top, 0u); }
     }
 }
 

@@ -226,7 +226,7 @@ TEST(PlayerControl, LiftOffTurnsIntoTheClimb) {
         ASSERT_TRUE(p.step_in(kNoThrusterKeys, 994, table, 1).ok());
         EXPECT_EQ(p.mode, c.want) << c.altitude << " " << c.set_speed;
         // While it lasts the lift of 3,270 climbs: 3,270 x (0x7FFF x 124 >> 15) x 2 >> 16.
-        if (c.want == kModeLiftOff) EXPECT_EQ(p.motion.velocity[1], 12);
+        if (c.want == kModeLiftOff) { EXPECT_EQ(p.motion.velocity[1], 12); }
     }
 }
 

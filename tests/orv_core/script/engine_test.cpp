@@ -123,7 +123,7 @@ TEST(ScriptEngine, ClaimedLocals) {
     EXPECT_FALSE(full.engine.claim(full.image(), 0, 0)->has_value());
     // A saved list past 65,536 slots: the slots past them have no id of their own and are
     // never claimed.
-    full.engine.instances.resize(65'537, Instance{kWaiting});
+    full.engine.instances.resize(65'537, [] { Instance waiting; waiting.status = kWaiting; return waiting; }());
     full.engine.instances.back().status = kFree;
     EXPECT_FALSE(full.engine.claim(full.image(), 0, 0)->has_value());
 }

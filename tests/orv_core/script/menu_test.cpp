@@ -177,7 +177,7 @@ TEST(ScriptMenu, InsertionAtADrawnPlace) {
         // The entry that stood there moved to the end; the rest stay.
         EXPECT_EQ(e.back(), entry(100 + static_cast<std::int32_t>(c.place))) << c.name;
         for (std::size_t i = 0; i < 10; ++i)
-            if (i != c.place) EXPECT_EQ(e[i], entry(100 + static_cast<std::int32_t>(i))) << c.name << " " << i;
+            if (i != c.place) { EXPECT_EQ(e[i], entry(100 + static_cast<std::int32_t>(i))) << c.name << " " << i; }
     }
 
     // Into an empty list: appended. Statement 44 sets the first word.

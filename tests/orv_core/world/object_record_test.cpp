@@ -169,7 +169,7 @@ TEST(ObjectRecord, StarportWordsInAndOut) {
 
 std::vector<npc::NpcShip> ships(std::initializer_list<std::uint32_t> ids) {
     std::vector<npc::NpcShip> out;
-    for (std::uint32_t id : ids) out.push_back({id, 0});
+    for (std::uint32_t id : ids) out.emplace_back().id = id;
     return out;
 }
 

@@ -49,8 +49,8 @@ TEST(Status, Profile) {
     words[6] = 0x0001;
     words[7] = 0x0002;  // slot 7 reads medal word 6 + 7 % 6
     const Standing standing{65535, 65535, 1535999, (1u << 0) | (1u << 10) | (1u << 11) | (1u << 31)};
-    const Profile p = Profile::make("Jameson", "Lucky", 7, standing, words);
-    EXPECT_EQ(p.name, "Jameson");
+    const Profile p = Profile::make("Pellwick", "Lucky", 7, standing, words);
+    EXPECT_EQ(p.name, "Pellwick");
     EXPECT_EQ(p.ship_name, "Lucky");
     EXPECT_EQ(p.medals, (std::vector<std::string>{"Starburst"}));
     // Only the eleven offences count; bits 11 and above name nothing.

@@ -35,7 +35,7 @@ NamesText handmade_names() {
         std::copy(name.begin(), name.end(), t.rest.begin() + static_cast<std::ptrdiff_t>(offset));
     };
     put(6333, "Primus");
-    put(6360, "Terra");
+    put(6360, "Quimb");
     put(6366, "Landing");
     put(7668, "Homestar");
     put(7677, "Hearth");
@@ -88,10 +88,12 @@ TEST(SysgenHandcoded, ImageRecords) {
     EXPECT_EQ(rec(4).model(), 129u);
 
     // Row 5, a surface starport at latitude -131.68 and longitude 28.68 degrees, takes
-    // the second seed: s1 = 0x12345 * 3179 / 39 & 0xFFFF, s2 = 0xABCD9876 * 3137 / 39 & 0xFFFF.
-    const std::uint32_t s1 = (0x12345u * 3179u / 39u) & 0xFFFF;
-    const std::uint32_t s2 = (0xABCD9876u * 3137u / 39u) & 0xFFFF;
-    EXPECT_EQ(rec(5).seed(), (s1 << 16) | s2);
+    // the second seed, each half stepped once as (half x 3179 or 3137, wrapping at 32 bits)
+    // / 39, low 16 bits:
+    //   s1: 0x12345 = 74,565; x 3179 = 237,042,135 (no wrap); / 39 = 6,078,003 (0x5CBE33): 0xBE33
+    //   s2: 0xABCD9876 = 2,882,377,846; x 3137 = 9,042,019,302,902 = 2,105 x 2^32 + 1,113,144,822;
+    //       1,113,144,822 / 39 = 28,542,174 (0x1B384DE): 0x84DE
+    EXPECT_EQ(rec(5).seed(), 0xBE3384DEu);
     EXPECT_EQ(rec(5).mass(), 0xFFF60000u);
     EXPECT_EQ(rec(5).body_type(), 35u);
     EXPECT_EQ(rec(5).orbit_phase(), 7588u);  // -13168 hundredths is -23972 units: 23972 - 0x4000

@@ -72,7 +72,7 @@ const std::string kLoadoutText =
     R"({"general":3,"missiles":[130,0,0,0,0,0,0,0,0,193],"shield_generators":1,"cabins":2,"occupied_cabins":1,)"
     R"("drive":3,"mining":[17,18,0,0,0,0,0,0,0,0]})";
 const std::string kMachineText =
-    R"({"code":17,"system":123,"system_name":"Sol \"A\"","planet":"Earth","offset":[-1,0,1],"hopper":0,)"
+    R"({"code":17,"system":123,"system_name":"Oxu \"A\"","planet":"Ostha","offset":[-1,0,1],"hopper":0,)"
     R"("reserve":255,"find":8,"day":4294967295})";
 
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
@@ -162,7 +162,7 @@ TEST(WorldJson, PrettyFormsReadBackEqual) {
     m.drift = 60;
     equipment::Loadout l;
     l.mining[9] = 18;
-    mining::Machine machine{18, 42, "Ross 154", "Ross 154 B \\ \xC3\xA9", {1, 2, 3}, 9, 10, 3, 100};
+    mining::Machine machine{18, 42, "Hask 208", "Hask 208 B \\ \xC3\xA9", {1, 2, 3}, 9, 10, 3, 100};
     const objects::Orbiter o{1, 2, 3, 4, 5, 6, 7, 8, {9, 10, 11}, {12, 13, 14}, {15, 16, 17, 18, 19, 20, 21, 22, 23}};
 
     json::Writer w;

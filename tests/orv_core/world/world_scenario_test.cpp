@@ -52,7 +52,9 @@ TEST(WorldScenario, ObjectListShipSlotsFramesAndOrbits) {
     // Ship slots in step with the live world.
     object_record::ShipSlots slots = object_record::ShipSlots::create();
     ASSERT_EQ(slots.reserve_player(), std::optional<std::uint8_t>(114));
-    std::vector<npc::NpcShip> ships = {{5, 0}, {9, 0}};
+    std::vector<npc::NpcShip> ships(2);
+    ships[0].id = 5;
+    ships[1].id = 9;
     std::vector<missile::Missile> missiles(3);
     missiles[0].id = 1;
     missiles[0].owner = missile::kPlayerId;

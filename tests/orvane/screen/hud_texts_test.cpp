@@ -145,10 +145,10 @@ TEST(HudTexts, TargetStatusColumn) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {hud::TargetStatus{987, 50, 7}, "Viper", {"Hull: 98.7%", "Shields: 50.0%", "Shield Strength 7", "Viper"}},
+        {hud::TargetStatus{987, 50, 7}, "Grusk", {"Hull: 98.7%", "Shields: 50.0%", "Shield Strength 7", "Grusk"}},
         // The remainder keeps the hull's sign.
         {hud::TargetStatus{-15, std::nullopt, 0}, std::nullopt, {"Hull: -1.-5%", "Shields: None"}},
-        {std::nullopt, "Lave Station", {"Lave Station"}},
+        {std::nullopt, "Ulvo Station", {"Ulvo Station"}},
     };
     for (const Case& c : cases) {
         Screen s = code_font_screen(kBlank);
@@ -198,7 +198,7 @@ TEST(HudTexts, LabelArea) {
 TEST(HudTexts, CombatReadouts) {
     Screen s = code_font_screen(kBlank);
     s.readouts = {
-        {"12.34km", "100%", "Cobra", {0, 0, 10}, 1234},       // projects to (160, 79)
+        {"12.34km", "100%", "Fenwo", {0, 0, 10}, 1234},       // projects to (160, 79)
         {"1.00km", "50%", "Behind", {0, 0, -10}, 100},
         {"2.00km", "75%", "Low", {0, -2, 10}, 200},           // py 130: not drawn
         {"0.50km", "10%", "Left", {-6.1, 0, 10}, 50},         // px 3.84 -> 3: lines at x 0
@@ -206,7 +206,7 @@ TEST(HudTexts, CombatReadouts) {
     s.draw_combat_readouts(looking_ahead());
     EXPECT_EQ(read_text(s, 152, 88, 95), "12.34km");
     EXPECT_EQ(read_text(s, 152, 96, 95), "100%");
-    EXPECT_EQ(read_text(s, 152, 104, 95), "Cobra");
+    EXPECT_EQ(read_text(s, 152, 104, 95), "Fenwo");
     EXPECT_EQ(read_text(s, 0, 88, 95), "0.50km");
     EXPECT_EQ(std::count(s.rgb.begin() + 130 * 320, s.rgb.end(), s.palette[95]), 0);
 }

@@ -115,19 +115,19 @@ struct PlanetScene {
 TEST(PlanetScene, BodyNameSubtitleCaptionAndDescription) {
     MapScene scene;
     scene.shapes = {pixel(100, 50, {1, 2, 3})};
-    scene.name = "Lave";
+    scene.name = "Ulvo";
     scene.subtitle = "Capital";
-    scene.caption = "Lave";
+    scene.caption = "Ulvo";
     scene.description = "A planet.\rRich.";
     PlanetScene p(std::move(scene));
     const Screen& s = p.screen;
     EXPECT_FALSE(s.map_scene.has_value());
     EXPECT_EQ(at(s, 100, 50), 0x010203u);
     EXPECT_EQ(changed(s, 2, {0, 0, 319, 130}), (Box{100, 50, 100, 50}));  // the rest is the cockpit picture
-    EXPECT_EQ(text_at(s, 6, 147, 15), "Lave");
+    EXPECT_EQ(text_at(s, 6, 147, 15), "Ulvo");
     EXPECT_EQ(at(s, 6 + 15, 148), fixture::colour(0));  // shadowed
     EXPECT_EQ(text_at(s, 6, 137, 15), "Capital");
-    EXPECT_EQ(text_at(s, 195, 164, 17), "Lave");
+    EXPECT_EQ(text_at(s, 195, 164, 17), "Ulvo");
     EXPECT_EQ(at(s, 195 + 15, 165), fixture::colour(fixture::kPanelPixel));  // no shadow
     // Two paragraphs: the first at y 173, the second at 181, without shadow.
     EXPECT_EQ(text_at(s, 195, 173, 15), "A planet.");
@@ -177,14 +177,14 @@ TEST(PlanetScene, WrapLimitAtAdvanceOne) {
 TEST(PlanetScene, APageInsteadOfTheBody) {
     MapScene scene;
     scene.shapes = {pixel(100, 50, {1, 2, 3})};
-    scene.name = "Lave";
+    scene.name = "Ulvo";
     scene.subtitle = "Capital";
-    scene.caption = "Lave";
+    scene.caption = "Ulvo";
     scene.description = "Text.";
     scene.page = map_pages::Page{};
     PlanetScene p(std::move(scene));
     EXPECT_EQ(changed(p.screen, 2), std::nullopt);  // the cockpit picture alone
-    EXPECT_EQ(text_at(p.screen, 195, 164, 17), "Lave");
+    EXPECT_EQ(text_at(p.screen, 195, 164, 17), "Ulvo");
     EXPECT_EQ(text_at(p.screen, 195, 173, 15), "Text.");
 }
 
@@ -207,6 +207,9 @@ TEST(MapScenes, EndTheFrameWithoutTheDyingBlackout) {
 // ---- The system map's distant-object dots ----
 
 TEST(SystemMapDots, DotsDiscsAndNothing) {
+    // The flat disc of radius 4 holds dx² + dy² <= 16 + 4 / 2 = 18: rows dy = 0 and ±1 have
+    // 9 pixels, ±2 and ±3 have 7 and ±4 have 3, 61 in all.
+    constexpr std::size_t kDiscPixels = 9 + 2 * 9 + 2 * 7 + 2 * 7 + 2 * 3;
     auto assets = fx::front_assets({fx::triangle_model(1, 0xF00, {{{0, 1}, {1, 0}, {0, 0}}})});
     // Entry m holds the bytes m; entry 1 is made an unlit red dot (its third byte's top bit
     // set), while entry 2 stays a lit one, which is refused at the size drawn here.
@@ -234,8 +237,9 @@ TEST(SystemMapDots, DotsDiscsAndNothing) {
         s.system_map = SystemMapScene{{}, {c.body}, {}, {}, "", ""};
         s.draw(in_flight(), ViewRecord{}, &v);
         const auto drawn = changed(s, 0, {80, 30, 120, 70});
-        const bool disc = fixture::count(s.rgb, fixture::colour(40)) > 0;
-        EXPECT_EQ(disc, c.disc) << c.what;
+        const std::size_t disc_pixels = fixture::count(s.rgb, fixture::colour(40));
+        const bool disc = disc_pixels > 0;
+        EXPECT_EQ(disc_pixels, c.disc ? kDiscPixels : 0u) << c.what;
         EXPECT_EQ(drawn.has_value() && !disc, c.dot) << c.what;
         if (c.dot) {
             EXPECT_TRUE(drawn->x0 <= 100 && drawn->x1 >= 100 && drawn->y0 <= 50 && drawn->y1 >= 50) << c.what;
@@ -247,7 +251,7 @@ TEST(SystemMapDots, DotsDiscsAndNothing) {
     Screen s = fixture::coded_screen();
     s.system_map = SystemMapScene{{}, {cases[0].body}, {}, {}, "", ""};
     s.draw(in_flight(), ViewRecord{}, nullptr);
-    EXPECT_GT(fixture::count(s.rgb, fixture::colour(40)), 0u);
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(40)), kDiscPixels);
 }
 
 // ---- The transit scene ----
@@ -300,7 +304,18 @@ TEST(Transit, TheModelByItsFrameNumberThenTheTail) {
         s.mining_rows = std::vector<MiningRow>{};
         s.transit = 7;
         s.draw(in_flight(), ViewRecord{}, &v);
-        EXPECT_NE(at(s, 160, 79), background);  // the triangle over the centre
+        // The triangle over the centre in one flat colour: 80 units high and wide at scale
+        // 2^8, x 0.99 at 84,000 units, is about 58 pixels: the apex is the one pixel (159, 50)
+        // and the base runs along row 108 from column 130 to 188, 29 columns either side;
+        // about half of its 59 x 59 box is covered. The rest of the view is the background
+        // but for the status page's text.
+        const std::uint32_t hull = at(s, 160, 79);
+        EXPECT_EQ(hull, 0x304040u);
+        EXPECT_EQ(fixture::drawn(s.rgb, hull, {0, 50, 319, 50}), (Box{159, 50, 159, 50}));     // the apex
+        EXPECT_EQ(fixture::drawn(s.rgb, hull, {0, 108, 319, 108}), (Box{130, 108, 188, 108}));  // the base
+        EXPECT_EQ(fixture::drawn(s.rgb, hull, {0, 0, 319, 157}), (Box{130, 50, 188, 108}));
+        EXPECT_EQ(fixture::count(s.rgb, hull, {0, 0, 319, 157}), 1'770u);
+        EXPECT_EQ(fixture::count(s.rgb, background, {0, 0, 319, 157}), 48'149u);
         EXPECT_EQ(at(s, 10, 10), background);
         EXPECT_EQ(text_at(s, 30, 5, 34), "MINING EQUIPMENT LIST");  // the status pages
         EXPECT_EQ(text_at(s, 195, 158, 17), "Day 1");                // and the message lines

@@ -114,9 +114,9 @@ TEST(RouteMap, StarLabelsKeepOutOfTheBands) {
         EnhancedGalaxy map = quiet_map();
         map.hints = hints_of(c.hints);
         if (c.danger) map.danger_line = ColouredText{"D", 16};
-        map.star_labels = {{c.label.x, c.label.y, "Lave"}, {10, 100, ""}};
+        map.star_labels = {{c.label.x, c.label.y, "Ulvo"}, {10, 100, ""}};
         const Screen s = drawn_map(map);
-        EXPECT_EQ(text_at(s, c.label.x + 3, c.label.y - 4, 15) == "Lave", c.drawn) << c.label.x << "," << c.label.y;
+        EXPECT_EQ(text_at(s, c.label.x + 3, c.label.y - 4, 15) == "Ulvo", c.drawn) << c.label.x << "," << c.label.y;
     }
 }
 
@@ -237,12 +237,12 @@ TEST(RouteMap, OverlappingHomeAndSolLabels) {
 
 TEST(RouteMap, Waypoints) {
     EnhancedGalaxy map = quiet_map();
-    map.waypoints = {{"Mission: Lave", 100, 100, 1}, {"Mission: Far", 306, 79, 0}};
+    map.waypoints = {{"Mission: Ulvo", 100, 100, 1}, {"Mission: Far", 306, 79, 0}};
     const Screen s = drawn_map(map);
     // A diamond around a place in the view, its name 18 rows above.
     EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(95), {80, 91, 120, 110}), (Box{92, 92, 108, 108}));
     EXPECT_EQ(at(s, 100, 100), gradient(100));
-    EXPECT_EQ(text_at(s, 74, 82, 95), "Mission: Lave");
+    EXPECT_EQ(text_at(s, 74, 82, 95), "Mission: Ulvo");
     // An arrowhead on the edge box for a place outside it, no line, its name 18 rows above.
     EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(95), {280, 70, 319, 86}), (Box{299, 76, 306, 83}));
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(95), {161, 70, 280, 86}), 0u);
@@ -261,14 +261,14 @@ TEST(RouteMap, WaypointLabelsWithCrossedBounds) {
 
 TEST(RouteMap, KeyHintsAndBottomLines) {
     EnhancedGalaxy map = quiet_map();
-    map.key_items = {{"Federation", 67}, {"Empire", 16}, {"Caf\xc3\xa9", 17}, {"Independent", 95}};
+    map.key_items = {{"Marrowlund", 67}, {"Quessa", 16}, {"Caf\xc3\xa9", 17}, {"Independent", 95}};
     map.hints = {"Click: Add / Remove from route"};
     map.course_line = "Course OK";
     map.danger_line = ColouredText{"Danger: High", 16};
     map.caption = "Galaxy map";
     const Screen s = drawn_map(map);
-    EXPECT_EQ(text_at(s, 6, 4, 67), "Federation");
-    EXPECT_EQ(text_at(s, 54, 4, 16), "Empire");
+    EXPECT_EQ(text_at(s, 6, 4, 67), "Marrowlund");
+    EXPECT_EQ(text_at(s, 54, 4, 16), "Quessa");
     EXPECT_EQ(text_at(s, 86, 4, 17).substr(0, 2), "Ca");
     EXPECT_EQ(text_at(s, 94, 4, 95), "Independent");  // after a key that does not measure, 8 pixels on
     EXPECT_EQ(text_at(s, 6, 14, 15), "Click: Add / Remove from route");
@@ -284,9 +284,9 @@ TEST(RouteMap, InformationPanel) {
     for (const Case& c : kCases) {
         EnhancedGalaxy map = quiet_map();
         map.selection = c.selection;
-        map.panel = {{"Lave", 15}};
+        map.panel = {{"Ulvo", 15}};
         const Screen s = drawn_map(map);
-        EXPECT_EQ(text_at(s, c.px + 3, 19, 15), "Lave") << c.px;
+        EXPECT_EQ(text_at(s, c.px + 3, 19, 15), "Ulvo") << c.px;
         // One line: rows 16..30 of columns px..px + 117 darkened to 30%.
         EXPECT_EQ(at(s, c.px, 16), darkened(gradient(16), 30)) << c.px;
         EXPECT_EQ(at(s, c.px + 117, 30), darkened(gradient(30), 30)) << c.px;

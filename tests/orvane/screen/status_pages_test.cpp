@@ -34,7 +34,7 @@ bool shadowed(const Screen& s, int x, int y, std::size_t n) {
 
 EquipmentStatus equipment_with(std::size_t n, std::size_t scroll) {
     EquipmentStatus page;
-    page.title = "SHIP EQUIPMENT STATUS - Eagle";
+    page.title = "SHIP EQUIPMENT STATUS - Brask";
     for (std::size_t i = 0; i < n; ++i) page.items.push_back({"I" + std::to_string(i), i % 2 == 1});
     page.scroll = scroll;
     return page;
@@ -81,7 +81,7 @@ TEST(EquipmentPage, ListColumnsScrollAndMarkers) {
 TEST(EquipmentPage, TitleLinesAndMounts) {
     Screen s = blank_screen();
     EquipmentStatus page;
-    page.title = "SHIP EQUIPMENT STATUS - Eagle";
+    page.title = "SHIP EQUIPMENT STATUS - Brask";
     page.lines = {"Drive System:\tClass 1 (max.8.00 ly)", "Plain", "A\tB\tCCCC\tD"};
     page.mounts = {{"Front Gun Mounting", "1MW Pulse Laser", 90},
                    {"Turrets T-B", "Empty - Empty", 52},
@@ -110,7 +110,7 @@ TEST(EquipmentPage, TitleLinesAndMounts) {
 
 orv_core::status::Profile profile_of(std::size_t offences, std::size_t medals) {
     orv_core::status::Profile p;
-    p.name = "Tarquell";
+    p.name = "Bexmoral";
     p.federal_rank = "Admiral";
     p.imperial_title = "Prince";
     p.combat_rating = "Deadly";
@@ -124,7 +124,7 @@ TEST(ProfilePage, HeadingsRowsAndCaption) {
     Screen s = blank_screen();
     s.allegiance = 2;
     s.draw_profile(profile_of(0, 0));
-    EXPECT_EQ(text_at(s, 30, 5, 34), "PROFILE FOR COMMANDER Tarquell");
+    EXPECT_EQ(text_at(s, 30, 5, 34), "PROFILE FOR COMMANDER Bexmoral");
     EXPECT_EQ(text_at(s, 2, 20, 15), "MILITARY STANDING");
     EXPECT_EQ(text_at(s, 114, 20, 15), "LEGAL STATUS");
     // A label wider than its column pushes the value to the label's end.
@@ -236,11 +236,11 @@ TEST(CargoPage, EmptyListAndNoBox) {
 TEST(RosterPage, GroupColumnAndRowLimit) {
     Screen s = blank_screen();
     std::vector<RosterRow> rows = {
-        {"Amy", "Parcel", "Lave", 0},
-        {"Bo", "3", "Diso", 120},
-        {"Cy (by Fed.Military)", "-", "Riedquat", 1500},  // 80 pixels: 82 is short of the base 84
-        {"Client with long name", "2", "Leesti", 5},       // 84 pixels: the group follows at 86
-        {"Caf\xc3\xa9", "4", "Zaonce", 7},                  // no width: the group at its base
+        {"Ixa", "Parcel", "Ulvo", 0},
+        {"Ul", "3", "Yurn", 120},
+        {"Ek (by Quessa.Guard)", "-", "Korrowin", 1500},  // 80 pixels: 82 is short of the base 84
+        {"Client with long name", "2", "Quenth", 5},       // 84 pixels: the group follows at 86
+        {"Caf\xc3\xa9", "4", "Irrabo", 7},                  // no width: the group at its base
     };
     for (int i = 0; i < 10; ++i) rows.push_back({"R", "1", "X", 1});
     s.draw_roster(rows);
@@ -251,18 +251,18 @@ TEST(RosterPage, GroupColumnAndRowLimit) {
     EXPECT_EQ(text_at(s, 162, 25, 34), "To pay");
     struct Row { int y; int group_x; const char* group; const char* destination; const char* payment; };
     constexpr Row kRows[] = {
-        {35, 72, "Parcel", "Lave", "$0"},
-        {45, 80, "3", "Diso", "$120"},
-        {55, 84, "-", "Riedquat", "$1500"},
-        {65, 86, "2", "Leesti", "$5"},
-        {75, 80, "4", "Zaonce", "$7"},
+        {35, 72, "Parcel", "Ulvo", "$0"},
+        {45, 80, "3", "Yurn", "$120"},
+        {55, 84, "-", "Korrowin", "$1500"},
+        {65, 86, "2", "Quenth", "$5"},
+        {75, 80, "4", "Irrabo", "$7"},
     };
     for (const Row& r : kRows) {
         EXPECT_EQ(text_at(s, r.group_x, r.y, 15).substr(0, std::string_view(r.group).size()), r.group) << r.y;
         EXPECT_EQ(text_at(s, 100, r.y, 15), r.destination) << r.y;
         EXPECT_EQ(text_at(s, 162, r.y, 15), r.payment) << r.y;
     }
-    EXPECT_EQ(text_at(s, 2, 35, 15), "Amy");
+    EXPECT_EQ(text_at(s, 2, 35, 15), "Ixa");
     EXPECT_EQ(text_at(s, 2, 155, 15), "R");  // the thirteenth row
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 165, 319, 199}), 0u);  // not the fourteenth
 }
@@ -271,7 +271,7 @@ TEST(RosterPage, GroupColumnAndRowLimit) {
 
 TEST(ContractsPage, HeadingsRowsAndColumns) {
     Screen s = blank_screen();
-    std::vector<ContractRow> rows = {{"Transport-of-goods to-the-moon", "Lave", "Diso", "1-Jan-3200", 1500000, false}};
+    std::vector<ContractRow> rows = {{"Transport-of-goods to-the-moon", "Ulvo", "Yurn", "1-Jan-3200", 1500000, false}};
     for (int i = 1; i < 7; ++i) rows.push_back({"Row " + std::to_string(i), "X", "Y", "Z", 0, false});
     s.draw_contracts(rows);
     const std::pair<const char*, Point> kHeadings[] = {
@@ -285,8 +285,8 @@ TEST(ContractsPage, HeadingsRowsAndColumns) {
     EXPECT_EQ(text_at(s, 2, 27, 15), "Transport-of-goods to-the-moon");
     EXPECT_TRUE(shadowed(s, 2, 27, 30));
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 37, 122, 45}), 0u);
-    EXPECT_EQ(text_at(s, 124, 27, 15), "Lave,");
-    EXPECT_EQ(text_at(s, 124, 37, 15), "Diso");
+    EXPECT_EQ(text_at(s, 124, 27, 15), "Ulvo,");
+    EXPECT_EQ(text_at(s, 124, 37, 15), "Yurn");
     EXPECT_EQ(text_at(s, 202, 27, 15), "1-Jan-3200");
     EXPECT_EQ(text_at(s, 292, 27, 15), "$15000");  // no glyph starts past x 315
     for (int i = 1; i < 5; ++i) {
@@ -362,19 +362,19 @@ TEST(ContractsPage, EmptyPageHasHeadingsOnly) {
 
 TEST(MiningPage, RowsBoxesAndLimit) {
     Screen s = blank_screen();
-    std::vector<MiningRow> rows = {{"Mineral Rich", "Lave", "Lave 2", "12t"}, {"In Cargo Bay", "-", "-", ""}};
-    for (int i = 0; i < 13; ++i) rows.push_back({"Mined Out", "Diso", "Diso " + std::to_string(i), "0t"});
+    std::vector<MiningRow> rows = {{"Mineral Rich", "Ulvo", "Ulvo 2", "12t"}, {"In Cargo Bay", "-", "-", ""}};
+    for (int i = 0; i < 13; ++i) rows.push_back({"Mined Out", "Yurn", "Yurn " + std::to_string(i), "0t"});
     s.draw_mining(rows);
     EXPECT_EQ(text_at(s, 30, 5, 34), "MINING EQUIPMENT LIST");
     EXPECT_EQ(text_at(s, 24, 35, 15), "Mineral Rich");
-    EXPECT_EQ(text_at(s, 104, 35, 15), "Lave");
-    EXPECT_EQ(text_at(s, 174, 35, 15), "Lave 2");
+    EXPECT_EQ(text_at(s, 104, 35, 15), "Ulvo");
+    EXPECT_EQ(text_at(s, 174, 35, 15), "Ulvo 2");
     EXPECT_EQ(text_at(s, 264, 35, 15), "12t");
     EXPECT_EQ(text_at(s, 24, 45, 15), "In Cargo Bay");
     EXPECT_EQ(text_at(s, 104, 45, 15), "-");
     EXPECT_EQ(text_at(s, 174, 45, 15), "-");
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {264, 45, 319, 53}), 0u);
-    EXPECT_EQ(text_at(s, 174, 145, 15), "Diso 9");  // the twelfth row, the last drawn
+    EXPECT_EQ(text_at(s, 174, 145, 15), "Yurn 9");  // the twelfth row, the last drawn
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 155, 319, 199}), 0u);
     const std::uint32_t box = fixture::colour(fixture::kBoxPixel);
     EXPECT_EQ(fixture::drawn(s.rgb, box), (Box{6, 34, 14, 152}));

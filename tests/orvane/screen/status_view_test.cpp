@@ -121,7 +121,7 @@ TEST(ScreenComposerMaps, AMapStateLightsTheMapIcons) {
 TEST(ScreenComposerMaps, APlanetPageWithoutModelFrontIsDroppedUnseen) {
     Screen s = fixture::coded_screen();
     s.stamp = "Day 1";
-    s.map_scene = MapScene{.name = "Lave", .caption = "Lave", .description = "A planet."};
+    s.map_scene = MapScene{.name = "Ulvo", .caption = "Ulvo", .description = "A planet."};
     s.transit = 9;
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_FALSE(s.map_scene.has_value());
@@ -130,7 +130,7 @@ TEST(ScreenComposerMaps, APlanetPageWithoutModelFrontIsDroppedUnseen) {
     for (int y = 0; y < 148; ++y)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(s.rgb[static_cast<std::size_t>(y * 320 + x)], kSpace) << x << "," << y;
     EXPECT_EQ(text_at(s, 195, 158, 17), "Day 1");  // the frame went on to the message lines
-    EXPECT_NE(text_at(s, 195, 164, 17), "Lave");
+    EXPECT_NE(text_at(s, 195, 164, 17), "Ulvo");
 }
 
 TEST(ScreenComposerMaps, DockedWithoutAShipPanelDrawsNoPage) {
@@ -153,7 +153,7 @@ TEST(ScreenComposerMaps, DockedWithoutAShipPanelDrawsNoPage) {
 TEST(ScreenComposerMaps, MiningIsDrawnOverContracts) {
     Screen s = fixture::coded_screen();
     s.contract_rows = std::vector<ContractRow>{{std::string(28, 'a') + " " + std::string(20, 'b'), "X", "Y", "Z", 1, false}};
-    s.mining_rows = std::vector<MiningRow>{{"Mineral Rich", "Lave", "Lave 2", "12t"}};
+    s.mining_rows = std::vector<MiningRow>{{"Mineral Rich", "Ulvo", "Ulvo 2", "12t"}};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_EQ(text_at(s, 30, 5, 34), "MINING EQUIPMENT LIST");
     EXPECT_EQ(text_at(s, 120, 5, 34), "OUTSTANDING CONTRACTS");
@@ -174,7 +174,7 @@ TEST(StatusViewScenario, EveryPageInFlight) {
 
     // The equipment page: 17 items at scroll 1, with the panel's captions.
     EquipmentStatus equipment;
-    equipment.title = "SHIP EQUIPMENT STATUS - Eagle";
+    equipment.title = "SHIP EQUIPMENT STATUS - Brask";
     for (int i = 0; i < 17; ++i) equipment.items.push_back({"Item " + std::to_string(i), false});
     equipment.scroll = 1;
     s.ship_panel = panel(1);
@@ -184,7 +184,7 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     EXPECT_EQ(text_at(s, 252, 138, 15), "20");
     EXPECT_EQ(text_at(s, 252, 148, 15), "2");
     EXPECT_EQ(text_at(s, 264, 148, 15), "$1234.5");
-    EXPECT_EQ(text_at(s, 8, 5, 34), "SHIP EQUIPMENT STATUS - Eagle");
+    EXPECT_EQ(text_at(s, 8, 5, 34), "SHIP EQUIPMENT STATUS - Brask");
     EXPECT_EQ(text_at(s, 5, 47, 17), "Item 1");
     EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(fixture::kListIconPixels[2])), (Box{20, 112, 28, 120}));
     EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(fixture::kListIconPixels[1])), (Box{32, 112, 40, 120}));
@@ -194,10 +194,10 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     s.equipment.reset();
     s.ship_panel = panel(0);
     orv_core::status::Profile profile;
-    profile.name = "Tarquell";
+    profile.name = "Bexmoral";
     s.profile = profile;
     s.draw(in_flight(), ViewRecord{}, nullptr);
-    EXPECT_EQ(text_at(s, 30, 5, 34), "PROFILE FOR COMMANDER Tarquell");
+    EXPECT_EQ(text_at(s, 30, 5, 34), "PROFILE FOR COMMANDER Bexmoral");
     EXPECT_NE(text_at(s, 190, 138, 67), "Cargo Space");
     EXPECT_EQ(text_at(s, 195, 158, 17), "");
 
@@ -214,13 +214,13 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     // The roster, the contracts and the mining equipment, without captions.
     s.cargo_rows.reset();
     s.ship_panel = panel(0);
-    s.roster_rows = std::vector<RosterRow>{{"Amy", "Parcel", "Lave", 50}};
+    s.roster_rows = std::vector<RosterRow>{{"Ixa", "Parcel", "Ulvo", 50}};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_EQ(text_at(s, 72, 35, 15), "Parcel");
     EXPECT_NE(text_at(s, 190, 138, 67), "Cargo Space");
 
     s.roster_rows.reset();
-    s.contract_rows = std::vector<ContractRow>{{"Deliver", "Lave", "Diso", "Day 9", 500, false}};
+    s.contract_rows = std::vector<ContractRow>{{"Deliver", "Ulvo", "Yurn", "Day 9", 500, false}};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_EQ(text_at(s, 292, 27, 15), "$500");
 

@@ -73,20 +73,20 @@ TEST(SystemMap, DiscsAndSelection) {
 
 TEST(SystemMap, LabelsInfoLinesTitleAndCaption) {
     SystemMapScene map;
-    map.labels = {{"Lave", 30, 20, 0}, {"Diso", 30, 40, 1}, {"Gone", -1, 60, 0}, {"Up", 30, -1, 0}};
+    map.labels = {{"Ulvo", 30, 20, 0}, {"Yurn", 30, 40, 1}, {"Gone", -1, 60, 0}, {"Up", 30, -1, 0}};
     for (int i = 0; i < 6; ++i) map.info_lines.push_back("Info " + std::to_string(i));
-    map.title = "Lave system";
+    map.title = "Ulvo system";
     map.caption = "System map";
     const Screen s = drawn_map(map);
-    EXPECT_EQ(text_at(s, 30, 20, 15), "Lave");
-    EXPECT_EQ(text_at(s, 30, 40, 18), "Diso");  // colour 15 + 3 x choice
+    EXPECT_EQ(text_at(s, 30, 20, 15), "Ulvo");
+    EXPECT_EQ(text_at(s, 30, 40, 18), "Yurn");  // colour 15 + 3 x choice
     EXPECT_EQ(s.rgb[21 * 320 + 30 + 15], fixture::colour(0));  // shadowed
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 55, 28, 70}), 0u);
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(0), {0, 0, 319, 8}), 0u);
     // Six lines: the first at y 88, the last at y 138.
     EXPECT_EQ(text_at(s, 10, 88, 18), "Info 0");
     EXPECT_EQ(text_at(s, 10, 138, 18), "Info 5");
-    EXPECT_EQ(text_at(s, 10, 148, 15), "Lave system");
+    EXPECT_EQ(text_at(s, 10, 148, 15), "Ulvo system");
     EXPECT_EQ(s.rgb[149 * 320 + 10 + 43], fixture::cabin_words(0)[149 * 320 + 10 + 43]);  // no shadow
     EXPECT_EQ(text_at(s, 195, 164, 17), "System map");
 }

@@ -6,7 +6,7 @@ namespace orv_test::npc {
 
 orv_core::ships::ShipSpec ship_spec() {
     orv_core::ships::ShipSpec spec;
-    spec.name = "Krait";
+    spec.name = "Tolvu";
     spec.radius = 1200;
     spec.collision_radius = 900;
     spec.model = 30;

@@ -18,7 +18,7 @@ orv_core::ships::ShipSpec ship_spec();
 
 // A ship object holding exactly the 41 keys that a saved ship cannot leave out, in the
 // save's order; "name" is `name`.
-std::string required_ship_json(std::string_view name = "Krait 1");
+std::string required_ship_json(std::string_view name = "Tolvu 1");
 
 // A live effect of `kind` at `position`, otherwise all zero (a Debris with countdown -1).
 orv_core::effects::Effect effect(orv_core::effects::Kind kind, orv_core::effects::Triple64 position = {});
