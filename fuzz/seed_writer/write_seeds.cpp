@@ -447,12 +447,13 @@ void recording() {
 
 // --- the saved records -------------------------------------------------------------------
 
-// A record's JSON document through its writer.
+// A record's JSON text through its writer, compact: the news library's pools make large
+// texts, and a fuzzer runs faster on a shorter one.
 template <class T, class Write>
 std::string document(const T& value, Write write_value) {
-    orv_core::json::Writer w;
+    orv_core::json::Writer w(orv_core::json::Writer::Style::Compact);
     write_value(w, value);
-    return must(w.document(), "JSON document");
+    return must(w.text(), "JSON text");
 }
 template <class T>
 std::string document(const T& value) {
