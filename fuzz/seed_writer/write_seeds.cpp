@@ -2,16 +2,31 @@
 // one folder per target (named as fuzz/<target>.cpp) of valid inputs, made by the test
 // builders and the system's own writers, so that every seed is what a reader accepts and
 // follows the layouts as they are now. Nothing here comes from the DOS game.
+#include "orv_audio/render/rendered_music.hpp"
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_kind.hpp"
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
 #include "orv_core/missions/bbs.hpp"
 #include "orv_core/missions/bulletin.hpp"
+#include "orv_core/missions/journal_library.hpp"
+#include "orv_core/npc/effects.hpp"
+#include "orv_core/npc/legal.hpp"
+#include "orv_core/npc/npc.hpp"
+#include "orv_core/render/model_math.hpp"
+#include "orv_core/script/run.hpp"
+#include "orv_core/world/equipment.hpp"
+#include "orv_core/world/mining.hpp"
+#include "orv_core/world/object_record.hpp"
+#include "orv_core/world/objects.hpp"
+#include "orv_core/world/physics.hpp"
+#include "orv_core/world/thrust.hpp"
 #include "orv_core/world/random_state.hpp"
 #include "orvane/session/frame.hpp"
 #include "orvane/session/session.hpp"
 #include "orvane/settings/config.hpp"
+#include "orv_launcher/config/launcher_file.hpp"
 #include "support/audio/hmp_builder.hpp"
 #include "support/bytes/byte_builder.hpp"
 #include "support/content/cache_fixture.hpp"
@@ -20,10 +35,18 @@
 #include "support/missions/bulletin_builders.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/media/bmp_builder.hpp"
+#include "support/missions/scripted_context.hpp"
+#include "support/missions/state_builders.hpp"
+#include "support/npc/ships.hpp"
+#include "support/player/records.hpp"
 #include "support/render/model_asm.hpp"
 #include "support/render/payloads.hpp"
+#include "support/render/model_program.hpp"
 #include "support/render/model_programs.hpp"
+#include "support/script/recording_game.hpp"
 #include "support/script/script_builder.hpp"
+#include "support/terrain/collision_program.hpp"
+#include "support/terrain/terrain_tables.hpp"
 #include "support/text/journal_builder.hpp"
 #include "support/text/text_tables.hpp"
 #include "support/traffic/pad_table.hpp"
@@ -292,6 +315,116 @@ void model_programs() {
           with_vertices(0, ModelAsm().op(2).word(0).raw({0, 1}).end().op(25).bytes()));
 }
 
+// The model_render input: the vertex count pick, the record counts, the view, the vertex
+// and normal records, the program (fuzz/model_render.cpp).
+Bytes model_input(std::uint8_t vertex_pick, const Bytes& vertices, const Bytes& normals, std::uint8_t view,
+                  const Bytes& program) {
+    ByteBuilder b;
+    b.u8(vertex_pick).u8(static_cast<std::uint8_t>(vertices.size() / 6)).u8(static_cast<std::uint8_t>(normals.size() / 6));
+    b.u8(view).raw(vertices).raw(normals).raw(program);
+    return b.bytes();
+}
+
+void model_scenes() {
+    using namespace orv_test::render;
+    namespace asm_ = orv_test::render::program;
+    // Vertices (kind, P, Q, R); each record gives a vertex and its mirror.
+    const Bytes vertices = vertex_records({{0, -120, 70, 0},
+                                           {0, -80, 70, 0},
+                                           {0, -100, 40, 0},
+                                           {0, -40, 30, 0},
+                                           {0, -60, -50, 0},
+                                           {0, 80, -40, 10},
+                                           {0, 100, -40, 10},
+                                           {0, 0, 0, 0}});
+    const Bytes normals = normal_records({{0, 127, 0, 0}, {0, 0, 0, -127}, {2, 0, 90, 90}});
+    write("model_render", "every_family", model_input(4, vertices, normals, 0x23, every_family()));
+
+    ModelAsm faces;
+    faces.word(6 | 1 << 13).word(0x0002);  // a depth group at the farther of vertices 0 and 2
+    asm_::triangle(faces, 0x0000, 0, 2, 4, 2, 7);
+    faces.word(6);
+    asm_::quad(faces, 0x0F00, 4, 6, 7, 5, 4);
+    asm_::polygon(faces, 0x2F80, 4, false, SegmentBytes().circle(8, 4, 20).end().bytes());
+    asm_::polygon(faces, 0x00F0, 2, false, SegmentBytes().edge(0, 2).curve_to(4, 6, 8).line_to(0).close().end().bytes());
+    asm_::thruster(faces, 0x0FF0, 10, 12, 4096);
+    asm_::beam(faces, 0x2123, 8, 9, 2 | 6 << 8, 6 << 8);
+    asm_::quad(faces, 0x6001, 0, 2, 6, 4, 0);  // textured, descriptor 1
+    asm_::line(faces, 0x0FFF, 1, 3);
+    asm_::point(faces, 0x0F0F, 0x0104, 14);
+    asm_::child(faces, 7, 0x4000, 14);
+    faces.end();
+    write("model_render", "faces_and_child", model_input(6, vertices, normals, 0x21, faces.bytes()));
+}
+
+void terrain_payloads() {
+    using namespace orv_test::terrain;
+    // The terrain input: seed, kind, detail bias, depth, flags, the two lengths, the
+    // payloads and the feature data (fuzz/terrain.cpp).
+    auto input = [](std::uint32_t seed, std::uint8_t kind, std::int8_t bias, std::uint8_t depth, std::uint8_t flags,
+                    const Bytes& tables, const Bytes& maps, const Bytes& features) {
+        ByteBuilder b;
+        b.u32(seed).u8(kind).u8(static_cast<std::uint8_t>(bias)).u8(depth).u8(flags);
+        b.u16(static_cast<std::uint16_t>(tables.size())).u16(static_cast<std::uint16_t>(maps.size()));
+        b.raw(tables).raw(maps).raw(features);
+        return b.bytes();
+    };
+    const Bytes sphere = TerrainTables{}.kind(0, 0, 0).selector(0, 5, 5).bytes();
+    const Bytes no_features = FeatureData{}.end().bytes();
+    write("terrain", "sphere", input(0x1234567, 0, 0, 18, 0, sphere, {}, no_features));
+    const Bytes mapped = TerrainTables{}
+                             .kind(1, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9})
+                             .selector(2, 5, 18)
+                             .feature_type(1, 1, 2, 6)
+                             .bulge(3, 200)
+                             .renormalise(4, 100)
+                             .bytes();
+    const Bytes maps = TerrainMaps{}.fill(1, 40).cell(2, 3, 4, 200).bytes();
+    const Bytes features =
+        FeatureData{}.feature(feature_key(3, {1}), 1, {{{0, 0}, {64, 0}, {0, 64}}}).end().bytes();
+    write("terrain", "mapped_features", input(7, 1, 2, 2, 0, mapped, maps, features));
+    write("terrain", "flat", input(7, 0, -3, 0, 1, sphere, maps, no_features));
+}
+
+void collision_programs() {
+    using namespace orv_test::terrain;
+    using orv_test::render::normal_records;
+    using orv_test::render::vertex_records;
+    // The collision input: the record counts, the probe length, the margin and flags, the
+    // point, then the payloads and the program (fuzz/collision_program.cpp).
+    auto input = [](const Bytes& vertices, const Bytes& normals, const Bytes& probes, std::uint8_t margin_flags,
+                    std::array<std::int16_t, 3> point, const Bytes& program) {
+        ByteBuilder b;
+        b.u8(static_cast<std::uint8_t>(vertices.size() / 6)).u8(static_cast<std::uint8_t>(normals.size() / 6));
+        b.u8(static_cast<std::uint8_t>(probes.size())).u8(margin_flags);
+        for (const std::int16_t c : point) b.u16(static_cast<std::uint16_t>(c));
+        b.raw(vertices).raw(normals).raw(probes).raw(program);
+        return b.bytes();
+    };
+    const Bytes box_vertices = vertex_records({{0, 0, 0, 0}, {0, 30, 0, 0}, {0, 0, 10, 0}, {0, 0, -10, 0},
+                                               {0, 0, 0, 10}, {0, 0, 0, -10}, {0, -10, 0, 0}});
+    const Bytes box_normals = normal_records({{2, 64, 0, 0}, {4, 0, 64, 0}, {6, 0, -64, 0}, {8, 0, 0, 64},
+                                              {10, 0, 0, -64}, {12, -64, 0, 0}});
+    const Bytes planes = CollisionProgram{}
+                             .when(3, 5, true)
+                             .planes(0x83, {2, 4, 6, 8, 10, 12}, 5)
+                             .any_plane(0x86, {2, 4}, 9)
+                             .all_planes(0x84, {2, 4, 6, 8, 10, 12}, 1)
+                             .sub_model(0x01, 1, 0, 2)
+                             .end()
+                             .bytes();
+    write("collision_program", "box", input(box_vertices, box_normals, probe_list({{36, 1}, {0, 0}}), 0x80 | 3,
+                                            {40, 0, 0}, planes));
+    const Bytes sphere_vertices =
+        vertex_records({{0, 0, 0, 0}, {0, 100, 0, 0}, {0, 0, 100, 0}, {0, 0, 0, 0}, {0, 0, 0, 100}});
+    const Bytes terrain = CollisionProgram{}
+                              .terrain(0x82, 0, 2, 4, 8, 0, FeatureData{}.end().bytes(), 6)
+                              .any_plane(0x01, {}, 7)
+                              .end()
+                              .bytes();
+    write("collision_program", "terrain_sphere", input(sphere_vertices, {}, {}, 20, {0, 0, -150}, terrain));
+}
+
 // --- the game program's files ---------------------------------------------------------------
 
 void settings() {
@@ -340,6 +473,187 @@ void recording() {
     write("recording", "three_frames", text);
 }
 
+// --- the saved records -------------------------------------------------------------------
+
+// A record's JSON text through its writer, compact: the news library's pools make large
+// texts, and a fuzzer runs faster on a shorter one.
+template <class T, class Write>
+std::string document(const T& value, Write write_value) {
+    orv_core::json::Writer w(orv_core::json::Writer::Style::Compact);
+    write_value(w, value);
+    return must(w.text(), "JSON text");
+}
+template <class T>
+std::string document(const T& value) {
+    return document(value, [](orv_core::json::Writer& w, const T& v) { v.write_json(w); });
+}
+
+void script_records() {
+    using namespace orv_test::script;
+    namespace run = orv_core::script::run;
+    Mission waiting;
+    waiting.local_count = 3;
+    waiting.static_base = 0;
+    waiting.states = {State{Code().op(1).word(1).op(0).op(4).constant(2).constant(3).constant(4).constant(5)
+                                .constant(6).constant(7).op(29).constant(8).end(),
+                            {Code().op(13).global(9).global(9).end(), Code().player(6).end()}}};
+    Mission child;
+    child.exit_state = 1;
+    child.states = {State{Code().end(), {Code().local(0).end()}}, State{Code().end(), {}}};
+    const orv_core::script::Image image =
+        must(orv_core::script::Image::from_bytes(build_script({waiting, child}, 4).image()), "script image");
+
+    run::Scripts fresh = run::Scripts::create(image);
+    write("script_runtime", "fresh", document(fresh));
+    write("script_engine", "fresh", document(fresh.engine));
+
+    run::Scripts played = run::Scripts::create(image);
+    RecordingGame game;
+    must(played.new_game(image, game, 1'187'400, {}, true), "script new game");
+    must(played.time(image, game, 1'187'400, 5'000'000), "script time");
+    must(played.daily(image, game, 1'187'400, {}, true), "script day");
+    must(played.select(image, game, 1'187'400,
+                       orv_core::script::menu::Entry{orv_core::script::menu::kFirstBuiltIn, {1, 2, 3}, 4, 5, {6, 7}}),
+         "script selection");
+    played.library.journals[2].period = 3;
+    played.library.add_record(2, 12, 1);
+    write("script_runtime", "played", document(played));
+    write("script_engine", "played", document(played.engine));
+
+    // A news library after some play: journals opened and subscribed, records queued,
+    // published and freed.
+    using orv_core::journal_library::Library;
+    Library lib;
+    orv_test::missions::ScriptedContext ctx;
+    ctx.clear_roles();
+    ctx.set_role(0, 0);
+    const std::vector<orv_core::journal::Story> stories = {
+        {2, 0, orv_core::journal::Pair{41, 0}},
+        {1, 0, orv_core::journal::Grid{{{50, 60, -1, -1, -1}, {51, 61, -1, -1, -1}}}},
+    };
+    const std::vector<std::uint8_t> name = {'V', 'e', 'l', 'd', 't', ' ', 0xE9};
+    lib.open_journal(name, 3, 0, 1, 2, 100);
+    lib.open_journal({}, -4, 0, 7, 30, 100);
+    lib.subscribe(0, 10, 100);
+    lib.set_stocked(0, true);
+    for (std::uint32_t day = 100; day < 106; ++day) lib.daily(stories, day, day % 2 == 0, ctx);
+    lib.add_record(1, -7, 9);
+    lib.docked();
+    write("journal_library", "in_use", document(lib));
+    write("journal_library", "empty", document(Library{}));
+}
+
+void player_records() {
+    namespace missions = orv_test::missions;
+    write("missions_state", "sized", document(missions::sized_state(3, 4, 2)));
+    orv_core::missions::State long_texts = missions::sized_state(1, 1, 1);
+    long_texts.journal[0].text = missions::two_byte_letters(40);
+    write("missions_state", "long_texts", document(long_texts));
+
+    namespace player = orv_test::player;
+    write("flight_record", "in_flight", document(player::in_flight()));
+    write("flight_record", "exploding", document(player::dying(orvane::death::DeathPhase::Exploding)));
+    write("flight_record", "system", document(player::system_record({120.5, -3, 77}, {0.25, 0, -1})));
+    write("flight_record", "docked", document(orvane::flight::Flight{}));
+
+    using orv_core::npc::Career;
+    using orv_core::npc::Legal;
+    auto selected = [](char pick, const std::string& text) { return std::string(1, pick) + text; };
+    Legal legal;
+    (void)legal.record(4, 2);
+    (void)legal.record(1, std::nullopt);
+    (void)legal.player_fired(true, 3);
+    write("legal_career", "legal", selected('\0', document(legal)));
+    Career career;
+    (void)career.award_federal(900);
+    (void)career.award_imperial(65535);
+    career.medals = 5;
+    write("legal_career", "career", selected('\1', document(career)));
+}
+
+void npc_records() {
+    namespace npc = orv_core::npc;
+    const std::string one = "[" + orv_test::npc::required_ship_json("Quillon 7") + "]";
+    write("npc_ships", "required_keys", one);
+    const auto ships = must(orv_core::json::read_document<std::vector<npc::NpcShip>>(
+                                one, [](orv_core::json::Reader& r) { return npc::read_list(r); }),
+                            "ship list");
+    write("npc_ships", "written", document(ships, [](orv_core::json::Writer& w, const std::vector<npc::NpcShip>& v) {
+              npc::write_list(w, v);
+          }));
+
+    namespace fx = orv_core::effects;
+    std::vector<fx::Effect> effects;
+    for (const fx::Kind kind : {fx::Kind::Hit, fx::Kind::Explosion, fx::Kind::Debris, fx::Kind::Cloud, fx::Kind::Derelict})
+        effects.push_back(orv_test::npc::effect(kind, {1000 * static_cast<std::int64_t>(kind), -5, 7}));
+    write("effects", "every_kind",
+          document(effects, [](orv_core::json::Writer& w, const std::vector<fx::Effect>& v) { fx::write_list(w, v); }));
+}
+
+void world_records() {
+    using namespace orv_core;
+    // The first byte picks the record, as fuzz/world_json.cpp reads it.
+    auto pick = [](std::uint8_t record, const std::string& text) { return std::string(1, static_cast<char>(record)) + text; };
+    const auto sine = must(model_math::SineTable::from_bytes(orv_test::render::sine_table_bytes()), "sine table");
+    const objects::Orbiter orbiter = objects::Orbiter::create(sine, 0x00204000, 0x1234, 0x00184000, -300, 3, 77, 0, 5000);
+    write("world_json", "orbiter", pick(0, document(orbiter)));
+    write("world_json", "optional_orbiter",
+          pick(1, document(std::optional<objects::Orbiter>(orbiter),
+                           [](json::Writer& w, const std::optional<objects::Orbiter>& v) { objects::write_optional_json(w, v); })));
+    physics::Motion motion;
+    motion.orientation = {{{0x7F000000, 0, 0}, {0, 0x7F000000, 0}, {0, 0, 0x7F000000}}};
+    motion.thrust = {10, -20, 30};
+    motion.velocity = {-4000, 5, 600000};
+    motion.drift = 3;
+    motion.model = 30;
+    motion.parent = 2;
+    motion.position = {1 << 20, -(1 << 24), 77};
+    write("world_json", "motion", pick(2, document(motion)));
+    write("world_json", "scanner", pick(3, document(physics::Scanner{4, 0x8000})));
+    write("world_json", "limits",
+          pick(4, document(std::optional<thrust::Limits>(thrust::Limits{{{{1000, -500}, {200, -200}, {300, -300}}}}),
+                           [](json::Writer& w, const std::optional<thrust::Limits>& v) { thrust::write_optional_json(w, v); })));
+    write("world_json", "hyperspace", pick(5, document(object_record::HyperspaceWords{0x00123456, 9000, 700, 2})));
+    equipment::Loadout loadout;
+    loadout.missiles[0] = 1;
+    loadout.cabins = 2;
+    write("world_json", "loadout", pick(6, document(loadout)));
+    mining::Machine machine;
+    machine.code = 1;
+    machine.system = 0x00123456;
+    machine.system_name = "Orlenz";
+    machine.planet = "Orlenz III";
+    machine.offset = {1, -2, 3};
+    machine.find = 4;
+    write("world_json", "machines",
+          pick(7, document(std::vector<mining::Machine>{machine},
+                           [](json::Writer& w, const std::vector<mining::Machine>& v) { mining::write_list(w, v); })));
+}
+
+// --- music.bin and launcher.cfg --------------------------------------------------------------
+
+void music_pack() {
+    orv_audio::render::RenderedMusic music;
+    for (std::uint32_t i = 0; i < 17; ++i) {
+        std::vector<std::int16_t> samples(1 + i % 4);
+        for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<std::int16_t>(100 * i - k);
+        music.tracks[i] = std::make_shared<const std::vector<std::int16_t>>(std::move(samples));
+    }
+    write("music_bin", "short_tracks", must(orv_audio::render::music_bin_image(music), "music.bin"));
+}
+
+void launcher_file() {
+    using orv_launcher::config::Launcher;
+    write("launcher_cfg", "defaults", Launcher::defaults("/srv/orv").to_text());
+    Launcher edited = Launcher::defaults("/srv/orv");
+    edited.start = 2;
+    edited.skip_intro = edited.record = true;
+    edited.check_updates = false;
+    edited.skipped_update = "v0.9.3";
+    edited.videos = "/media/cd/DATA";
+    write("launcher_cfg", "edited", edited.to_text() + "# a comment\n  start = 9\nbad line\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,6 +680,15 @@ int main(int argc, char** argv) {
     model_programs();
     settings();
     recording();
+    script_records();
+    player_records();
+    npc_records();
+    world_records();
+    music_pack();
+    launcher_file();
+    model_scenes();
+    terrain_payloads();
+    collision_programs();
     std::printf("fuzz-seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

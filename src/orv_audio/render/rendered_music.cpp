@@ -105,7 +105,10 @@ Result<RenderedMusic> parse_music_bin(std::span<const std::uint8_t> image) {
         return Error{format("music.bin contains {} of {} tracks", n, library::kSongCount)};
     if (image.size() < kPackDataStart) return Error{"truncated music.bin directory"};
 
-    // The entries may come in any order and the tracks may overlap or share data.
+    // The entries may come in any order and the tracks may overlap or share data, within
+    // the decoded limit.
+    const std::uint64_t decoded_limit = kPackDecodedPerFileByte * image.size();
+    std::uint64_t decoded = 0;
     RenderedMusic music;
     for (std::uint32_t e = 0; e < library::kSongCount; ++e) {
         const std::size_t at = static_cast<std::size_t>(kPackHeaderBytes + e * kPackEntryBytes);
@@ -119,6 +122,9 @@ Result<RenderedMusic> parse_music_bin(std::span<const std::uint8_t> image) {
         const std::uint64_t end = offset + 2 * count;
         if (offset < kPackDataStart || count == 0 || end > image.size())
             return Error{format("invalid music.bin data range for track {}", index)};
+        if (2 * count > decoded_limit - decoded)
+            return Error{format("music.bin tracks hold more samples than the file at track {}", index)};
+        decoded += 2 * count;
         auto samples = std::make_shared<std::vector<std::int16_t>>(static_cast<std::size_t>(count));
         for (std::size_t k = 0; k < samples->size(); ++k)
             (*samples)[k] = static_cast<std::int16_t>(le::u16(image, static_cast<std::size_t>(offset) + 2 * k));

@@ -11,6 +11,9 @@
 //   20  340  17 directory entries of 20 bytes: song index (u32), offset of the first
 //            sample from the start of the file (u64), number of samples (u64)
 //   360 ...  the tracks' samples, back to back in index order (i16)
+// The reader takes the entries in any order and lets tracks overlap, but their samples
+// together may take at most kPackDecodedPerFileByte times the file's size: a crafted
+// directory cannot make it allocate more than the file holds.
 #pragma once
 
 #include "orv_audio/library/music_library.hpp"
@@ -34,6 +37,7 @@ inline constexpr std::uint32_t kPackVersion = 1;
 inline constexpr std::uint64_t kPackHeaderBytes = 20;
 inline constexpr std::uint64_t kPackEntryBytes = 20;
 inline constexpr std::uint64_t kPackDataStart = kPackHeaderBytes + library::kSongCount * kPackEntryBytes;  // 360
+inline constexpr std::uint64_t kPackDecodedPerFileByte = 1;
 // What a render key is made from besides the song: the renderer and its settings.
 inline constexpr std::string_view kRenderParameters = "orv-tonewell-v2;mono-s16;22050;gain=0.2;tail=1s";
 

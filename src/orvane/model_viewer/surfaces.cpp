@@ -424,7 +424,7 @@ void ModelViewer::merge_surface_shapes(Frame& frame, std::vector<std::pair<std::
     }
     // The frame's own order stands: each surface shape goes before the first smaller key.
     for (auto& [key, shape] : surface) {
-        const auto smaller = std::find_if(frame.keys.begin(), frame.keys.end(), [&](std::uint32_t k) { return k < key; });
+        const auto smaller = std::find_if(frame.keys.begin(), frame.keys.end(), [key = key](std::uint32_t k) { return k < key; });
         const auto at = static_cast<std::size_t>(smaller - frame.keys.begin());
         frame.keys.insert(smaller, key);
         frame.shapes.insert(frame.shapes.begin() + static_cast<std::ptrdiff_t>(std::min(at, frame.shapes.size())),

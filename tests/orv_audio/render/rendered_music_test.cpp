@@ -69,6 +69,9 @@ TEST(MusicBin, ReaderRefusals) {
     };
     Bytes wrong_magic = pack(directory(), kDataBytes);
     wrong_magic[7] = 'X';
+    // Every track the whole data: the third goes past the file's size.
+    std::vector<Entry> whole(17);
+    for (std::uint32_t i = 0; i < 17; ++i) whole[i] = {i, 360, kDataBytes / 2};
     Bytes short_directory = pack(directory(), 0);
     short_directory.resize(359);
     struct Case {
@@ -90,6 +93,8 @@ TEST(MusicBin, ReaderRefusals) {
         {"track 5 empty", with(5, {5, 400, 0}), "invalid music.bin data range for track 5"},
         {"inside the directory", with(6, {6, 358, 1}), "invalid music.bin data range for track 6"},
         {"past the end", with(16, {16, 360 + kDataBytes - 2, 2}), "invalid music.bin data range for track 16"},
+        {"overlaps past the file's size", pack(whole, kDataBytes),
+         "music.bin tracks hold more samples than the file at track 2"},
     };
     for (const Case& c : cases) EXPECT_EQ(load_error(c.image), c.text) << c.what;
 
