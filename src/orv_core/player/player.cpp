@@ -126,7 +126,9 @@ void Player::steer(const SteerKeys& keys) {
 }
 
 Result<void> Player::orient_and_thrust_in(ThrusterKeys keys, frames::Bodies& bodies, std::size_t slot) {
-    assert(slot < frames::kEntries && motion.parent < frames::kEntries);
+    // The slot is the caller's; the parent byte may come from a save and is checked where
+    // it is read (a parent past the table has no mass, and no frame is chosen for it).
+    assert(slot < frames::kEntries);
     const auto h = static_cast<std::int32_t>(frame_time >> 1);
     motion.orient(h, false, h, scanner);
     motion.orient(h, false, h, scanner);

@@ -237,6 +237,17 @@ TEST(PlayerControl, Failures) {
     ASSERT_FALSE(free.ok());
     EXPECT_EQ(free.error().text, "A parent frame needs a world: use orient_and_thrust_in.");
 
+    // A saved parent byte past the table steps without a pull and keeps its frame until the
+    // frame check, which finds none for it.
+    frames::Bodies empty_world;
+    Player stray = ship();
+    stray.motion.parent = 200;
+    stray.reference_counter = 5;
+    ASSERT_TRUE(stray.orient_and_thrust_in(kNoThrusterKeys, empty_world, 1).ok());
+    EXPECT_EQ(stray.motion.parent, 200);
+    stray.reference_counter = 0;
+    EXPECT_FALSE(stray.orient_and_thrust_in(kNoThrusterKeys, empty_world, 1).ok());
+
     // A station without the starport flag refuses the ship's frame check.
     frames::Bodies table;
     frames::Body& station = table.bodies[2];
