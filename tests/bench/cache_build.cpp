@@ -10,6 +10,8 @@
 #include "orv_tools/cache/assembly.hpp"
 #include "orv_tools/installation/report.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

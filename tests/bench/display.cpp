@@ -6,6 +6,8 @@
 //   taskset -c 2 build/bench/tests/bench/bench_display
 #include "orvane/display/pipeline.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>

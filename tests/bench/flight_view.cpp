@@ -11,6 +11,8 @@
 #include "support/player/records.hpp"
 #include "support/screen/test_screen.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -12,6 +12,8 @@
 #include "support/render/model_program.hpp"
 #include "support/render/payloads.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

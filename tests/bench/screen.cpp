@@ -7,6 +7,8 @@
 #include "support/player/records.hpp"
 #include "support/screen/screen_assets.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {

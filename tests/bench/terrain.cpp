@@ -9,6 +9,8 @@
 #include "support/terrain/collision_program.hpp"
 #include "support/terrain/terrain_tables.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -241,6 +241,25 @@ TEST(CacheAssembly, TwoBuildsAreByteIdentical) {
     EXPECT_EQ(listing(), before);
 }
 
+// The whole archive of each layout's synthetic installation, pinned: a change in how the
+// files are read, the manifest is written or the payloads are put together shows here.
+TEST(CacheAssembly, ArchiveBytesArePinned) {
+    struct Case {
+        Release release;
+        std::string_view sha256;
+    };
+    constexpr Case kCases[] = {
+        {Release::Cd, "96743afa68d080ea84642650cbb5732da0d24c7e04128510f209c0dd2de83fd2"},
+        {Release::Floppy, "e2ccec6a9cf0d4465be5141c94696dd0ce0cf947c43a6638af10ddeff8c968e0"},
+        {Release::Shareware, "87a83911dd116820fee879ac759bc54120b45a5ab6cc7ffdfaafbf7b07d2e1d8"},
+    };
+    for (const Case& c : kCases) {
+        const Archive& archive = shared_cache(c.release);
+        ASSERT_TRUE(archive.ok()) << archive.error().text;
+        EXPECT_EQ(orv_core::sha256::hex(*archive), c.sha256) << static_cast<int>(c.release);
+    }
+}
+
 // A model other than the station models that does not decode drops only its own assets,
 // and far-object dot tables that do not decode are simply left out outside floppy 1.02.
 TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {

@@ -205,7 +205,7 @@ Result<AssetKind> read_asset_kind(Reader& r) {
             ORV_TRY(index, r.read_variant(kKindNames));
             continue;
         }
-        keys.push_back({key.text, key.end, r.mark()});
+        keys.push_back({std::string(key.text), key.end, r.mark()});
         ORV_TRY_VOID(r.skip_value());
     }
     const Reader::Mark end = r.mark();

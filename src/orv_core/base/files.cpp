@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,12 +50,24 @@ ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit,
         out.fault = ReadFault::NotRegular;
         return out;
     }
-    // Read up to one byte past the limit so that growth during the read is seen.
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(fst.st_size, limit)));
-    std::uint8_t chunk[65536];
+    // The read goes straight into the vector, sized to the reported size and one byte
+    // more: a file that grew shows as that byte filled. It keeps growing while the file
+    // does, up to one byte past the limit.
+    const std::uint64_t reach = limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(fst.st_size, limit) + 1));
+    std::size_t filled = 0;
     for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (filled == bytes.size()) {
+            if (filled > limit) {
+                ::close(fd);
+                out.fault = ReadFault::TooLarge;
+                out.size = filled;
+                out.grew = true;
+                return out;
+            }
+            bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(2 * filled, 65536), reach)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             out.fault = ReadFault::Io;
@@ -63,15 +76,9 @@ ReadOutcome read_regular(const std::filesystem::path& path, std::uint64_t limit,
             return out;
         }
         if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > limit) {
-            ::close(fd);
-            out.fault = ReadFault::TooLarge;
-            out.size = bytes.size();
-            out.grew = true;
-            return out;
-        }
+        filled += static_cast<std::size_t>(n);
     }
+    bytes.resize(filled);
     ::close(fd);
     out.size = bytes.size();
     out.bytes = std::move(bytes);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <optional>
 
 namespace orv_core::json {
@@ -54,15 +55,19 @@ std::size_t lone_trailing_surrogate(std::string_view raw) {
 
 // Collects the document's tokens. Tokens are only separated by white space and one
 // delimiter, so a token's first byte is found by scanning forward from the last one's end.
+// A token's text is the stretch of the input that holds the same bytes (a number as
+// written, a string without escapes between its quotes); only a string that differs
+// from its raw text is kept as a copy.
 class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collector> {
 public:
-    Collector(std::string_view input, const rapidjson::MemoryStream& stream, std::vector<Token>& out)
-        : input_(input), stream_(stream), out_(out) {}
+    Collector(std::string_view input, const rapidjson::MemoryStream& stream, std::vector<Token>& out,
+              std::deque<std::string>& decoded)
+        : input_(input), stream_(stream), out_(out), decoded_(decoded) {}
 
     bool Null() { return push(TokenKind::Null, {}); }
     bool Bool(bool b) { return push(b ? TokenKind::True : TokenKind::False, {}); }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-        std::string text(s, n);
+        const std::string_view text = kept(start_after(last_end_), s, n);
         // Numbers beyond the 64-bit float range cannot be held by any field.
         bool integer = text.find_first_of(".eE") == std::string::npos;
         bool fits = false;
@@ -82,7 +87,7 @@ public:
                 return false;
             }
         }
-        return push(TokenKind::Number, std::move(text));
+        return push(TokenKind::Number, text);
     }
     bool String(const char* s, rapidjson::SizeType n, bool) { return text_token(TokenKind::String, s, n); }
     bool Key(const char* s, rapidjson::SizeType n, bool) { return text_token(TokenKind::Key, s, n); }
@@ -118,15 +123,21 @@ private:
     // (\uDC00..\uDFFF) into three bytes that are not UTF-8; raw bytes are checked as they are
     // read, so bytes that are not UTF-8 here come from such an escape, which is refused.
     bool text_token(TokenKind kind, const char* s, rapidjson::SizeType n) {
-        std::string text(s, n);
-        if (!text::is_valid_utf8(text)) {
-            const std::size_t start = start_after(last_end_);
+        const std::size_t start = start_after(last_end_);
+        if (!text::is_valid_utf8(std::string_view(s, n))) {
             surrogate_at_ = start + lone_trailing_surrogate(input_.substr(start, stream_.Tell() - start));
             return false;
         }
-        return push(kind, std::move(text));
+        return push(kind, kept(start + 1, s, n));  // after the opening quote
     }
-    bool push(TokenKind kind, std::string text) {
+    // The n bytes at s, which the parser holds only during the call: the input from `at`
+    // when it has them, else a copy.
+    std::string_view kept(std::size_t at, const char* s, std::size_t n) {
+        const std::string_view bytes(s, n);
+        if (at <= input_.size() && input_.substr(at, n) == bytes) return input_.substr(at, n);
+        return decoded_.emplace_back(bytes);
+    }
+    bool push(TokenKind kind, std::string_view text) {
         Token t;
         t.kind = kind;
         t.start = start_after(last_end_);
@@ -134,15 +145,16 @@ private:
         bool bracket = kind == TokenKind::BeginObject || kind == TokenKind::EndObject ||
                        kind == TokenKind::BeginArray || kind == TokenKind::EndArray;
         t.end = bracket ? t.start + 1 : stream_.Tell();
-        t.text = std::move(text);
+        t.text = text;
         last_end_ = t.end;
-        out_.push_back(std::move(t));
+        out_.push_back(t);
         return true;
     }
 
     std::string_view input_;
     const rapidjson::MemoryStream& stream_;
     std::vector<Token>& out_;
+    std::deque<std::string>& decoded_;
     std::size_t last_end_ = 0;
     int depth_ = 0;
     bool depth_exceeded_ = false;
@@ -210,7 +222,10 @@ std::string describe(const Token& t) {
 
 Reader::Reader(std::string_view input) : input_(input) {
     rapidjson::MemoryStream stream(input.data(), input.size());
-    Collector collector(input, stream, tokens_);
+    // About one token per eight bytes in a document of records: reserved once, which
+    // spares most of the growth (the vector still grows past it).
+    tokens_.reserve(input.size() / 8 + 1);
+    Collector collector(input, stream, tokens_, decoded_);
     rapidjson::Reader reader;
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
                                 rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseValidateEncodingFlag;
@@ -399,7 +414,7 @@ Result<bool> Reader::read_bool() {
 
 Result<std::string> Reader::read_string(std::string_view expected) {
     if (peek().kind != TokenKind::String) return invalid_type(expected);
-    return take().text;
+    return std::string(take().text);
 }
 
 Result<bool> Reader::take_null() {

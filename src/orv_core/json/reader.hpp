@@ -18,6 +18,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -35,11 +36,13 @@ enum class TokenKind : std::uint8_t {
     Fault,  // a syntax fault (or the nesting limit) stands here
 };
 
+// A token's text is a view into the input (a number, or a string or key without escapes)
+// or into its reader (a decoded string with escapes): it lives as long as both.
 struct Token {
     TokenKind kind = TokenKind::End;
-    std::size_t start = 0;  // offset of its first byte
-    std::size_t end = 0;    // offset just after it
-    std::string text;       // decoded string or key; the number as written
+    std::size_t start = 0;   // offset of its first byte
+    std::size_t end = 0;     // offset just after it
+    std::string_view text;   // decoded string or key; the number as written
 };
 
 // A value found where another was expected, described as the failure texts do:
@@ -49,6 +52,9 @@ std::string describe(const Token& token);
 class Reader {
 public:
     explicit Reader(std::string_view input);
+    // The tokens' texts point into the reader: it is neither copied nor moved.
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     // --- the token stream ---
     const Token& peek() const;
@@ -118,6 +124,7 @@ public:
 private:
     std::string_view input_;
     std::vector<Token> tokens_;
+    std::deque<std::string> decoded_;  // strings with escapes, decoded; elements never move
     std::size_t cursor_ = 0;
     std::size_t last_end_ = 0;
     // The tokenizer's fault, reported when the cursor reaches the end of the tokens.

@@ -3,7 +3,8 @@
 // wholly on screen, and the near-plane cut of a face. They keep the DOS engine's pixel
 // coverage: 16.16 edge stepping with slopes truncated toward zero, the top row in and the
 // bottom row out, each span's left pixel in and its right one out. Every filler hands its
-// pixels to the caller's writer, `writer(row, column)`. Their row limit is the 158-row
+// pixels to the caller's writer, `writer(row, column)`, or each run of a row at once to
+// `writer.span(row, from, to)` where the writer has it. Their row limit is the 158-row
 // view even while a full-screen guard lives (only textured spans follow that).
 #pragma once
 
@@ -39,6 +40,21 @@ struct Spans {
     void edge(std::uint32_t a, std::uint32_t b);
 };
 
+namespace detail {
+
+// Columns from..to-1 of a row: one call where the writer stores a whole run at once
+// (`writer.span(row, from, to)`), else one call per pixel.
+template <class Writer>
+void write_span(Writer& writer, std::int32_t row, std::int32_t from, std::int32_t to) {
+    if constexpr (requires { writer.span(row, from, to); }) {
+        writer.span(row, from, to);
+    } else {
+        for (std::int32_t column = from; column < to; ++column) writer(row, column);
+    }
+}
+
+}  // namespace detail
+
 // Fills the region bounded by a list of edges, row by row from the bottom: each row's
 // crossings are sorted and paired from the right, an odd leftmost one staying unpaired.
 template <class Writer>
@@ -57,7 +73,7 @@ void fill_polygon(std::span<const model_polygon::Edge> edges, Writer&& writer) {
                 from = std::max(from, 0);
                 to = std::min(to, kColumns);
             }
-            for (std::int32_t column = from; column < to; ++column) writer(r, column);
+            detail::write_span(writer, r, from, to);
         }
     }
 }
@@ -81,7 +97,7 @@ void segment(FillEdge& a, FillEdge& b, std::int32_t& row, std::int32_t rows, Wri
     for (std::int32_t i = 0; i < rows; ++i, ++row) {
         if (row >= 0 && row < kRows) {
             const std::int32_t xa = fixed::sar32(a.x, 16), xb = fixed::sar32(b.x, 16);
-            for (std::int32_t column = std::min(xa, xb); column < std::max(xa, xb); ++column) writer(row, column);
+            detail::write_span(writer, row, std::min(xa, xb), std::max(xa, xb));
         }
         a.x = fixed::wrapping_add(a.x, a.slope);
         b.x = fixed::wrapping_add(b.x, b.slope);
@@ -99,7 +115,7 @@ void triangle_row(std::int32_t row, std::int32_t left_x, std::int32_t right_x, W
     if (row < 0 || row >= kRows) return;
     const std::int32_t from = std::max(fixed::sar32(left_x, 16), 0);
     const std::int32_t to = std::min(fixed::sar32(right_x, 16), kColumns);
-    for (std::int32_t column = from; column < to; ++column) writer(row, column);
+    write_span(writer, row, from, to);
 }
 
 }  // namespace detail

@@ -9,8 +9,10 @@
 
 #include "orv_core/render/model_lighting.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace orv_core::model_pixels {
@@ -28,6 +30,24 @@ inline bool in_frame(std::span<const std::uint32_t> frame, std::int32_t row, std
     return column >= 0 && column < kWidth && row >= 0 &&
            static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(column) < frame.size();
 }
+
+// Stores `colour` at the columns from..to-1 of a row that lie in columns 0..319, rows
+// 0..rows-1 and the frame; false when any of them lay outside.
+inline bool fill_span(std::span<std::uint32_t> frame, std::uint32_t colour, std::int32_t row, std::int32_t from,
+                      std::int32_t to, std::int32_t rows) {
+    if (from >= to) return true;
+    if (row < 0 || row >= rows) return false;
+    const std::int32_t left = std::max(from, 0), right = std::min(to, kWidth);
+    const std::size_t start = static_cast<std::size_t>(row) * kWidth;
+    if (left < right) {
+        const std::size_t first = start + static_cast<std::size_t>(left);
+        const std::size_t end = std::min(start + static_cast<std::size_t>(right), frame.size());
+        if (first < end)
+            std::fill(frame.begin() + static_cast<std::ptrdiff_t>(first), frame.begin() + static_cast<std::ptrdiff_t>(end),
+                      colour);
+    }
+    return left == from && right == to && start + static_cast<std::size_t>(to) <= frame.size();
+}
 }  // namespace detail
 
 // Flat faces and lines.
@@ -39,6 +59,12 @@ struct FlatWriter {
         const bool ok = detail::in_frame(frame, row, column);
         assert(ok && "a flat face or line left the frame");
         if (ok) frame[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(column)] = colour;
+    }
+
+    // Columns from..to-1 of a row, as that many calls would store them.
+    void span(std::int32_t row, std::int32_t from, std::int32_t to) const {
+        [[maybe_unused]] const bool ok = detail::fill_span(frame, colour, row, from, to, std::numeric_limits<std::int32_t>::max());
+        assert(ok && "a flat face or line left the frame");
     }
 };
 
@@ -53,6 +79,11 @@ struct ClippedWriter {
         if (!detail::in_frame(frame, row, column)) return;
         frame[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(column)] = colour;
     }
+
+    // Columns from..to-1 of a row, as that many calls would store them.
+    void span(std::int32_t row, std::int32_t from, std::int32_t to) const {
+        detail::fill_span(frame, colour, row, from, to, height);
+    }
 };
 
 // Textured faces: texel t is entry t of the face's colour list (0x00RRGGBB words), black
@@ -65,8 +96,17 @@ struct TexelWriter {
         const bool ok = detail::in_frame(frame, row, column);
         assert(ok && "a textured face left the frame");
         if (!ok) return;
-        frame[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(column)] =
-            texel < colours.size() ? colours[texel] : 0;
+        frame[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(column)] = word(texel);
+    }
+
+    std::uint32_t word(std::uint8_t texel) const { return texel < colours.size() ? colours[texel] : 0; }
+
+    // The frame words of columns from..to-1 of a row, for a rasteriser that stores a whole
+    // row itself; null when any of them lies outside the frame (each pixel then goes
+    // through the call above).
+    std::uint32_t* row_words(std::int32_t row, std::int32_t from, std::int32_t to) const {
+        if (from >= to || !detail::in_frame(frame, row, from) || !detail::in_frame(frame, row, to - 1)) return nullptr;
+        return frame.data() + static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(from);
     }
 };
 

@@ -179,6 +179,27 @@ private:
             v = fixed::wrapping_add(v, fixed::wrapping_mul(dv, -left));
         }
         const std::int64_t texel_count = static_cast<std::int64_t>(texture_.texels.size());
+        if constexpr (requires { writer_.row_words(row, from, to); }) {
+            // A writer that hands out the row's words: the same texels stored without a
+            // call per pixel.
+            if (std::uint32_t* const words = writer_.row_words(row, from, to)) {
+                const std::uint8_t* const texels = texture_.texels.data();
+                const std::int64_t row_step = texture_.row_step();
+                const bool transparent = texture_.transparent;
+                for (std::int32_t k = 0; k < to - from; ++k) {
+                    const std::int64_t index = std::int64_t{fixed::sar32(u, 16)} + std::int64_t{fixed::sar32(v, 16)} * row_step;
+                    if (index < 0 || index >= texel_count) {
+                        ++outside;
+                    } else {
+                        const std::uint8_t t = texels[index];
+                        if (t != 0 || !transparent) words[k] = writer_.word(t);
+                    }
+                    u = fixed::wrapping_add(u, du);
+                    v = fixed::wrapping_add(v, dv);
+                }
+                return;
+            }
+        }
         for (std::int32_t column = from; column < to; ++column) {
             const std::int64_t index =
                 std::int64_t{fixed::sar32(u, 16)} + std::int64_t{fixed::sar32(v, 16)} * texture_.row_step();
