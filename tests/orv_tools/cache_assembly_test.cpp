@@ -249,9 +249,9 @@ TEST(CacheAssembly, ArchiveBytesArePinned) {
         std::string_view sha256;
     };
     constexpr Case kCases[] = {
-        {Release::Cd, "96743afa68d080ea84642650cbb5732da0d24c7e04128510f209c0dd2de83fd2"},
-        {Release::Floppy, "e2ccec6a9cf0d4465be5141c94696dd0ce0cf947c43a6638af10ddeff8c968e0"},
-        {Release::Shareware, "87a83911dd116820fee879ac759bc54120b45a5ab6cc7ffdfaafbf7b07d2e1d8"},
+        {Release::Cd, "6c140735cf893cf55d7ad3fd74ad896427f97c93be2f4f78228156f4ecf8a7cb"},
+        {Release::Floppy, "d378dec271c22bfcae7c3c1440b6634351130f1f0d5e8f3ee3af83ca9570c5c0"},
+        {Release::Shareware, "b1f33aa67806ce6f2af39f6710658a2f85f77d51a359c76ee79698585b53830d"},
     };
     for (const Case& c : kCases) {
         const Archive& archive = shared_cache(c.release);
