@@ -57,7 +57,7 @@ std::vector<std::uint8_t> sweep(std::uint32_t n, double f0, double f1, double ri
         const double t = static_cast<double>(i) / kClipRate;
         const double phase = kTwoPi * f0 * seconds / ratio * (std::exp(ratio * t / seconds) - 1.0);
         const double envelope = std::min({1.0, t / rise, (seconds - t) / fall});
-        pcm[i] = unsigned8(96.0 * envelope * (0.7 * std::sin(phase) + 0.3 * std::sin(2.0 * phase)));
+        pcm[i] = unsigned8(64.0 * envelope * (0.7 * std::sin(phase) + 0.3 * std::sin(2.0 * phase)));
     }
     return pcm;
 }
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> drone_wav() {
         std::uint64_t cycles;
         double amplitude;
     };
-    constexpr Partial kPartials[] = {{2101, 30.0}, {2103, 30.0}, {4202, 20.0}, {6303, 10.0}};
+    constexpr Partial kPartials[] = {{2101, 20.0}, {2103, 20.0}, {4202, 13.0}, {6303, 7.0}};
     std::vector<std::uint8_t> pcm(kDroneSamples);
     for (std::uint32_t i = 0; i < kDroneSamples; ++i) {
         double value = 0.0;
