@@ -58,7 +58,7 @@ void HyperspaceSound::transit_frame(orv_audio::audio::Audio& audio, Transit t) {
             // Begun without the charge sound: the ramp-up from its 5-second mark (possibly
             // nothing of it).
             audio.stop_layer(kRampDownLayer);
-            const auto from = static_cast<std::size_t>(skipped * kRate);
+            const std::size_t from = std::min(static_cast<std::size_t>(skipped * kRate), clips_->ramp_up->size());
             auto rest = std::make_shared<const std::vector<std::int16_t>>(clips_->ramp_up->begin() + static_cast<std::ptrdiff_t>(from),
                                                                           clips_->ramp_up->end());
             audio.play_layer(kRampUpLayer, std::move(rest), kVolume, 1.0, false);
