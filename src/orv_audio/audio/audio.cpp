@@ -49,8 +49,9 @@ AudioEngine AudioEngine::create(library::MusicLibrary songs, std::unique_ptr<sin
 
 AudioEngine AudioEngine::system_with_rendered_music(library::MusicLibrary songs,
                                                     std::shared_ptr<const mixer::EffectLibrary> effects,
-                                                    std::optional<render::RenderedMusic> tracks) {
-    auto opened = sink::MixerSampleSink::open(effects, sink::kDefaultDevice);
+                                                    std::optional<render::RenderedMusic> tracks,
+                                                    std::string_view device) {
+    auto opened = sink::MixerSampleSink::open(effects, device);
     std::unique_ptr<sink::SampleSink> samples;
     if (opened) {
         samples = std::move(*opened);
@@ -63,7 +64,8 @@ AudioEngine AudioEngine::system_with_rendered_music(library::MusicLibrary songs,
 
 AudioEngine AudioEngine::system_with_effects_from_music_bin(library::MusicLibrary songs,
                                                             std::shared_ptr<const mixer::EffectLibrary> effects,
-                                                            const std::filesystem::path& pack) {
+                                                            const std::filesystem::path& pack,
+                                                            std::string_view device) {
     std::optional<render::RenderedMusic> tracks;
     auto loaded = render::RenderedMusic::load_music_bin(pack);
     const std::string shown = orv_core::files::path_text(pack);
@@ -74,7 +76,7 @@ AudioEngine AudioEngine::system_with_effects_from_music_bin(library::MusicLibrar
     } else {
         tracks = std::move(*loaded);
     }
-    return system_with_rendered_music(std::move(songs), std::move(effects), std::move(tracks));
+    return system_with_rendered_music(std::move(songs), std::move(effects), std::move(tracks), device);
 }
 
 AudioEngine AudioEngine::silent(library::MusicLibrary songs) {

@@ -16,6 +16,7 @@
 #include "orv_audio/mixer/effect_library.hpp"
 #include "orv_audio/player/music_player.hpp"
 #include "orv_audio/render/rendered_music.hpp"
+#include "orv_audio/sink/alsa_output.hpp"
 #include "orv_audio/sink/sample_sink.hpp"
 #include "orv_core/base/result.hpp"
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace orv_audio::audio {
 
@@ -61,15 +63,18 @@ public:
     // the random state from the clock; with the rendered tracks when given.
     static AudioEngine create(library::MusicLibrary songs, std::unique_ptr<sink::SampleSink> samples,
                               std::optional<render::RenderedMusic> tracks = std::nullopt);
-    // Over the sound device ("default"); when it cannot be opened the error is printed and
-    // a mixer with no device behind it serves instead.
+    // Over the ALSA sound device `device` (the game: "default", tests: "null"); when it
+    // cannot be opened the error is printed and a mixer with no device behind it serves
+    // instead.
     static AudioEngine system_with_rendered_music(library::MusicLibrary songs, std::shared_ptr<const mixer::EffectLibrary> effects,
-                                                  std::optional<render::RenderedMusic> tracks);
+                                                  std::optional<render::RenderedMusic> tracks,
+                                                  std::string_view device = sink::kDefaultDevice);
     // The same with the tracks of the pack at `pack`; a missing or bad pack is reported and
     // the songs are timed but silent.
     static AudioEngine system_with_effects_from_music_bin(library::MusicLibrary songs,
                                                           std::shared_ptr<const mixer::EffectLibrary> effects,
-                                                          const std::filesystem::path& pack);
+                                                          const std::filesystem::path& pack,
+                                                          std::string_view device = sink::kDefaultDevice);
     // Over the null sample sink.
     static AudioEngine silent(library::MusicLibrary songs);
 

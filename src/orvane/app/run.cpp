@@ -9,6 +9,7 @@
 #include "orvane/app/options.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/capture/captures.hpp"
+#include "orvane/sound/game_audio.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,18 @@ Result<fs::path> saves_folder(const fs::path& root) {
     return saves;
 }
 
+// The game's audio: silent under the captures that keep the game running and under
+// --smoke-frames, else over the sound device with the cache's songs and effects; then the
+// Sound preference page copied into it.
+sound::GameAudio game_audio(const Options& opts, const orv_content::VerifiedCache& cache, const prefs::Prefs& prefs) {
+    const bool silent = opts.capture || opts.capture_planet || opts.capture_traffic || opts.capture_start ||
+                        opts.capture_gameover || opts.smoke_frames;
+    sound::GameAudio audio = silent ? sound::GameAudio::silent(opts.root)
+                                    : sound::GameAudio::from_cache(opts.root, cache, orv_audio::sink::kDefaultDevice, std::cerr);
+    audio.apply_prefs(prefs);
+    return audio;
+}
+
 // The process arguments joined with single blanks, as a recording stores them.
 std::string argument_line() {
     std::string line;
@@ -145,15 +158,18 @@ Result<void> run(const orv_tools::ReleaseTables& releases) {
 
     const display::WindowRequest request = display::window_request(config.display, prefs.fullscreen);
     ORV_TRY(display::GameWindow window, display::open_window(std::string(display::kWindowTitle), request));
+    const bool trace = std::getenv("ORV_TRACE") != nullptr;
+
+    sound::GameAudio audio = game_audio(opts, *cache, prefs);
     RunState state{std::move(cache),  std::move(videos), std::move(screen),  std::move(saves),
                    std::move(config), prefs,              std::move(session), std::move(remap),
                    {},                std::move(window),  request,            {},
-                   std::getenv("ORV_TRACE") != nullptr};
+                   trace,             std::move(audio)};
 
-    // The steps after the window are not built yet; they and the frame loop work on `state`.
+    // The steps after the sounds are not built yet; they and the frame loop work on `state`.
     // The program says which one it stopped at instead of pretending to run.
-    return Error{"The game cannot start yet: its window opened, but starting the game's sounds, the next start-up "
-                 "step, is not built."};
+    return Error{"The game cannot start yet: its window and sounds are ready, but reading the cached tables and "
+                 "assets, the next start-up step, is not built."};
 }
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 // The main loop's state as the start-up leaves it: everything the run owns from the
 // content cache to the window, in one record that the frame loop takes over. Made once the
-// window is open; the steps after it add their parts as they are built.
+// window is open and the audio made; the steps after them add their parts as they are built.
 #pragma once
 
 #include "orv_content/cache/archive.hpp"
@@ -12,6 +12,7 @@
 #include "orvane/screen/screen.hpp"
 #include "orvane/session/session.hpp"
 #include "orvane/settings/config.hpp"
+#include "orvane/sound/game_audio.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,7 @@ struct RunState {
     display::WindowRequest request;  // what `window` was opened with
     display::Presenter presenter;
     bool trace = false;  // ORV_TRACE is set
+    sound::GameAudio audio;
 };
 
 }  // namespace orvane

@@ -223,6 +223,17 @@ TEST(AudioEngine, WithoutADeviceOrAPackTheGameGoesOnSilently) {
     engine.play_sample(10, 63, -1);
 }
 
+// The device is the caller's: the null device opens, so only the missing pack is named.
+TEST(AudioEngine, OpensTheNamedDevice) {
+    orvane::testing_support::TempFolder tmp;
+    const auto pack = tmp / "music.bin";
+    testing::internal::CaptureStderr();
+    AudioEngine engine = AudioEngine::system_with_effects_from_music_bin(Fixture::songs(std::nullopt), nullptr, pack, "null");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "could not load music bundle " + pack.string() + ": read " + pack.string() + ": No such file or directory\n");
+    ASSERT_TRUE(engine.play_song(6).ok());
+}
+
 TEST(AudioEngine, ClockSeed) {
     using std::chrono::system_clock;
     EXPECT_EQ(clock_seed(system_clock::time_point(std::chrono::seconds(-1))), 0x12345678u);

@@ -18,6 +18,8 @@
 #include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -173,8 +175,8 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
 namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 
-const std::string kSoundsStop = "ORVANE ERROR: The game cannot start yet: its window opened, but starting the game's "
-                                "sounds, the next start-up step, is not built.\n";
+const std::string kAssetsStop = "ORVANE ERROR: The game cannot start yet: its window and sounds are ready, but reading "
+                                "the cached tables and assets, the next start-up step, is not built.\n";
 struct Installation {
     const char* label;
     exe::Release release;
@@ -294,16 +296,38 @@ TEST(Program, PrepareMusic) {
     EXPECT_FALSE(mixer->mixer.music_stream());
 }
 
-TEST(Program, StartUpOpensTheWindowAndStopsBeforeTheSounds) {
+// What the audio step says without a music pack: the pack is named; a machine without a
+// sound device adds the engine's line about it. Then the stop.
+void expect_sounds_then_stop(const std::string& err, const std::string& head, const fs::path& root) {
+    ASSERT_TRUE(err.starts_with(head)) << err;
+    std::istringstream lines(err.substr(head.size()));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::string pack = (root / "music.bin").string();
+    EXPECT_TRUE(line.starts_with("could not load music bundle " + pack + ": ")) << err;
+    std::vector<std::string> rest;
+    while (std::getline(lines, line)) rest.push_back(line + "\n");
+    ASSERT_FALSE(rest.empty()) << err;
+    EXPECT_EQ(rest.back(), kAssetsStop);
+    for (std::size_t k = 0; k + 1 < rest.size(); ++k)
+        EXPECT_TRUE(rest[k].starts_with("Audio output is unavailable: ")) << err;
+}
+
+TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndStopsBeforeTheAssets) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     for (const Installation& i : kInstallations) {
         SCOPED_TRACE(i.label);
         const exe::SyntheticExe& x = exe::synthetic_exe(i.release);
         const install::GameFolder folder(x.exe, x.mission_dat, i.options);
-        const Outcome r = run_program({"--root", folder.root().string()}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        Outcome r = run_program({"--root", folder.root().string()}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, videos_line(folder, i) + kSoundsStop);
+        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root());
         EXPECT_EQ(r.out, "");
+        // --smoke-frames makes the audio silent: no audio line.
+        r = run_program({"--root", folder.root().string(), "--smoke-frames", "3"}, {}, "/dev/null", -1,
+                        ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, videos_line(folder, i) + kAssetsStop);
     }
     // Every name in lower case, the folder named by --game: the same stop.
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
@@ -313,7 +337,7 @@ TEST(Program, StartUpOpensTheWindowAndStopsBeforeTheSounds) {
     const Outcome r = run_program({"--root", root.path().string(), "--game", folder.game().string()}, {}, "/dev/null", -1,
                                   ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, kSoundsStop);
+    expect_sounds_then_stop(r.err, "", root.path());
 }
 
 TEST(Program, TheSavesFolderMustBeARealFolder) {
