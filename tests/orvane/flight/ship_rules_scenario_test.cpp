@@ -63,12 +63,10 @@ TEST(ShipRulesScenario, AFlightOfTheRules) {
         f.combat.heat = 0;
         const std::uint32_t before = f.combat.energy;
         const auto fired = f.combat.fire(0, 994);
-        if (const auto* shot = std::get_if<orv_core::laser::Shot>(&fired)) {
-            ++shots;
-            if (f.charge_shot(before, shot->drain)) ++warnings;
-        } else {
-            if (f.charge_shot(before, 1)) ++warnings;
-        }
+        const auto* shot = std::get_if<orv_core::laser::Shot>(&fired);
+        ASSERT_NE(shot, nullptr) << "shot " << shots;
+        ++shots;
+        if (f.charge_shot(before, shot->drain)) ++warnings;
     }
     EXPECT_EQ(warnings, 1);
     EXPECT_FALSE(f.charge_shot(0, 1)) << "one warning per emptying";
