@@ -1,5 +1,6 @@
 #include "orvane/camera/camera.hpp"
 
+#include "orv_core/fixed/wrapping.hpp"
 #include "orvane/flight/flight.hpp"
 
 #include <cmath>
@@ -54,15 +55,7 @@ Axes turned(const Axes& rows, double a, double e) {
 Camera Camera::create(const flight::Flight& flight, const ViewInputs& inputs,
                       const std::optional<orv_core::ships::ShipStats>& stats, double scale) {
     Vec3 p = flight.position;
-    Axes r;
-    if (flight.axes) {
-        r = *flight.axes;
-    } else {
-        const double y = flight.yaw, q = flight.pitch;
-        r = {{{std::cos(y), 0, -std::sin(y)},
-              {-std::sin(y) * std::sin(q), std::cos(q), -std::cos(y) * std::sin(q)},
-              {std::sin(y) * std::cos(q), std::sin(q), std::cos(y) * std::cos(q)}}};
-    }
+    Axes r = flight.ship_axes();
     if (flight.death && flight.death->reference) {
         p = flight.death->reference->position;
         r = flight.death->reference->axes;
@@ -109,6 +102,76 @@ Camera Camera::create(const flight::Flight& flight, const ViewInputs& inputs,
     }
     }
     return {cockpit_eye(), r};
+}
+
+}  // namespace orvane::camera
+
+namespace orvane::camera {
+
+namespace {
+
+using namespace orv_core::fixed;
+
+// A held key's move this frame: (dt x (min(count, 70) + 2)) >> 6 with dt = ms x 994 / 20,
+// the frame in game-clock units.
+std::uint32_t key_move(const HeldKey& key, std::uint32_t ms) {
+    const auto dt = static_cast<std::uint32_t>(std::uint64_t{ms} * 994 / 20);
+    return static_cast<std::uint32_t>((std::uint64_t{dt} * (std::min<std::uint32_t>(key.count, 70) + 2)) >> 6);
+}
+
+// An angle turned by a pair of keys; both held snap it to 0.
+std::uint16_t turned_angle(std::uint16_t angle, const HeldKey& plus, const HeldKey& minus, std::uint32_t ms) {
+    if (plus.held) return minus.held ? std::uint16_t{0} : static_cast<std::uint16_t>(angle + key_move(plus, ms));
+    if (minus.held) return static_cast<std::uint16_t>(angle - key_move(minus, ms));
+    return angle;
+}
+
+// The distance moves in steps of 64 move units, each 16 distance units.
+std::int32_t distance_step(const HeldKey& key, std::uint32_t ms) {
+    return static_cast<std::int32_t>(shl32(key_move(key, ms) & ~std::uint32_t{63}, 4));
+}
+
+constexpr std::int32_t kFarthest = -2'147'483'647;
+
+}  // namespace
+
+void ExternalCamera::step(const OrbitKeys& keys, std::uint32_t ms, std::int32_t limit) {
+    yaw = turned_angle(yaw, keys[0], keys[1], ms);
+    pitch = turned_angle(pitch, keys[2], keys[3], ms);
+    if (keys[4].held) {
+        if (keys[5].held) {
+            distance = kStartDistance;
+        } else {
+            // In 32 bits as the DOS engine does: a result past the far end wraps positive,
+            // and zooming out from 0 by less than a step stays 0; both read as the far end.
+            distance = wrapping_sub(distance, distance_step(keys[4], ms));
+            if (distance >= 0) distance = kFarthest;
+        }
+    } else if (keys[5].held) {
+        const std::int64_t nearest = -std::int64_t{limit};
+        const std::int64_t moved = std::int64_t{distance} + distance_step(keys[5], ms);
+        distance = static_cast<std::int32_t>(std::min({moved, nearest, std::int64_t{2'147'483'647}}));
+    }
+}
+
+void ExternalCamera::step_checked(const OrbitKeys& keys, std::uint32_t ms, std::int32_t limit,
+                                  const std::function<bool(const ExternalCamera&)>& clear) {
+    ExternalCamera moved = *this;
+    moved.step(keys, ms, limit);
+    if (moved == *this) return;
+    if (clear(moved)) {
+        *this = moved;
+        return;
+    }
+    const auto take = [&](auto field) {
+        if (this->*field == moved.*field) return;
+        ExternalCamera trial = *this;
+        trial.*field = moved.*field;
+        if (clear(trial)) *this = trial;
+    };
+    take(&ExternalCamera::yaw);
+    take(&ExternalCamera::pitch);
+    take(&ExternalCamera::distance);
 }
 
 }  // namespace orvane::camera

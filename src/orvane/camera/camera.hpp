@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace orvane::flight {
@@ -47,12 +48,33 @@ struct Camera {
     bool operator==(const Camera&) const = default;
 };
 
+// One of the external camera's six controls this frame: held or not, and for how many
+// frames it has been held (the longer, the faster it moves, up to 70).
+struct HeldKey {
+    bool held = false;
+    std::uint32_t count = 0;
+};
+
+// The controls in order: yaw plus, yaw minus, pitch plus, pitch minus, zoom out, zoom in.
+using OrbitKeys = std::array<HeldKey, 6>;
+
 // The external camera's orbit round the ship.
 struct ExternalCamera {
     static constexpr std::int32_t kStartDistance = -12'582'912;
     std::int32_t distance = kStartDistance;  // negative: the eye behind the ship; more negative is farther
     std::uint16_t yaw = 0;
     std::uint16_t pitch = 0;
+
+    // Moves the orbit by the held keys over `ms` milliseconds. Both keys of a pair held
+    // together reset it: yaw or pitch to 0, the distance to the start distance. Zooming out
+    // stops at -2,147,483,647, zooming in at -`limit` (the nearest permitted distance).
+    void step(const OrbitKeys& keys, std::uint32_t ms, std::int32_t limit);
+    // As `step`, taking only what leaves the camera clear: the whole step when `clear`
+    // accepts the moved camera, else the yaw, pitch and distance changes one by one, each
+    // on top of those taken and only when `clear` accepts it.
+    void step_checked(const OrbitKeys& keys, std::uint32_t ms, std::int32_t limit,
+                      const std::function<bool(const ExternalCamera&)>& clear);
+
     bool operator==(const ExternalCamera&) const = default;
 };
 

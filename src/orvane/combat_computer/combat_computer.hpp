@@ -1,11 +1,19 @@
-// The combat computer's pictures: the 25x25 ships-in-range button icon, decoded from a PNG
-// file beside the program when the user put one there, else from the picture the program
-// carries; and the readout of a tracked ship that the flight view writes beside it. The
-// combat computer's labels and camera, and the making of readouts, come with the player
-// ship.
+// The combat computer, the player's tactical view of the ships in range: its camera that
+// eases toward the nearest threat, the labels of the ships in range sorted nearest first
+// (name, registration, distance), the two-column ships-in-range list that a click picks a
+// target from, the readout of a tracked ship's condition, the relative speed line, and
+// the 25x25 ships-in-range button icon, decoded from a PNG file beside the program when
+// the user put one there, else from the picture the program carries. It reads the
+// non-player ship records; the main loop collects the values each frame and the screen
+// draws them.
+//
+// Units: world positions are position units (1,000,000 to a kilometre), velocities
+// position units per second (1,000 to a metre per second). A ship counts when it flies
+// (not Docked, Launch, Jump, Dead or Escaped) and its model is 15..63.
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orv_core/npc/npc.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,8 +22,59 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace orv_core::names {
+class Names;
+}
 
 namespace orvane::combat_computer {
+
+using Triple64 = std::array<std::int64_t, 3>;
+using Vec3 = std::array<double, 3>;
+
+// The combat view's camera.
+struct CombatCamera {
+    std::int32_t range = 800;  // the wanted viewing distance, 300..800
+    std::int32_t zoom = 800;   // the distance the view uses, eased toward `range`
+    std::int32_t tilt = 0;     // eased tilt of the view
+
+    // One frame: `range` from the wanted distance (800 while not active), `zoom` a quarter
+    // of the way toward it, `tilt` halfway toward half the tilt input.
+    void step(bool active, std::int32_t wanted, std::int16_t tilt_input);
+
+    bool operator==(const CombatCamera&) const = default;
+};
+
+// The label of a ship in range.
+struct CombatLabel {
+    std::string name{};
+    std::string registration{};
+    Vec3 position{};           // the ship's position over the caller's scale
+    std::uint32_t id = 0;
+    std::int32_t range = 0;    // hundredths of a kilometre; the sort key
+    std::uint8_t stance = 0;   // 0 hostile or attacking, 1 police, 2 any other
+    bool operator==(const CombatLabel&) const = default;
+};
+
+// The label of a ship that counts and lies within 50,000,000 units; else none.
+std::optional<CombatLabel> label(const orv_core::npc::NpcShip& ship, const Triple64& player,
+                                 const orv_core::names::Names* names, double scale);
+// The name generator's registration for the ship's seed, else "#" and the ship's id.
+std::string registration(const orv_core::names::Names* names, const orv_core::npc::NpcShip& ship);
+// The labels of every ship that has one, nearest first; equal ranges keep the ships' order.
+std::vector<CombatLabel> npc_labels(std::span<const orv_core::npc::NpcShip> ships, const Triple64& player,
+                                    const orv_core::names::Names* names, double scale);
+// A list row's text: the name (at most 30 characters in rows 0..8, 12 in rows 9..17), a
+// space and the distance "(12.3km)"; the name alone when that does not fit.
+std::string row_label(const CombatLabel& label, std::size_t row);
+// The list row 0..17 under a click among the first min(count, 18) rows: rows 0..8 the left
+// column, 9..17 the right.
+std::optional<std::size_t> npc_row(std::int32_t x, std::int32_t y, std::size_t count);
+// Whether a click lies in the list's area (the 3D view).
+bool npc_list_hit(std::int32_t x, std::int32_t y);
+// Whether a click lies on the ships-in-range console button.
+bool npc_button_hit(std::int32_t x, std::int32_t y);
 
 // The condition of a ship in range, drawn as three lines under the ship.
 struct Readout {
@@ -26,6 +85,12 @@ struct Readout {
     std::int32_t range = 0;                 // hundredths of a kilometre
     bool operator==(const Readout&) const = default;
 };
+
+// The readout of a ship that counts and lies within 2^33 units; else none.
+std::optional<Readout> readout(const orv_core::npc::NpcShip& ship, const Triple64& player, double scale);
+// "Speed: {n} m/s", n the distance of the two velocities in metres per second, rounded;
+// none while not active.
+std::optional<std::string> relative_speed_line(bool active, const Vec3& first, const Vec3& second);
 
 struct NpcIcon {
     static constexpr std::uint32_t width = 25;

@@ -140,6 +140,14 @@ orv_core::Result<void> Flight::validate() const {
     return {};
 }
 
+Axes Flight::ship_axes() const {
+    if (axes) return *axes;
+    const double y = yaw, p = pitch;
+    return {{{std::cos(y), 0, -std::sin(y)},
+             {-std::sin(y) * std::sin(p), std::cos(p), -std::cos(y) * std::sin(p)},
+             {std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)}}};
+}
+
 void Flight::write_json(orv_core::json::Writer& out) const { kMembers.write(out, *this); }
 
 orv_core::Result<Flight> Flight::read_json(orv_core::json::Reader& in) {

@@ -500,6 +500,7 @@ public:
     std::optional<hud::TargetStatus> target_status;
     std::optional<std::string> target_name;
     std::vector<combat_computer::Readout> readouts;
+    std::vector<combat_computer::CombatLabel> combat_labels;  // the ships in range, nearest first
     std::optional<Tunnel> tunnels;
     std::optional<targeter::EdgeIndicator> edge_indicator;
 

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/fixed/wrapping.hpp"
+#include "orv_core/render/model_dot.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,19 @@ void append(std::vector<std::uint8_t>& out, std::string_view text) { out.insert(
 
 }  // namespace
 
-std::string range_number(std::int32_t range, bool au) {
+namespace {
+
+std::string range_with(std::int32_t range, bool au, std::string_view gap) {
     const std::string_view sign = range < 0 ? "-" : "";
     const std::uint32_t m = unsigned_abs(range);
-    if (au) return orv_core::format("{}{}.{:03}AU", sign, m / 1000, m % 1000);
-    return orv_core::format("{}{}.{:02}km", sign, m / 100, m % 100);
+    if (au) return orv_core::format("{}{}.{:03}{}AU", sign, m / 1000, m % 1000, gap);
+    return orv_core::format("{}{}.{:02}{}km", sign, m / 100, m % 100, gap);
 }
+
+}  // namespace
+
+std::string range_number(std::int32_t range, bool au) { return range_with(range, au, ""); }
+std::string range_spaced(std::int32_t range, bool au) { return range_with(range, au, " "); }
 
 std::vector<std::uint8_t> range_text(std::uint8_t status, std::int32_t range, bool au) {
     const std::string n = range_number(range, au);
@@ -90,6 +98,24 @@ std::optional<EdgeIndicator> edge_indicator(bool on, const std::array<double, 3>
     };
     shift(0, 317);
     shift(1, 155);
+    return out;
+}
+
+std::optional<std::uint32_t> acquire(std::span<const Candidate> candidates, std::optional<std::uint32_t> current,
+                                     std::optional<std::uint32_t> skip) {
+    for (const Candidate& c : candidates) {
+        if (c.id == current || c.id == skip) continue;
+        if (c.x < 1 || c.x > 312 || c.y < 1 || c.y > 152) continue;
+        const std::int64_t off = std::abs(std::int64_t{c.x} - 160) + std::abs(std::int64_t{c.y} - 79);
+        if (off <= 6) return c.id;
+    }
+    return std::nullopt;
+}
+
+std::vector<Point> circle(std::int32_t cx, std::int32_t cy, std::int32_t diameter) {
+    std::vector<Point> out;
+    for (const orv_core::model_dot::Span& s : orv_core::model_dot::circle(cx, cy, diameter))
+        for (std::int32_t i = 0; i < s.width; ++i) out.push_back({s.x + i, s.row});
     return out;
 }
 

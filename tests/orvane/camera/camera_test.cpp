@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <utility>
 
 namespace orvane::camera {
 namespace {
@@ -97,6 +100,80 @@ TEST(Camera, PoseFromYawPitchAndTheDeathReference) {
     const Camera reference = Camera::create(f, {}, std::nullopt, 9700);
     expect_near(reference.eye, {5, 6, 7}, "eye");
     expect_near(reference.axes[0], {0, 1, 0}, "right");
+}
+
+// The keys held this frame: yaw +, yaw -, pitch +, pitch -, zoom out, zoom in.
+OrbitKeys held(std::initializer_list<std::pair<std::size_t, std::uint32_t>> keys) {
+    OrbitKeys out{};
+    for (const auto& [key, count] : keys) out[key] = {true, count};
+    return out;
+}
+
+TEST(ExternalCamera, Step) {
+    constexpr std::int32_t kFar = -2'147'483'647;
+    struct Case {
+        const char* label;
+        ExternalCamera from;
+        OrbitKeys keys;
+        std::uint32_t ms;
+        std::int32_t limit;
+        ExternalCamera want;
+    };
+    const Case cases[] = {
+        {"nothing held", {}, {}, 20, 1000, {}},
+        {"yaw, held once", {}, held({{0, 1}}), 20, 1000, {.yaw = 46}},
+        {"yaw, held 70 frames", {}, held({{0, 70}}), 20, 1000, {.yaw = 1118}},
+        {"held longer moves no faster", {}, held({{0, 500}}), 20, 1000, {.yaw = 1118}},
+        {"yaw minus wraps", {}, held({{1, 1}}), 20, 1000, {.yaw = 65490}},
+        {"both yaw keys snap to 0", {.yaw = 900}, held({{0, 5}, {1, 5}}), 20, 1000, {.yaw = 0}},
+        {"pitch", {.pitch = 100}, held({{3, 1}}), 20, 1000, {.pitch = 54}},
+        {"zoom out by a move under 64 from 0", {.distance = 0}, held({{4, 1}}), 20, 1000, {.distance = kFar}},
+        {"zoom out by a move under 64", {}, held({{4, 1}}), 20, 1000, {}},
+        {"zoom out, held 70 frames", {}, held({{4, 70}}), 20, 1000, {.distance = -12'582'912 - 17'408}},
+        {"zoom out wraps past -2^31", {.distance = -2'147'480'000}, held({{4, 70}}), 20, 1000, {.distance = kFar}},
+        {"zoom in", {}, held({{5, 70}}), 20, 1000, {.distance = -12'582'912 + 17'408}},
+        {"zoom in stops at -limit", {.distance = -20'000}, held({{5, 70}}), 20, 10'000, {.distance = -10'000}},
+        {"a negative limit saturates", {.distance = 2'147'480'000}, held({{5, 70}}), 20, std::numeric_limits<std::int32_t>::min(),
+         {.distance = 2'147'483'647}},
+        {"both distance keys reset", {.distance = -5}, held({{4, 1}, {5, 1}}), 20, 1000, {}},
+        {"no time", {}, held({{0, 70}, {4, 70}}), 0, 1000, {}},
+    };
+    for (const Case& c : cases) {
+        ExternalCamera cam = c.from;
+        cam.step(c.keys, c.ms, c.limit);
+        EXPECT_EQ(cam, c.want) << c.label;
+    }
+}
+
+TEST(ExternalCamera, CheckedStepTakesWhatStaysClear) {
+    const OrbitKeys keys = held({{0, 70}, {2, 70}, {4, 70}});
+    const ExternalCamera moved{.distance = -12'582'912 - 17'408, .yaw = 1118, .pitch = 1118};
+
+    int calls = 0;
+    ExternalCamera cam;
+    cam.step_checked(keys, 20, 1000, [&](const ExternalCamera&) { return ++calls, true; });
+    EXPECT_EQ(cam, moved);
+    EXPECT_EQ(calls, 1);
+
+    // Only the yaw would hit terrain: the pitch and distance of the same frame are taken.
+    cam = ExternalCamera{};
+    cam.step_checked(keys, 20, 1000, [](const ExternalCamera& c) { return c.yaw == 0; });
+    EXPECT_EQ(cam, (ExternalCamera{.distance = moved.distance, .yaw = 0, .pitch = moved.pitch}));
+
+    // Each change is tried on top of those taken: with the pitch taken, the distance is not
+    // clear, though it would be alone.
+    cam = ExternalCamera{};
+    cam.step_checked(keys, 20, 1000,
+                     [](const ExternalCamera& c) { return c.yaw == 0 && (c.pitch == 0 || c.distance == -12'582'912); });
+    EXPECT_EQ(cam, (ExternalCamera{.yaw = 0, .pitch = moved.pitch}));
+
+    cam = ExternalCamera{};
+    cam.step_checked(keys, 20, 1000, [](const ExternalCamera& c) { return c == ExternalCamera{}; });
+    EXPECT_EQ(cam, ExternalCamera{});
+
+    calls = 0;
+    cam.step_checked(OrbitKeys{}, 20, 1000, [&](const ExternalCamera&) { return ++calls, true; });
+    EXPECT_EQ(calls, 0) << "nothing moved, nothing tested";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "orvane/targeter/targeter.hpp"
 
+#include "orv_core/render/model_dot.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,41 @@ TEST(Targeter, RangeNumbers) {
         {std::numeric_limits<std::int32_t>::min(), false, "-21474836.48km"},
     };
     for (const Case& c : kCases) EXPECT_EQ(range_number(c.range, c.au), c.want) << c.range;
+}
+
+TEST(Targeter, RangeSpacedPutsASpaceBeforeTheUnit) {
+    EXPECT_EQ(range_spaced(1205, false), "12.05 km");
+    EXPECT_EQ(range_spaced(-5, false), "-0.05 km");
+    EXPECT_EQ(range_spaced(123456, true), "123.456 AU");
+}
+
+TEST(Targeter, AcquirePicksTheFirstCandidateUnderTheCrosshair) {
+    struct Case {
+        const char* label;
+        std::vector<Candidate> candidates;
+        std::optional<std::uint32_t> current, skip, want;
+    };
+    const Case cases[] = {
+        {"6 pixels right", {{7, 166, 79}}, std::nullopt, std::nullopt, 7},
+        {"7 pixels right", {{7, 167, 79}}, std::nullopt, std::nullopt, std::nullopt},
+        {"diagonal 3 + 3", {{7, 157, 82}}, std::nullopt, std::nullopt, 7},
+        {"the current target alone", {{7, 160, 79}}, 7, std::nullopt, std::nullopt},
+        {"the skipped id alone", {{7, 160, 79}}, std::nullopt, 7, std::nullopt},
+        {"the next after the current target", {{7, 160, 79}, {9, 161, 80}}, 7, std::nullopt, 9},
+        {"list order, not nearness", {{3, 165, 79}, {4, 160, 79}}, std::nullopt, std::nullopt, 3},
+        {"off the view", {{5, 0, 79}}, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(acquire(c.candidates, c.current, c.skip), c.want) << c.label;
+}
+
+TEST(Targeter, CircleIsThePixelsOfTheRenderersSpans) {
+    const std::vector<Point> points = circle(159, 79, 12);
+    std::vector<Point> want;
+    for (const auto& s : orv_core::model_dot::circle(159, 79, 12))
+        for (std::int32_t x = s.x; x < s.x + s.width; ++x) want.push_back({x, s.row});
+    EXPECT_FALSE(points.empty());
+    EXPECT_EQ(points, want);
+    EXPECT_TRUE(circle(159, 79, 1).empty());
 }
 
 TEST(Targeter, RangeTextsCarryTheArrowGlyphs) {

@@ -15,6 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -28,9 +31,29 @@ orvane::flight::Flight dying(orvane::death::DeathPhase phase);
 // position and velocity in record units, facing along +z unless axes are given.
 orvane::flight::Flight system_record(const orvane::flight::Vec3& position, const orvane::flight::Vec3& velocity);
 
+// What a record in flight carries for the ship rules: hold slots (in a 38-slot hold), the
+// general equipment word, shield generators, the drive class (in both the weapons state
+// and the loadout), the tank's charge, shields and hull, and optionally the thrust limits.
+struct Fitting {
+    std::vector<std::pair<std::size_t, std::uint16_t>> cargo{};  // slot, units
+    std::uint32_t general = 0;
+    std::uint8_t shield_generators = 0;
+    std::uint8_t drive = 0;
+    std::uint32_t energy = 0;
+    std::array<std::uint16_t, 2> shields{};  // current, maximum
+    std::array<std::uint16_t, 2> hull{};     // current, maximum
+    std::optional<std::array<std::int16_t, 6>> thrusters{};
+};
+// The `in_flight` record with that fitting.
+orvane::flight::Flight fitted(const Fitting& fitting);
+
 // Ship statistics decoded from a block that holds forward and reverse thrust (bytes 0..3)
 // and the gun mountings (byte 4), every other byte 0.
 orv_core::ships::ShipStats hull(std::int16_t forward, std::int16_t reverse, std::uint8_t gun_mountings = 0);
+// As `hull`, with the hull mass (bytes 6..7) and the four gun-mount words (bytes 32..47:
+// front, rear, top turret, bottom turret).
+orv_core::ships::ShipStats hull(std::int16_t forward, std::int16_t reverse, std::uint16_t mass,
+                                const std::array<std::uint32_t, 4>& guns);
 
 // One frame of DOS key state in the classic scheme from the held window keys, the pointer
 // off.
