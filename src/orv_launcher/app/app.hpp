@@ -1,8 +1,8 @@
 // The launcher's application record and its per-frame update. The record is made once by
 // the start-up step when the window exists and is owned by the window thread until the
-// window closes; every page reads and edits it. Background work (the game-file check)
-// runs on worker threads that hand their one result back over a channel, which the
-// per-frame update polls without waiting.
+// window closes; every page reads and edits it. Background work (the game-file check,
+// the release query, an update's install) runs on worker threads that hand their one
+// result back over a channel, which the per-frame update polls without waiting.
 #pragma once
 
 #include "orv_core/base/result.hpp"

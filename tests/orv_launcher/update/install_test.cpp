@@ -197,6 +197,14 @@ TEST(UpdateInstall, RefusedBeforeAnyDownload) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text, "The release has no SHA256SUMS.txt, so the download cannot be checked.");
     EXPECT_TRUE(s.tmp_empty());
+    // A temporary folder that cannot be made: the system's text alone.
+    {
+        TempDirScope scope(s.folder / "missing");
+        refused = download_and_install(s.service, s.release, s.appimage);
+    }
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, "No such file or directory");
+    EXPECT_EQ(read(s.appimage), kOld);
     EXPECT_TRUE(s.server.requested().empty());
 }
 
