@@ -654,6 +654,24 @@ void launcher_file() {
     write("launcher_cfg", "edited", edited.to_text() + "# a comment\n  start = 9\nbad line\n");
 }
 
+// The release service's latest-release answer and a release's checksum list.
+void release_texts() {
+    const std::string downloads = "https://code.example/ostrelwright/orvane/releases/download/v0.9.28/";
+    write("release_record", "latest",
+          R"({"tag_name":"v0.9.28","html_url":"https://code.example/ostrelwright/orvane/releases/tag/v0.9.28",)"
+          R"("assets":[{"name":"SHA256SUMS.txt","browser_download_url":")" + downloads + R"(SHA256SUMS.txt"},)"
+          R"({"name":"tools-x86_64.AppImage","browser_download_url":")" + downloads + R"(tools-x86_64.AppImage"},)"
+          R"({"name":"orvane-0.9.28-x86_64.AppImage","browser_download_url":")" + downloads +
+              R"(orvane-0.9.28-x86_64.AppImage"},)"
+          R"({"name":"orvane-0.9.28-x86_64.AppImage","browser_download_url":"https://elsewhere.example/x"},)"
+          R"(7,{"name":null}]})");
+    write("release_record", "bad_tag", R"({"tag_name":"1.2\n","assets":{}})");
+    write("checksum_list", "list",
+          std::string(64, 'A') + "  *orvane-0.9.28-x86_64.AppImage\r\n\r\n" + std::string(64, '0') +
+              "\tSHA256SUMS.txt\n   \n");
+    write("checksum_list", "bad_line", std::string(64, 'f') + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -686,6 +704,7 @@ int main(int argc, char** argv) {
     world_records();
     music_pack();
     launcher_file();
+    release_texts();
     model_scenes();
     terrain_payloads();
     collision_programs();

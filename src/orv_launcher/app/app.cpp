@@ -43,7 +43,11 @@ Sources Sources::with_tables(const orv_tools::ReleaseTables& tables) {
 }
 
 App::App()
-    : pick(pick_folder), open(open_folder), game_program([] { return cfg::game_executable(); }) {}
+    : pick(pick_folder),
+      open(open_folder),
+      game_program([] { return cfg::game_executable(); }),
+      running_appimage(update::appimage),
+      start_program([](const fs::path& program) { return desktop::start_detached(program.string(), {}); }) {}
 
 std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
     auto app = std::make_unique<App>();
@@ -61,27 +65,32 @@ std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
     app->config = preferences ? std::move(*preferences) : orvane::settings::Config::defaults();
     app->refresh_video_state();
     if (sources.executable) {
-        if (auto exe = sources.executable(); exe && !exe->parent_path().empty()) app->exe_dir = exe->parent_path();
+        if (auto exe = sources.executable(); exe) {
+            app->executable = *exe;
+            if (!exe->parent_path().empty()) app->exe_dir = exe->parent_path();
+        }
     }
 
     app->steps = sources.check;
     app->received = sources.received;
     app->fatal = sources.fatal;
     if (sources.game_program) app->game_program = sources.game_program;
-    // Files left by an earlier self-update are cleared here once self-update is built.
+    app->service = sources.service;
+    update::remove_leftovers(app->exe_dir, app->executable.value_or(fs::path()), app->running_appimage());
     app->start();
-    // The release query starts here (launcher setting check_updates) once self-update is built.
+    if (app->launcher.check_updates) app->check_for_update();
     return app;
 }
 
 void App::update(shell::Context& ctx) {
-    // 1. The self-update channels: nothing in flight while self-update is not built.
+    // 1. The self-update channels.
+    poll_update();
     // 2. The check jobs.
     poll();
     // 3. The game watch.
     watch_game();
     // 4. Keep-alive.
-    if (!jobs.empty() || child) ctx.request_repaint_after(kKeepAlive);
+    if (!jobs.empty() || child || updating()) ctx.request_repaint_after(kKeepAlive);
     // 5. Fitting the canvas: sizes as they would be at zoom 1.
     const float zoom = ctx.zoom();
     const ImVec2 size = ctx.content_size();
@@ -103,7 +112,8 @@ void App::update(shell::Context& ctx) {
     ImGui::PopStyleVar(3);
     page_frame({ImVec2(0, 0), size});
     ImGui::End();
-    // 7. The update pop-ups come with self-update.
+    // 7. The update pop-ups.
+    update_popup();
 }
 
 void App::poll() {

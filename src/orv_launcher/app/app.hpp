@@ -1,8 +1,8 @@
 // The launcher's application record and its per-frame update. The record is made once by
 // the start-up step when the window exists and is owned by the window thread until the
-// window closes; every page reads and edits it. Background work (the game-file check)
-// runs on worker threads that hand their one result back over a channel, which the
-// per-frame update polls without waiting.
+// window closes; every page reads and edits it. Background work (the game-file check,
+// the release query, an update's install) runs on worker threads that hand their one
+// result back over a channel, which the per-frame update polls without waiting.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -13,6 +13,9 @@
 #include "orv_launcher/draw/fonts.hpp"
 #include "orv_launcher/draw/rect.hpp"
 #include "orv_launcher/shell/shell.hpp"
+#include "orv_launcher/update/install.hpp"
+#include "orv_launcher/update/release.hpp"
+#include "orv_launcher/update/transfer.hpp"
 #include "orv_launcher/widgets/file_row.hpp"
 #include "orvane/controls/input.hpp"
 #include "orvane/input/action.hpp"
@@ -26,14 +29,34 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace orv_launcher {
 
 enum class Page : std::uint8_t { Play = 0, Settings = 1, About = 2 };
 
-// The self-update state. Self-update is not built yet: the state stays Idle.
-enum class UpdateState : std::uint8_t { Idle };
+// The self-update state, advanced once per frame. The workers answer over a channel each;
+// a channel whose worker ended without an answer is broken (its `get` throws).
+namespace update_state {
+struct Idle {};
+struct Checking {
+    std::future<orv_core::Result<update::Release>> channel;
+};
+struct UpToDate {};
+struct Available {
+    update::Release release;
+};
+struct Installing {
+    std::future<orv_core::Result<void>> channel;
+    update::Release release;
+};
+struct Failed {
+    std::string message;
+};
+}  // namespace update_state
+using UpdateState = std::variant<update_state::Idle, update_state::Checking, update_state::UpToDate,
+                                 update_state::Available, update_state::Installing, update_state::Failed>;
 
 // One game-file check in flight; its report arrives on the channel kept beside it.
 struct Job {};
@@ -57,6 +80,8 @@ struct Sources {
     std::function<void(const std::string&)> fatal;
     // The game program the launcher starts: `orvane` beside the launcher's executable.
     std::function<std::optional<std::filesystem::path>()> game_program;
+    // The release service (none named: every update check fails at once).
+    update::Service service = update::Service::built();
 
     // This process, the shipped release tables.
     static Sources process();
@@ -79,7 +104,7 @@ public:
 
     ImTextureID background = nullptr;
     // `update` in the design; renamed here, where it would clash with `update()`.
-    UpdateState update_state = UpdateState::Idle;
+    UpdateState update_state;
     std::filesystem::path root;
     std::filesystem::path saves;  // root/saves
     config::Launcher launcher;
@@ -107,6 +132,14 @@ public:
     PickFolder pick;
     std::function<void(const std::filesystem::path&)> open;
     std::function<std::optional<std::filesystem::path>()> game_program;
+    // Self-update's outside world: the release service, the running AppImage, the
+    // running executable, the install's last steps, and the start of the new launcher
+    // (after which this process ends).
+    update::Service service = update::Service::built();
+    std::function<std::optional<std::filesystem::path>()> running_appimage;
+    std::optional<std::filesystem::path> executable;
+    update::InstallSteps install_steps = update::InstallSteps::system();
+    std::function<orv_core::Result<void>(const std::filesystem::path&)> start_program;
 
     App();
 
@@ -148,6 +181,19 @@ public:
     // preferences the game may have saved.
     void watch_game();
 
+    // Self-update (self_update.cpp): starts the release query unless one runs or an
+    // install does; takes the workers' answers (once per frame); installs the release or
+    // opens its page; starts the install; whether a worker is in flight.
+    void check_for_update();
+    void poll_update();
+    void update_action(const update::Release& release);
+    void install_update(const update::Release& release);
+    bool updating() const;
+    // The modal pop-ups: installing, or a new version that was not skipped.
+    void update_popup();
+    // The About page in the area.
+    void about(const draw::Rect& area);
+
     // The Settings page in the current area, and its tabs.
     void settings();
     void display_tab();
@@ -168,6 +214,7 @@ private:
     void page_frame(const draw::Rect& panel);
     void side_bar(ImVec2 origin);
     void bottom_line(ImVec2 origin);
+    void update_notice(ImVec2 origin);
 };
 
 }  // namespace orv_launcher

@@ -4,6 +4,8 @@
 #include "orv_launcher/app/fatal.hpp"
 #include "orv_launcher/draw/background.hpp"
 
+#include <curl/curl.h>
+
 #include <cstdio>
 #include <iostream>
 
@@ -15,6 +17,8 @@ int main() { return main(Sources::process()); }
 
 int main(const Sources& sources) {
     install_fault_handler();
+    // Once, before any thread: the release service's client (self-update).
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     shell::WindowOptions options;
     options.title = "Varanthe: Vessamund (Ostrel 3) Launcher";
     options.app_name = "orvane Launcher";

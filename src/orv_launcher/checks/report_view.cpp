@@ -1,6 +1,7 @@
 #include "orv_launcher/checks/report_view.hpp"
 
 #include "orv_launcher/draw/fonts.hpp"
+#include "orv_launcher/draw/item_log.hpp"
 #include "orv_launcher/draw/shapes.hpp"
 #include "orv_launcher/draw/style.hpp"
 #include "orv_launcher/shell/shell.hpp"
@@ -19,9 +20,11 @@ void report(const draw::Rect& area, const std::optional<checks::Report>& report,
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         ImGui::TextColored(kQuietText.to_imgui_vec4(), "Working...");
+        item_log::note_text("Working...", {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
         if (shell::Context* ctx = shell::current()) ctx->request_repaint();
     } else if (!report) {
         ImGui::TextColored(kQuietText.to_imgui_vec4(), "Not checked yet.");
+        item_log::note_text("Not checked yet.", {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
     } else {
         ImGui::PushFont(draw::font(draw::Family::Bold, kReportTitleSize));
         ImGui::TextColored(checks::tone_look(report->status).colour.to_imgui_vec4(), "%s", report->title.c_str());

@@ -64,8 +64,7 @@ void App::page_frame(const draw::Rect& panel) {
             settings();
             ImGui::EndChild();
         } else {
-            // Until the About page is built its panel shows the whole check report.
-            orv_launcher::report(area, report, !jobs.empty());
+            about(area);
         }
     }
     bottom_line(origin);
@@ -119,10 +118,29 @@ void App::side_bar(ImVec2 origin) {
     }
 }
 
+void App::update_notice(ImVec2 origin) {
+    const draw::Rect notice = draw::Rect::on_canvas(origin, 640, 963, 1020, 993);
+    if (const auto* installing = std::get_if<update_state::Installing>(&update_state)) {
+        draw::text(*ImGui::GetWindowDrawList(), draw::Family::Italic, kBottomSize, ui_colours::kAmber,
+                   notice.center(), draw::Align::Centre, "Installing " + installing->release.tag + "...");
+    } else if (const auto* available = std::get_if<update_state::Available>(&update_state)) {
+        // A copy: the click may change the state that holds the release.
+        const update::Release release = available->release;
+        const bool installable = running_appimage && running_appimage() && release.asset;
+        const std::string text = installable ? "Update to " + release.tag + " - click to install"
+                                             : release.tag + " is available - click for the page";
+        ImGui::SetCursorScreenPos(notice.min);
+        ImGui::PushStyleColor(ImGuiCol_Text, ui_colours::kAmber.to_imgui_vec4());
+        const bool clicked = ImGui::Button(text.c_str(), ImVec2(notice.width(), notice.height()));
+        item_log::note(text);
+        ImGui::PopStyleColor();
+        if (clicked) update_action(release);
+    }
+}
+
 void App::bottom_line(ImVec2 origin) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
-    // The update notice (640, 963)-(1020, 993) draws nothing while the update state is Idle,
-    // the only state until self-update is built.
+    update_notice(origin);
     const std::string name = "Varanthe: Vessamund (Ostrel 3) Launcher v" + std::string(orvane::cli::kVersion);
     draw::text(painter, draw::Family::Italic, kBottomSize, Color::rgb(0xF6, 0xF5, 0xED),
                ImVec2(origin.x + 1508, origin.y + kBottomLine), draw::Align::Right, name);
