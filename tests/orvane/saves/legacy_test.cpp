@@ -118,8 +118,6 @@ TEST(LegacyCommanderFile, ImportRefusals) {
         {"15 markers and the block", build::commander_file(fifteen, std::vector<Bytes>{block}), "name Oda Rann in Pellucid Gate"},
         {"17 candidates", build::commander_file(markers, std::vector<Bytes>{block}),
          "Too many candidate F170 data blocks; the file is not a valid original commander save."},
-        {"two blocks", build::commander_file(pad, std::vector<Bytes>{block, block}),
-         "More than one F170 data block matches; refusing to guess which one is the commander."},
         {"20-byte unterminated name",
          build::commander_file(pad, std::vector<Bytes>{build::plain_block(build::string_block("ABCDEFGHIJKLMNOPQRST", std::nullopt, 120, false))}),
          "The F170 string block has no commander name."},
@@ -135,6 +133,27 @@ TEST(LegacyCommanderFile, ImportRefusals) {
         {"check value", tampered, std::string(kNoBlock)},
     };
     for (const Case& c : cases) EXPECT_EQ(imported(c.file), c.want) << c.what;
+}
+
+// Two valid blocks: one that starts 4 bytes before the other, with its own tag there.
+// Its section 1 reads the inner block's tag and the first run as one byte more, so it
+// reaches its size inside the inner block's last run of section 1, and from there on
+// both blocks are the same bytes. Only a key that never changes unscrambles both alike.
+TEST(LegacyCommanderFile, TwoValidBlocksAreRefused) {
+    const Bytes inner = build::plain_block(build::string_block("Oda Rann", "Pellucid Gate"));
+    Bytes outer = {17, 0, 0, 0};
+    outer.insert(outer.end(), inner.begin(), inner.end());
+    Bytes file = {2, 0, 0, 0};
+    const Bytes both = build::scrambled(outer, build::still_scrambler());
+    file.insert(file.end(), both.begin(), both.end());
+    const auto r = legacy_import(file, build::still_scrambler());
+    EXPECT_EQ(r ? r->name : r.error().text, "More than one F170 data block matches; refusing to guess which one is the commander.");
+    // The inner block alone is one commander.
+    Bytes alone = {2, 0, 0, 0};
+    const Bytes one = build::scrambled(inner, build::still_scrambler());
+    alone.insert(alone.end(), one.begin(), one.end());
+    const auto single = legacy_import(alone, build::still_scrambler());
+    EXPECT_EQ(single ? single->name : single.error().text, "Oda Rann");
 }
 
 TEST(LegacyCommanderFile, ZeroRunExpansion) {

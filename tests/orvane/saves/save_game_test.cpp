@@ -84,7 +84,7 @@ TEST(SaveCodec, ReadingRefusals) {
          "Invalid save v2: missing field `id`..."},
         {"navigator record", v2(state + ", \"navigation\": {}"),
          "Invalid save v2: navigator records are not read by this build at line 1 column ..."},
-        {"other format", document("orvane-\"x\\", "2", state),
+        {"other format", document("orvane-\\\"x\\\\", "2", state),
          "Unsupported save format \"orvane-\\\"x\\\\\"; expected \"orvane-save\"."},
         {"snapshot version", document("orvane-experimental", "2", state),
          "Unsupported version-1 snapshot version 2; only 1 is known."},

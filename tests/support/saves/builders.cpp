@@ -96,8 +96,13 @@ std::vector<std::uint8_t> plain_block(std::span<const std::uint8_t> strings, std
     return b;
 }
 
-std::vector<std::uint8_t> scrambled(std::span<const std::uint8_t> plain) {
-    const auto scrambler = test_scrambler();
+std::vector<std::uint8_t> scrambled(std::span<const std::uint8_t> plain) { return scrambled(plain, test_scrambler()); }
+
+orvane::saves::LegacyScrambler still_scrambler() {
+    return {.seed = 0x0BAD5EEDu, .step = [](std::uint32_t key, std::int16_t) { return key; }};
+}
+
+std::vector<std::uint8_t> scrambled(std::span<const std::uint8_t> plain, const orvane::saves::LegacyScrambler& scrambler) {
     std::vector<std::uint8_t> out(plain.begin(), plain.end());
     std::uint32_t key = scrambler.seed;
     for (std::size_t i = 0; i + 1 < out.size(); i += 2) {

@@ -37,8 +37,11 @@ std::vector<std::uint8_t> string_block(std::string_view name, std::optional<std:
 std::vector<std::uint8_t> plain_block(std::span<const std::uint8_t> strings,
                                       std::size_t section1 = orvane::saves::kLegacySection1,
                                       std::size_t section2 = orvane::saves::kLegacySection2);
-// The block scrambled with `test_scrambler` and followed by its check value.
+// The block scrambled with `test_scrambler` (or another) and followed by its check value.
 std::vector<std::uint8_t> scrambled(std::span<const std::uint8_t> plain);
+std::vector<std::uint8_t> scrambled(std::span<const std::uint8_t> plain, const orvane::saves::LegacyScrambler& scrambler);
+// A scrambler whose key never changes: a block inside another one then unscrambles alike.
+orvane::saves::LegacyScrambler still_scrambler();
 // A whole file: `prefix`, then each block scrambled, padded at the front with 0xAA bytes
 // to `size` when given.
 std::vector<std::uint8_t> commander_file(std::span<const std::uint8_t> prefix,
