@@ -23,6 +23,7 @@
 #include "orv_core/world/physics.hpp"
 #include "orv_core/world/thrust.hpp"
 #include "orv_core/world/random_state.hpp"
+#include "orvane/saves/save_game.hpp"
 #include "orvane/session/frame.hpp"
 #include "orvane/session/session.hpp"
 #include "orvane/settings/config.hpp"
@@ -32,6 +33,7 @@
 #include "support/content/cache_fixture.hpp"
 #include "support/exe/pe_image.hpp"
 #include "support/exe/synthetic_exe.hpp"
+#include "support/saves/builders.hpp"
 #include "support/missions/bulletin_builders.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/media/bmp_builder.hpp"
@@ -674,6 +676,24 @@ void release_texts() {
 
 }  // namespace
 
+void saves() {
+    namespace build = orv_test::saves;
+    namespace player = orv_test::player;
+    write("save_game", "sample", *orvane::saves::encode_game(build::sample_save()));
+    auto defaults = orvane::saves::SaveGame::create(orvane::saves::Commander::defaults(), player::in_flight());
+    write("save_game", "defaults", *orvane::saves::encode_game(defaults));
+    write("save_game", "snapshot",
+          "{\"format\": \"orvane-experimental\", \"version\": 1, \"state\": " + player::json_text(player::in_flight()) + "}");
+    write("save_game", "commander_file", build::as_text(build::commander_file("Oda Rann", "Pellucid Gate")));
+    write("save_game", "commander_header", build::as_text(build::commander_file("Oda Rann", std::nullopt, true)));
+
+    write("legacy_commander", "one_block", build::commander_file("Oda Rann", "Pellucid Gate"));
+    write("legacy_commander", "no_location", build::commander_file("Oda Rann", std::nullopt, true));
+    const Bytes block = build::plain_block(build::string_block("Oda Rann", "Pellucid Gate"));
+    const std::vector<Bytes> two = {block, block};
+    write("legacy_commander", "two_blocks", build::commander_file(Bytes{2, 0, 0, 0}, two));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
@@ -708,6 +728,7 @@ int main(int argc, char** argv) {
     model_scenes();
     terrain_payloads();
     collision_programs();
+    saves();
     std::printf("fuzz-seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }
