@@ -7,6 +7,7 @@
 #include "orv_core/world/collision.hpp"
 #include "support/render/payloads.hpp"
 #include "support/terrain/collision_program.hpp"
+#include "support/terrain/full_view_planet.hpp"
 #include "support/terrain/terrain_tables.hpp"
 
 #include "baseline.hpp"
@@ -19,67 +20,27 @@ namespace {
 
 using namespace orv_core;
 using orv_test::terrain::CollisionProgram;
-using orv_test::terrain::FeatureData;
-using orv_test::terrain::feature_key;
-using orv_test::terrain::Mix;
-using orv_test::terrain::TerrainMaps;
-using orv_test::terrain::TerrainTables;
 
 const model_math::SineTable& sine() {
     static const model_math::SineTable table = *model_math::SineTable::from_bytes(orv_test::render::sine_table_bytes());
     return table;
 }
 
-struct Payloads {
-    Payloads() {
-        TerrainTables t;
-        std::array<std::uint32_t, 9> palette{};
-        for (std::uint32_t i = 0; i < 9; ++i) palette[i] = (i + 2) | (i + 1) << 8 | i << 16;
-        t.kind(0, 0, 0, palette).feature_type(0, 1, 2, 6);
-        for (std::int32_t s : {0, 2, 8, 10}) t.selector(s, 16, 16);
-        for (std::uint32_t r = 0; r < 21; ++r)
-            for (std::uint32_t k = 0; k < 7; ++k) t.band(r, k, Mix{(r + k) % 9, 8, (r + 2 * k) % 9, 8});
-        for (std::uint32_t i = 0; i < 22; ++i) t.mix22(i, Mix{i % 9, 16, 0, 0});
-        for (std::uint32_t i = 0; i < 32; ++i) t.mix32(i, Mix{(i + 3) % 9, 16, 0, 0});
-        tables = t.bytes();
-        TerrainMaps m;
-        for (std::uint32_t v = 0; v < 128; ++v)
-            for (std::uint32_t u = 0; u < 128; ++u) {
-                m.cell(1, u, v, static_cast<std::uint8_t>((u * 7 + v * 3) % 64));
-                m.cell(2, u, v, static_cast<std::uint8_t>(1 + (u + v) % 3));
-            }
-        maps = m.bytes();
-        FeatureData f;
-        for (std::uint32_t face = 0; face < 20; face += 3) f.feature(feature_key(face, {1}), 0, {{{5, 5}, {120, 10}, {60, 120}}});
-        features = f.end().bytes();
-    }
-    std::vector<std::uint8_t> tables, maps, features;
-};
+// The terrain tables, maps and feature data of the planet filling the view.
+using Payloads = orv_test::terrain::FullViewPlanet;
 
 void BM_DrawPlanetFillingTheView(benchmark::State& state) {
-    const Payloads p;
-    constexpr std::int32_t r = 1 << 22;
-    terrain::Planet planet;
-    planet.seed = 0x6A09E667;
-    planet.centre = {0, 0, r + r / 10};
-    planet.axes = {model_math::Vec3{r, 0, 0}, model_math::Vec3{0, r, 0}, model_math::Vec3{0, 0, r}};
-    planet.depth_shift = 12;
-    planet.detail_bias = static_cast<std::int32_t>(state.range(0));
-    terrain_haze::HazeParameters haze;
-    haze.centre = planet.centre;
-    haze.axes = planet.axes;
-    haze.atmosphere = 0x08000000;
-    haze.step_base = 0x1000;
-    haze.light = {0, 0, 32768};
-    haze.atmosphere_colour = {4, 6, 12};
-    terrain_emit::SurfaceParameters surface;
-    surface.light = haze.light;
+    const orv_test::terrain::FullViewPlanet p;
+    const terrain::Planet planet = p.planet(static_cast<std::int32_t>(state.range(0)));
+    const terrain_emit::SurfaceParameters surface = p.surface();
+    const terrain_haze::HazeParameters haze = p.haze();
     terrain::Terrain t = terrain::Terrain::create(p.tables, p.maps);
     std::size_t records = 0;
     for (auto _ : state) {
         terrain_emit::Queue queue;
         terrain_haze::Sky sky;
-        const auto result = terrain_emit::draw_planet(t, planet, p.features, surface, haze, 8, sine(), sky, queue);
+        const auto result = terrain_emit::draw_planet(t, planet, p.features, surface, haze, p.kScaleExponent, sine(),
+                                                      sky, queue);
         if (!result.ok()) state.SkipWithError("draw_planet failed");
         records = queue.headers().size();
         if (result.ok() && result.value().walk.truncated) state.counters["truncated"] = 1;
@@ -88,7 +49,7 @@ void BM_DrawPlanetFillingTheView(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(records);
 }
 // The argument is the planet's detail bias.
-BENCHMARK(BM_DrawPlanetFillingTheView)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPlanetFillingTheView)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_CollideWithDetailed(benchmark::State& state) {
     const Payloads p;

@@ -276,6 +276,10 @@ Result<void> validate_payload(const CacheFile& record, std::span<const std::uint
     // A size mismatch skips the digest.
     if (payload.size() != record.size || digest(payload) != record.sha256)
         return Error{format("{}: size or SHA-256 mismatch", record.path)};
+    return validate_payload_shape(record, payload);
+}
+
+Result<void> validate_payload_shape(const CacheFile& record, std::span<const std::uint8_t> payload) {
     return std::visit([&](const auto& kind) { return check(kind, Payload{record, payload}); }, record.asset.value);
 }
 

@@ -12,5 +12,8 @@
 namespace orv_content {
 
 orv_core::Result<void> validate_payload(const CacheFile& record, std::span<const std::uint8_t> payload);
+// The kind's shape rules alone: for a payload whose record was just made from these very
+// bytes, where the size and digest hold by construction.
+orv_core::Result<void> validate_payload_shape(const CacheFile& record, std::span<const std::uint8_t> payload);
 
 }  // namespace orv_content

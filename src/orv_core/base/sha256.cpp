@@ -6,11 +6,22 @@
 
 namespace orv_core::sha256 {
 
+namespace {
+
+// The algorithm fetched once: EVP_sha256() makes the library look it up again on every
+// digest, which costs more than hashing the small payloads of a content cache.
+const EVP_MD* algorithm() {
+    static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched != nullptr ? fetched : EVP_sha256();
+}
+
+}  // namespace
+
 std::array<std::uint8_t, 32> digest(std::span<const std::uint8_t> bytes) {
     std::array<std::uint8_t, 32> out{};
     unsigned int len = 0;
     // EVP_Digest fails only when the library cannot allocate; nothing can go on then.
-    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, EVP_sha256(), nullptr) != 1 || len != 32)
+    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, algorithm(), nullptr) != 1 || len != 32)
         std::abort();
     return out;
 }

@@ -186,6 +186,17 @@ private:
                 const std::uint8_t* const texels = texture_.texels.data();
                 const std::int64_t row_step = texture_.row_step();
                 const bool transparent = texture_.transparent;
+                const std::int32_t count = to - from;
+                if (!transparent && inside_all(u, du, v, dv, count, row_step, texel_count)) {
+                    // Every read of the row lies inside the image: the same stores without
+                    // a check per pixel.
+                    for (std::int32_t k = 0; k < count; ++k) {
+                        words[k] = writer_.word(texels[fixed::sar32(u, 16) + std::int64_t{fixed::sar32(v, 16)} * row_step]);
+                        u = fixed::wrapping_add(u, du);
+                        v = fixed::wrapping_add(v, dv);
+                    }
+                    return;
+                }
                 for (std::int32_t k = 0; k < to - from; ++k) {
                     const std::int64_t index = std::int64_t{fixed::sar32(u, 16)} + std::int64_t{fixed::sar32(v, 16)} * row_step;
                     if (index < 0 || index >= texel_count) {
@@ -212,6 +223,21 @@ private:
             u = fixed::wrapping_add(u, du);
             v = fixed::wrapping_add(v, dv);
         }
+    }
+
+    // Whether the reads of a row of `count` pixels from (u, v) by (du, dv) all lie inside the
+    // image. u and v move in straight lines: when neither wraps round 32 bits on the way, the
+    // smallest and largest whole parts are those at the ends, and so are the smallest and
+    // largest indexes.
+    static bool inside_all(std::int32_t u, std::int32_t du, std::int32_t v, std::int32_t dv, std::int32_t count,
+                           std::int64_t row_step, std::int64_t texel_count) {
+        if (count <= 0) return false;
+        const std::int64_t u_last = std::int64_t{u} + std::int64_t{du} * (count - 1);
+        const std::int64_t v_last = std::int64_t{v} + std::int64_t{dv} * (count - 1);
+        if (u_last < 0 || u_last > INT32_MAX || v_last < 0 || v_last > INT32_MAX || u < 0 || v < 0) return false;
+        const std::int64_t u_high = std::max<std::int64_t>(u, u_last) >> 16;
+        const std::int64_t v_high = std::max<std::int64_t>(v, v_last) >> 16;
+        return u_high + v_high * row_step < texel_count;
     }
 
     const Texture& texture_;

@@ -102,16 +102,6 @@ void Terrain::reset() {
     edges_used = 0;
 }
 
-std::optional<std::int32_t> Terrain::table_i32(std::int64_t offset) const {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) + 4 > tables.size()) return std::nullopt;
-    return static_cast<std::int32_t>(le::u32(tables, static_cast<std::size_t>(offset)));
-}
-
-std::optional<std::uint8_t> Terrain::table_u8(std::int64_t offset) const {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= tables.size()) return std::nullopt;
-    return tables[static_cast<std::size_t>(offset)];
-}
-
 std::optional<std::uint8_t> Terrain::map_byte(std::int32_t page, std::uint32_t cell) const {
     if (page < 1) return std::nullopt;
     const std::uint64_t at = std::uint64_t(page - 1) * kMapPageSize + cell;
@@ -130,8 +120,10 @@ std::optional<std::int64_t> Terrain::take_edge(std::int64_t start) {
 
 std::uint8_t Terrain::midpoint(std::int32_t kind_number, std::int64_t edge, std::uint32_t ia, std::uint32_t ib,
                                std::uint32_t io, std::int32_t level) {
-    const std::optional<MidpointKind> kind = midpoint_kind(kind_number);
-    if (!kind) return kCodeOutsideData;
+    // The table's row by reference: an optional copy of it goes through the stack in pieces
+    // that the processor cannot forward, and this runs for every midpoint of the walk.
+    if (kind_number < 0 || kind_number >= static_cast<std::int32_t>(std::size(kKinds))) return kCodeOutsideData;
+    const MidpointKind& kind = kKinds[static_cast<std::size_t>(kind_number)];
     assert(edge >= 0 && static_cast<std::size_t>(edge) < kEdgeCount);
     Edge& e = edges[static_cast<std::size_t>(edge)];
     const Vertex& a = vertices[ia];
@@ -139,7 +131,7 @@ std::uint8_t Terrain::midpoint(std::int32_t kind_number, std::int64_t edge, std:
     const Vertex& o = vertices[io];
 
     if (e.midpoint != kNone) {
-        if (kind->layered) average_layers(vertices[static_cast<std::size_t>(e.midpoint)], a, b, level);
+        if (kind.layered) average_layers(vertices[static_cast<std::size_t>(e.midpoint)], a, b, level);
         return kGoOn;
     }
 
@@ -158,10 +150,10 @@ std::uint8_t Terrain::midpoint(std::int32_t kind_number, std::int64_t edge, std:
 
     // A vertex from the free list keeps every field that the rule does not write.
     Vertex& n = vertices[number];
-    if (kind->layered) average_layers(n, a, b, level);
+    if (kind.layered) average_layers(n, a, b, level);
 
     std::int32_t push = 0;
-    if (kind->sphere) {
+    if (kind.sphere) {
         const std::optional<std::int32_t> factor = table_i32(kRenormalise + 4 * std::int64_t{level});
         const std::optional<std::int32_t> bulge = table_i32(kBulge + 4 * std::int64_t{level});
         if (!factor || !bulge) return kCodeOutsideData;
@@ -174,14 +166,14 @@ std::uint8_t Terrain::midpoint(std::int32_t kind_number, std::int64_t edge, std:
     }
 
     const bool one_below = (a.height < 1) != (b.height < 1);
-    const std::int32_t effective = kind->coast && one_below ? wrapping_sub(level, 1) : level;
+    const std::int32_t effective = kind.coast && one_below ? wrapping_sub(level, 1) : level;
     const std::int32_t height_mean = mean(a.height, b.height);
     const std::int32_t clamped_mean = mean(a.clamped, b.clamped);
-    const bool has_height = kind->height != HeightRule::None;
+    const bool has_height = kind.height != HeightRule::None;
 
     if (effective > a.detail && effective > b.detail) {
         // Coarse: the plain mean, no push, and a screen position from the ends.
-        if (kind->sea) {
+        if (kind.sea) {
             if (a.clamped != 0 || b.clamped != 0) {
                 n.height = clamped_mean;
                 n.clamped = clamped_mean;
@@ -202,13 +194,13 @@ std::uint8_t Terrain::midpoint(std::int32_t kind_number, std::int64_t edge, std:
     } else {
         if (has_height) {
             n.height = height_mean;
-            if (kind->height == HeightRule::Noise) n.height = wrapping_add(n.height, noise(a.height, b.height, level));
-            if (kind->layered)
+            if (kind.height == HeightRule::Noise) n.height = wrapping_add(n.height, noise(a.height, b.height, level));
+            if (kind.layered)
                 if (const std::uint8_t code = apply_layers(n, level); code != kGoOn) return code;
-            if (kind->sea) {
+            if (kind.sea) {
                 n.clamped = std::max(n.height, 0);
                 push = wrapping_add(push, sar32(wrapping_sub(n.clamped, clamped_mean), 3));
-            } else if (kind->relief) {
+            } else if (kind.relief) {
                 push = wrapping_add(push, sar32(wrapping_sub(n.height, height_mean), 3));
             }
         }

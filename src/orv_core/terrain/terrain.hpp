@@ -17,6 +17,7 @@
 // `kCodeOutsideData` instead.
 #pragma once
 
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/render/model_math.hpp"
 #include "orv_core/terrain/terrain_draw.hpp"
 
@@ -274,9 +275,16 @@ public:
                           const model_math::Vec3& centre, const std::array<model_math::Vec3, 3>& axes,
                           std::uint32_t kind, std::int32_t detail_bias);
 
-    // Table words, none when they lie outside the tables.
-    std::optional<std::int32_t> table_i32(std::int64_t offset) const;
-    std::optional<std::uint8_t> table_u8(std::int64_t offset) const;
+    // Table words, none when they lie outside the tables. Here, so that the walk's inner
+    // loops, which read the tables at every step, have them inline.
+    std::optional<std::int32_t> table_i32(std::int64_t offset) const {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) + 4 > tables.size()) return std::nullopt;
+        return le::i32(tables, static_cast<std::size_t>(offset));
+    }
+    std::optional<std::uint8_t> table_u8(std::int64_t offset) const {
+        if (offset < 0 || static_cast<std::uint64_t>(offset) >= tables.size()) return std::nullopt;
+        return tables[static_cast<std::size_t>(offset)];
+    }
     // Byte `cell` of map page `page` (1 and up), none outside the maps.
     std::optional<std::uint8_t> map_byte(std::int32_t page, std::uint32_t cell) const;
 

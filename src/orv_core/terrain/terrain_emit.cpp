@@ -65,6 +65,9 @@ std::uint8_t Queue::close() {
 }
 
 Coded<std::size_t> Queue::entry(std::uint32_t header, std::size_t count) {
+    // The whole queue is taken at once: grown entry by entry, a planet's queue of a few
+    // hundred thousand words is copied about twice over and comes in fresh pages each frame.
+    if (words.capacity() < limit) words.reserve(limit);
     if (!bracket_open) {
         words.push_back(header);
         words.push_back(head);

@@ -95,8 +95,8 @@ std::optional<fs::path> directory(Inspection& report, const fs::path& folder, st
     return std::move(*found);
 }
 
-void check_digest(Inspection& report, std::string_view recorded, const Bytes& bytes, std::string_view expected) {
-    std::string actual = orv_core::sha256::hex(bytes);
+// `actual` is the digest `read_required` just recorded for the file.
+void check_digest(Inspection& report, std::string_view recorded, const std::string& actual, std::string_view expected) {
     if (actual != expected)
         report.diagnostic(codes::kContentMismatch, std::string(recorded), format(kContentMismatch, expected, actual),
                           Severity::Error);
@@ -108,8 +108,8 @@ std::string_view expected_digest(const ReleaseTables& tables, std::string_view r
     return kUnknownDigest;
 }
 
-void recognise(Inspection& report, std::string_view name, const Bytes& exe, const ReleaseTables& tables) {
-    const std::string digest = orv_core::sha256::hex(exe);
+void recognise(Inspection& report, std::string_view name, const Bytes& exe, const std::string& digest,
+               const ReleaseTables& tables) {
     for (const ReleaseRow& row : tables.releases) {
         if (row.size != exe.size()) continue;
         if (row.sha256 == digest) {
@@ -184,14 +184,15 @@ Result<Inspection> inspect_game(const fs::path& game, const ReleaseTables& table
     const auto exe = find_child(game, kExecutableExe);
     const auto dat = find_child(game, kExecutableDat);
     const std::string_view name = exe && dat && !*exe && *dat ? kExecutableDat : kExecutableExe;
-    if (auto bytes = read_required(report, game, name, name, kExecutableLimit)) recognise(report, name, *bytes, tables);
+    if (auto bytes = read_required(report, game, name, name, kExecutableLimit))
+        recognise(report, name, *bytes, report.files.back().sha256, tables);
 
     if (auto bytes = read_required(report, game, kMissionFile, kMissionFile, kFileLimit))
-        check_digest(report, kMissionFile, *bytes, expected_digest(tables, kMissionFile));
+        check_digest(report, kMissionFile, report.files.back().sha256, expected_digest(tables, kMissionFile));
     for (int n = 0; n < kCockpits; ++n) {
         const std::string cabin = format("CABIN{}.BMP", n);
         if (auto bytes = read_required(report, game, cabin, cabin, kFileLimit))
-            check_digest(report, cabin, *bytes, expected_digest(tables, cabin));
+            check_digest(report, cabin, report.files.back().sha256, expected_digest(tables, cabin));
     }
 
     if (auto fx = directory(report, game, "FX", true)) {

@@ -1,5 +1,8 @@
 #include "orv_core/terrain/terrain_emit.hpp"
 
+#include "orv_core/base/sha256.hpp"
+#include "support/render/payloads.hpp"
+#include "support/terrain/full_view_planet.hpp"
 #include "support/terrain/terrain_tables.hpp"
 
 #include <gtest/gtest.h>
@@ -342,6 +345,40 @@ TEST(TerrainEmit, DrawSurfaceRefusesColourTablesItCannotRead) {
         ASSERT_FALSE(r.ok()) << c.label;
         EXPECT_EQ(r.code(), terrain::kCodeOutsideData) << c.label;
         EXPECT_TRUE(queue.words.empty()) << c.label;
+    }
+}
+
+// The queue of a planet filling the view, pinned at each detail bias: the words are what the
+// rasteriser reads, so a change in any of them shows here.
+TEST(PlanetQueue, FullViewQueueIsPinnedAtEachDetailBias) {
+    struct Case {
+        std::int32_t bias;
+        std::size_t entries, words;
+        const char* sha256;
+    };
+    const Case cases[] = {
+        {0, 31, 424, "7197a89d14d7e4778117ba2a68a666c89d3963fc9f635c870b30c8c619df79c8"},
+        {1, 91, 1264, "72d4be3618a078ad210c8f88ceed79396595e2c849ec155c783fafd2155b1c78"},
+        {2, 279, 3896, "875a3de09c6d1ed50693b3e0e0b432ccb731fd046334f9a100f4da4e85ebe56c"},
+        {4, 3851, 53904, "1e34d5ffc17e9a7c4d5ca7a2673cac33a4da0ce8e1c16876c4ed43e0ebcc6d97"},
+    };
+    const orv_test::terrain::FullViewPlanet p;
+    const auto sine = *model_math::SineTable::from_bytes(orv_test::render::sine_table_bytes());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bias);
+        Terrain t = Terrain::create(p.tables, p.maps);
+        Queue queue;
+        terrain_haze::Sky sky;
+        const auto drawn = draw_planet(t, p.planet(c.bias), p.features, p.surface(), p.haze(), p.kScaleExponent, sine,
+                                       sky, queue);
+        ASSERT_TRUE(drawn.ok());
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(4 * queue.words.size());
+        for (std::uint32_t w : queue.words)
+            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(w >> shift));
+        EXPECT_EQ(queue.headers().size(), c.entries);
+        EXPECT_EQ(queue.words.size(), c.words);
+        EXPECT_EQ(sha256::hex(bytes), c.sha256);
     }
 }
 
