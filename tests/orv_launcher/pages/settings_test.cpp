@@ -198,6 +198,7 @@ TEST(SettingsPage, GameOptionsGridsAndTheVideoFolder) {
     EXPECT_FALSE(p.shows("Video folder/Use the game's DATA folder"));
     p.answer = p.root / "cd/VIDEO";
     ASSERT_TRUE(p.ui.click(p.app, "Video folder/Browse..."));
+    p.app.poll_dialog(true);
     EXPECT_EQ(p.dialogs, std::vector<std::string>{"Choose the folder with the game's AVI videos"});
     EXPECT_TRUE(p.app.videos_set);
     p.frame();
