@@ -66,6 +66,7 @@ std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
     app->received = sources.received;
     app->fatal = sources.fatal;
     if (sources.game_program) app->game_program = sources.game_program;
+    app->game_name = sources.game_name;
     // Files left by an earlier self-update are cleared here once self-update is built.
     app->start();
     // The release query starts here (launcher setting check_updates) once self-update is built.

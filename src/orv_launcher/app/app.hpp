@@ -60,6 +60,8 @@ struct Sources {
     std::function<void(const std::string&)> fatal;
     // The game program the launcher starts: `orvane` beside the launcher's executable.
     std::function<std::optional<std::filesystem::path>()> game_program;
+    // Its file name, which the launcher names when it is not there.
+    std::string game_name = "orvane";
 
     // This process, the shipped release tables.
     static Sources process();
@@ -122,6 +124,7 @@ public:
     PickFolder pick;
     std::function<void(const std::filesystem::path&)> open;
     std::function<std::optional<std::filesystem::path>()> game_program;
+    std::string game_name = "orvane";
 
     App();
 

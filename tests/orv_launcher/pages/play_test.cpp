@@ -184,6 +184,15 @@ TEST(PlayPage, LaunchButtonEnabledOnlyWithAUsableReport) {
     }
 }
 
+TEST(PlayPage, AMissingGameProgramIsNamed) {
+    Pages p;
+    p.app.report = report_of(Tone::Ok);
+    p.app.game_name = "orvane-fixture";
+    ASSERT_TRUE(p.click("launch"));
+    ASSERT_TRUE(p.app.status);
+    EXPECT_EQ(p.app.status->text, "orvane-fixture was not found beside the launcher.");
+}
+
 TEST(PlayPage, WhileTheGameRunsNothingOnThePageReacts) {
     Pages p;
     testing::RunningGame game(p.root);
