@@ -2,6 +2,7 @@
 
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 #include "orv_launcher/app/canvas.hpp"
 #include "orv_launcher/app/fatal.hpp"
 #include "orv_launcher/checks/report_view.hpp"
@@ -16,6 +17,7 @@
 #include "orvane/fmv/library.hpp"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 namespace orv_launcher {
@@ -59,11 +61,7 @@ std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
     root_sources.executable = sources.executable;
     app->root = cfg::find_root(root_sources);
     app->saves = app->root / "saves";
-    app->launcher = cfg::Launcher::load(app->saves, app->root);
-    // A preferences file that cannot be read gives the defaults, silently.
-    auto preferences = orvane::settings::load_config(app->saves);
-    app->config = preferences ? std::move(*preferences) : orvane::settings::Config::defaults();
-    app->refresh_video_state();
+    app->load_settings();
     if (sources.executable) {
         if (auto exe = sources.executable(); exe) {
             app->executable = *exe;
@@ -76,6 +74,7 @@ std::unique_ptr<App> App::create(shell::Context& ctx, const Sources& sources) {
     app->fatal = sources.fatal;
     if (sources.game_program) app->game_program = sources.game_program;
     app->service = sources.service;
+    app->game_name = sources.game_name;
     update::remove_leftovers(app->exe_dir, app->executable.value_or(fs::path()), app->running_appimage());
     app->start();
     if (app->launcher.check_updates) app->check_for_update();
@@ -87,10 +86,11 @@ void App::update(shell::Context& ctx) {
     poll_update();
     // 2. The check jobs.
     poll();
+    poll_dialog();
     // 3. The game watch.
     watch_game();
-    // 4. Keep-alive.
-    if (!jobs.empty() || child || updating()) ctx.request_repaint_after(kKeepAlive);
+    // 4. Keep-alive; also while a folder dialog is open, whose answer comes without input.
+    if (!jobs.empty() || child || updating() || dialog) ctx.request_repaint_after(kKeepAlive);
     // 5. Fitting the canvas: sizes as they would be at zoom 1.
     const float zoom = ctx.zoom();
     const ImVec2 size = ctx.content_size();
@@ -112,6 +112,14 @@ void App::update(shell::Context& ctx) {
     ImGui::PopStyleVar(3);
     page_frame({ImVec2(0, 0), size});
     ImGui::End();
+    // A change of what is shown, by input or not, is drawn until the layout settles.
+    const Shown now{.jobs = jobs.size(), .child = child.has_value(), .report = report.has_value(),
+                    .status = status, .page = current_page, .tab = settings_tab,
+                    .update = update_state.index()};
+    if (shown_ != now) {
+        shown_ = now;
+        ctx.request_settle();
+    }
     // 7. The update pop-ups.
     update_popup();
 }
@@ -140,9 +148,16 @@ void App::start() {
     if (!jobs.empty()) return;
     std::promise<checks::Report> promise;
     Channel channel = promise.get_future();
+    Job job;
+    // The worker's progress goes to the window, and on to standard error as before.
+    checks::Steps worker_steps = steps;
+    worker_steps.progress = [progress = job.progress](const std::string& line) {
+        progress->set(std::string(orv_core::text::trim(line)));
+        std::cerr << line << std::flush;
+    };
     // The worker owns copies of everything it uses; it is not joined and ends with its
     // one report, or, after a fault, with none.
-    std::thread([promise = std::move(promise), game = launcher.game, pack = root / "music.bin", steps = steps,
+    std::thread([promise = std::move(promise), game = launcher.game, pack = root / "music.bin", steps = worker_steps,
                  fatal = fatal]() mutable {
         try {
             promise.set_value(checks::verify_game_and_prepare_music(game, pack, steps));
@@ -150,7 +165,7 @@ void App::start() {
             if (fatal) fatal(fault_report(std::current_exception()));
         }
     }).detach();
-    jobs.emplace_back(Job{}, std::move(channel));
+    jobs.emplace_back(std::move(job), std::move(channel));
 }
 
 void App::verify_game_folder(const fs::path& folder) {
@@ -162,10 +177,45 @@ void App::verify_game_folder(const fs::path& folder) {
     // The running checks are dropped; their workers finish on their own, unheard.
     jobs.clear();
     launcher.game = game;
+    // What the line said was about the old folder.
+    status.reset();
     refresh_video_state();
     save_launcher();
     report.reset();
     start();
+}
+
+void App::load_settings() {
+    launcher = cfg::Launcher::load(saves, root, launcher_refused);
+    // A preferences file that is refused gives the defaults; the file itself is kept aside
+    // at the first save over it (save_config).
+    auto preferences = orvane::settings::load_config(saves);
+    config_refused.reset();
+    if (preferences) {
+        config = std::move(*preferences);
+    } else {
+        config = orvane::settings::Config::defaults();
+        // The reader says nothing about a file that exists but cannot be read; its
+        // reason is the read's.
+        config_refused = preferences.error().text;
+    }
+    if (const std::string text = refusal_text(); !text.empty()) status = Status{checks::Tone::Notice, text};
+    refresh_video_state();
+}
+
+std::string App::refusal_text() const {
+    std::string text;
+    if (config_refused) text = format("config.cfg not used: {}.", *config_refused);
+    if (launcher_refused) text += format("{}launcher.cfg not used: {}.", text.empty() ? "" : " ", *launcher_refused);
+    return text;
+}
+
+void App::refresh_refusal(const std::string& shown) {
+    if (shown.empty() || !status || status->text != shown) return;
+    if (std::string text = refusal_text(); text.empty())
+        status.reset();
+    else
+        status->text = std::move(text);
 }
 
 void App::save_config() {
@@ -176,13 +226,19 @@ void App::save_config() {
                         format("Could not save config.cfg: {}", orv_core::files::system_text(ec.value()))};
         return;
     }
-    if (auto saved = orvane::settings::save_config(saves, config); !saved)
+    const std::string shown = refusal_text();
+    if (auto saved = orvane::settings::save_config(saves, config, config_refused); !saved)
         status = Status{checks::Tone::Error, format("Could not save config.cfg: {}", saved.error().text)};
+    else
+        refresh_refusal(shown);
 }
 
 void App::save_launcher() {
-    if (auto saved = launcher.save(saves); !saved)
+    const std::string shown = refusal_text();
+    if (auto saved = launcher.save(saves, launcher_refused); !saved)
         status = Status{checks::Tone::Error, format("Could not save launcher.cfg: {}", saved.error().text)};
+    else
+        refresh_refusal(shown);
 }
 
 void App::choose_videos(const fs::path& folder) {
@@ -195,6 +251,43 @@ void App::choose_videos(const fs::path& folder) {
     refresh_video_state();
     status.reset();
     save_launcher();
+}
+
+void App::ask_folder(FolderFor purpose, const std::string& title, const fs::path& start) {
+    if (dialog || !pick) return;
+    std::promise<orv_core::Result<std::optional<fs::path>>> promise;
+    dialog = FolderDialog{.purpose = purpose, .answer = promise.get_future()};
+    // Not joined: a launcher closed while the dialog is open ends without waiting for it.
+    std::thread([promise = std::move(promise), pick = pick, title, start, fatal = fatal]() mutable {
+        try {
+            promise.set_value(pick(title, start));
+        } catch (...) {
+            if (fatal) fatal(fault_report(std::current_exception()));
+        }
+    }).detach();
+}
+
+void App::poll_dialog(bool wait) {
+    if (!dialog) return;
+    if (!wait && dialog->answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const FolderFor purpose = dialog->purpose;
+    orv_core::Result<std::optional<fs::path>> answer = orv_core::Error{std::string(kNoFolderDialog)};
+    try {
+        answer = dialog->answer.get();
+    } catch (const std::future_error&) {
+        // The dialog's thread ended without an answer: as a cancel.
+        answer = std::optional<fs::path>();
+    }
+    dialog.reset();
+    if (!answer) {
+        status = Status{checks::Tone::Notice, answer.error().text};
+        return;
+    }
+    if (!*answer) return;
+    if (purpose == FolderFor::Game)
+        verify_game_folder(**answer);
+    else
+        choose_videos(**answer);
 }
 
 void App::refresh_video_state() {

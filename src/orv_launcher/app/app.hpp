@@ -58,8 +58,11 @@ struct Failed {
 using UpdateState = std::variant<update_state::Idle, update_state::Checking, update_state::UpToDate,
                                  update_state::Available, update_state::Installing, update_state::Failed>;
 
-// One game-file check in flight; its report arrives on the channel kept beside it.
-struct Job {};
+// One game-file check in flight; its report arrives on the channel kept beside it, and
+// its newest progress line here.
+struct Job {
+    std::shared_ptr<checks::Progress> progress = std::make_shared<checks::Progress>();
+};
 
 // The status line: a tone and a whole sentence.
 struct Status {
@@ -82,6 +85,8 @@ struct Sources {
     std::function<std::optional<std::filesystem::path>()> game_program;
     // The release service (none named: every update check fails at once).
     update::Service service = update::Service::built();
+    // Its file name, which the launcher names when it is not there.
+    std::string game_name = "orvane";
 
     // This process, the shipped release tables.
     static Sources process();
@@ -99,8 +104,15 @@ struct PromptAnswer {
 class App final : public shell::Application {
 public:
     using Channel = std::future<checks::Report>;
-    using PickFolder = std::function<std::optional<std::filesystem::path>(const std::string& title,
-                                                                          const std::filesystem::path& start)>;
+    using PickFolder = std::function<orv_core::Result<std::optional<std::filesystem::path>>(
+        const std::string& title, const std::filesystem::path& start)>;
+    // What a folder dialog's answer is for.
+    enum class FolderFor : std::uint8_t { Game, Videos };
+    // An open folder dialog: it runs on a worker thread, so the window keeps drawing.
+    struct FolderDialog {
+        FolderFor purpose = FolderFor::Game;
+        std::future<orv_core::Result<std::optional<std::filesystem::path>>> answer;
+    };
 
     ImTextureID background = nullptr;
     // `update` in the design; renamed here, where it would clash with `update()`.
@@ -122,6 +134,11 @@ public:
     Page current_page = Page::Play;
     std::uint8_t settings_tab = 0;
     std::optional<orvane::input::Action> pending_binding;
+    // Why config.cfg and launcher.cfg were not used at start-up, until the first save over
+    // each keeps the refused file aside.
+    std::optional<std::string> config_refused;
+    std::optional<std::string> launcher_refused;
+    std::optional<FolderDialog> dialog;
 
     // The check's steps, the received-report hook and the workers' fault report.
     checks::Steps steps = checks::Steps::shipped();
@@ -140,6 +157,7 @@ public:
     std::optional<std::filesystem::path> executable;
     update::InstallSteps install_steps = update::InstallSteps::system();
     std::function<orv_core::Result<void>(const std::filesystem::path&)> start_program;
+    std::string game_name = "orvane";
 
     App();
 
@@ -160,6 +178,9 @@ public:
     // checks it anew; when the derived files cannot be removed, says so and changes nothing.
     void verify_game_folder(const std::filesystem::path& folder);
 
+    // The launcher settings and the game's preferences from the saves folder; a file that
+    // exists but is refused gives the defaults and says why on the status line.
+    void load_settings();
     // Writes `config` to saves/config.cfg; a failure shows on the status line.
     void save_config();
     // Writes `launcher` to saves/launcher.cfg; a failure shows on the status line.
@@ -167,6 +188,13 @@ public:
     // Takes a folder picked for the CD videos (or its DATA folder when the videos lie
     // there); one without AVI files changes nothing but the status line.
     void choose_videos(const std::filesystem::path& folder);
+    // Opens the folder dialog for the purpose, unless one is open; the answer is taken by
+    // `poll_dialog`.
+    void ask_folder(FolderFor purpose, const std::string& title, const std::filesystem::path& start);
+    // Takes the open dialog's answer when it has come (`wait`: waits for it): a folder goes
+    // to verify_game_folder or choose_videos, a cancel changes nothing, and a missing
+    // dialog program shows on the status line.
+    void poll_dialog(bool wait = false);
     // The video folder and its AVI count from the launcher settings.
     void refresh_video_state();
 
@@ -210,11 +238,33 @@ public:
     PromptAnswer bind_prompt(orvane::input::Action action);
 
 private:
+    // The status line's text about the refused files still in place; empty when none.
+    std::string refusal_text() const;
+    // After a save: the refusal text shown on the status line, updated or cleared.
+    void refresh_refusal(const std::string& shown);
     // The background, side bar, current page and bottom line over the central panel.
     void page_frame(const draw::Rect& panel);
     void side_bar(ImVec2 origin);
     void bottom_line(ImVec2 origin);
     void update_notice(ImVec2 origin);
+    // The status line, wrapped whole over the lines the frame holds, left of `right`.
+    void status_line(ImVec2 origin, float right);
+
+    // The Settings tab whose scroll area was drawn last frame; none off the Settings page.
+    std::optional<std::uint8_t> scrolled_tab_;
+    // What the last frame showed of the state that changes without input: a change asks
+    // the window for frames until the layout settles.
+    struct Shown {
+        std::size_t jobs = 0;
+        bool child = false;
+        bool report = false;
+        std::optional<Status> status;
+        Page page = Page::Play;
+        std::uint8_t tab = 0;
+        std::size_t update = 0;  // the self-update state's alternative
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 }  // namespace orv_launcher

@@ -26,8 +26,11 @@ constexpr std::array<EditionRow, 3> kEditions = {{
     {Edition::Shareware, embedded::kSharewareProfile},
 }};
 
-orv_core::Result<bool> render_pack(const orv_audio::library::MusicLibrary& songs, const fs::path& pack) {
-    return orv_audio::render::RenderedMusic::ensure_music_bin(songs, pack);
+orv_core::Result<bool> render_pack(const orv_audio::library::MusicLibrary& songs, const fs::path& pack,
+                                   const ProgressSink& progress) {
+    orv_audio::render::RenderOptions options;
+    options.progress = progress;
+    return orv_audio::render::RenderedMusic::ensure_music_bin(songs, pack, options);
 }
 
 bool any_tone(const Report& report, Tone tone) {
@@ -54,13 +57,23 @@ Line music_line(const fs::path& game, const fs::path& pack, const Steps& steps) 
     };
     if (something_at(pack)) return check_existing();
     const orv_audio::library::MusicLibrary songs(game / "MUSIC");
-    auto made = steps.music(songs, pack);
+    auto made = steps.music(songs, pack, steps.progress);
     if (!made) return failed(made.error().text);
     if (!*made) return check_existing();
     return {format("Generated {} with all 17 rendered music tracks", shown), Tone::Ok};
 }
 
 }  // namespace
+
+void Progress::set(std::string line) {
+    std::lock_guard lock(mutex_);
+    line_ = std::move(line);
+}
+
+std::string Progress::line() const {
+    std::lock_guard lock(mutex_);
+    return line_;
+}
 
 Steps Steps::shipped() { return with_tables(orv_tools::kShippedReleaseTables); }
 

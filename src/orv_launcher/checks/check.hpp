@@ -12,17 +12,38 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orv_launcher::checks {
 
+// Where a check says how far it is: one whole line at a time ("Generating music cache
+// 13/17: {song}"), from the worker's thread.
+using ProgressSink = std::function<void(const std::string& line)>;
+
+// The newest progress line of a running check: written by its worker, read by the window.
+class Progress {
+public:
+    void set(std::string line);
+    std::string line() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::string line_;
+};
+
 // The check's two outside steps: the inspection of a game folder, and the making of the
-// music pack (true: made, false: something was at the path already).
+// music pack (true: made, false: something was at the path already), which reports its
+// progress to the sink (empty: standard error).
 struct Steps {
     std::function<orv_core::Result<orv_tools::Inspection>(const std::filesystem::path& game)> inspect;
-    std::function<orv_core::Result<bool>(const orv_audio::library::MusicLibrary& songs, const std::filesystem::path& pack)>
+    std::function<orv_core::Result<bool>(const orv_audio::library::MusicLibrary& songs, const std::filesystem::path& pack,
+                                         const ProgressSink& progress)>
         music;
+    // Handed to the music step.
+    ProgressSink progress;
 
     // The shipped release tables and the FluidSynth renderer.
     static Steps shipped();

@@ -51,9 +51,22 @@ Launcher Launcher::parse(std::string_view text, Launcher l) {
 }
 
 Launcher Launcher::load(const fs::path& saves, const fs::path& root) {
+    std::optional<std::string> refused;
+    return load(saves, root, refused);
+}
+
+Launcher Launcher::load(const fs::path& saves, const fs::path& root, std::optional<std::string>& refused) {
     Launcher l = defaults(root);
-    // Missing, a link, too large, unreadable or not UTF-8: the defaults, without a message.
-    if (auto text = orvane::settings::read_text(saves / "launcher.cfg", kLauncherFileLimit)) l = parse(*text, l);
+    refused.reset();
+    // Missing: the defaults. A link, too large, unreadable or not UTF-8: the defaults and
+    // the reason, so that the caller can say so and keep the file at the next save.
+    const fs::path file = saves / "launcher.cfg";
+    if (auto text = orvane::settings::read_text(file, kLauncherFileLimit)) {
+        l = parse(*text, l);
+    } else {
+        std::error_code ec;
+        if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) refused = text.error().text;
+    }
     if (!detect_game(l.game)) {
         if (auto found = detect_game(root)) l.game = *found;
     }
@@ -79,6 +92,13 @@ orv_core::Result<void> Launcher::save(const fs::path& folder) const {
     // Through a temporary file of this process's own, removed on failure: two launchers
     // sharing one data root never move each other's half-written file into place.
     return orvane::settings::save_text(folder / "launcher.cfg", to_text());
+}
+
+orv_core::Result<void> Launcher::save(const fs::path& folder, std::optional<std::string>& refused) const {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return orv_core::Error{orv_core::files::system_text(ec.value())};
+    return orvane::settings::save_text_keeping(folder / "launcher.cfg", to_text(), refused);
 }
 
 }  // namespace orv_launcher::config

@@ -41,6 +41,11 @@ struct Launcher {
     // launcher.cfg of the saves folder over the defaults; a game folder below which the DOS
     // game cannot be found is replaced by the one found below the root, if any.
     static Launcher load(const std::filesystem::path& saves, const std::filesystem::path& root);
+    // The same, and why launcher.cfg was not used when it exists but cannot be read (not a
+    // regular file, too large, unreadable, not UTF-8): read_text's reason. None when it was
+    // read or is missing. Single bad lines are skipped, never refused.
+    static Launcher load(const std::filesystem::path& saves, const std::filesystem::path& root,
+                         std::optional<std::string>& refused);
     // The settings of a file's text over `base`, lines in file order (the last accepted
     // line of a key wins); the game folder is not checked.
     static Launcher parse(std::string_view text, Launcher base);
@@ -50,6 +55,9 @@ struct Launcher {
     // Writes launcher.cfg in the folder, which is made when missing. The error is the
     // system's text for the folder, or that of the atomic writer (which names the file).
     orv_core::Result<void> save(const std::filesystem::path& folder) const;
+    // The same after a refused load: while `refused` holds the reason, the refused file is
+    // first kept as launcher.cfg.refused (`settings::save_text_keeping`).
+    orv_core::Result<void> save(const std::filesystem::path& folder, std::optional<std::string>& refused) const;
 
     bool operator==(const Launcher&) const = default;
 };

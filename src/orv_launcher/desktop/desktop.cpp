@@ -8,7 +8,8 @@
 
 namespace orv_launcher {
 
-std::optional<std::filesystem::path> pick_folder(const std::string& title, const std::filesystem::path& start) {
+orv_core::Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title,
+                                                                   const std::filesystem::path& start) {
     std::error_code ec;
     const std::string from = std::filesystem::is_directory(start, ec) ? orv_core::files::path_text(start) : ".";
     struct Dialog {
@@ -24,10 +25,10 @@ std::optional<std::filesystem::path> pick_folder(const std::string& title, const
         if (!ran) continue;  // not installed: the next one
         const std::string answer = orv_core::text::lossy_utf8(ran->output);
         const std::string_view chosen = orv_core::text::trim(answer);
-        if (!ran->success || chosen.empty()) return std::nullopt;
-        return std::filesystem::path(std::string(chosen));
+        if (!ran->success || chosen.empty()) return std::optional<std::filesystem::path>();
+        return std::optional<std::filesystem::path>(std::string(chosen));
     }
-    return std::nullopt;
+    return orv_core::Error{std::string(kNoFolderDialog)};
 }
 
 void open_folder(const std::filesystem::path& path) {

@@ -87,6 +87,7 @@ void bake(ImFontAtlas& atlas, const FontFamilies& families, float zoom) {
         ImFontConfig config;
         std::snprintf(config.Name, sizeof config.Name, "%s", name.c_str());
         config.SizePixels = pixels;
+        config.GlyphRanges = kGlyphRanges;
         const auto& file = families.files[static_cast<std::size_t>(row.family)];
         ImFont* baked = nullptr;
         if (file) {

@@ -62,6 +62,12 @@ inline constexpr BakedSize kBakedSizes[] = {
     {Family::Italic, 17},  {Family::Italic, 19},  {Family::Italic, 20},
 };
 
+// The characters baked from the font files, as the toolkit's zero-ended list of inclusive
+// ranges: Latin with its Extended-A and -B blocks (names of folders and people), General
+// Punctuation (dashes, quotes, the ellipsis), and U+FFFD, which the toolkit draws for any
+// character not baked, so a missing one shows as the replacement mark, never as "?".
+inline constexpr ImWchar kGlyphRanges[] = {0x0020, 0x024F, 0x2000, 0x206F, 0xFFFD, 0xFFFD, 0};
+
 // Clears the atlas and adds every baked size of the families at size x zoom pixels; the
 // regular family at the body size becomes the default font.
 void bake(ImFontAtlas& atlas, const FontFamilies& families, float zoom);

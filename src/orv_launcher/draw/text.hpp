@@ -7,7 +7,10 @@
 #include "orv_launcher/draw/fonts.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -20,5 +23,11 @@ ImVec2 text_size(Family family, float size, std::string_view text);
 
 // Paints the text; the colour takes the toolkit's current alpha (a disabled area's fading).
 void text(ImDrawList& painter, Family family, float size, Color colour, ImVec2 at, Align align, std::string_view text);
+
+// The text broken into lines that `measure` finds no wider than `width`: at spaces (which
+// the break swallows), and inside a word only when that word alone is wider than a line,
+// then at a character boundary. Every other character of the text is kept, in order.
+std::vector<std::string> wrap(std::string_view text, float width,
+                              const std::function<float(std::string_view)>& measure);
 
 }  // namespace orv_launcher::draw

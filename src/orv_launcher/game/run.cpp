@@ -15,7 +15,7 @@ void App::launch() {
     save_config();
     const std::optional<fs::path> program = game_program ? game_program() : std::nullopt;
     if (!program) {
-        status = Status{checks::Tone::Error, "orvane was not found beside the launcher."};
+        status = Status{checks::Tone::Error, orv_core::format("{} was not found beside the launcher.", game_name)};
         return;
     }
     std::optional<fs::path> videos;

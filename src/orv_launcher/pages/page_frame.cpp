@@ -12,6 +12,7 @@
 #include "orv_launcher/widgets/widgets.hpp"
 #include "orvane/cli/cli.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -40,6 +41,11 @@ constexpr float kPanelInsetX = 30, kPanelInsetY = 22;
 
 constexpr float kBottomLine = 978;
 constexpr float kBottomSize = 19;
+// The status line's room: from the left of the pages to the launcher's name, and from
+// under the launch button to the canvas's foot.
+constexpr float kStatusX = 330, kStatusTop = 952, kStatusBottom = 1022;
+constexpr float kStatusWideX = 34, kStatusSmall = 15;
+constexpr std::string_view kMore = "more";
 
 }  // namespace
 
@@ -51,6 +57,8 @@ void App::page_frame(const draw::Rect& panel) {
     shell::opaque_image(painter, background, origin, ImVec2(origin.x + kCanvasWidth, origin.y + kCanvasHeight));
     side_bar(origin);
 
+    // The Settings page opens at its tab's top.
+    if (current_page != Page::Settings) scrolled_tab_.reset();
     if (current_page == Page::Play) {
         play(origin);
     } else {
@@ -138,20 +146,61 @@ void App::update_notice(ImVec2 origin) {
     }
 }
 
+void App::status_line(ImVec2 origin, float right) {
+    ImDrawList& painter = *ImGui::GetWindowDrawList();
+    // One line in the bottom line's size when it fits beside the pages; otherwise smaller
+    // lines that take the whole foot of the canvas left of the name, under the side bar too.
+    const bool single = draw::text_size(draw::Family::Italic, kBottomSize, status->text).x <= right - (origin.x + kStatusX);
+    const float size = single ? kBottomSize : kStatusSmall;
+    const float left = origin.x + (single ? kStatusX : kStatusWideX);
+    const float width = right - left;
+    const auto measure = [size](std::string_view t) { return draw::text_size(draw::Family::Italic, size, t).x; };
+    const float step = draw::text_size(draw::Family::Italic, size, "Ag").y;
+    const std::size_t room = std::max<std::size_t>(1, static_cast<std::size_t>((kStatusBottom - kStatusTop) / step));
+    std::vector<std::string> lines = draw::wrap(status->text, width, measure);
+    // More than the frame holds: the last line that shows ends in "more", which opens the
+    // game's log; the whole text is its tooltip.
+    const bool more = lines.size() > room;
+    const float more_width = measure(kMore) + 12;
+    if (more) {
+        std::string rest;
+        for (std::size_t i = room - 1; i < lines.size(); ++i) rest += (rest.empty() ? "" : " ") + lines[i];
+        lines.resize(room - 1);
+        lines.push_back(draw::wrap(rest, width - more_width, measure).front());
+    }
+    const float block = static_cast<float>(lines.size() - 1) * step;
+    const float first = std::clamp(kBottomLine - block / 2, kStatusTop + step / 2, kStatusBottom - step / 2 - block);
+    const draw::Color colour = checks::tone_look(status->tone).colour;
+    painter.PushClipRect(ImVec2(left, origin.y + kStatusTop), ImVec2(right, origin.y + kStatusBottom), true);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        draw::text(painter, draw::Family::Italic, size, colour,
+                   ImVec2(left, origin.y + first + static_cast<float>(i) * step), draw::Align::Left, lines[i]);
+    painter.PopClipRect();
+    if (!more) return;
+    const float y = origin.y + first + block;
+    const ImVec2 at(left + measure(lines.back()) + 12, y - step / 2);
+    const ImVec2 extent(measure(kMore), step);
+    ImGui::SetCursorScreenPos(at);
+    const bool clicked = ImGui::InvisibleButton("status-more", extent);
+    item_log::note("status/more");
+    const bool hovered = ImGui::IsItemHovered();
+    draw::text(painter, draw::Family::Bold, size, ui_colours::kPrimary, ImVec2(at.x, y), draw::Align::Left, kMore);
+    painter.AddLine(ImVec2(at.x, at.y + extent.y - 1), ImVec2(at.x + extent.x, at.y + extent.y - 1),
+                    ImGui::GetColorU32(ui_colours::kPrimary.to_imgui()), 1.0f);
+    if (hovered) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        tooltip(status->text);
+    }
+    if (clicked && open) open(saves / "last-run.log");
+}
+
 void App::bottom_line(ImVec2 origin) {
     ImDrawList& painter = *ImGui::GetWindowDrawList();
     update_notice(origin);
     const std::string name = "Varanthe: Vessamund (Ostrel 3) Launcher v" + std::string(orvane::cli::kVersion);
     draw::text(painter, draw::Family::Italic, kBottomSize, Color::rgb(0xF6, 0xF5, 0xED),
                ImVec2(origin.x + 1508, origin.y + kBottomLine), draw::Align::Right, name);
-    if (status) {
-        // A long status stops short of the name and version rather than running over them.
-        const float name_left = origin.x + 1508 - draw::text_size(draw::Family::Italic, kBottomSize, name).x;
-        painter.PushClipRect(ImVec2(origin.x + 330, origin.y + 963), ImVec2(name_left - 24, origin.y + 993), true);
-        draw::text(painter, draw::Family::Italic, kBottomSize, checks::tone_look(status->tone).colour,
-                   ImVec2(origin.x + 330, origin.y + kBottomLine), draw::Align::Left, status->text);
-        painter.PopClipRect();
-    }
+    if (status) status_line(origin, origin.x + 1508 - draw::text_size(draw::Family::Italic, kBottomSize, name).x - 24);
 }
 
 }  // namespace orv_launcher

@@ -102,6 +102,9 @@ void App::play(ImVec2 origin) {
     game_row.prompt = "Choose the folder with VESSAMND.EXE";
     game_row.status = game_row_status(!jobs.empty(), report, launcher.game);
     game_row.details = true;
+    // While the check renders the music pack, the row says how far it is.
+    if (!jobs.empty())
+        if (std::string line = jobs.back().first.progress->line(); !line.empty()) game_row.subtitle = std::move(line);
 
     FileRow videos_row;
     videos_row.title = "Game videos (FMV)";
@@ -119,8 +122,9 @@ void App::play(ImVec2 origin) {
     const RowAction videos_action = file_row(draw::Rect::on_canvas(origin, 309, 576, 1515, 648), videos_row);
     ImGui::EndDisabled();
     if (game_action.kind == RowAction::Kind::Details) current_page = Page::About;
-    if (game_action.kind == RowAction::Kind::Picked) verify_game_folder(game_action.folder);
-    if (videos_action.kind == RowAction::Kind::Picked) choose_videos(videos_action.folder);
+    if (game_action.kind == RowAction::Kind::Browse) ask_folder(FolderFor::Game, game_row.prompt, game_action.folder);
+    if (videos_action.kind == RowAction::Kind::Browse)
+        ask_folder(FolderFor::Videos, videos_row.prompt, videos_action.folder);
 
     // 4. The options panel.
     const draw::Rect options = draw::Rect::on_canvas(origin, 309, 658, 1515, 826);

@@ -142,6 +142,9 @@ void App::settings() {
     const orvane::settings::Config snapshot = config;
     // 5. The tab and "Restore defaults" in a scroll area.
     ImGui::BeginChild("settings-scroll");
+    // A tab opens at its top, not where another tab was scrolled to.
+    if (scrolled_tab_ != settings_tab) ImGui::SetScrollY(0);
+    scrolled_tab_ = settings_tab;
     ImGui::BeginDisabled(running);
     switch (settings_tab) {
         case 0: display_tab(); break;
@@ -211,10 +214,9 @@ void App::videos_section() {
         browse = button(area, "Browse...");
         if (videos_set) use_data = button(area, "Use the game's DATA folder");
     });
-    if (browse && pick) {
-        const fs::path start = video_folder ? *video_folder : launcher.game;
-        if (auto chosen = pick("Choose the folder with the game's AVI videos", start)) choose_videos(*chosen);
-    }
+    if (browse)
+        ask_folder(FolderFor::Videos, "Choose the folder with the game's AVI videos",
+                   video_folder ? *video_folder : launcher.game);
     if (use_data) {
         launcher.videos.reset();
         refresh_video_state();

@@ -168,7 +168,7 @@ bool Shell::frame(Application& app, bool wait, Image* capture) {
     };
 
     SDL_Event event;
-    if (wait && !settle_) {
+    if (wait && settle_ == 0) {
         const auto due = ctx_.repaint_due();
         if (!due) {
             if (SDL_WaitEvent(&event) == 1) take(event);
@@ -183,10 +183,16 @@ bool Shell::frame(Application& app, bool wait, Image* capture) {
 
     const auto due = ctx_.repaint_due();
     const bool repaint = due && *due <= Context::Clock::now();
-    if (wait && !settle_ && !any && !repaint) return true;
-    settle_ = any;
+    if (wait && settle_ == 0 && !any && !repaint) return true;
+    settle_ = any ? kSettleFrames : std::max(0, settle_ - 1);
     draw(app, capture);
+    if (ctx_.take_settle()) settle_ = kSettleFrames;
     return true;
+}
+
+bool Shell::waiting() const {
+    const auto due = ctx_.repaint_due();
+    return settle_ == 0 && !(due && *due <= Context::Clock::now());
 }
 
 void Shell::draw(Application& app, Image* capture) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -61,6 +62,9 @@ public:
     // Another frame at once, or within the given time.
     void request_repaint() { request_repaint_after(std::chrono::milliseconds(0)); }
     void request_repaint_after(std::chrono::milliseconds delay);
+    // What the window shows changed without input (a job's report, the game's end): frames
+    // at once until the toolkit's layout settles, as after input.
+    void request_settle() { settle_ = true; }
     // Seconds since the shell opened.
     double time() const;
     // A texture of the image; `linear` filtering when magnified and minified, else nearest.
@@ -77,6 +81,7 @@ public:
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> repaint_due() const { return repaint_; }
     void clear_repaint() { repaint_.reset(); }
+    bool take_settle() { return std::exchange(settle_, false); }
     // Applies a zoom asked for in the last frame; true when fonts must be baked again.
     bool apply_zoom();
     bool fonts_dirty() const { return fonts_dirty_; }
@@ -90,6 +95,7 @@ private:
     Clock::time_point opened_ = Clock::now();
     FontBaker baker_;
     bool fonts_dirty_ = true;
+    bool settle_ = false;
     std::vector<unsigned> textures_;
     std::vector<KeyPress> keys_;
 };
@@ -140,6 +146,14 @@ public:
     // then, when `capture` is given, reads the frame drawn into it. False once the window
     // was closed.
     bool frame(Application& app, bool wait, Image* capture = nullptr);
+    // Whether the next waiting frame would wait for input: the interface has settled and no
+    // frame is due.
+    bool waiting() const;
+
+    // Frames drawn after input or a change of state: the toolkit shows some of their
+    // effects only frames later (a click lands on the release a frame after the press; a
+    // new table sizes its columns over two frames).
+    static constexpr int kSettleFrames = 3;
 
 private:
     Shell() = default;
@@ -149,7 +163,7 @@ private:
     void* gl_ = nullptr;
     ImGuiContext* imgui_ = nullptr;
     bool sdl_ready_ = false, platform_ready_ = false, renderer_ready_ = false;
-    bool settle_ = true;  // one more frame after input, for what the toolkit shows a frame late
+    int settle_ = kSettleFrames;  // frames still to draw before waiting for input
     Context ctx_;
 };
 

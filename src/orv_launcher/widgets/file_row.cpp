@@ -80,17 +80,15 @@ RowAction App::file_row(const draw::Rect& card, const FileRow& row) {
         if (std::filesystem::is_directory(folder, ec) && open) open(folder);
     }
 
-    // Browse...: the desktop's folder dialog; a folder chosen there wins over Details.
+    // Browse...: asks for the desktop's folder dialog, which wins over Details.
     const draw::Rect browse_rect{{x0 + 1036, cy - 21}, {x0 + 1181, cy + 21}};
     const bool browse_clicked = hit_area(browse_rect, "browse", "browse");
     const bool browse_hovered = ImGui::IsItemHovered();
     draw::small_button(painter, browse_rect, browse_hovered);
     draw::text(painter, draw::Family::Regular, 21, kPrimary, browse_rect.center(), draw::Align::Centre, "Browse...");
     if (browse_hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    if (browse_clicked && pick) {
-        if (auto chosen = pick(row.prompt, std::filesystem::path(row.folder)))
-            result = RowAction{RowAction::Kind::Picked, std::move(*chosen)};
-    }
+    // The caller opens the dialog, off the window thread.
+    if (browse_clicked) result = RowAction{RowAction::Kind::Browse, std::filesystem::path(row.folder)};
 
     ImGui::PopID();
     return result;

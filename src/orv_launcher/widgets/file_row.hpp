@@ -32,9 +32,9 @@ struct FileRow {
 
 // What the user asked of a file row in this frame.
 struct RowAction {
-    enum class Kind : std::uint8_t { Nothing, Details, Picked };
+    enum class Kind : std::uint8_t { Nothing, Details, Browse };
     Kind kind = Kind::Nothing;
-    std::filesystem::path folder;  // Picked: the folder chosen with "Browse..."
+    std::filesystem::path folder;  // Browse: the row's folder, where the dialog starts
     bool operator==(const RowAction&) const = default;
 };
 

@@ -204,4 +204,9 @@ orv_core::Result<void> save_config(const std::filesystem::path& saves, const Con
     return save_text(saves / "config.cfg", config.to_config());
 }
 
+orv_core::Result<void> save_config(const std::filesystem::path& saves, const Config& config,
+                                   std::optional<std::string>& refused) {
+    return save_text_keeping(saves / "config.cfg", config.to_config(), refused);
+}
+
 }  // namespace orvane::settings

@@ -127,6 +127,10 @@ Config startup_config(const std::filesystem::path& saves, std::ostream& errors);
 
 // Writes config.cfg in the saves folder atomically.
 orv_core::Result<void> save_config(const std::filesystem::path& saves, const Config& config);
+// The same after a refused load: while `refused` holds load_config's reason, the refused
+// config.cfg is first kept as config.cfg.refused (`save_text_keeping`).
+orv_core::Result<void> save_config(const std::filesystem::path& saves, const Config& config,
+                                   std::optional<std::string>& refused);
 
 // The scheme of an older controls file: true for modern, false for classic; nothing when it
 // cannot be read, holds an unknown line, or names no scheme.

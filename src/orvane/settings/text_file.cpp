@@ -52,4 +52,20 @@ orv_core::Result<void> save_text_as(const std::filesystem::path& path, std::stri
     return orv_core::files::write_atomic(path, text, pid, orv_core::files::Placing::Replace, kTexts);
 }
 
+orv_core::Result<void> save_text_keeping(const std::filesystem::path& path, std::string_view text,
+                                         std::optional<std::string>& refused) {
+    if (refused) {
+        std::filesystem::path kept = path;
+        kept += ".refused";
+        // rename() replaces an older copy; a link is moved as the link.
+        if (::rename(path.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            return Error{orv_core::format("{}: cannot keep the refused file as {}: {}", path_text(path),
+                                          path_text(kept), system_text(error))};
+        }
+        refused.reset();
+    }
+    return save_text(path, text);
+}
+
 }  // namespace orvane::settings

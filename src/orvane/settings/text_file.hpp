@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,15 @@ orv_core::Result<void> save_text(const std::filesystem::path& path, std::string_
 
 // The same with the process id given, so that the temporary names can be tested.
 orv_core::Result<void> save_text_as(const std::filesystem::path& path, std::string_view text, long pid);
+
+// A save over a settings file that its reader may have refused. While `refused` holds the
+// reader's reason, the file on disk is the user's own text that the program did not use:
+// it is first moved aside as "<name>.refused" (replacing the copy of an older refusal),
+// once, and `refused` is cleared, so that the defaults written now never destroy it. A
+// file that is gone by then is no failure. Then `save_text`. Errors: "{}: cannot keep the
+// refused file as {}: {}" with both paths and the system's text (nothing is written
+// then), or those of `save_text`.
+orv_core::Result<void> save_text_keeping(const std::filesystem::path& path, std::string_view text,
+                                         std::optional<std::string>& refused);
 
 }  // namespace orvane::settings

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using checks::Report;
 using checks::Tone;
+using orvane::testing_support::read_file;
 using orvane::testing_support::TempFolder;
 
 // An inspection that holds each check until the test lets it go, then reports the folder
@@ -56,7 +57,8 @@ checks::Steps gated(const std::shared_ptr<Gate>& gate) {
         gate->changed.notify_all();
         return orv_core::Error{"checked " + game.string()};
     };
-    steps.music = [](const orv_audio::library::MusicLibrary&, const fs::path&) -> orv_core::Result<bool> { return true; };
+    steps.music = [](const orv_audio::library::MusicLibrary&, const fs::path&,
+                     const checks::ProgressSink&) -> orv_core::Result<bool> { return true; };
     return steps;
 }
 
@@ -190,6 +192,78 @@ TEST(AppSettings, SavesThatIsAPlainFileShowsOnTheStatusLine) {
     app.save_launcher();
     ASSERT_TRUE(app.status);
     EXPECT_EQ(app.status->text, "Could not save launcher.cfg: Not a directory");
+}
+
+// A settings file the launcher refuses at start-up is never lost to the defaults: the
+// status line says why, and the first save over it keeps it whole beside the new one.
+TEST(AppSettings, ARefusedFileIsKeptAtTheFirstSaveAndItsReasonShown) {
+    TempFolder tmp;
+    App app;
+    app.root = tmp.path();
+    app.saves = tmp / "saves";
+    // Custom controls, a display choice, and one line without an equals sign.
+    const std::string mine = "version=2\ncontrols=custom\ncustom.fire=space\nscale=2\nfilter=scale2x\nmy note\n";
+    tmp.write("saves/config.cfg", mine);
+    tmp.write("saves/config.cfg.refused", "an older refusal");
+    app.load_settings();
+    EXPECT_EQ(app.config, orvane::settings::Config::defaults());
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(*app.status, (Status{Tone::Notice, "config.cfg not used: line 6: no equals sign."}));
+
+    app.config.display.scale = 3;
+    app.save_config();
+    EXPECT_EQ(read_file(tmp / "saves/config.cfg.refused"), mine);  // the newer refusal replaces the older copy
+    EXPECT_EQ(read_file(tmp / "saves/config.cfg"), app.config.to_config());
+    EXPECT_FALSE(app.status);  // shown until the save
+
+    // Moved aside once: later saves leave the kept copy alone.
+    tmp.write("saves/config.cfg.refused", "kept");
+    app.config.display.scale = 4;
+    app.save_config();
+    EXPECT_EQ(read_file(tmp / "saves/config.cfg.refused"), "kept");
+}
+
+TEST(AppSettings, AnUnreadableLauncherFileIsKeptAndBothReasonsShown) {
+    TempFolder tmp;
+    App app;
+    app.root = tmp.path();
+    app.saves = tmp / "saves";
+    const std::string bad = "game=/somewhere\nstart=2\nnote=\xFF\n";
+    tmp.write("saves/launcher.cfg", bad);
+    tmp.write("saves/config.cfg", "scale=2\n");
+    app.load_settings();
+    EXPECT_EQ(app.launcher.start, 0);
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(app.status->text, "config.cfg not used: no version line. launcher.cfg not used: not UTF-8 text.");
+
+    // Each save clears its own part of the line.
+    app.save_config();
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(*app.status, (Status{Tone::Notice, "launcher.cfg not used: not UTF-8 text."}));
+    EXPECT_EQ(read_file(tmp / "saves/config.cfg.refused"), "scale=2\n");
+    app.save_launcher();
+    EXPECT_FALSE(app.status);
+    EXPECT_EQ(read_file(tmp / "saves/launcher.cfg.refused"), bad);
+    EXPECT_EQ(read_file(tmp / "saves/launcher.cfg"), app.launcher.to_text());
+}
+
+TEST(AppSettings, MissingOrReadableFilesSayNothingAndKeepNothing) {
+    TempFolder tmp;
+    App app;
+    app.root = tmp.path();
+    app.saves = tmp / "saves";
+    app.load_settings();
+    EXPECT_FALSE(app.status);
+    tmp.write("saves/launcher.cfg", "start=1\nbroken line\n");  // single bad lines are skipped
+    tmp.write("saves/config.cfg", "version=2\nscale=2\n");
+    app.load_settings();
+    EXPECT_FALSE(app.status);
+    EXPECT_EQ(app.launcher.start, 1);
+    EXPECT_EQ(app.config.display.scale, 2u);
+    app.save_config();
+    app.save_launcher();
+    EXPECT_FALSE(fs::exists(tmp / "saves/config.cfg.refused"));
+    EXPECT_FALSE(fs::exists(tmp / "saves/launcher.cfg.refused"));
 }
 
 TEST(AppVideos, ChosenFolderOrItsDataFolderWhenTheVideosLieThere) {

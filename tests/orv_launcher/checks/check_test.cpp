@@ -58,8 +58,10 @@ struct Made {
     Steps steps() const {
         Steps s;
         s.inspect = [inspection = inspection](const fs::path&) { return inspection; };
-        s.music = [music = music, calls = music_calls](const orv_audio::library::MusicLibrary&, const fs::path&) {
+        s.music = [music = music, calls = music_calls](const orv_audio::library::MusicLibrary&, const fs::path&,
+                                                       const ProgressSink& progress) {
             ++*calls;
+            if (progress) progress("Generating music cache 1/17: a song\n");
             return music;
         };
         return s;

@@ -44,7 +44,7 @@ TEST_F(FakeDesktop, ZenityFirstWithItsArguments) {
     fake("zenity", "  /chosen/folder \n", 0);
     fake("kdialog", "/not/this", 0);
     fs::create_directories(tmp_ / "start");
-    EXPECT_EQ(pick_folder("Choose the game folder", tmp_ / "start"), fs::path("/chosen/folder"));
+    EXPECT_EQ(pick_folder("Choose the game folder", tmp_ / "start").value(), fs::path("/chosen/folder"));
     EXPECT_EQ(args_of("zenity"), "--file-selection\n--directory\n--title=Choose the game folder\n--filename=" +
                                      (tmp_ / "start").string() + "/\n");
     EXPECT_FALSE(ran("kdialog"));
@@ -53,20 +53,26 @@ TEST_F(FakeDesktop, ZenityFirstWithItsArguments) {
 TEST_F(FakeDesktop, KdialogWhenZenityIsMissing) {
     fake("kdialog", "/chosen\n", 0);
     // A start folder that does not exist starts at ".".
-    EXPECT_EQ(pick_folder("Videos", tmp_ / "missing"), fs::path("/chosen"));
+    EXPECT_EQ(pick_folder("Videos", tmp_ / "missing").value(), fs::path("/chosen"));
     EXPECT_EQ(args_of("kdialog"), "--getexistingdirectory\n.\n--title\nVideos\n");
 }
 
 TEST_F(FakeDesktop, CancelOrAnEmptyAnswerIsNothing) {
     fake("zenity", "/chosen", 1);
     fake("kdialog", "/not/this", 0);
-    EXPECT_EQ(pick_folder("t", tmp_.path()), std::nullopt);
+    EXPECT_EQ(pick_folder("t", tmp_.path()).value(), std::nullopt);
     EXPECT_FALSE(ran("kdialog"));  // the dialog ran: the other is not tried
     fake("zenity", " \n", 0);
-    EXPECT_EQ(pick_folder("t", tmp_.path()), std::nullopt);
+    EXPECT_EQ(pick_folder("t", tmp_.path()).value(), std::nullopt);
 }
 
-TEST_F(FakeDesktop, NeitherDialogProgram) { EXPECT_EQ(pick_folder("t", tmp_.path()), std::nullopt); }
+// With neither program the answer says which were looked for and where to type the folder.
+TEST_F(FakeDesktop, NeitherDialogProgram) {
+    const auto answer = pick_folder("t", tmp_.path());
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().text, "No folder dialog: neither zenity nor kdialog was found. Install one, or type the "
+                                   "folder into saves/launcher.cfg (game=<folder>, videos=<folder>).");
+}
 
 }  // namespace
 }  // namespace orv_launcher

@@ -68,5 +68,25 @@ TEST(DrawFonts, BakedAtSizeTimesZoomAndFoundByFamilyAndSize) {
     ImGui::DestroyContext(ctx);
 }
 
+// A folder name with an en dash and a character no baked font has: the dash is drawn, the
+// other shows as U+FFFD, never as "?".
+TEST(DrawFonts, PunctuationAndExtendedLatinBakedAndTheReplacementMarkForTheRest) {
+    if (!fs::exists(kDejaVu)) GTEST_SKIP() << "no DejaVu Sans installed";
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const FontFamilies families = find_fonts(FontSources::system());
+    bake(atlas, families, 1.0f);
+    ASSERT_TRUE(atlas.Build());
+    for (const Family family : {Family::Regular, Family::Bold, Family::Italic}) {
+        const ImFont* f = font(family, 19);
+        ASSERT_NE(f, nullptr);
+        for (const ImWchar c : {ImWchar(0x2013), ImWchar(0x2026), ImWchar(0x0141), ImWchar(0x01B5), ImWchar(0x00E9)})
+            EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+        EXPECT_EQ(f->FallbackChar, ImWchar(0xFFFD));
+        EXPECT_EQ(f->FindGlyph(ImWchar(0x6F22)), f->FindGlyph(ImWchar(0xFFFD)));
+    }
+    ImGui::DestroyContext(ctx);
+}
+
 }  // namespace
 }  // namespace orv_launcher::draw

@@ -5,6 +5,12 @@
 
 #include "orv_launcher/app/repository.hpp"
 #include "page_fixture.hpp"
+#include "orv_launcher/desktop/desktop.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
 
 namespace orv_launcher {
 namespace {
@@ -98,6 +104,7 @@ TEST(PlayPage, RowsShowTheReportAndTheVideos) {
     p.tmp.write("cd/DATA/B.AVI", "x");
     p.answer = p.root / "cd";
     ASSERT_TRUE(p.click("videos/browse"));
+    p.app.poll_dialog(true);
     EXPECT_EQ(p.dialogs.back(), "Choose the folder with the game's AVI videos (the CD-ROM's DATA folder)");
     EXPECT_EQ(p.app.video_folder, p.root / "cd/DATA");
     EXPECT_EQ(config::Launcher::load(p.app.saves, p.root).videos, p.root / "cd/DATA");
@@ -177,6 +184,15 @@ TEST(PlayPage, LaunchButtonEnabledOnlyWithAUsableReport) {
     }
 }
 
+TEST(PlayPage, AMissingGameProgramIsNamed) {
+    Pages p;
+    p.app.report = report_of(Tone::Ok);
+    p.app.game_name = "orvane-fixture";
+    ASSERT_TRUE(p.click("launch"));
+    ASSERT_TRUE(p.app.status);
+    EXPECT_EQ(p.app.status->text, "orvane-fixture was not found beside the launcher.");
+}
+
 TEST(PlayPage, WhileTheGameRunsNothingOnThePageReacts) {
     Pages p;
     testing::RunningGame game(p.root);
@@ -194,6 +210,137 @@ TEST(PlayPage, WhileTheGameRunsNothingOnThePageReacts) {
     EXPECT_FALSE(fs::exists(p.launcher_file()));
     ASSERT_TRUE(p.ui.click(p.app, "nav/Settings"));  // the side bar still works
     EXPECT_EQ(p.app.current_page, Page::Settings);
+}
+
+// The status line's texts of the last frame, top to bottom (what lies under the launch button).
+std::vector<std::string> status_lines(const Pages& p) {
+    std::vector<std::string> out;
+    for (const std::string& name : p.ui.names("", true))
+        if (auto r = p.ui.find(name); r && r->min.y >= 950 && r->max.x < 1300 && r->min.x < 340 && name != "more")
+            out.push_back(name);
+    return out;
+}
+
+std::string words(std::size_t count) {
+    std::string text = "The game stopped:";
+    for (std::size_t i = 0; i < count; ++i) text += " word" + std::to_string(i);
+    return text;
+}
+
+TEST(PageFrame, ALongStatusIsWrappedWhole) {
+    Pages p;
+    const std::string message = words(60).substr(0, 300);
+    ASSERT_EQ(message.size(), 300u);
+    p.app.status = Status{Tone::Error, message};
+    p.frame();
+    const std::vector<std::string> lines = status_lines(p);
+    ASSERT_GE(lines.size(), 2u);
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+    EXPECT_EQ(joined, message);  // no word cut, nothing lost
+    EXPECT_FALSE(p.shows("status/more"));
+}
+
+TEST(PageFrame, MoreThanTheFrameHoldsEndsInMoreWhichOpensTheLog) {
+    Pages p;
+    const std::string message = words(400);
+    p.app.status = Status{Tone::Error, message};
+    p.frame();
+    const std::vector<std::string> lines = status_lines(p);
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : " ") + line;
+    EXPECT_TRUE(message.starts_with(joined + " ")) << joined;
+    ASSERT_TRUE(p.click("status/more"));
+    EXPECT_EQ(p.opened, std::vector<fs::path>{p.app.saves / "last-run.log"});
+}
+
+TEST(PageFrame, ANewGameFolderClearsTheStatusLine) {
+    Pages p;
+    p.app.status = Status{Tone::Error, "The game stopped: about the old folder"};
+    p.app.steps.inspect = [](const fs::path&) -> orv_core::Result<orv_tools::Inspection> { return orv_core::Error{"no"}; };
+    p.app.verify_game_folder(p.root / "other");
+    EXPECT_FALSE(p.app.status);
+}
+
+TEST(PageFrame, BrowseWithoutADialogProgramSaysSo) {
+    Pages p;
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    fs::create_directories(p.root / "empty-bin");
+    ::setenv("PATH", (p.root / "empty-bin").c_str(), 1);
+    p.app.pick = pick_folder;
+    ASSERT_TRUE(p.click("game/browse"));
+    p.app.poll_dialog(true);
+    ::setenv("PATH", saved.c_str(), 1);
+    ASSERT_TRUE(p.app.status);
+    EXPECT_EQ(*p.app.status, (Status{Tone::Notice, std::string(kNoFolderDialog)}));
+    p.frame();
+    std::string shown;
+    for (const std::string& line : status_lines(p)) shown += (shown.empty() ? "" : " ") + line;
+    EXPECT_EQ(shown, kNoFolderDialog);
+}
+
+TEST(PageFrame, WhileTheDialogIsOpenTheWindowKeepsDrawing) {
+    Pages p;
+    std::promise<void> close;
+    std::shared_future<void> closed = close.get_future().share();
+    p.app.pick = [closed, folder = p.root / "picked"](const std::string&, const fs::path&)
+        -> orv_core::Result<std::optional<fs::path>> {
+        closed.wait();
+        return std::optional<fs::path>(folder);
+    };
+    ASSERT_TRUE(p.click("game/browse"));
+    ASSERT_TRUE(p.app.dialog);
+    for (int i = 0; i < 3; ++i) {
+        p.ui.ctx.clear_repaint();
+        p.frame();  // drawn while the dialog waits
+        EXPECT_TRUE(p.ui.ctx.repaint_due());
+    }
+    ASSERT_TRUE(p.click("game/browse"));  // a second dialog is not opened over the first
+    close.set_value();
+    for (int i = 0; i < 500 && p.app.dialog; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        p.frame();
+    }
+    EXPECT_FALSE(p.app.dialog);
+    EXPECT_EQ(p.app.launcher.game, p.root / "picked");
+}
+
+// The first check renders the music pack for seconds: its progress line shows on the game
+// row while it runs, and goes with the report.
+TEST(PageFrame, TheMusicPacksProgressShowsWhileTheCheckRuns) {
+    Pages p;
+    std::promise<void> go;
+    std::shared_future<void> gate = go.get_future().share();
+    p.app.launcher.game = p.root / "game";
+    p.app.steps.inspect = [](const fs::path&) -> orv_core::Result<orv_tools::Inspection> {
+        orv_tools::Inspection i;
+        i.profile = orv_tools::ReleaseProfile{"orv-test", "Test release"};
+        i.files.resize(48);
+        i.passed = true;
+        return i;
+    };
+    p.app.steps.music = [gate](const orv_audio::library::MusicLibrary&, const fs::path&,
+                               const checks::ProgressSink& progress) -> orv_core::Result<bool> {
+        progress("Generating music cache 13/17: Harbour Lights\n");
+        gate.wait();
+        return true;
+    };
+    p.app.start();
+    const std::string line = "Generating music cache 13/17: Harbour Lights";
+    for (int i = 0; i < 500 && !p.shows(line); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        p.frame();
+    }
+    EXPECT_TRUE(p.shows(line));
+    go.set_value();
+    for (int i = 0; i < 500 && !p.app.jobs.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        p.frame();
+    }
+    p.frame();
+    EXPECT_TRUE(p.app.report);
+    EXPECT_FALSE(p.shows(line));
 }
 
 }  // namespace

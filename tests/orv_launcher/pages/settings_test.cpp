@@ -46,6 +46,21 @@ TEST(SettingsPage, ATabPillSwitchesInTheFrameOfTheClick) {
     EXPECT_TRUE(p.shows("Saved to saves/config.cfg, the file the in-game options pages use."));
 }
 
+// A tab opens at its top, not scrolled where the tab before it was.
+TEST(SettingsPage, EachTabOpensAtItsTop) {
+    Pages p;
+    on_settings(p, 3);
+    p.frame();
+    ASSERT_TRUE(p.ui.hover(p.app, "Restore defaults"));  // the long tab scrolled to its foot
+    ASSERT_TRUE(p.ui.click(p.app, "Game options"));
+    p.frame();
+    p.frame();
+    const auto note = p.ui.find("Saved to saves/config.cfg, the file the in-game options pages use.");
+    const auto heading = p.ui.find("GAME VIDEOS");
+    ASSERT_TRUE(note && heading);
+    EXPECT_GT(heading->min.y, note->max.y);
+}
+
 struct ScaleCase {
     std::uint32_t stored;
     const char* shown;
@@ -198,6 +213,7 @@ TEST(SettingsPage, GameOptionsGridsAndTheVideoFolder) {
     EXPECT_FALSE(p.shows("Video folder/Use the game's DATA folder"));
     p.answer = p.root / "cd/VIDEO";
     ASSERT_TRUE(p.ui.click(p.app, "Video folder/Browse..."));
+    p.app.poll_dialog(true);
     EXPECT_EQ(p.dialogs, std::vector<std::string>{"Choose the folder with the game's AVI videos"});
     EXPECT_TRUE(p.app.videos_set);
     p.frame();

@@ -221,11 +221,9 @@ TEST(Widgets, FileRowAnswers) {
     f.click(row_with(f.tmp.path().string(), true, false), "open");
     EXPECT_EQ(f.opened, std::vector<fs::path>{f.tmp.path()});
 
-    // Browse...: the dialog with the row's prompt; a cancel is Nothing, a folder Picked.
-    EXPECT_EQ(f.click(empty, "browse").kind, RowAction::Kind::Nothing);
-    f.answer = f.tmp / "chosen";
-    EXPECT_EQ(f.click(empty, "browse"), (RowAction{RowAction::Kind::Picked, f.tmp / "chosen"}));
-    EXPECT_EQ(f.dialogs, (std::vector<std::string>{"Choose", "Choose"}));
+    // Browse...: asks for the dialog at the row's folder; the row opens none itself.
+    EXPECT_EQ(f.click(row_with("/start", true, false), "browse"), (RowAction{RowAction::Kind::Browse, "/start"}));
+    EXPECT_TRUE(f.dialogs.empty());
 
     // Nothing reacts inside a disabled area.
     f.answer = f.tmp / "other";
@@ -238,7 +236,6 @@ TEST(Widgets, FileRowAnswers) {
         });
     }));
     EXPECT_EQ(last.kind, RowAction::Kind::Nothing);
-    EXPECT_EQ(f.dialogs.size(), 2u);
 }
 
 }  // namespace
