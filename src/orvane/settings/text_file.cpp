@@ -11,6 +11,8 @@ namespace orvane::settings {
 namespace {
 
 using orv_core::Error;
+using orv_core::files::path_text;
+using orv_core::files::system_text;
 
 // The settings files' words for the failures of the shared atomic write.
 constexpr orv_core::files::AtomicTexts kTexts{
