@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace orvane::missile {
