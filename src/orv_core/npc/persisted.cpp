@@ -10,6 +10,7 @@
 
 namespace orv_core::json {
 
+// The same codec as the live ship's (npc.cpp): the role by its variant name.
 template <>
 struct Codec<npc::Role> : NamedCodec<npc::Role, &npc::role_names> {};
 
@@ -70,7 +71,6 @@ void Persisted::write_json(json::Writer& out) const { kPersistedMembers.write(ou
 Result<Persisted> Persisted::read_json(json::Reader& in) {
     // Absent optional keys read as none or zero; a default record holds exactly those.
     Persisted p;
-    p.hostile = false;
     ORV_TRY_VOID(kPersistedMembers.read(in, p));
     return p;
 }
