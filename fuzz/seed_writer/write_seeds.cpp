@@ -14,6 +14,7 @@
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/legal.hpp"
 #include "orv_core/npc/npc.hpp"
+#include "orv_core/npc/persisted.hpp"
 #include "orv_core/render/model_math.hpp"
 #include "orv_core/script/run.hpp"
 #include "orv_core/world/equipment.hpp"
@@ -23,6 +24,7 @@
 #include "orv_core/world/physics.hpp"
 #include "orv_core/world/thrust.hpp"
 #include "orv_core/world/random_state.hpp"
+#include "orvane/missile/field.hpp"
 #include "orvane/saves/save_game.hpp"
 #include "orvane/session/frame.hpp"
 #include "orvane/session/session.hpp"
@@ -592,6 +594,32 @@ void npc_records() {
           document(effects, [](orv_core::json::Writer& w, const std::vector<fx::Effect>& v) { fx::write_list(w, v); }));
 }
 
+void pursuer_and_missile_records() {
+    namespace npc = orv_core::npc;
+    namespace missile = orvane::missile;
+    // The first byte picks the record, as fuzz/pursuers_missiles.cpp reads it.
+    auto pick = [](std::uint8_t record, const std::string& text) { return std::string(1, static_cast<char>(record)) + text; };
+    npc::NpcShip ship = orv_test::npc::ship_in(npc::State::Attack, npc::Role::Pirate, {100, 0, 0});
+    ship.hostile = true;
+    ship.limits = orv_test::npc::ship_spec().limits;
+    ship.jump.jump_time = 15288;
+    const std::vector<npc::NpcShip> ships{ship};
+    write("pursuers_missiles", "pursuers",
+          pick(0, document(npc::persist(ships, {0, 0, 0}),
+                           [](orv_core::json::Writer& w, const std::vector<npc::Persisted>& v) {
+                               npc::Persisted::write_list(w, v);
+                           })));
+    missile::MissileField field;
+    field.missiles.push_back(orv_test::npc::homing_missile({1, 2, 3}, 0xFFFFFFFF));
+    field.next_id = 1;
+    write("pursuers_missiles", "field", pick(1, document(field)));
+    const std::vector<missile::Decoy> decoys{{0x80000001, {1, 2, 3}, 40}};
+    write("pursuers_missiles", "decoys",
+          pick(2, document(decoys, [](orv_core::json::Writer& w, const std::vector<missile::Decoy>& v) {
+                   missile::write_decoys(w, v);
+               })));
+}
+
 void world_records() {
     using namespace orv_core;
     // The first byte picks the record, as fuzz/world_json.cpp reads it.
@@ -721,6 +749,7 @@ int main(int argc, char** argv) {
     script_records();
     player_records();
     npc_records();
+    pursuer_and_missile_records();
     world_records();
     music_pack();
     launcher_file();

@@ -5,11 +5,15 @@
 // only between the live world and the tick are not saved.
 //
 // Construction from a hull description and the translation between the mission
-// scripts' AI codes and behaviour states are in construction.cpp.
+// scripts' AI codes and behaviour states are in construction.cpp; the per-frame tick with
+// its station dealings and simple steering in tick.cpp; the DOS-engine flight, attack
+// manoeuvres and obstacle avoidance in flight.cpp; the ships' laser fire in fire.cpp.
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/laser.hpp"
+#include "orv_core/world/autopilot.hpp"
 #include "orv_core/world/object_record.hpp"
 #include "orv_core/world/physics.hpp"
 #include "orv_core/world/random_state.hpp"
@@ -31,6 +35,10 @@ class Writer;
 namespace orv_core::ships {
 struct ShipSpec;
 }  // namespace orv_core::ships
+
+namespace orv_core::frames {
+struct FrameBody;
+}  // namespace orv_core::frames
 
 namespace orv_core::spawn {
 struct Outfit;
@@ -93,6 +101,67 @@ struct MissileLaunch {
 // The two-word generator state that the live world keeps in its station offers ("rng"):
 // the same words and JSON form as any saved generator.
 using Random = RandomState;
+
+// The view of a ship's station that the live world builds before each tick.
+struct Station {
+    std::optional<Triple64> pad_point;  // the pad of the bay the ship holds, when known
+    std::uint64_t index = 0;            // the station's body index
+    Triple64 centre{};
+    Vector axis{};             // unit vector of the port direction
+    double port_radius = 0;    // depth of the port
+    double radius = 0;
+    std::optional<std::uint16_t> bay;  // the bay the starport gave the ship
+    bool holds_clearance = false;      // the starport's clearance holder is this ship
+    bool docking_busy = false;         // the starport is in docking mode (3)
+    bool door_clear = false;           // the starport's door word is 0
+
+    // centre + axis x (2 radius + port_radius + 2,000,000), rounded.
+    Triple64 launch_point() const;
+    // pad_point, else centre + axis x 0.9 port_radius, rounded.
+    Triple64 bay_point() const;
+};
+
+// What a tick asks of the station's starport; the live world answers after all ships ticked.
+struct DockEvent {
+    enum class Kind : std::uint32_t {
+        RequestDocking = 0,
+        Arrived = 1,
+        EndClearance = 2,
+        RequestLaunch = 3,
+        ReleaseBay = 4,
+        LeaveSystem = 5,
+    };
+    Kind kind = Kind::RequestDocking;
+    std::uint32_t ship = 0;     // the ship's id
+    std::uint64_t station = 0;  // the station's body index
+
+    friend bool operator==(const DockEvent&, const DockEvent&) = default;
+};
+
+// A ship's laser shot that hit.
+struct LaserHit {
+    std::string name;  // the firing ship's
+    Triple64 point{};
+    double distance = 0;
+    std::uint32_t ship = 0;  // the firing ship's id
+    std::uint32_t power = 0;
+    bool beam = false;
+    std::uint8_t code = 0;
+
+    friend bool operator==(const LaserHit&, const LaserHit&) = default;
+};
+
+// A sphere on a ship's path, and the one that blocks it.
+struct Sphere {
+    Triple64 centre{};
+    double radius = 0;
+};
+struct Obstruction {
+    Triple64 centre{};
+    double reach = 0;  // the two radii summed
+
+    friend bool operator==(const Obstruction&, const Obstruction&) = default;
+};
 
 struct NpcShip {
     std::uint32_t id = 0;   // unique in the system's list; scripts see id + 16
@@ -217,12 +286,61 @@ struct NpcShip {
     // shields x 100 / shields_max; 0 without a maximum.
     std::uint32_t shield_percent() const;
 
+    // --- the tick (tick.cpp) ---
+
+    // One frame: timers, AI sub-steps, the behaviour states, station dealings and the
+    // flight toward the state's goal. `elapsed` is the frame's game-clock units,
+    // `target` the point the ship fights or trades with, `escort` its place beside its
+    // leader. Requests to the starport are appended to `events`.
+    void tick_with_station(std::uint32_t elapsed, const Triple64& target, const std::optional<Triple64>& escort,
+                           const std::optional<Station>& station, std::vector<DockEvent>& events, double dt);
+    // The simple steering of a ship without thrust limits, toward `goal` at distance `d`.
+    void steer(const Triple64& goal, double d, double dt);
+    // Whether the live world drops the ship now.
+    bool finished(const Triple64& player) const;
+    // Leaves by hyperspace at the game date `clock` (1/2^32 days): Flee until `flee` runs out.
+    void jump_out(const object_record::HyperspaceWords& words, std::uint64_t clock);
+    // One chance in eight of asking for a missile from one of the pylons 0..7.
+    void attempt_launch();
+    bool hits_ground(const Triple64& centre, double radius) const;
+    // A trailing spark while the ship smokes.
+    std::optional<effects::Effect> smoke_spark(RandomState& rng) const;
+
+    // --- DOS-engine flight (flight.cpp) ---
+
+    // Flies one frame toward `goal` in the DOS engine's fixed point; thinks once a game second.
+    void fly(const Triple64& goal, const thrust::Limits& limits, double dt);
+    // Turns the nose away from the goal of this think and picks the next attack phase.
+    void break_away(const autopilot::Guidance& guidance, const thrust::Limits& limits);
+    // A new waypoint beside the target from `missile_rng`; Attack, phase 0.
+    void reposition();
+    void place_at(const Triple64& at, const Triple32& velocity_words);
+    // A one-tick goal around an obstacle; the next `fly` thinks at once.
+    void steer_avoid(const Triple64& obstacle, double reach);
+    // Re-selects `frame_parent` among `bodies` (without the ship's own slot); returns it.
+    std::uint8_t update_frame_of_reference(std::span<const frames::FrameBody> bodies);
+
+    // --- laser fire (fire.cpp) ---
+
+    // At the player, whose cube is tested at half size min(size, 8,000).
+    std::optional<LaserHit> fire(std::uint32_t factor, const Triple64& target, std::int64_t size);
+    // At another ship, of the given half size.
+    std::optional<LaserHit> fire_at(std::uint32_t factor, const Triple64& target, std::int64_t half_size);
+
     // --- saved form ---
     void write_json(json::Writer& out) const;
     static Result<NpcShip> read_json(json::Reader& in);
 
     friend bool operator==(const NpcShip&, const NpcShip&) = default;
 };
+
+// Straight-line distance of two positions.
+double distance_between(const Triple64& a, const Triple64& b);
+// Unit length; (1, 0, 0) below 1e-9.
+Vector normalise(const Vector& v);
+// The sphere that blocks the path from `position` along `heading` within braking reach.
+std::optional<Obstruction> obstruction_along(const Triple64& position, const Vector& heading, double speed,
+                                             double braking_rate, double own_radius, std::span<const Sphere> spheres);
 
 // The list as the save holds it: an array of ship objects.
 void write_list(json::Writer& out, std::span<const NpcShip> ships);

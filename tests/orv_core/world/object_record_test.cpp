@@ -100,7 +100,7 @@ TEST(ObjectRecord, MissileRecordRoundsAxesAndVelocity) {
 
 TEST(ObjectRecord, MissileRecordWritesItsWordsAndNothingElse) {
     missile::Missile m;
-    m.spec = {9, 4000};
+    m.spec = {.model = 9, .radius = 4000};
     m.ai_state = 19;
     m.id = 77;
     m.position = {1, -2, 3};

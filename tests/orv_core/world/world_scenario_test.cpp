@@ -59,7 +59,7 @@ TEST(WorldScenario, ObjectListShipSlotsFramesAndOrbits) {
     missiles[0].id = 1;
     missiles[0].owner = missile::kPlayerId;
     missiles[0].target = 9;
-    missiles[0].spec = {6, 300};
+    missiles[0].spec = {.model = 6, .radius = 300};
     missiles[0].ai_state = 19;
     missiles[0].position = {100, -200, 300};
     missiles[0].velocity = {10.4, -0.6, 0.0};

@@ -47,4 +47,53 @@ orv_core::effects::Effect effect(orv_core::effects::Kind kind, orv_core::effects
     return e;
 }
 
+orv_core::npc::Station station_view(orv_core::npc::Triple64 centre) {
+    return orv_core::npc::Station{
+        .pad_point = std::nullopt,
+        .index = 3,
+        .centre = centre,
+        .axis = {0, 0, 1},
+        .port_radius = 500000,
+        .radius = 1000000,
+        .bay = std::nullopt,
+        .holds_clearance = false,
+        .docking_busy = false,
+        .door_clear = true,
+    };
+}
+
+orv_core::npc::NpcShip ship_in(orv_core::npc::State state, orv_core::npc::Role role, orv_core::npc::Triple64 position) {
+    orv_core::npc::NpcShip s;
+    s.id = 9;
+    s.model = 30;
+    s.role = role;
+    s.name = "Tolvu 9";
+    s.type_name = "Tolvu";
+    s.state = state;
+    s.position = position;
+    s.anchor = position;
+    s.forward = {0, 0, 1};
+    s.up = {0, 1, 0};
+    s.radius = 1200;
+    s.damage = {.shields = 0, .shields_max = 0, .hull = 400, .mass = 100};
+    s.max_speed = 3000;
+    s.accel = 1000;
+    s.turn_rate = 1;
+    s.orbit_radius = 2500000;
+    return s;
+}
+
+orv_core::missile::Missile homing_missile(orv_core::missile::Triple64 position, std::optional<std::uint32_t> target) {
+    orv_core::missile::Missile m;
+    m.spec = {.model = 6, .damage = 200, .forward = 1000, .reverse = -400, .side = 400, .turn = 1, .radius = 500};
+    m.ai_state = 19;
+    m.id = 0;
+    m.owner = 1;
+    m.target = target;
+    m.position = position;
+    m.axes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    m.thrust = {0, 0, 1000 / orv_core::missile::kThrustScale};
+    return m;
+}
+
 }  // namespace orv_test::npc
