@@ -14,8 +14,9 @@ namespace {
 constexpr std::uint64_t kAttemptMicros = 20'000;
 constexpr std::int32_t kLowestAltitude = 20'000'000;
 
-// The 32-bit magnitude as the DOS engine takes it: a negative word negated in 32 bits.
-std::uint32_t magnitude(std::uint32_t word) { return (word & 0x8000'0000u) != 0 ? 0u - word : word; }
+// The 32-bit magnitude as the DOS engine takes it: for a negative value the 32-bit
+// negation of the half it reads.
+std::uint32_t magnitude(std::uint32_t half, bool negative) { return negative ? 0u - half : half; }
 
 std::int32_t top_bit(std::uint32_t m) { return 31 - std::countl_zero(m); }
 
@@ -39,7 +40,7 @@ std::int32_t distance_class(const Triple64& a, const Triple64& b, std::int32_t b
     std::uint32_t m = 0;
     for (const std::int64_t v : d) {
         const auto u = static_cast<std::uint64_t>(v);
-        m |= magnitude(static_cast<std::uint32_t>(narrow ? u : u >> 32));
+        m |= magnitude(static_cast<std::uint32_t>(narrow ? u : u >> 32), v < 0);
     }
     if (m == 0) return fixed::wrapping_sub(std::int32_t{0}, bias);
     const std::int32_t h = top_bit(m) + (narrow ? 0 : 32);
@@ -121,7 +122,7 @@ Attempt Field::attempt(const Viewer& viewer) {
         // velocity x 2^(s + 7), wrapping in 64 bits as the engine's shift does
         const std::uint32_t by = static_cast<std::uint32_t>(fixed::wrapping_add(s, 7)) & 63;
         offset[i] = static_cast<std::int64_t>(static_cast<std::uint64_t>(viewer.velocity[i]) << by);
-        v |= magnitude(static_cast<std::uint32_t>(static_cast<std::uint64_t>(viewer.velocity[i])));
+        v |= magnitude(static_cast<std::uint32_t>(static_cast<std::uint64_t>(viewer.velocity[i])), viewer.velocity[i] < 0);
     }
     const std::int32_t k = v < 16'384 ? 0 : top_bit(v) - 13;
 
