@@ -228,6 +228,22 @@ TEST(Run, ArrivingTradersHaveARouteToAReachableNeighbour) {
     EXPECT_GT(arriving, 0u);
 }
 
+TEST(Trader, NoNeighbourInFourTriesNoShip) {
+    const SpawnWorld world;
+    Context open = world.context(2);
+    Context closed = world.context(2);
+    for (std::uint32_t i = 0; i < 6; ++i)
+        closed.excluded.push_back(orv_test::npc::system_id(i < 3 ? 100 : 101, i % 3));
+    std::size_t made = 0;
+    for (std::uint32_t n = 0; n < 60; ++n) {
+        RandomState a = seeded(n);
+        RandomState b = seeded(n);
+        made += trader(open, a) ? 1 : 0;
+        EXPECT_FALSE(trader(closed, b));
+    }
+    EXPECT_GT(made, 0u);
+}
+
 TEST(Pirates, GroupsEndAtAHullWithoutData) {
     const SpawnWorld world;
     Context ctx = world.context(0);
