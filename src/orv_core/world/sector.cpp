@@ -30,10 +30,7 @@ constexpr std::size_t kDrives = 18676;         // 15 records of 16 bytes
 constexpr u32 kSectorLimit = 8191;
 constexpr std::size_t kMaxGeneratedStars = 62;
 
-struct Offset {
-    i32 dx;
-    i32 dy;
-};
+using Offset = SearchOffset;
 constexpr Offset kNearOffsets[12] = {
     {0, 1}, {1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1},
 };
@@ -53,6 +50,12 @@ constexpr i32 axis_position(u32 sector, std::int8_t offset) {
 }
 
 }  // namespace
+
+std::span<const SearchOffset> search_offsets(std::uint32_t mode) {
+    if (mode == 1) return kNearOffsets;
+    if (mode == 2) return kFarOffsets;
+    return {};
+}
 
 std::array<std::uint8_t, 8> Star::bytes() const {
     return {static_cast<std::uint8_t>(attribute), static_cast<std::uint8_t>(attribute >> 8),

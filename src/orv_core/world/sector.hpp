@@ -102,6 +102,14 @@ private:
     std::span<const std::uint8_t> blob_;
 };
 
+// A step from one sector to another.
+struct SearchOffset {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+// The 12 steps of a near (mode 1) or far (mode 2) search; empty for any other mode.
+std::span<const SearchOffset> search_offsets(std::uint32_t mode);
+
 // Distance between two galactic positions in hundredths of a light year (one sector
 // along an axis is 802). Very distant pairs give a negative value, as in the DOS game.
 std::int32_t distance(const Position& a, const Position& b);
