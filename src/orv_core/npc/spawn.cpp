@@ -173,6 +173,20 @@ Candidate jump_words_attempt(const galaxy::Tables& galaxy, const sector::Tables&
     return Candidate{.found = false, .system = 0, .time = 0, .range = 0, .fuel_left = 0, .probed = probed};
 }
 
+JumpWords jump_words(const galaxy::Tables& galaxy, const sector::Tables& sectors, std::span<const std::uint32_t> excluded,
+                     std::uint32_t current, RandomState& rng, std::int32_t mass, std::int8_t drive_class,
+                     std::uint8_t fuel) {
+    const Candidate c = jump_words_attempt(galaxy, sectors, excluded, current, rng, mass, drive_class, fuel);
+    JumpWords out;
+    out.found = c.found;
+    out.probed = c.probed;
+    if (!c.found) return out;
+    out.words = object_record::HyperspaceWords{.destination = c.system, .jump_time = c.time, .max_range = c.range,
+                                               .post_mode = 0};
+    out.fuel_left = c.fuel_left;
+    return out;
+}
+
 std::optional<Spawned> trader(const Context& ctx, RandomState& rng) {
     const std::uint32_t model = trader_model(ctx, rng);
     const std::optional<Outfit> fitted = outfit(1, model, ctx, rng);

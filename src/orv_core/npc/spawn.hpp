@@ -107,6 +107,21 @@ Candidate jump_words_attempt(const galaxy::Tables& galaxy, const sector::Tables&
                              std::span<const std::uint32_t> excluded, std::uint32_t current, RandomState& rng,
                              std::int32_t mass, std::int8_t drive_class, std::uint8_t fuel);
 
+// A ship's way out of the system: `jump_words_attempt`'s result as the hyperspace words of
+// a ship leaving (destination, jump time, range; `post_mode` stays 0, as `NpcShip::jump_out`
+// stores the ship's own AI code there), with the fuel left and the last system probed.
+struct JumpWords {
+    bool found = false;
+    object_record::HyperspaceWords words{};
+    std::uint8_t fuel_left = 0;
+    std::uint32_t probed = 0;
+
+    friend bool operator==(const JumpWords&, const JumpWords&) = default;
+};
+JumpWords jump_words(const galaxy::Tables& galaxy, const sector::Tables& sectors, std::span<const std::uint32_t> excluded,
+                     std::uint32_t current, RandomState& rng, std::int32_t mass, std::int8_t drive_class,
+                     std::uint8_t fuel);
+
 // A docked ship's stay in seconds from the xor value x: (x >> 28) days and (x << 4) / 49,700.
 double docked_stay(std::uint32_t x);
 

@@ -298,5 +298,34 @@ TEST(Candidate, ExcludedAndPoorSystemsAreNotFound) {
     EXPECT_GT(found, 0u);
 }
 
+TEST(JumpWords, TheAttemptsCandidateAsTheWordsOfALeavingShip) {
+    const SpawnWorld world;
+    std::size_t found = 0, missed = 0;
+    for (std::uint32_t n = 0; n < 100; ++n) {
+        RandomState a = seeded(n), b = seeded(n);
+        const Candidate c = jump_words_attempt(world.galaxy(), world.sectors(), {}, orv_test::npc::kHomeSystem, a, 100, 3, 80);
+        const JumpWords w = jump_words(world.galaxy(), world.sectors(), {}, orv_test::npc::kHomeSystem, b, 100, 3, 80);
+        EXPECT_EQ(a, b);  // the same draws
+        EXPECT_EQ(w.found, c.found);
+        EXPECT_EQ(w.probed, c.probed);
+        if (c.found) {
+            ++found;
+            EXPECT_EQ(w.words, (object_record::HyperspaceWords{.destination = c.system, .jump_time = c.time,
+                                                               .max_range = c.range, .post_mode = 0}));
+            EXPECT_EQ(w.fuel_left, c.fuel_left);
+        } else {
+            ++missed;
+            EXPECT_EQ(w.words, object_record::HyperspaceWords{});
+            EXPECT_EQ(w.fuel_left, 0);
+        }
+    }
+    EXPECT_GT(found, 0u);
+    // With no fuel no destination is in reach: nothing found, words all zero.
+    RandomState rng = seeded(7);
+    const JumpWords none = jump_words(world.galaxy(), world.sectors(), {}, orv_test::npc::kHomeSystem, rng, 100, 3, 0);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.words, object_record::HyperspaceWords{});
+}
+
 }  // namespace
 }  // namespace orv_core::spawn
