@@ -26,6 +26,7 @@ void report(const draw::Rect& area, const std::optional<checks::Report>& report,
         ImGui::TextColored(kQuietText.to_imgui_vec4(), "Not checked yet.");
         item_log::note_text("Not checked yet.", {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
     } else {
+        draw::cover(report->title);
         ImGui::PushFont(draw::font(draw::Family::Bold, kReportTitleSize));
         ImGui::TextColored(checks::tone_look(report->status).colour.to_imgui_vec4(), "%s", report->title.c_str());
         ImGui::PopFont();
@@ -36,6 +37,7 @@ void report(const draw::Rect& area, const std::optional<checks::Report>& report,
             draw::icon(painter, look.icon, {at, {at.x + kReportIconBox, at.y + kReportIconBox}}, look.colour);
             ImGui::SameLine();
             ImGui::PushTextWrapPos(0.0f);
+            draw::cover(line.text);
             ImGui::TextColored(draw::palette::kText.to_imgui_vec4(), "%s", line.text.c_str());
             ImGui::PopTextWrapPos();
         }

@@ -18,6 +18,7 @@ ImVec2 text_size(Family family, float size, std::string_view text) {
 void text(ImDrawList& painter, Family family, float size, Color colour, ImVec2 at, Align align, std::string_view text) {
     ImFont* f = font(family, size);
     if (f == nullptr || text.empty()) return;
+    cover(text);
     const ImVec2 extent = text_size(family, size, text);
     float x = at.x;
     if (align == Align::Centre) x -= extent.x / 2;

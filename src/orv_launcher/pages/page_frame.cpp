@@ -138,6 +138,7 @@ void App::update_notice(ImVec2 origin) {
         const std::string text = installable ? "Update to " + release.tag + " - click to install"
                                              : release.tag + " is available - click for the page";
         ImGui::SetCursorScreenPos(notice.min);
+        draw::cover(text);
         ImGui::PushStyleColor(ImGuiCol_Text, ui_colours::kAmber.to_imgui_vec4());
         const bool clicked = ImGui::Button(text.c_str(), ImVec2(notice.width(), notice.height()));
         item_log::note(text);

@@ -69,9 +69,16 @@ ImTextureID Context::load_texture(const Image& image, bool linear) {
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
 }
 
-void Context::set_fonts(FontBaker baker) {
+void Context::set_fonts(FontBaker baker, TextCover cover) {
     baker_ = std::move(baker);
+    cover_ = std::move(cover);
     fonts_dirty_ = true;
+}
+
+void Context::cover_text(std::string_view text) {
+    if (!cover_ || !cover_(text)) return;
+    fonts_dirty_ = true;
+    request_repaint();
 }
 
 bool Context::apply_zoom() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct WindowOptions {
 // Bakes the application's fonts into the atlas at the given zoom (the atlas is cleared
 // first); run at the first frame and again whenever the zoom changes.
 using FontBaker = std::function<void(ImFontAtlas& atlas, float zoom)>;
+// Told of a text about to be drawn; true when the fonts must be baked again to hold it.
+using TextCover = std::function<bool(std::string_view text)>;
 
 // One key press of the frame as the window system sent it: the layout's unshifted key
 // symbol (an SDL key code) and whether it is the system's key repeat. The toolkit keeps
@@ -69,7 +72,10 @@ public:
     double time() const;
     // A texture of the image; `linear` filtering when magnified and minified, else nearest.
     ImTextureID load_texture(const Image& image, bool linear);
-    void set_fonts(FontBaker baker);
+    void set_fonts(FontBaker baker, TextCover cover = {});
+    // A text about to be drawn: when the fonts lack some of its characters and can add
+    // them, they are baked again before the next frame, which comes at once.
+    void cover_text(std::string_view text);
     // This frame's key presses, in the order they came.
     const std::vector<KeyPress>& key_presses() const { return keys_; }
     // The shell's side (and scripted input): a press for the coming frame; all dropped
@@ -94,6 +100,7 @@ private:
     std::optional<Clock::time_point> repaint_;
     Clock::time_point opened_ = Clock::now();
     FontBaker baker_;
+    TextCover cover_;
     bool fonts_dirty_ = true;
     bool settle_ = false;
     std::vector<unsigned> textures_;

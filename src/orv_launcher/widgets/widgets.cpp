@@ -31,6 +31,7 @@ constexpr float kComboWidth = 220;
 ImU32 imgui(draw::Color c) { return faded(c).to_imgui(); }
 
 void text_item(Family family, float size, draw::Color colour, std::string_view text, bool wrapped) {
+    draw::cover(text);
     ImGui::PushFont(draw::font(family, size));
     ImGui::PushStyleColor(ImGuiCol_Text, colour.to_imgui_vec4());
     if (wrapped) ImGui::PushTextWrapPos(0.0f);
@@ -85,6 +86,7 @@ draw::Color faded(draw::Color colour) { return colour.faded(ImGui::GetStyle().Al
 
 void tooltip(std::string_view text) {
     const std::string shown(text);
+    draw::cover(shown);
     ImGui::SetTooltip("%s", shown.c_str());
     item_log::note_text("tooltip: " + shown, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
 }

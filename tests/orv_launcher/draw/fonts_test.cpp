@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <set>
 #include <string>
 
@@ -86,6 +88,149 @@ TEST(DrawFonts, PunctuationAndExtendedLatinBakedAndTheReplacementMarkForTheRest)
         EXPECT_EQ(f->FindGlyph(ImWchar(0x6F22)), f->FindGlyph(ImWchar(0xFFFD)));
     }
     ImGui::DestroyContext(ctx);
+}
+
+// A CJK font source that counts its look-ups and finds the given file (none: the system has
+// no CJK font).
+struct CountingFinder {
+    std::optional<SystemFont> font;
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+    CjkFinder finder() const {
+        return [font = font, calls = calls]() {
+            ++*calls;
+            return font;
+        };
+    }
+};
+
+FontSources with_cjk(FontSources sources, const CountingFinder& cjk) {
+    sources.find_cjk = cjk.finder();
+    return sources;
+}
+
+TEST(DrawFonts, CjkFontLookedUpOnceAtTheFirstCharacterTheRangesLack) {
+    const std::string cjk_file = "/fonts/han.ttc";
+    const CountingFinder finder{.font = SystemFont{.path = cjk_file, .face = 2}};
+    ExtraGlyphs extra(with_cjk(holding({cjk_file}), finder));
+    // Latin, its extended blocks and punctuation are baked: nothing to add, nothing looked up.
+    EXPECT_FALSE(extra.cover("Ostrava \u2013 \u0141\u00f3d\u017a, \u01b5 plain"));
+    EXPECT_FALSE(extra.cjk());
+    EXPECT_EQ(*finder.calls, 0);
+    // The first character beyond them asks for a bake, whose look-up finds and reads the font.
+    EXPECT_TRUE(extra.cover("Saves/\u6f22\u5b57"));
+    EXPECT_EQ(*finder.calls, 0);
+    ASSERT_TRUE(extra.cjk());
+    EXPECT_EQ(extra.cjk()->path, cjk_file);
+    EXPECT_EQ(extra.cjk()->face, 2);
+    EXPECT_EQ(extra.cjk()->bytes.size(), cjk_file.size());
+    // Known characters ask for nothing; a new one does; the font is never looked up again.
+    EXPECT_FALSE(extra.cover("\u5b57\u6f22"));
+    EXPECT_TRUE(extra.cover("\u4e00"));
+    EXPECT_TRUE(extra.cjk());
+    EXPECT_EQ(*finder.calls, 1);
+}
+
+TEST(DrawFonts, WithoutACjkFontNothingIsBakedAgainAfterTheLookUp) {
+    struct Case {
+        const char* name;
+        bool finder;
+        std::optional<SystemFont> found;
+    };
+    const Case cases[] = {
+        {"no finder", false, std::nullopt},
+        {"none found", true, std::nullopt},
+        {"found but unreadable", true, SystemFont{.path = "/fonts/gone.ttf", .face = 0}},
+    };
+    for (const Case& c : cases) {
+        const CountingFinder finder{.font = c.found};
+        ExtraGlyphs extra(c.finder ? with_cjk(holding({}), finder) : holding({}));
+        EXPECT_TRUE(extra.cover("\u6f22")) << c.name;  // the bake that looks it up
+        EXPECT_FALSE(extra.cjk()) << c.name;
+        EXPECT_TRUE(extra.looked_up()) << c.name;
+        EXPECT_FALSE(extra.cover("\u5b57 \u4e00")) << c.name;
+        EXPECT_FALSE(extra.cjk()) << c.name;
+        EXPECT_EQ(*finder.calls, c.finder ? 1 : 0) << c.name;
+    }
+}
+
+TEST(DrawFonts, ExtraCharactersAsSortedRangesBeyondTheToolkitsSixteenBits) {
+    ExtraGlyphs extra(holding({}));
+    extra.cover("\u6f22\u4e03\u4e00\u4e01 \U0001F600 \u4e01");
+    const ImWchar* r = extra.ranges();
+    const std::vector<ImWchar> want = {0x4E00, 0x4E01, 0x4E03, 0x4E03, 0x6F22, 0x6F22, 0};
+    EXPECT_EQ(std::vector<ImWchar>(r, r + want.size()), want);
+    // A character the toolkit cannot hold never asks for a bake.
+    EXPECT_FALSE(extra.cover("\U0001F680"));
+}
+
+// The shell's fonts with DejaVu Sans standing in for the system's CJK font: it has Cyrillic,
+// which the baked ranges lack, and no Han characters.
+TEST(DrawFonts, ADrawnTextBringsTheCjkFontsCharactersIntoTheNextBake) {
+    if (!fs::exists(kDejaVu)) GTEST_SKIP() << "no DejaVu Sans installed";
+    struct Case {
+        const char* name;
+        std::optional<SystemFont> cjk;
+        bool rebaked_after_lookup;
+        bool cyrillic_drawn;
+    };
+    const Case cases[] = {
+        {"with a CJK font", SystemFont{.path = kDejaVu, .face = 0}, true, true},
+        {"without one", std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        ImGuiContext* imgui = ImGui::CreateContext();
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        shell::Context ctx;
+        FontSources sources = FontSources::system();
+        sources.find_cjk = [cjk = c.cjk] { return cjk; };
+        fonts(ctx, sources);
+        ctx.bake_fonts(atlas);
+        ASSERT_TRUE(atlas.Build()) << c.name;
+        const ImWchar zhe = 0x0416, han = 0x6F22;
+        EXPECT_EQ(font(Family::Bold, 25)->FindGlyph(zhe), font(Family::Bold, 25)->FindGlyph(0xFFFD)) << c.name;
+        {
+            shell::FrameScope frame(ctx);
+            cover("Saves/\u0416\u0443\u043a\u043e\u0432\u043e \u2013 \u6f22");
+        }
+        // The first such text always asks for the bake that looks the font up.
+        EXPECT_TRUE(ctx.fonts_dirty()) << c.name;
+        EXPECT_TRUE(ctx.repaint_due()) << c.name;
+        ctx.bake_fonts(atlas);
+        ASSERT_TRUE(atlas.Build()) << c.name;
+        for (const Family family : {Family::Regular, Family::Bold, Family::Italic}) {
+            const ImFont* f = font(family, 19);
+            EXPECT_EQ(f->FindGlyphNoFallback(zhe) != nullptr, c.cyrillic_drawn) << c.name;
+            EXPECT_NE(f->FindGlyphNoFallback(0x2013), nullptr) << c.name;
+            EXPECT_EQ(f->FindGlyph(han), f->FindGlyph(0xFFFD)) << c.name;
+            EXPECT_EQ(f->FallbackChar, ImWchar(0xFFFD)) << c.name;
+        }
+        {
+            shell::FrameScope frame(ctx);
+            cover("\u0414");
+        }
+        EXPECT_EQ(ctx.fonts_dirty(), c.rebaked_after_lookup) << c.name;
+        ImGui::DestroyContext(imgui);
+    }
+}
+
+// On a system with a CJK font (not CI's), that font draws the Han characters of a path.
+TEST(DrawFonts, TheSystemsCjkFontDrawsHanWhenFontconfigFindsOne) {
+    const std::optional<SystemFont> found = fontconfig_cjk_font();
+    if (!found) GTEST_SKIP() << "fontconfig finds no CJK font here";
+    ImGuiContext* imgui = ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    shell::Context ctx;
+    fonts(ctx);
+    {
+        shell::FrameScope frame(ctx);
+        cover("/home/\u6f22\u5b57");
+    }
+    ctx.bake_fonts(atlas);
+    ASSERT_TRUE(atlas.Build()) << found->path;
+    const ImFont* f = font(Family::Regular, 18);
+    EXPECT_NE(f->FindGlyphNoFallback(0x6F22), nullptr) << found->path;
+    EXPECT_NE(f->FindGlyph(0x5B57), f->FindGlyph(0xFFFD)) << found->path;
+    ImGui::DestroyContext(imgui);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // (scripts/test starts a private Xvfb): a click whose press and release arrive together
 // lands a frame after the press, and the frame after that is the one that shows it whole.
 #include "orv_launcher/draw/fonts.hpp"
+#include "orv_launcher/draw/text.hpp"
 #include "orv_launcher/shell/shell.hpp"
 #include "x11_probe.hpp"
 
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace orv_launcher {
@@ -89,6 +91,43 @@ TEST(WindowSettle, AfterATabClickTheLastFrameShowsTheNewTabAlone) {
     EXPECT_FALSE(lit(shot, 0));
     EXPECT_TRUE(lit(shot, 1));
     // The click landed after the first frame of the input: settling drew more.
+    EXPECT_NE(first.rgba, shot.rgba);
+}
+
+// One line of a folder path in Cyrillic, which the baked ranges lack.
+class PathLine final : public shell::Application {
+public:
+    void update(shell::Context& ctx) override {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ctx.content_size());
+        ImGui::Begin("path", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+        draw::text(*ImGui::GetWindowDrawList(), draw::Family::Regular, 30, draw::Color{255, 255, 255, 255}, ImVec2(20, 50),
+                   draw::Align::Left, "/home/\u0416\u0443\u043a\u043e\u0432\u043e");
+        ImGui::End();
+    }
+};
+
+// DejaVu Sans stands in for the system's CJK font: the first frame shows U+FFFD marks, the
+// fonts are baked again with the path's letters before the next, and then the shell waits.
+TEST(WindowSettle, ATextWithCharactersTheAtlasLacksIsBakedAgainThenSettles) {
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "no DejaVu Sans installed";
+    testing::X11Probe probe;
+    if (!probe.ok()) GTEST_SKIP() << "no X display reachable";
+    shell::WindowOptions options{"launcher glyph test", "orvane Launcher test", 600, 300, 600, 300, std::nullopt};
+    auto opened = shell::Shell::open(options);
+    ASSERT_TRUE(opened.ok()) << opened.error().text;
+    shell::Shell& shell = **opened;
+    draw::FontSources sources = draw::FontSources::system();
+    sources.find_cjk = [dejavu] { return draw::SystemFont{.path = dejavu, .face = 0}; };
+    draw::fonts(shell.context(), sources);
+    PathLine path;
+    shell::Image first, shot;
+    shell.frame(path, false, &first);
+    int frames = 0;
+    for (; frames < 100 && !shell.waiting(); ++frames) shell.frame(path, true, &shot);
+    EXPECT_TRUE(shell.waiting()) << frames << " frames";
+    EXPECT_NE(draw::font(draw::Family::Regular, 30)->FindGlyphNoFallback(0x0416), nullptr);
     EXPECT_NE(first.rgba, shot.rgba);
 }
 
