@@ -202,13 +202,17 @@ Result<Entry> Reader::entry(std::size_t index) const {
 }
 
 Result<std::vector<std::uint8_t>> Reader::read(std::size_t index, std::uint64_t limit) const {
+    ORV_TRY(const std::span<const std::uint8_t> data, view(index, limit));
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+Result<std::span<const std::uint8_t>> Reader::view(std::size_t index, std::uint64_t limit) const {
     ORV_TRY(Entry e, entry(index));
     if (e.method != 0) return Error{"compressed ZIP entries are not supported"};
     const std::size_t header = e.local_offset;
     const std::size_t data_start = header + kLocalHeader + le::u16(archive_, header + 26) + le::u16(archive_, header + 28);
     const std::uint64_t take = std::min<std::uint64_t>(limit, e.compressed_size);
-    auto first = archive_.begin() + static_cast<std::ptrdiff_t>(data_start);
-    std::vector<std::uint8_t> data(first, first + static_cast<std::ptrdiff_t>(take));
+    const auto data = archive_.subspan(data_start, static_cast<std::size_t>(take));
     if (take == e.compressed_size && crc32(data) != e.crc) return Error{"invalid checksum"};
     return data;
 }
