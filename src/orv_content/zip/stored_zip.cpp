@@ -3,8 +3,9 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/little_endian.hpp"
 
-#include <array>
 #include <limits>
+
+#include <zlib.h>
 
 namespace orv_content::stored_zip {
 namespace {
@@ -29,38 +30,17 @@ constexpr std::uint16_t kDosDate = 0x0021;                 // 1980-01-01
 constexpr std::uint32_t kRegularFile0644 = 0100644u << 16;  // Unix mode in the upper half
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 
-// CRC-32 (polynomial 0xEDB88320) eight bytes at a time: table k gives the CRC of a byte
-// followed by k zero bytes.
-constexpr std::array<std::array<std::uint32_t, 256>, 8> make_crc_tables() {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[0][i] = c;
-    }
-    for (std::size_t k = 1; k < 8; ++k)
-        for (std::uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-}
-constexpr auto kCrcTables = make_crc_tables();
 
 void put_text(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
 
 }  // namespace
 
+// The standard CRC-32 (polynomial 0xEDB88320), zlib's: several times faster than a table
+// walk of our own over the megabyte of a content cache, which is summed three times at
+// every start-up.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    const auto& t = kCrcTables;
-    std::uint32_t c = 0xFFFFFFFFu;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        const std::uint32_t low = c ^ le::u32(bytes, i);
-        const std::uint32_t high = le::u32(bytes, i + 4);
-        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    }
-    for (; i < bytes.size(); ++i) c = t[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(::crc32_z(0, bytes.data(), bytes.size()));
 }
 
 // --- writing --------------------------------------------------------------------------------
