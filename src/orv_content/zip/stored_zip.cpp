@@ -168,6 +168,11 @@ Result<Reader> Reader::open(std::span<const std::uint8_t> a) {
 }
 
 Result<Entry> Reader::entry(std::size_t index) const {
+    ORV_TRY(const Entry* e, sound_entry(index));
+    return *e;
+}
+
+Result<const Entry*> Reader::sound_entry(std::size_t index) const {
     if (index >= entries_.size()) return Error{format("ZIP entry {} does not exist", index)};
     const Entry& e = entries_[index];
     const std::uint64_t at = e.local_offset;
@@ -178,7 +183,7 @@ Result<Entry> Reader::entry(std::size_t index) const {
     if (data_start + e.compressed_size > archive_.size())
         return Error{format("{}: ZIP entry data lies outside the archive", e.name)};
     if (e.flags & kFlagEncrypted) return Error{format("{}: encrypted ZIP entries are not supported", e.name)};
-    return e;
+    return &e;
 }
 
 Result<std::vector<std::uint8_t>> Reader::read(std::size_t index, std::uint64_t limit) const {
@@ -187,7 +192,8 @@ Result<std::vector<std::uint8_t>> Reader::read(std::size_t index, std::uint64_t 
 }
 
 Result<std::span<const std::uint8_t>> Reader::view(std::size_t index, std::uint64_t limit) const {
-    ORV_TRY(Entry e, entry(index));
+    ORV_TRY(const Entry* found, sound_entry(index));
+    const Entry& e = *found;
     if (e.method != 0) return Error{"compressed ZIP entries are not supported"};
     const std::size_t header = e.local_offset;
     const std::size_t data_start = header + kLocalHeader + le::u16(archive_, header + 26) + le::u16(archive_, header + 28);

@@ -72,6 +72,9 @@ public:
     orv_core::Result<std::span<const std::uint8_t>> view(std::size_t index, std::uint64_t limit) const;
 
 private:
+    // The checks of `entry` without a copy of the record.
+    orv_core::Result<const Entry*> sound_entry(std::size_t index) const;
+
     std::span<const std::uint8_t> archive_;
     std::vector<Entry> entries_;
     std::string comment_;
