@@ -20,6 +20,9 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+using Payloads = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+Result<void> verify(std::span<const std::uint8_t> archive, Manifest& manifest, Payloads* payloads);
+
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> VerifiedCache::asset(std::string_view id) const {
@@ -63,11 +66,17 @@ Result<std::vector<std::uint8_t>> build(Manifest manifest, std::vector<Asset> as
     ORV_TRY(std::vector<std::uint8_t> archive, std::move(zip).finish());
     if (archive.size() > kMaxArchiveBytes) return Error{"encoded cache exceeds size limit"};
 
-    ORV_TRY_VOID(read(archive));
+    Manifest proved;
+    ORV_TRY_VOID(verify(archive, proved, nullptr));
     return archive;
 }
 
-Result<VerifiedCache> read(std::span<const std::uint8_t> archive) {
+namespace {
+
+// Every check of a verified read, in its order. The manifest read lands in `manifest`;
+// a copy of each payload lands in `payloads` when there is one (the build's proving read
+// keeps nothing, so it checks the payloads where they lie in the archive).
+Result<void> verify(std::span<const std::uint8_t> archive, Manifest& manifest, Payloads* payloads) {
     if (archive.size() > kMaxArchiveBytes) return Error{"cache exceeds size limit"};
     auto opened = stored_zip::Reader::open(archive);
     if (!opened) return Error{"cache ZIP: " + opened.error().text};
@@ -78,13 +87,11 @@ Result<VerifiedCache> read(std::span<const std::uint8_t> archive) {
     ORV_TRY(stored_zip::Entry first, zip.entry(0));
     if (first.name != kManifestEntry || first.method != 0 || first.size > kMaxManifestBytes)
         return Error{"cache must begin with a bounded stored manifest.json"};
-    ORV_TRY(std::vector<std::uint8_t> json, zip.read(0, kMaxManifestBytes + 1));
+    ORV_TRY(const std::span<const std::uint8_t> json, zip.view(0, kMaxManifestBytes + 1));
 
     auto parsed = read_manifest_json(std::string_view(reinterpret_cast<const char*>(json.data()), json.size()));
     if (!parsed) return Error{"cache manifest: " + parsed.error().text};
-    VerifiedCache cache;
-    cache.manifest_ = std::move(*parsed);
-    const Manifest& manifest = cache.manifest_;
+    manifest = std::move(*parsed);
     ORV_TRY_VOID(validate_manifest(manifest));
     if (zip.size() != manifest.files.size() + 1) return Error{"cache entries do not match manifest"};
 
@@ -98,11 +105,22 @@ Result<VerifiedCache> read(std::span<const std::uint8_t> archive) {
         const bool link = mode && (*mode & kFileTypeBits) == kSymlinkMode;
         if (entry.name != record.path || entry.size != record.size || entry.method != 0 || link)
             return Error{format("{}: unexpected ZIP entry metadata", record.path)};
-        auto payload = zip.read(i + 1, record.size + 1);
+        auto payload = zip.view(i + 1, record.size + 1);
         if (!payload) return Error{format("{}: {}", record.path, payload.error().text)};
         ORV_TRY_VOID(validate_payload(record, *payload));
-        cache.payloads_.emplace(record.path, std::move(*payload));
+        // The manifest holds the paths in increasing order: each goes in at the end.
+        if (payloads)
+            payloads->emplace_hint(payloads->end(), record.path,
+                                   std::vector<std::uint8_t>(payload->begin(), payload->end()));
     }
+    return {};
+}
+
+}  // namespace
+
+Result<VerifiedCache> read(std::span<const std::uint8_t> archive) {
+    VerifiedCache cache;
+    ORV_TRY_VOID(verify(archive, cache.manifest_, &cache.payloads_));
     return cache;
 }
 

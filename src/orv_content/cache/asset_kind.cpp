@@ -2,6 +2,8 @@
 
 #include "orv_core/base/format.hpp"
 
+#include <array>
+#include <span>
 #include <vector>
 
 namespace orv_content {
@@ -121,7 +123,7 @@ AssetKind::Value make_kind(std::size_t index, std::index_sequence<I...>) {
 
 // A key of the kind's object other than "kind", with where its value starts.
 struct KeyAt {
-    std::string key;
+    std::string_view key;  // the reader's token text
     std::size_t key_end = 0;
     Reader::Mark value;
 };
@@ -129,15 +131,21 @@ struct KeyAt {
 // Reads the parameters of `kind` from the noted values and leaves the reader at `end`.
 template <class K>
 Result<void> read_params(Reader& r, K& kind, const std::vector<KeyAt>& keys, Reader::Mark end) {
-    std::vector<std::string_view> names;
-    K::params(kind, [&](std::string_view name, auto&) { names.push_back(name); });
+    // The parameter names, on the stack: the largest kind has eight.
+    constexpr std::size_t kMaxParams = 16;
+    std::array<std::string_view, kMaxParams> name_slots{};
+    std::size_t count = 0;
+    K::params(kind, [&](std::string_view name, auto&) {
+        if (count < kMaxParams) name_slots[count++] = name;
+    });
+    const std::span<const std::string_view> names(name_slots.data(), count);
     // The kinds without parameters take any keys beside "kind" and ignore them.
     if (names.empty()) {
         r.rewind(end);
         return {};
     }
 
-    std::vector<bool> seen(names.size(), false);
+    std::array<bool, kMaxParams> seen{};
     for (const KeyAt& k : keys) {
         std::size_t index = names.size();
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -191,6 +199,7 @@ Result<AssetKind> read_asset_kind(Reader& r) {
     // First pass: find "kind" wherever it stands and note where every other value starts.
     std::optional<std::size_t> index;
     std::vector<KeyAt> keys;
+    keys.reserve(8);  // the largest kind has eight parameters
     for (;;) {
         const auto& t = r.peek();
         if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return r.stream_error();
@@ -205,7 +214,7 @@ Result<AssetKind> read_asset_kind(Reader& r) {
             ORV_TRY(index, r.read_variant(kKindNames));
             continue;
         }
-        keys.push_back({std::string(key.text), key.end, r.mark()});
+        keys.push_back({key.text, key.end, r.mark()});
         ORV_TRY_VOID(r.skip_value());
     }
     const Reader::Mark end = r.mark();

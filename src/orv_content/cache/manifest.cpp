@@ -6,7 +6,9 @@
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace orv_content {
 namespace {
@@ -41,16 +43,32 @@ Result<void> check_source_files(const Manifest& m) {
     return {};
 }
 
+// For each record, whether its id already stood in an earlier record: the ids sorted once
+// (stably, so the first of equal ids keeps its place) rather than a tree grown record by
+// record.
+std::vector<bool> repeated_ids(const std::vector<CacheFile>& files) {
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::string_view(files[a].id) < std::string_view(files[b].id);
+    });
+    std::vector<bool> repeated(files.size(), false);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (files[order[k]].id == files[order[k - 1]].id) repeated[order[k]] = true;
+    return repeated;
+}
+
 Result<void> check_cache_files(const Manifest& m) {
-    std::set<std::string_view> ids;
+    const std::vector<bool> repeated = repeated_ids(m.files);
     std::string_view previous;
-    for (const CacheFile& f : m.files) {
+    for (std::size_t i = 0; i < m.files.size(); ++i) {
+        const CacheFile& f = m.files[i];
         ORV_TRY_VOID(check_kind_version(f.asset, m.format_version));
         // std::string_view compares byte by byte as unsigned characters, a prefix first.
         const bool ok = safe_path(f.path) && f.path != kManifestEntry && std::string_view(f.path) > previous &&
                         is_digest_text(f.sha256) && f.size <= kMaxPayloadBytes && f.id.size() >= 5 &&
                         f.id.starts_with("base:") && safe_path(std::string_view(f.id).substr(5)) &&
-                        ids.insert(f.id).second;
+                        !repeated[i];
         if (!ok) return Error{format("invalid/duplicate/unsorted cache record: {}", f.path)};
         previous = f.path;
     }

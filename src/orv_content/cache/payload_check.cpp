@@ -3,6 +3,7 @@
 #include "orv_content/cache/table_readers.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/base/sha256.hpp"
 
 #include <algorithm>
 #include <array>
@@ -270,11 +271,22 @@ Result<void> check(const K::GlyphPrograms& k, Payload p) {
     return table_readers::glyph_programs(block, programs, k.vertex_count);
 }
 
+// Whether `text` is the digest of `payload` in lower-case hexadecimal, byte for byte (as
+// comparing it with `digest` would say, without making the text).
+bool digest_is(std::span<const std::uint8_t> payload, std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    if (text.size() != 64) return false;
+    const auto d = orv_core::sha256::digest(payload);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (text[2 * i] != kDigits[d[i] >> 4] || text[2 * i + 1] != kDigits[d[i] & 15]) return false;
+    return true;
+}
+
 }  // namespace
 
 Result<void> validate_payload(const CacheFile& record, std::span<const std::uint8_t> payload) {
     // A size mismatch skips the digest.
-    if (payload.size() != record.size || digest(payload) != record.sha256)
+    if (payload.size() != record.size || !digest_is(payload, record.sha256))
         return Error{format("{}: size or SHA-256 mismatch", record.path)};
     return validate_payload_shape(record, payload);
 }

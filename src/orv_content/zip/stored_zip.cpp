@@ -3,8 +3,9 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/little_endian.hpp"
 
-#include <array>
 #include <limits>
+
+#include <zlib.h>
 
 namespace orv_content::stored_zip {
 namespace {
@@ -29,38 +30,17 @@ constexpr std::uint16_t kDosDate = 0x0021;                 // 1980-01-01
 constexpr std::uint32_t kRegularFile0644 = 0100644u << 16;  // Unix mode in the upper half
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
 
-// CRC-32 (polynomial 0xEDB88320) eight bytes at a time: table k gives the CRC of a byte
-// followed by k zero bytes.
-constexpr std::array<std::array<std::uint32_t, 256>, 8> make_crc_tables() {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[0][i] = c;
-    }
-    for (std::size_t k = 1; k < 8; ++k)
-        for (std::uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-}
-constexpr auto kCrcTables = make_crc_tables();
 
 void put_text(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
 
 
 }  // namespace
 
+// The standard CRC-32 (polynomial 0xEDB88320), zlib's: several times faster than a table
+// walk of our own over the megabyte of a content cache, which is summed three times at
+// every start-up.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-    const auto& t = kCrcTables;
-    std::uint32_t c = 0xFFFFFFFFu;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        const std::uint32_t low = c ^ le::u32(bytes, i);
-        const std::uint32_t high = le::u32(bytes, i + 4);
-        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-    }
-    for (; i < bytes.size(); ++i) c = t[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(::crc32_z(0, bytes.data(), bytes.size()));
 }
 
 // --- writing --------------------------------------------------------------------------------
@@ -188,6 +168,11 @@ Result<Reader> Reader::open(std::span<const std::uint8_t> a) {
 }
 
 Result<Entry> Reader::entry(std::size_t index) const {
+    ORV_TRY(const Entry* e, sound_entry(index));
+    return *e;
+}
+
+Result<const Entry*> Reader::sound_entry(std::size_t index) const {
     if (index >= entries_.size()) return Error{format("ZIP entry {} does not exist", index)};
     const Entry& e = entries_[index];
     const std::uint64_t at = e.local_offset;
@@ -198,17 +183,22 @@ Result<Entry> Reader::entry(std::size_t index) const {
     if (data_start + e.compressed_size > archive_.size())
         return Error{format("{}: ZIP entry data lies outside the archive", e.name)};
     if (e.flags & kFlagEncrypted) return Error{format("{}: encrypted ZIP entries are not supported", e.name)};
-    return e;
+    return &e;
 }
 
 Result<std::vector<std::uint8_t>> Reader::read(std::size_t index, std::uint64_t limit) const {
-    ORV_TRY(Entry e, entry(index));
+    ORV_TRY(const std::span<const std::uint8_t> data, view(index, limit));
+    return std::vector<std::uint8_t>(data.begin(), data.end());
+}
+
+Result<std::span<const std::uint8_t>> Reader::view(std::size_t index, std::uint64_t limit) const {
+    ORV_TRY(const Entry* found, sound_entry(index));
+    const Entry& e = *found;
     if (e.method != 0) return Error{"compressed ZIP entries are not supported"};
     const std::size_t header = e.local_offset;
     const std::size_t data_start = header + kLocalHeader + le::u16(archive_, header + 26) + le::u16(archive_, header + 28);
     const std::uint64_t take = std::min<std::uint64_t>(limit, e.compressed_size);
-    auto first = archive_.begin() + static_cast<std::ptrdiff_t>(data_start);
-    std::vector<std::uint8_t> data(first, first + static_cast<std::ptrdiff_t>(take));
+    const auto data = archive_.subspan(data_start, static_cast<std::size_t>(take));
     if (take == e.compressed_size && crc32(data) != e.crc) return Error{"invalid checksum"};
     return data;
 }

@@ -68,8 +68,13 @@ public:
     // The entry's stored data, at most `limit` bytes of it; when the whole data was taken
     // its CRC-32 must match. Only stored entries can be read.
     orv_core::Result<std::vector<std::uint8_t>> read(std::size_t index, std::uint64_t limit) const;
+    // The same data and checks without a copy: a view into the borrowed archive.
+    orv_core::Result<std::span<const std::uint8_t>> view(std::size_t index, std::uint64_t limit) const;
 
 private:
+    // The checks of `entry` without a copy of the record.
+    orv_core::Result<const Entry*> sound_entry(std::size_t index) const;
+
     std::span<const std::uint8_t> archive_;
     std::vector<Entry> entries_;
     std::string comment_;

@@ -15,13 +15,23 @@ const EVP_MD* algorithm() {
     return fetched != nullptr ? fetched : EVP_sha256();
 }
 
+// One context per thread, made once and reset for each digest: EVP_Digest would make and
+// free a context every time.
+struct Context {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
 }  // namespace
 
 std::array<std::uint8_t, 32> digest(std::span<const std::uint8_t> bytes) {
+    static thread_local const Context context;
     std::array<std::uint8_t, 32> out{};
     unsigned int len = 0;
-    // EVP_Digest fails only when the library cannot allocate; nothing can go on then.
-    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, algorithm(), nullptr) != 1 || len != 32)
+    // These fail only when the library cannot allocate; nothing can go on then.
+    if (context.ctx == nullptr || EVP_DigestInit_ex2(context.ctx, algorithm(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.ctx, bytes.data(), bytes.size()) != 1 ||
+        EVP_DigestFinal_ex(context.ctx, out.data(), &len) != 1 || len != 32)
         std::abort();
     return out;
 }

@@ -10,6 +10,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -128,6 +129,10 @@ private:
             surrogate_at_ = start + lone_trailing_surrogate(input_.substr(start, stream_.Tell() - start));
             return false;
         }
+        // Every escape is longer than the bytes it stands for: a string whose raw text (between
+        // its quotes) is as long as its decoded bytes holds no escape and is those bytes.
+        const std::size_t raw = stream_.Tell() - start;
+        if (raw == std::size_t{n} + 2) return push(kind, input_.substr(start + 1, n));
         return push(kind, kept(start + 1, s, n));  // after the opening quote
     }
     // The n bytes at s, which the parser holds only during the call: the input from `at`
@@ -554,7 +559,18 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
 
     if (first.kind == TokenKind::BeginObject) {
         r.take();
-        std::vector<bool> seen(n, false);
+        // Which fields were met: on the stack for the usual few.
+        constexpr std::size_t kInline = 16;
+        std::array<bool, kInline> seen_inline{};
+        std::vector<bool> seen_many(n > kInline ? n : 0, false);
+        auto seen = [&](std::size_t i) -> bool {
+            if (n > kInline) return seen_many[i];
+            return seen_inline[i];
+        };
+        auto mark_seen = [&](std::size_t i) {
+            if (n > kInline) seen_many[i] = true;
+            else seen_inline[i] = true;
+        };
         for (;;) {
             const Token& t = r.peek();
             if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return r.stream_error();
@@ -578,12 +594,12 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
                 ORV_TRY_VOID(r.skip_value());
                 continue;
             }
-            if (seen[index]) return r.error_at(key.end, format("duplicate field `{}`", shape.fields[index].name));
-            seen[index] = true;
+            if (seen(index)) return r.error_at(key.end, format("duplicate field `{}`", shape.fields[index].name));
+            mark_seen(index);
             ORV_TRY_VOID(read_field(r, index));
         }
         for (std::size_t i = 0; i < n; ++i)
-            if (!seen[i] && shape.fields[i].presence == Presence::Required)
+            if (!seen(i) && shape.fields[i].presence == Presence::Required)
                 return r.error_at(r.position(), format("missing field `{}`", shape.fields[i].name));
         return {};
     }

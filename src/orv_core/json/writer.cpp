@@ -13,7 +13,13 @@ namespace {
 void append_quoted(std::string& out, std::string_view valid) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (unsigned char c : valid) {
+    // Runs of characters that need no escape go in whole.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const auto c = static_cast<unsigned char>(valid[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(valid, plain, i - plain);
+        plain = i + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -27,11 +33,10 @@ void append_quoted(std::string& out, std::string_view valid) {
                     out += "\\u00";
                     out += kHex[c >> 4];
                     out += kHex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
                 }
         }
     }
+    out.append(valid, plain, valid.size() - plain);
     out += '"';
 }
 

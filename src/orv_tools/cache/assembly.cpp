@@ -42,25 +42,25 @@ bool has_form(std::string_view path, std::string_view front, std::string_view ba
     return path.size() >= front.size() + back.size() && path.starts_with(front) && path.ends_with(back);
 }
 
-Result<void> cockpit(const fs::path& game, const FileRecord& record, Assets& assets) {
-    ORV_TRY(const Payload bmp, external::recorded_bytes(game, record));
+Result<void> cockpit(external::Rereader& source, const FileRecord& record, Assets& assets) {
+    ORV_TRY(const Payload bmp, source.recorded_bytes(record));
     ORV_TRY(const orv_convert::IndexedImage picture, orv_convert::decode_indexed_bmp(bmp));
     ORV_TRY(Payload png, picture.indexed_png());
     assets.push_back(named(K::CabinPng{picture.width, picture.height}, strip(record.path, "", ".BMP"), std::move(png)));
     return {};
 }
 
-Result<void> song(const fs::path& game, const FileRecord& record, Assets& assets) {
+Result<void> song(external::Rereader& source, const FileRecord& record, Assets& assets) {
     const std::string_view stem = strip(record.path, "MUSIC/", ".HMP");
     const std::optional<std::uint32_t> index = catalogue::song_index(stem);
     if (!index) return Error{format("{}: song is not in the song table", record.path)};
-    ORV_TRY(Payload hmp, external::recorded_bytes(game, record));
+    ORV_TRY(Payload hmp, source.recorded_bytes(record));
     assets.push_back(named(K::MusicHmp{*index}, stem, std::move(hmp)));
     return {};
 }
 
-Result<void> effect(const fs::path& game, const FileRecord& record, Assets& assets) {
-    ORV_TRY(const Payload pcm, external::recorded_bytes(game, record));
+Result<void> effect(external::Rereader& source, const FileRecord& record, Assets& assets) {
+    ORV_TRY(const Payload pcm, source.recorded_bytes(record));
     ORV_TRY(Payload wav, orv_convert::pcm16_mono_22050_wav(pcm));
     assets.push_back(named(K::EffectWav{}, strip(record.path, "FX/", ".RAW"), std::move(wav)));
     return {};
@@ -142,16 +142,17 @@ Result<std::vector<std::uint8_t>> build_from_inspection(const fs::path& game, co
 
     Assets assets;
     ModelCounts models;
+    external::Rereader source(game);
     for (const FileRecord& record : report.files) {
         const std::string_view path = record.path;
         if (is_executable(path)) {
-            ORV_TRY(models, table_pass(game, report, record, profile, layouts, assets));
+            ORV_TRY(models, table_pass(source, report, record, profile, layouts, assets));
         } else if (has_form(path, "CABIN", ".BMP")) {
-            ORV_TRY_VOID(cockpit(game, record, assets));
+            ORV_TRY_VOID(cockpit(source, record, assets));
         } else if (has_form(path, "MUSIC/", ".HMP")) {
-            ORV_TRY_VOID(song(game, record, assets));
+            ORV_TRY_VOID(song(source, record, assets));
         } else if (has_form(path, "FX/", ".RAW")) {
-            ORV_TRY_VOID(effect(game, record, assets));
+            ORV_TRY_VOID(effect(source, record, assets));
         }
         // MISSION.DAT is read by the table pass, for the journal.
     }

@@ -129,7 +129,7 @@ const FileRecord* find_record(const Inspection& report, std::string_view path) {
 
 // The tables that only some layouts place, each decoded when the release's layout
 // function gives its record.
-Result<void> optional_tables(const std::filesystem::path& game, const Inspection& report, Exe exe,
+Result<void> optional_tables(external::Rereader& source, const Inspection& report, Exe exe,
                              std::string_view profile, const ModelSlots& slots, Assets& assets) {
     if (const auto l = embedded::names_layout(profile)) {
         ORV_TRY(embedded::ModelNames names, embedded::decode_model_names(exe, l->model_names));
@@ -186,7 +186,7 @@ Result<void> optional_tables(const std::filesystem::path& game, const Inspection
     if (const auto l = embedded::journal_layout(profile)) {
         const FileRecord* missions = find_record(report, kMissionFile);
         if (!missions) return Error{"MISSION.DAT is missing; no cache written"};
-        ORV_TRY(const Payload mission_dat, external::recorded_bytes(game, *missions));
+        ORV_TRY(const Payload mission_dat, source.recorded_bytes(*missions));
         ORV_TRY_VOID(push(assets, embedded::decode_journal(exe, mission_dat, l->offsets, l->count),
                           [](std::uint64_t at) { return K::Journal{catalogue::kJournalArticles, at}; }));
     }
@@ -219,10 +219,10 @@ Result<void> bitmaps(Exe exe, const embedded::BitmapLayout& layout, Assets& asse
 
 }  // namespace
 
-Result<ModelCounts> table_pass(const std::filesystem::path& game, const Inspection& report, const FileRecord& executable,
+Result<ModelCounts> table_pass(external::Rereader& source, const Inspection& report, const FileRecord& executable,
                                std::string_view profile, const RequiredLayouts& layouts, Assets& assets) {
     // The executable is read once; every decoder works on these bytes.
-    ORV_TRY(const Payload exe, external::recorded_bytes(game, executable));
+    ORV_TRY(const Payload exe, source.recorded_bytes(executable));
     const std::uint32_t models = layouts.models.models;
 
     ORV_TRY_VOID(push(assets, embedded::decode_sine_table(exe, layouts.models.sine_table),
@@ -250,7 +250,7 @@ Result<ModelCounts> table_pass(const std::filesystem::path& game, const Inspecti
     assets.push_back(single(K::ModelRecords{catalogue::kModelSlots}, std::move(slots.records)));
     assets.push_back(single(K::ShipStats{catalogue::kModelSlots}, std::move(slots.stats)));
 
-    ORV_TRY_VOID(optional_tables(game, report, exe, profile, slots, assets));
+    ORV_TRY_VOID(optional_tables(source, report, exe, profile, slots, assets));
 
     ORV_TRY_VOID(push(assets, embedded::decode_font(exe, layouts.font.font), [](std::uint64_t at) {
         return K::BitmapFont{catalogue::kFontFirstCode, catalogue::kFontGlyphCount, catalogue::kFontRows, at};

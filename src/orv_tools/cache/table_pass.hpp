@@ -8,6 +8,7 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_convert/embedded/layouts.hpp"
 #include "orv_core/base/result.hpp"
+#include "orv_tools/installation/external.hpp"
 #include "orv_tools/installation/report.hpp"
 
 #include <cstdint>
@@ -29,10 +30,10 @@ struct ModelCounts {
     std::uint32_t programs = 0;    // those of them whose command program decoded too
 };
 
-// Reads the executable of `report` (its record `executable`) again from `game` and decodes
-// its tables for `profile`. The first failure that counts is returned unchanged; the
+// Reads the executable of `report` (its record `executable`) again through `game` and
+// decodes its tables for `profile`. The first failure that counts is returned unchanged; the
 // failures that only leave a model slot zero or drop a model's part do not stop the pass.
-orv_core::Result<ModelCounts> table_pass(const std::filesystem::path& game, const Inspection& report,
+orv_core::Result<ModelCounts> table_pass(external::Rereader& source, const Inspection& report,
                                          const FileRecord& executable, std::string_view profile,
                                          const RequiredLayouts& layouts, std::vector<orv_content::Asset>& assets);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orv_tools/installation/game_files.hpp"
 #include "orv_tools/installation/report.hpp"
 
 #include <cstdint>
@@ -12,5 +13,17 @@
 namespace orv_tools::external {
 
 orv_core::Result<std::vector<std::uint8_t>> recorded_bytes(const std::filesystem::path& game, const FileRecord& record);
+
+// The same for many records of one game folder in a row: each folder on the way is listed
+// once, when the first record in it is read again.
+class Rereader {
+public:
+    explicit Rereader(std::filesystem::path game) : game_(std::move(game)) {}
+    orv_core::Result<std::vector<std::uint8_t>> recorded_bytes(const FileRecord& record);
+
+private:
+    std::filesystem::path game_;
+    FolderListings listings_;
+};
 
 }  // namespace orv_tools::external

@@ -27,6 +27,23 @@ orv_core::Result<std::vector<std::filesystem::path>> matching_children(const std
 orv_core::Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::path& folder,
                                                                   std::string_view name);
 
+// The folders of one task (an inspection, the re-reading of its files), each listed once
+// when first asked about: every lookup still walks the folder's whole listing, so two
+// names differing only in case are found as find_child finds them, with its texts.
+class FolderListings {
+public:
+    orv_core::Result<std::optional<std::filesystem::path>> find_child(const std::filesystem::path& folder,
+                                                                      std::string_view name);
+
+private:
+    struct Listing {
+        std::filesystem::path folder;
+        std::vector<std::string> names;  // in listing order
+        std::string error;               // the listing's failure, when it failed
+    };
+    std::vector<Listing> listings_;
+};
+
 // The bytes of a regular file (a link is refused) of at most `limit` bytes.
 orv_core::Result<std::vector<std::uint8_t>> read_bounded(const std::filesystem::path& path, std::uint64_t limit);
 

@@ -50,9 +50,9 @@ constexpr std::string_view kInspectionOnly =
 
 // Looks `name` up in `folder` and reads it, recording it under `recorded`; every failure
 // becomes a finding under `recorded` and gives no bytes.
-std::optional<Bytes> read_required(Inspection& report, const fs::path& folder, std::string_view name,
-                                   std::string_view recorded, std::uint64_t limit) {
-    auto found = find_child(folder, name);
+std::optional<Bytes> read_required(Inspection& report, FolderListings& listings, const fs::path& folder,
+                                   std::string_view name, std::string_view recorded, std::uint64_t limit) {
+    auto found = listings.find_child(folder, name);
     if (!found) {
         report.diagnostic(codes::kReadError, std::string(recorded), found.error().text, Severity::Error);
         return std::nullopt;
@@ -71,8 +71,9 @@ std::optional<Bytes> read_required(Inspection& report, const fs::path& folder, s
 }
 
 // The sub-folder `name` of `folder` when it is a real directory (a link to one is not).
-std::optional<fs::path> directory(Inspection& report, const fs::path& folder, std::string_view name, bool required) {
-    auto found = find_child(folder, name);
+std::optional<fs::path> directory(Inspection& report, FolderListings& listings, const fs::path& folder,
+                                  std::string_view name, bool required) {
+    auto found = listings.find_child(folder, name);
     if (!found) {
         report.diagnostic(codes::kReadError, std::string(name), found.error().text, Severity::Error);
         return std::nullopt;
@@ -178,45 +179,47 @@ Result<Inspection> inspect_game(const fs::path& game, const ReleaseTables& table
         return Error{format("{}: {}", files::path_text(game), kNotADirectory)};
 
     Inspection report;
+    // Each folder is listed once for all the lookups in it.
+    FolderListings listings;
 
     // The executable: VESSAMND.DAT only when both lookups worked, there is no .EXE and there
     // is a .DAT; in every other case VESSAMND.EXE, whose lookup then reports the problem.
-    const auto exe = find_child(game, kExecutableExe);
-    const auto dat = find_child(game, kExecutableDat);
+    const auto exe = listings.find_child(game, kExecutableExe);
+    const auto dat = listings.find_child(game, kExecutableDat);
     const std::string_view name = exe && dat && !*exe && *dat ? kExecutableDat : kExecutableExe;
-    if (auto bytes = read_required(report, game, name, name, kExecutableLimit))
+    if (auto bytes = read_required(report, listings, game, name, name, kExecutableLimit))
         recognise(report, name, *bytes, report.files.back().sha256, tables);
 
-    if (auto bytes = read_required(report, game, kMissionFile, kMissionFile, kFileLimit))
+    if (auto bytes = read_required(report, listings, game, kMissionFile, kMissionFile, kFileLimit))
         check_digest(report, kMissionFile, report.files.back().sha256, expected_digest(tables, kMissionFile));
     for (int n = 0; n < kCockpits; ++n) {
         const std::string cabin = format("CABIN{}.BMP", n);
-        if (auto bytes = read_required(report, game, cabin, cabin, kFileLimit))
+        if (auto bytes = read_required(report, listings, game, cabin, cabin, kFileLimit))
             check_digest(report, cabin, report.files.back().sha256, expected_digest(tables, cabin));
     }
 
-    if (auto fx = directory(report, game, "FX", true)) {
+    if (auto fx = directory(report, listings, game, "FX", true)) {
         for (std::string_view effect : orv_content::catalogue::kEffectNames) {
             const std::string file = format("{}.RAW", effect);
             const std::string recorded = format("FX/{}", file);
-            auto bytes = read_required(report, *fx, file, recorded, kFileLimit);
+            auto bytes = read_required(report, listings, *fx, file, recorded, kFileLimit);
             if (bytes && (bytes->size() % 2 != 0 || (bytes->empty() && effect != "NOWT")))
                 report.diagnostic(codes::kInvalidPcm, recorded, std::string(kInvalidPcm), Severity::Error);
         }
     }
 
-    if (auto music = directory(report, game, "MUSIC", true)) {
+    if (auto music = directory(report, listings, game, "MUSIC", true)) {
         for (std::string_view song : orv_content::catalogue::kSongNames) {
             const std::string file = format("{}.HMP", song);
             const std::string recorded = format("MUSIC/{}", file);
-            auto bytes = read_required(report, *music, file, recorded, kFileLimit);
+            auto bytes = read_required(report, listings, *music, file, recorded, kFileLimit);
             constexpr std::string_view kSignature = "HMIMIDIP";
             if (bytes && !(bytes->size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes->begin())))
                 report.diagnostic(codes::kInvalidHmp, recorded, std::string(kInvalidHmp), Severity::Error);
         }
     }
 
-    if (auto data = directory(report, game, "DATA", false))
+    if (auto data = directory(report, listings, game, "DATA", false))
         count_media(report, *data);
     else
         report.diagnostic(codes::kNoVideoMedia, "DATA", std::string(kNoVideoMedia), Severity::Warning);
