@@ -62,8 +62,8 @@ orv_core::Result<void> save_text_keeping(const std::filesystem::path& path, std:
         // rename() replaces an older copy; a link is moved as the link.
         if (::rename(path.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
             const int error = errno;
-            return Error{orv_core::format("{}: cannot keep the refused file as {}: {}", orv_core::files::path_text(path),
-                                          orv_core::files::path_text(kept), orv_core::files::system_text(error))};
+            return Error{orv_core::format("{}: cannot keep the refused file as {}: {}", path_text(path),
+                                          path_text(kept), system_text(error))};
         }
         refused.reset();
     }
