@@ -78,7 +78,7 @@ struct Target {
 struct Outcome {
     enum class Kind : std::uint8_t { Detonated, Expired } kind = Kind::Detonated;
     std::optional<std::uint32_t> target;  // Detonated: the id hit; Expired: the missile's target
-    std::uint32_t damage = 0;             // Detonated: the spec's damage
+    std::uint32_t damage = 0;             // Detonated: the damage its missile type deals
 
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
