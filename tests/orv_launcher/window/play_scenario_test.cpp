@@ -13,6 +13,7 @@
 #include "orvane/temp_folder.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/installation.hpp"
+#include "logged_frames.hpp"
 #include "x11_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -41,44 +42,18 @@ bool near(Rgb a, draw::Color b, int tolerance) {
 }
 
 // The launcher in a window of its own, its items logged each frame, driven by the probe.
-class Scenario {
+class Scenario : public testing::LoggedFrames {
 public:
     shell::Shell* shell = nullptr;
     std::unique_ptr<App> app;
-    item_log::Log log;
     shell::Image shot;
     testing::X11Probe& probe;
     int wx = 0, wy = 0;
 
-    explicit Scenario(testing::X11Probe& p) : probe(p) {}
-    ~Scenario() { item_log::install(nullptr); }
+    explicit Scenario(testing::X11Probe& p)
+        : LoggedFrames([this] { shell->frame(*app, false, &shot); }, 20), probe(p) {}
 
     float zoom() const { return shell->context().zoom(); }
-
-    void frame() {
-        log.clear();
-        item_log::install(&log);
-        shell->frame(*app, false, &shot);
-        item_log::install(nullptr);
-    }
-
-    // Frames until the condition holds; false after `seconds`.
-    bool until(const std::function<bool()>& done, int seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    const item_log::Item* item(std::string_view name) const {
-        for (const item_log::Item& i : log)
-            if (i.name == name) return &i;
-        return nullptr;
-    }
-    bool shows(std::string_view name) const { return item(name) != nullptr; }
 
     // Points to window pixels.
     int px(float x) const { return static_cast<int>(x * zoom()); }

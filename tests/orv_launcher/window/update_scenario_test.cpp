@@ -9,6 +9,7 @@
 #include "orvane/temp_folder.hpp"
 #include "support/net/release_server.hpp"
 #include "launcher_process.hpp"
+#include "logged_frames.hpp"
 #include "x11_probe.hpp"
 
 #include <gtest/gtest.h>
@@ -87,9 +88,10 @@ update::Service service_of(const ReleaseServer& server) {
 }
 
 // The launcher in a window of this process, its items logged each frame.
-class InProcess {
+class InProcess : public testing::LoggedFrames {
 public:
-    InProcess(testing::X11Probe& probe, const Root& r, const update::Service& service) : probe_(probe) {
+    InProcess(testing::X11Probe& probe, const Root& r, const update::Service& service)
+        : LoggedFrames([this] { shell_->frame(*app, false, nullptr); }, 30), probe_(probe) {
         shell::WindowOptions options{"update scenario", "orvane Launcher test", 1152, 768, 768, 512, std::nullopt};
         auto opened = shell::Shell::open(options);
         EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().text);
@@ -106,30 +108,7 @@ public:
         frame();
         SDL_GetWindowPosition(shell_->window(), &wx_, &wy_);
     }
-    ~InProcess() { item_log::install(nullptr); }
-
     bool ok() const { return app != nullptr; }
-    void frame() {
-        log_.clear();
-        item_log::install(&log_);
-        shell_->frame(*app, false, nullptr);
-        item_log::install(nullptr);
-    }
-    bool until(const std::function<bool()>& done, int seconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-    const item_log::Item* item(std::string_view name) const {
-        for (const item_log::Item& i : log_)
-            if (i.name == name) return &i;
-        return nullptr;
-    }
-    bool shows(std::string_view name) const { return item(name) != nullptr; }
     bool click(std::string_view name) {
         if (!until([&] { return shows(name); }, 10)) return false;
         const float zoom = shell_->context().zoom();
@@ -150,7 +129,6 @@ public:
 private:
     testing::X11Probe& probe_;
     std::unique_ptr<shell::Shell> shell_;
-    item_log::Log log_;
     int wx_ = 0, wy_ = 0;
 };
 
