@@ -245,15 +245,18 @@ private:
             const Tap& tap = all[k];
             return (best0 >= tap.bound[0]) & (best1 >= tap.bound[1]) & (best2 >= tap.bound[2]);
         };
-        // Two samples a time: the second is taken even where the first would have settled it,
-        // which cannot change the largest product.
+        // Two samples a time for the first four (many runs settle there), then eight a time,
+        // then one by one: a sample taken after the run has settled cannot change the largest
+        // products, and the fewer checks keep the loop busy.
         const std::size_t m = all.size();
         std::size_t k = 0;
-        for (; k + 2 <= m && !settled(k); k += 2) {
+        for (; k < 4 && k + 2 <= m && !settled(k); k += 2) {
             take(k);
             take(k + 1);
         }
-        if (k < m && !settled(k)) take(k);
+        for (; k + 8 <= m && !settled(k); k += 8)
+            for (std::size_t q = 0; q < 8; ++q) take(k + q);
+        for (; k < m && !settled(k); ++k) take(k);
         return {static_cast<float>(back_[0] + best0), static_cast<float>(back_[1] + best1),
                 static_cast<float>(back_[2] + best2)};
     }
