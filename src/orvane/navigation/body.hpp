@@ -72,6 +72,14 @@ struct Body {
     friend bool operator==(const Body&, const Body&) = default;
 };
 
+// a + b, component by component, wrapping as the DOS words do.
+Triple64 plus(const Triple64& a, const Triple64& b);
+
+// v turned by a parent frame's matrix in floating point: component i = round(sum over j
+// of m[j][i] x 2^-31 x v[j]), not-a-number 0, saturated. The turn of `vec_mat_mul`
+// without its 28-bit cut.
+Triple64 turn_by(const Matrix& m, const Triple64& v);
+
 // What the builder gives: the bodies and the object list image they were read from.
 struct BuiltBodies {
     std::vector<Body> bodies;

@@ -43,27 +43,11 @@ Kind kind_of(std::uint16_t type, std::optional<std::uint16_t> parent_type) {
     return Kind::Planet;
 }
 
-// The turn of the parent's frame in floating point, as the starports' own placement
-// does it: component i = round(sum over j of m[j][i] x 2^-31 x v_j).
-Triple64 turn_float(const Matrix& m, const Triple64& v) {
-    Triple64 out{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        double sum = 0;
-        for (std::size_t j = 0; j < 3; ++j) sum += static_cast<double>(m[j][i]) * kOneOver2To31 * static_cast<double>(v[j]);
-        out[i] = orv_core::decimal::round_saturating<std::int64_t>(sum);
-    }
-    return out;
-}
-
 // The same turn in the DOS engine's fixed point: the vector cut to 28 bits, turned, and
 // shifted back up.
 Triple64 turn_fixed(const Matrix& m, const Triple64& v) {
     const auto fitted = orv_core::frames::truncate(v, 28);
     return orv_core::frames::shift_up(orv_core::frames::vec_mat_mul(fitted.low(), m), fitted.shift);
-}
-
-Triple64 add(const Triple64& a, const Triple64& b) {
-    return {fixed::wrapping_add(a[0], b[0]), fixed::wrapping_add(a[1], b[1]), fixed::wrapping_add(a[2], b[2])};
 }
 
 Axes axes_of(const Matrix& m) {
@@ -74,6 +58,20 @@ Axes axes_of(const Matrix& m) {
 }
 
 }  // namespace
+
+Triple64 plus(const Triple64& a, const Triple64& b) {
+    return {fixed::wrapping_add(a[0], b[0]), fixed::wrapping_add(a[1], b[1]), fixed::wrapping_add(a[2], b[2])};
+}
+
+Triple64 turn_by(const Matrix& m, const Triple64& v) {
+    Triple64 out{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double sum = 0;
+        for (std::size_t j = 0; j < 3; ++j) sum += static_cast<double>(m[j][i]) * kOneOver2To31 * static_cast<double>(v[j]);
+        out[i] = orv_core::decimal::round_saturating<std::int64_t>(sum);
+    }
+    return out;
+}
 
 std::string_view kind_name(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
@@ -111,10 +109,10 @@ BuiltBodies build_bodies(std::span<const std::uint8_t> records, const objects::P
             Triple64 moved = relative;
             if (turning) {
                 frame = matrix_at(object_bytes(br::at(records, *parent_record).slot()));
-                moved = type == br::kStarport ? turn_float(frame, relative) : turn_fixed(frame, relative);
+                moved = type == br::kStarport ? turn_by(frame, relative) : turn_fixed(frame, relative);
                 composed = orv_core::frames::mat_mat_mul(own, frame);
             }
-            position = add(origin, moved);
+            position = plus(origin, moved);
             offset = origin;
         }
         absolute[j] = position;

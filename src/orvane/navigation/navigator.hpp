@@ -18,7 +18,9 @@
 #include "orv_core/traffic/starport.hpp"
 #include "orv_core/world/object_record.hpp"
 #include "orv_core/world/objects.hpp"
+#include "orv_core/world/lift.hpp"
 #include "orv_core/world/random_state.hpp"
+#include "orvane/docking/port.hpp"
 #include "orvane/missile/field.hpp"
 #include "orvane/navigation/body.hpp"
 #include "orvane/navigation/entry.hpp"
@@ -29,7 +31,9 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -144,6 +148,86 @@ struct NewGameState {
     friend bool operator==(const NewGameState&, const NewGameState&) = default;
 };
 
+// The result of a hit on a ship: what the player's shot or a script's damage did.
+struct Attack {
+    std::optional<std::uint32_t> contract;  // the destroyed ship's contract
+    std::uint32_t bounty = 0;               // when this hit destroyed it
+    std::int16_t rating = 0;
+    bool offended = false;    // a living Trader, Shuttle, Police or Military ship was hit
+    bool score_step = false;  // the combat score's upper 16 bits changed
+    bool turned = false;      // a Police or Military ship turned hostile
+    bool destroyed = false;
+    std::uint8_t outcome = 0;  // 0 shields, 1 hull (or already dead), 2 destroyed
+    friend bool operator==(const Attack&, const Attack&) = default;
+};
+
+// The player's first illegal shot in a station zone: the legal record's notice and one
+// more flag, always false here.
+struct FireWarning {
+    orv_core::npc::FineNotice notice;
+    bool extra = false;
+    friend bool operator==(const FireWarning&, const FireWarning&) = default;
+};
+
+// The answer to a docking clearance request.
+struct Clearance {
+    std::size_t station = 0;
+    std::int16_t bay = 0;
+    std::uint8_t code = 0;  // 0 held, 1 given, 2 fine, 3 busy, 4 full, 255 none in range
+    friend bool operator==(const Clearance&, const Clearance&) = default;
+};
+inline constexpr std::uint8_t kNoStationInRange = 255;
+
+// A touch of a station's bay region.
+enum class Touch : std::uint8_t { Nothing = 0, NoClearance = 1, WrongBay = 2, Ignored = 3 };
+struct TouchAnswer {
+    Touch outcome = Touch::Nothing;
+    std::optional<std::string> warning;
+    friend bool operator==(const TouchAnswer&, const TouchAnswer&) = default;
+};
+
+// A launch clearance answer: the text and whether it grants.
+struct LaunchAnswer {
+    bool granted = false;
+    std::string text;
+    friend bool operator==(const LaunchAnswer&, const LaunchAnswer&) = default;
+};
+
+// What the lift view draws this frame.
+struct LiftScene {
+    std::vector<orv_core::lift::Object> objects;
+    bool launching = false;
+    friend bool operator==(const LiftScene&, const LiftScene&) = default;
+};
+
+// What the station traffic tick reports: a lift stage text, docked, the door opened for
+// the player, launched.
+struct TrafficOutcome {
+    enum class Kind : std::uint8_t { Stage = 0, Docked = 1, DoorOpened = 2, Launched = 3 };
+    Kind kind = Kind::Stage;
+    std::size_t station = 0;
+    std::string_view text;  // Stage only
+    friend bool operator==(const TrafficOutcome&, const TrafficOutcome&) = default;
+};
+
+// Pad take-off step codes.
+enum : std::uint8_t { kLiftOffBegun = 0, kTakeoffComplete = 1, kBackOnPad = 2, kNothingToReport = 255 };
+
+// Which body holds a point, and by how much.
+struct ParentAnswer {
+    bool found = false;
+    double clearance = 0;
+    friend bool operator==(const ParentAnswer&, const ParentAnswer&) = default;
+};
+
+// A mining machine as the player left it: its system, the body it stands on and its
+// offset in that body's frame.
+struct Machine {
+    std::uint32_t system = 0;
+    std::string body;
+    Triple64 offset{};
+};
+
 // A non-player ship's key in a starport's bay and clearance words.
 inline std::uint8_t bay_key(std::uint32_t serial) { return static_cast<std::uint8_t>(serial % 250 + 2); }
 inline constexpr std::uint8_t kPlayerBayKey = 1;
@@ -210,6 +294,96 @@ struct Navigator {
 
     // The current system's identifier; 0 without entries.
     std::uint32_t system_code() const;
+
+    // --- the ship tick (ship_tick.cpp) ---
+
+    // One frame of every non-player ship. `requests` receives the station requests the
+    // ships made, for callers that watch them; the tick answers them itself.
+    std::vector<ShipEvent> tick_ships(std::uint32_t ticks, double dt, const Triple64& player, std::int64_t player_radius);
+    // The station requests of one tick, answered in order.
+    void answer_requests(std::span<const orv_core::npc::DockEvent> requests);
+    void sync_object_slots();
+    void keep_ships_out_of_worlds(std::vector<std::size_t>& crashed);
+    // The stations and starports, in body order.
+    std::vector<std::size_t> place_indices() const;
+
+    // --- combat and weapons (combat.cpp) ---
+
+    std::optional<Attack> player_attack(std::uint32_t serial, std::uint32_t damage);
+    std::optional<Attack> damage_ship_at(std::uint32_t serial, std::uint32_t damage, const std::optional<Triple64>& at);
+    std::uint8_t damage_ship(std::uint32_t serial, std::uint32_t damage);  // 255: no such ship
+    bool script_damage(std::uint32_t serial, std::uint32_t damage);
+    std::optional<std::size_t> push_burst(std::vector<orv_core::effects::Effect> burst);
+    void tick_effects(std::uint32_t ticks, double dt);
+    void launch_missile(const orv_core::missile::Spec& spec, std::uint8_t kind, std::uint32_t owner,
+                        std::uint32_t target, const Triple64& position, const Axes& axes, std::uint64_t pylon,
+                        std::int64_t launcher_radius);
+    void launch_npc_missile(const orv_core::missile::Spec& spec, std::uint8_t code, std::uint32_t owner,
+                            std::uint32_t target, const Triple64& position, const Axes& axes, std::uint64_t pylon,
+                            std::int64_t launcher_radius);
+    std::uint32_t deploy_chaff(const Triple64& position, std::int64_t radius);
+    std::optional<FireWarning> player_fired(const Triple64& position);
+    void mark_offended(const Triple64& position);
+    bool combat_mode() const;
+    const Body* engage_body(std::size_t index);
+    const orv_core::npc::NpcShip* engage_ship(std::uint32_t serial);
+    const Body* engage_locked();
+    const orv_core::npc::NpcShip* locked_ship() const;
+    const orv_core::npc::NpcShip* cycle_ship_lock(std::int32_t step);
+    const orv_core::missile::Missile* viewed_missile() const;
+    void autopilot_notice(const std::string& text);
+
+    // --- the station traffic tick (traffic_tick.cpp) ---
+
+    std::vector<TrafficOutcome> tick_traffic(std::uint32_t ticks, double dt);
+
+    // --- docking clearance, docking and launch (clearance.cpp) ---
+
+    Clearance request_clearance(const Triple64& player);
+    bool cancel_clearance();
+    bool cleared_anywhere() const;
+    TouchAnswer region_touch(std::size_t index, std::uint32_t region);
+    bool begin_docking(std::size_t index);
+    LaunchAnswer request_launch();
+    orv_core::Result<void> begin_launch();
+    std::optional<LiftScene> lift_scene() const;
+
+    // --- pads, seats and landing (pads.cpp) ---
+
+    std::optional<Triple64> takeoff_seat(std::size_t index, std::int32_t height) const;
+    std::optional<Triple64> parked_pad_seat(std::size_t index, std::int32_t height) const;
+    std::optional<Triple64> starport_pad_point(std::size_t index, std::uint16_t pad) const;
+    std::optional<Triple64> precise_pad_point(std::size_t index, std::uint16_t pad) const;
+    std::optional<Triple64> launch_seat(std::size_t index) const;
+    std::uint8_t takeoff_step(std::int32_t height, std::int32_t speed, std::uint8_t contact);
+    bool land_at_starport(std::size_t index);
+    bool landed_view() const;
+    ParentAnswer landing_parent(const Triple64& point, std::int64_t margin) const;
+    ParentAnswer every_body_parent(const Triple64& point, std::int64_t margin) const;
+    void set_port_geometry(std::uint32_t model, std::optional<double> depth, std::optional<double> radius);
+
+    // --- ports and starport records (ports.cpp) ---
+
+    std::optional<docking::Port> port_for(const Body& body) const;
+    std::optional<docking::Port> port(std::size_t index) const;
+    std::optional<Triple64> pad_point(std::size_t index, std::uint16_t bay) const;
+    // The body's traffic record, made from its bay count (3 past the list) when missing.
+    orv_core::traffic::Starport& starport(std::size_t index);
+
+    // --- body selection and body geometry (selection.cpp) ---
+
+    // `shown` is the navigation list of the System and Places views.
+    std::int32_t step_selection(std::int32_t step, std::span<const std::size_t> shown);
+    std::optional<std::size_t> selected_body(std::span<const std::size_t> shown) const;
+    std::optional<std::size_t> cycle_lock(const Triple64& position, std::int32_t step);
+    std::optional<Triple64> nearest_world(const Triple64& position) const;
+    std::optional<orv_core::object_record::ObjectRecord> body_object_record(std::size_t index) const;
+    std::optional<Triple64> machine_position(const Machine& machine) const;
+    std::optional<Triple64> planet_offset(std::size_t index, const Triple64& point) const;
+    std::optional<orv_core::npc::Station> station_snapshot(const orv_core::npc::NpcShip& ship) const;
+
+    // Clears the autopilot's progress (its skipped frames).
+    void clear_autopilot_progress() { skips = 0; }
 };
 
 }  // namespace orvane::navigation
