@@ -232,6 +232,13 @@ struct Machine {
 inline std::uint8_t bay_key(std::uint32_t serial) { return static_cast<std::uint8_t>(serial % 250 + 2); }
 inline constexpr std::uint8_t kPlayerBayKey = 1;
 
+// The damage rule of a hit on a living ship: the damage cut to 2^31 - 1 and taken as 16
+// bits comes off the shields, the rest off the hull; a hull hit equal to the hull
+// destroys. Returns 0 shields only, 1 hull, 2 destroyed.
+std::uint8_t apply_damage(orv_core::npc::NpcShip& ship, std::uint32_t damage);
+// Destroys the ship outright: shields and hull 0, Dead, its death timer started.
+void destroy(orv_core::npc::NpcShip& ship);
+
 struct Navigator {
     // --- the system ---
     std::vector<Entry> entries;
@@ -381,6 +388,14 @@ struct Navigator {
     std::optional<Triple64> machine_position(const Machine& machine) const;
     std::optional<Triple64> planet_offset(std::size_t index, const Triple64& point) const;
     std::optional<orv_core::npc::Station> station_snapshot(const orv_core::npc::NpcShip& ship) const;
+
+    // The ship's explosion pushed as a burst, at `position` with `velocity` (what the
+    // ship had before the hit), its cargo, axes and damage mass.
+    void explode(const Triple64& position, const orv_core::npc::Vector& velocity, std::uint16_t cargo,
+                 const Axes& axes, std::uint16_t mass);
+    // Gives back the bay of a ship that holds a bay at a station.
+    void release_bay_of(const orv_core::npc::NpcShip& ship);
+    orv_core::npc::NpcShip* find_ship(std::uint32_t serial);
 
     // Clears the autopilot's progress (its skipped frames).
     void clear_autopilot_progress() { skips = 0; }
