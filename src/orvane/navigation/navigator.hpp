@@ -232,6 +232,11 @@ struct Machine {
 inline std::uint8_t bay_key(std::uint32_t serial) { return static_cast<std::uint8_t>(serial % 250 + 2); }
 inline constexpr std::uint8_t kPlayerBayKey = 1;
 
+// The systems that ships may not choose as jump destinations: with the environment
+// variable ORV_REFERENCE_GALAXY set (to anything) ten systems around the reference start,
+// else none.
+std::span<const std::uint32_t> reference_systems();
+
 // The damage rule of a hit on a living ship: the damage cut to 2^31 - 1 and taken as 16
 // bits comes off the shields, the rest off the hull; a hull hit equal to the hull
 // destroys. Returns 0 shields only, 1 hull, 2 destroyed.

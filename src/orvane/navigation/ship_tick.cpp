@@ -30,22 +30,26 @@ using orv_core::npc::State;
 
 namespace {
 
-// The tick counts a second as 49,710 game-clock units, not the frame timer's 49,700.
-constexpr std::uint32_t kSecondUnits = 49'710;
-constexpr std::int64_t kWorldMargin = 100'000;
-constexpr double kDeath = 0.6;
-constexpr double kDockedBase = 172'800.0;  // two days in seconds
-
 // The systems that ORV_REFERENCE_GALAXY keeps out of the ships' jump destinations.
 constexpr std::uint32_t kReferenceGalaxy[] = {
     0x16A53717, 0x16A55717, 0x02A55717, 0x02A53716, 0x26A53715,
     0x2AA53715, 0x0AA53715, 0x0EA53715, 0x16A53715, 0x1AA53715,
 };
 
-std::span<const std::uint32_t> reference_list() {
+}  // namespace
+
+std::span<const std::uint32_t> reference_systems() {
     if (std::getenv("ORV_REFERENCE_GALAXY") == nullptr) return {};
     return kReferenceGalaxy;
 }
+
+namespace {
+
+// The tick counts a second as 49,710 game-clock units, not the frame timer's 49,700.
+constexpr std::uint32_t kSecondUnits = 49'710;
+constexpr std::int64_t kWorldMargin = 100'000;
+constexpr double kDeath = 0.6;
+constexpr double kDockedBase = 172'800.0;  // two days in seconds
 
 bool in(State s, std::initializer_list<State> set) { return std::find(set.begin(), set.end(), s) != set.end(); }
 
@@ -141,7 +145,7 @@ Date date_of(double clock) {
 
 orv_core::spawn::JumpWords jump_words_for(const JumpTables& t, const Navigator& n, NpcShip& ship,
                                           orv_core::RandomState& random, std::uint8_t fuel) {
-    return orv_core::spawn::jump_words(*t.galaxy, *t.sectors, reference_list(), n.system_code(), random,
+    return orv_core::spawn::jump_words(*t.galaxy, *t.sectors, reference_systems(), n.system_code(), random,
                                        ship.damage.mass, static_cast<std::int8_t>(ship.drive), fuel);
 }
 
