@@ -76,15 +76,6 @@ Result<std::span<const std::uint8_t>> need(const orv_content::AssetLookup& cache
 
 }  // namespace
 
-orv_core::sysgen::Params Entry::params() const {
-    return {.seed = static_cast<std::uint32_t>(seed),
-            .start_mass = static_cast<std::uint32_t>(star_mass),
-            .multiplicity = multiplicity,
-            .id = code,
-            .tech_level = tech,
-            .name = raw_name};
-}
-
 Result<std::vector<Entry>> galaxy(const orv_content::AssetLookup& cache) {
     ORV_TRY(const auto system_bytes, need(cache, "base:world/system-tables", "no system tables"));
     ORV_TRY(const auto name_bytes, need(cache, "base:text/names", "no name text"));

@@ -7,7 +7,7 @@
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/result.hpp"
 #include "orv_core/world/sector.hpp"
-#include "orv_core/world/sysgen.hpp"
+#include "orvane/navigation/entry.hpp"
 
 #include <array>
 #include <cstdint>
@@ -22,22 +22,6 @@ class Tables;
 namespace orvane::navigation {
 
 using Triple64 = std::array<std::int64_t, 3>;
-
-// One known star system; its star record is what the system generator is given.
-struct Entry {
-    std::string name;                  // trimmed
-    std::int32_t seed = 0;             // 0 for a hand-made system
-    std::int32_t star_mass = 0;
-    std::uint32_t multiplicity = 0;    // companion stars
-    std::uint32_t code = 0;            // system identifier: x | y << 13 | star << 26
-    std::uint32_t tech = 0;
-    std::array<std::uint8_t, 20> raw_name{};  // the untrimmed name's first 20 bytes
-
-    // The generator's star record of this system.
-    orv_core::sysgen::Params params() const;
-
-    friend bool operator==(const Entry&, const Entry&) = default;
-};
 
 struct Neighbour {
     std::uint32_t code = 0;

@@ -36,7 +36,7 @@ std::optional<orv_core::hyperspace::Plan> report_for_fuel(const std::optional<Dr
                                                           const std::optional<DriveTable>& table,
                                                           std::int32_t distance, std::int32_t fuel) {
     if (!drive || !table) return std::nullopt;
-    auto plan = orv_core::hyperspace::plan(*table, drive->mass, static_cast<std::int32_t>(drive->drive_class), distance,
+    auto plan = orv_core::hyperspace::plan(*table, drive->value, static_cast<std::int32_t>(drive->drive_class), distance,
                                            fuel, false, true);
     if (!plan) return std::nullopt;
     return *plan;

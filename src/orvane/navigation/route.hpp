@@ -16,12 +16,11 @@
 
 namespace orvane::navigation {
 
-// The player's fitted hyperdrive as the jump plan takes it.
+// The fitted hyperdrive: its class and the second word the planner takes with it (the
+// ship's mass).
 struct Drive {
     std::uint32_t drive_class = 0;
-    std::int32_t mass = 0;  // the ship's mass, the plan's second value
-    std::int32_t fuel = 0;  // tonnes aboard
-
+    std::int32_t value = 0;
     friend bool operator==(const Drive&, const Drive&) = default;
 };
 
