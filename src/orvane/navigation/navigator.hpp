@@ -315,6 +315,14 @@ orv_core::Result<BuiltBodies> system_with_list(const orv_content::AssetLookup& c
                                                std::uint64_t placement, std::uint64_t current);
 orv_core::Result<std::vector<Body>> bodies_since(const orv_content::AssetLookup& cache, const Entry& entry,
                                                  std::uint64_t placement, std::uint64_t current);
+// The station a developer start docks at: the Station nearest, in world radii, to a
+// Planet or Moon (the least ratio below 10, the first of equals; a radius below 2 counts
+// as 1); else the first Station, else the first Starport.
+std::optional<std::size_t> home_station(std::span<const Body> bodies);
+// Where a jump arrives: below the first Planet by (radius x 1.5 + 50,000,000) x 4; without
+// a planet, 80,000,000 below a first body that is a Station, else the same formula on the
+// first body. None for a system without bodies.
+std::optional<Triple64> arrival_point(std::span<const Body> bodies);
 // The entry of a start location's system.
 orv_core::Result<Entry> start_entry(const orv_content::AssetLookup& cache, const StartLocation& start);
 
