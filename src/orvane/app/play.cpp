@@ -39,7 +39,6 @@ Result<std::pair<session::Frame, double>> loop_head(const Options& opts, RunStat
     const frame::Timing timing = frame::measure(clock, state.last_instant);
 
     const bool custom = state.config.modern && state.config.custom;
-    const bool classic = !state.config.modern;
     // The maps, the model lab and viewer and the navigator's view are not built into the
     // loop yet: with them closed, the custom controls are live in flight with no page open.
     const bool custom_live = state.player.mode == flight::Mode::Flight && !state.prefs.open && !state.paused &&
@@ -55,7 +54,7 @@ Result<std::pair<session::Frame, double>> loop_head(const Options& opts, RunStat
                 state.gamepads.apply(f);
         },
         timing.frame);
-    (void)classic;  // the classic flag steers the flight keys, read by the key dispatch
+    // The classic flag (no modern scheme) steers the flight keys in the key dispatch.
     if (!custom) input.remap(state.remap);
 
     const double step = frame::simulation_step(opts, input.dt);
@@ -119,61 +118,70 @@ Result<std::pair<session::Frame, double>> loop_head(const Options& opts, RunStat
 
 }  // namespace
 
+Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& clock) {
+    ORV_TRY(auto head, loop_head(opts, state, clock));
+    const session::Frame& input = head.first;
+    const double step = head.second;
+
+    frame::world_tick(state.hyperspace_sound, state.audio.engine(), false, std::nullopt);
+
+    // The key and click dispatch, the player's flight step and the world simulation
+    // run here once they are built.
+
+    const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
+    frame::store_passengers(state.player);
+    frame::lists_without_world(state.screen, state.player, state.view, viewer,
+                               {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+
+    frame::refresh_hull_and_shields(state.player, viewer);
+    if (opts.dev && !state.player.death) {
+        const char* at = std::getenv("ORV_DEV_DESTROY_AT");
+        if (frame::destroy_due(at ? std::optional<std::string_view>(at) : std::nullopt, state.session.elapsed()))
+            state.player.hull[0] = 0;
+    }
+    // The player's destruction at an empty hull is the live world's.
+
+    state.screen.stamp.clear();  // the navigator's date text
+    // Docked prompts are told from other status lines by the docked screens, not built
+    // yet: until then none is posted.
+    frame::note_status_line(state.status_line, state.last_status_line, state.pending_log, nullptr);
+    // No jump can be pending without the navigator. When draining slows time, the DOS
+    // flight's rate word returns to 994 here once that flight runs in the loop.
+    frame::drain(state.pending_log, state.channel, state.screen.messages, state.screen.stamp, state.time_accel, false,
+                 [&](std::uint8_t sound) { state.audio.play(sound, 0); });
+    state.screen.tick_messages(frame::log_tick(std::min(step, frame::kMaxFrameSeconds), frame::rate_of(state.time_accel)));
+    if (input.active != 0 && !state.player.death && !state.paused && state.player.mode == flight::Mode::Flight)
+        if (auto older = frame::scroll_older(input)) state.screen.scroll_messages(*older);
+
+    state.screen.hyperspace = false;
+    state.screen.arrival.reset();
+    state.screen.charging.reset();
+    state.screen.transit.reset();
+    // Without the live world there is no transit, arrival or jump countdown to show.
+    state.screen.draw(state.player, state.view, state.model_viewer ? &*state.model_viewer : nullptr);
+
+    // A capture picture that cannot be written is passed over.
+    if (auto shot = frame::capture_shot(opts, state.frame_counter))
+        (void)write_shot(shot->folder, shot->name, state.screen.output);
+    // The model viewer and lab and the navigation overlays are drawn here once the keys
+    // that open them are built.
+
+    // A window of no size shows nothing, and the frame still counts.
+    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.output, state.config.display));
+
+    if (state.replay_state_trace) {
+        ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view));
+        std::cerr << line << std::flush;
+    }
+    const std::uint64_t f = state.frame_counter++;
+    if (auto line = frame::start_state_line(opts, f, state.player)) std::cerr << *line << std::flush;
+    return !frame::loop_ends(opts, state.frame_counter);
+}
+
 Result<void> play(const Options& opts, RunState& state, platform::Clock& clock) {
     while (state.window.is_open() && !state.session.should_exit()) {
-        ORV_TRY(auto head, loop_head(opts, state, clock));
-        const session::Frame& input = head.first;
-        const double step = head.second;
-
-        frame::world_tick(state.hyperspace_sound, state.audio.engine(), false, std::nullopt);
-
-        // The key and click dispatch, the player's flight step and the world simulation
-        // run here once they are built.
-
-        const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
-        frame::store_passengers(state.player);
-        frame::lists_without_world(state.screen, state.player, state.view, viewer,
-                                   {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
-
-        frame::refresh_hull_and_shields(state.player, viewer);
-        if (opts.dev && !state.player.death) {
-            const char* at = std::getenv("ORV_DEV_DESTROY_AT");
-            if (frame::destroy_due(at ? std::optional<std::string_view>(at) : std::nullopt, state.session.elapsed()))
-                state.player.hull[0] = 0;
-        }
-        // The player's destruction at an empty hull is the live world's.
-
-        state.screen.stamp.clear();  // the navigator's date text
-        // Docked prompts are told from other status lines by the docked screens, not built
-        // yet: until then none is posted.
-        frame::note_status_line(state.status_line, state.last_status_line, state.pending_log, nullptr);
-        const frame::Drained drained =
-            frame::drain(state.pending_log, state.channel, state.screen.messages, state.screen.stamp, state.time_accel,
-                         false, [&](std::uint8_t sound) { state.audio.play(sound, 0); });
-        (void)drained;  // the DOS flight's rate word returns to 994 here once it is built
-        state.screen.tick_messages(frame::log_tick(std::min(step, frame::kMaxFrameSeconds), frame::rate_of(state.time_accel)));
-        if (input.active != 0 && !state.player.death && !state.paused && state.player.mode == flight::Mode::Flight)
-            if (auto older = frame::scroll_older(input)) state.screen.scroll_messages(*older);
-
-        state.screen.hyperspace = false;
-        state.screen.arrival.reset();
-        state.screen.charging.reset();
-        state.screen.transit.reset();
-        state.screen.draw(state.player, state.view, state.model_viewer ? &*state.model_viewer : nullptr);
-
-        if (auto shot = frame::capture_shot(opts, state.frame_counter))
-            (void)write_shot(shot->folder, shot->name, state.screen.output);
-
-        ORV_TRY(bool shown, state.presenter.present(state.window, state.screen.output, state.config.display));
-        (void)shown;
-
-        if (state.replay_state_trace) {
-            ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view));
-            std::cerr << line << std::flush;
-        }
-        const std::uint64_t f = state.frame_counter++;
-        if (auto line = frame::start_state_line(opts, f, state.player)) std::cerr << *line << std::flush;
-        if (frame::loop_ends(opts, state.frame_counter)) break;
+        ORV_TRY(const bool goes_on, play_frame(opts, state, clock));
+        if (!goes_on) break;
     }
     return frame::loop_result(opts, state.frame_counter, std::cout);
 }

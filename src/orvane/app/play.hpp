@@ -20,6 +20,10 @@ inline constexpr std::uint8_t kDockedStartSound = 21;
 // gives the frames' instants.
 orv_core::Result<void> start_and_play(const Options& opts, RunState& state, platform::Clock& clock);
 
+// One frame of play, from the loop head to the end-of-frame checks: false when an end
+// condition of the frame ends the loop.
+orv_core::Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& clock);
+
 // The frame loop until the window closes, a replay with --replay-exit runs out or an end
 // condition of the frame holds; its result under --smoke-frames says whether the count was
 // reached.
