@@ -2,7 +2,7 @@
 // cache and a headless window of the default size (640x480): the loop head, the world tick,
 // the view lists, the message stage, the composed 320x200 frame and the presentation. Then
 // the view-list builders of a crowded system: 256 ships (the ship, beam, label, contact and
-// picking lists) and a full effect table of 115 effects with 8 decoys. Run the release build
+// picking lists) and a full effect table (114 effects in the 115 slots, slot 0 never used) with 8 decoys. Run the release build
 // on one core, against the 4 ms budget of a frame's main-loop work:
 //   taskset -c 2 build/release/tests/bench/bench_frame_loop
 #include "orv_content/cache/archive.hpp"
@@ -118,6 +118,8 @@ void BM_EffectList(benchmark::State& bench) {
     effect.model = 157;
     effect.forward = {0, 0, 1};
     effect.up = {0, 1, 0};
+    // Explosions: a full table takes no more of them (it would replace a hit).
+    effect.kind = orv_core::effects::Kind::Explosion;
     while (table.push(effect)) effect.position[0] += 9'700;
     std::vector<orv_core::missile::Decoy> decoys(8);
     for (auto _ : bench) {

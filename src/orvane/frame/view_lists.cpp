@@ -199,6 +199,17 @@ hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& play
     return out;
 }
 
+std::vector<std::pair<std::uint32_t, std::string>> strike_base_names(const orv_core::missions::State& missions,
+                                                                      std::uint32_t system) {
+    std::vector<std::pair<std::uint32_t, std::string>> out;
+    for (const auto& [id, word] : missions.bases_in(system)) {
+        const auto found = std::find_if(missions.missions.begin(), missions.missions.end(),
+                                        [id = id](const orv_core::missions::Mission& m) { return m.id == id; });
+        if (found != missions.missions.end()) out.emplace_back(id, found->cargo);
+    }
+    return out;
+}
+
 void store_passengers(flight::Flight& player) {
     player.loadout.occupied_cabins =
         static_cast<std::uint16_t>(std::min<std::uint32_t>(player.missions.passengers_aboard(), 65'535));

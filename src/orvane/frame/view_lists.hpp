@@ -10,6 +10,7 @@
 // targeting take.
 #pragma once
 
+#include "orv_core/missions/missions.hpp"
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/missile.hpp"
 #include "orv_core/npc/npc.hpp"
@@ -25,6 +26,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::flight {
@@ -87,6 +90,12 @@ struct ConsoleInputs {
 console::Status console_status(const console::Status& kept, const flight::Flight& player,
                                const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs);
 hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& player, const screen::ViewRecord& view);
+
+// The strike targets of the system `system` for the navigator's bases: for each pair that
+// the missions' bases_in gives, the first mission of that id with its cargo text (the
+// base's description); ids without a mission are passed over.
+std::vector<std::pair<std::uint32_t, std::string>> strike_base_names(const orv_core::missions::State& missions,
+                                                                      std::uint32_t system);
 
 // The cabins the player's passengers fill, saturated to 16 bits, for the docked frame and
 // the console.

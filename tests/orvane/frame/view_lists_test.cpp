@@ -145,5 +145,36 @@ TEST(ViewLists, WithoutALiveWorldTheListsAreEmptyAndTheConsoleShowsThePlayer) {
     EXPECT_FALSE(player_hud({}, player, view).turret);
 }
 
+TEST(ViewLists, PassengersFillTheCabinsUpToSixteenBits) {
+    flight::Flight player;
+    orv_core::missions::Mission trip;
+    trip.passengers = 255;
+    player.missions.missions.assign(2, trip);
+    store_passengers(player);
+    EXPECT_EQ(player.loadout.occupied_cabins, 510u);
+    player.missions.missions.assign(300, trip);  // 76,500 aboard
+    store_passengers(player);
+    EXPECT_EQ(player.loadout.occupied_cabins, 65'535u);
+}
+
+TEST(ViewLists, StrikeBasesTakeTheirMissionsCargoText) {
+    orv_core::missions::State missions;
+    const auto strike = [](std::uint32_t id, std::uint32_t system, std::uint16_t code, std::string cargo) {
+        orv_core::missions::Mission m;
+        m.id = id;
+        m.kind = orv_core::missions::Kind::MilitaryStrike;
+        m.destination = system;
+        m.code = code;
+        m.cargo = std::move(cargo);
+        return m;
+    };
+    missions.missions = {strike(4, 77, orv_core::missions::kBombingCode, "the Vell Ridge depot"),
+                         strike(5, 78, orv_core::missions::kBombingCode, "elsewhere"),
+                         strike(6, 77, orv_core::missions::kPhotographCode, "the Ossen relay")};
+    EXPECT_EQ(strike_base_names(missions, 77),
+              (std::vector<std::pair<std::uint32_t, std::string>>{{4, "the Vell Ridge depot"}, {6, "the Ossen relay"}}));
+    EXPECT_TRUE(strike_base_names(missions, 79).empty());
+}
+
 }  // namespace
 }  // namespace orvane::frame
