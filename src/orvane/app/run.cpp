@@ -9,6 +9,10 @@
 #include "orvane/app/options.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/capture/captures.hpp"
+#include "orvane/boot/assets.hpp"
+#include "orvane/app/intro_plan.hpp"
+#include "orvane/app/play.hpp"
+#include "orvane/platform/pacer.hpp"
 #include "orvane/sound/game_audio.hpp"
 
 #include <cstdio>
@@ -115,6 +119,45 @@ sound::GameAudio game_audio(const Options& opts, const orv_content::VerifiedCach
     return audio;
 }
 
+// The cached tables of the run, each left absent when its asset is missing or does not read;
+// the hyperspace jump's clips when the streaks enhancement is on.
+void load_tables(RunState& state, const orv_content::VerifiedCache& cache) {
+    if (auto bytes = cache.asset("base:world/galaxy-tables"))
+        if (auto tables = orv_core::sector::Tables::from_bytes(*bytes)) state.galaxy_tables = std::move(*tables);
+    if (auto bytes = cache.asset("base:world/system-tables"))
+        if (auto tables = orv_core::galaxy::Tables::from_bytes(*bytes)) state.system_tables = std::move(*tables);
+    state.clips_enabled = state.config.enhancements.hyperspace_streaks;
+    std::optional<hyperspace_sound::Clips> clips;
+    if (state.clips_enabled) {
+        auto embedded = hyperspace_sound::Clips::embedded();
+        if (embedded)
+            clips = std::move(*embedded);
+        else
+            std::cerr << format("hyperspace sounds: {}\n", embedded.error().text) << std::flush;
+    }
+    state.hyperspace_sound = hyperspace_sound::HyperspaceSound::create(std::move(clips));
+    // The mission-script assets are read here once the script host is built.
+    if (auto bytes = cache.asset("base:text/messages"))
+        if (auto table = orv_core::message_strings::Messages::from_bytes(*bytes)) state.message_table = std::move(*table);
+    if (auto bytes = cache.asset("base:math/sine"))
+        if (auto sine = orv_core::model_math::SineTable::from_bytes(*bytes)) state.sine = std::move(*sine);
+}
+
+// The model front; in developer mode the game goes on without it.
+Result<void> make_model_front(const Options& opts, RunState& state) {
+    auto viewer = model_viewer::ModelViewer::create(*state.cache);
+    if (viewer) {
+        state.model_viewer.emplace(std::move(*viewer));
+        return {};
+    }
+    if (!opts.dev)
+        return Error{format("The game's models could not be read from the game files ({}). Check the game files in the "
+                            "launcher.",
+                            viewer.error().text)};
+    std::cerr << format("Station model unavailable, using the placeholder: {}\n", viewer.error().text) << std::flush;
+    return {};
+}
+
 // The process arguments joined with single blanks, as a recording stores them.
 std::string argument_line() {
     std::string line;
@@ -165,11 +208,42 @@ Result<void> run(const orv_tools::ReleaseTables& releases) {
                    std::move(config), prefs,              std::move(session), std::move(remap),
                    {},                std::move(window),  request,            {},
                    trace,             std::move(audio)};
+    return start_and_play(opts, state, platform::steady_clock());
+}
 
-    // The steps after the sounds are not built yet; they and the frame loop work on `state`.
-    // The program says which one it stopped at instead of pretending to run.
-    return Error{"The game cannot start yet: its window and sounds are ready, but reading the cached tables and "
-                 "assets, the next start-up step, is not built."};
+Result<void> start_and_play(const Options& opts, RunState& state, platform::Clock& clock) {
+    const orv_content::VerifiedCache& cache = *state.cache;
+    load_tables(state, cache);
+
+    ORV_TRY_VOID(make_model_front(opts, state));
+
+    if (opts.capture_gameover)
+        return Error{"The game-over capture (--capture-gameover) is not built yet: it needs the game-over screen."};
+    state.capture_mode = capture_mode(opts);
+
+    const IntroPlan intro = intro_plan(opts);
+    if (intro.runs)
+        return Error{"The game cannot start yet: the intro with its New game and Load choices, the next start-up "
+                     "step, is not built. Start with --skip-intro."};
+    if (opts.load) return Error{"The game cannot start yet: loading a saved game (--load) is not built."};
+    if (!opts.dev) ORV_TRY_VOID(boot::validate_assets(cache));
+
+    // The navigator of the star system comes next; without it only the smoke run goes on,
+    // over a world with nothing in it.
+    if (!opts.smoke_frames)
+        return Error{"The game cannot start yet: its window, sounds, tables and models are ready, but the navigator "
+                     "of the star system, the next start-up step, is not built."};
+    std::cerr << "--smoke-frames: running without a navigator: the star system is empty.\n" << std::flush;
+    state.start_type = opts.sandbox ? 0 : opts.start;
+
+    std::cerr << intro.notice << std::flush;
+    if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);
+
+    state.last_instant = clock.now();
+    state.frame_counter = 0;
+    state.replay_state_trace = state.session.is_replay() && std::getenv("ORV_TRACE_REPLAY_STATE") != nullptr;
+    state.held.disarm(state.window.input().keys_down);
+    return play(opts, state, clock);
 }
 
 }  // namespace orvane

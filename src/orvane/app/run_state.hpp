@@ -1,11 +1,26 @@
 // The main loop's state as the start-up leaves it: everything the run owns from the
 // content cache to the window, in one record that the frame loop takes over. Made once the
-// window is open and the audio made; the steps after them add their parts as they are built.
+// window is open and the audio made; the later start-up steps fill the rest. The live world
+// (the navigator), the saved game flow and the game-over screen are not part of it yet.
 #pragma once
 
 #include "orv_content/cache/archive.hpp"
 #include "orvane/display/game_window.hpp"
 #include "orvane/display/presenter.hpp"
+#include "orv_core/render/model_math.hpp"
+#include "orv_core/text/message_strings.hpp"
+#include "orv_core/timing/frame_timer.hpp"
+#include "orv_core/world/galaxy.hpp"
+#include "orv_core/world/sector.hpp"
+#include "orvane/flight/flight.hpp"
+#include "orvane/frame/loop_head.hpp"
+#include "orvane/frame/pending_log.hpp"
+#include "orvane/frame/world_tick.hpp"
+#include "orvane/hyperspace_sound/hyperspace_sound.hpp"
+#include "orvane/input/held_controls.hpp"
+#include "orvane/messages/messages.hpp"
+#include "orvane/model_viewer/model_viewer.hpp"
+#include "orvane/saves/save_game.hpp"
 #include "orvane/fmv/library.hpp"
 #include "orvane/gamepad/gamepads.hpp"
 #include "orvane/prefs/prefs.hpp"
@@ -14,9 +29,12 @@
 #include "orvane/settings/config.hpp"
 #include "orvane/sound/game_audio.hpp"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace orvane {
 
@@ -35,6 +53,37 @@ struct RunState {
     display::Presenter presenter;
     bool trace = false;  // ORV_TRACE is set
     sound::GameAudio audio;
+
+    // Cached tables, each absent when its asset is missing or does not read.
+    std::optional<orv_core::sector::Tables> galaxy_tables{};
+    std::optional<orv_core::galaxy::Tables> system_tables{};
+    std::optional<orv_core::message_strings::Messages> message_table{};
+    std::optional<orv_core::model_math::SineTable> sine{};
+    hyperspace_sound::HyperspaceSound hyperspace_sound = hyperspace_sound::HyperspaceSound::create(std::nullopt);
+    std::optional<model_viewer::ModelViewer> model_viewer{};  // absent only in developer mode
+
+    flight::Flight player{};
+    saves::Commander commander{};
+    screen::ViewRecord view{};
+    std::string status_line{};
+    std::string last_status_line{};  // the status line as last compared by the drawing stage
+    std::uint64_t time_accel = 0;  // 0..4; above 4 counts as 4
+    PendingLog pending_log{};
+    messages::Channel channel{};
+    input::HeldControls held{};
+    orv_core::FrameTimer timer{};
+    std::uint64_t frame_counter = 0;
+    std::chrono::nanoseconds last_instant{};  // the top of the last frame, on the loop's clock
+    std::uint8_t start_type = 0;
+    bool capture_mode = false;
+    bool clips_enabled = false;  // hyperspace_streaks at start-up
+    bool replay_state_trace = false;
+    frame::WorldTickState world{};
+    frame::Mouse mouse{};
+    std::uint16_t animation = 0;  // the view's animation counter, driven by the death sequence
+    bool paused = false;
+    bool status_open = false;
+    bool port_services = false;
 };
 
 }  // namespace orvane

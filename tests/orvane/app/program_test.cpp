@@ -175,8 +175,11 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
 namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 
-const std::string kAssetsStop = "ORVANE ERROR: The game cannot start yet: its window and sounds are ready, but reading "
-                                "the cached tables and assets, the next start-up step, is not built.\n";
+const std::string kIntroStop = "ORVANE ERROR: The game cannot start yet: the intro with its New game and Load choices, "
+                               "the next start-up step, is not built. Start with --skip-intro.\n";
+const std::string kNavigatorStop = "ORVANE ERROR: The game cannot start yet: its window, sounds, tables and models are "
+                                   "ready, but the navigator of the star system, the next start-up step, is not built.\n";
+const std::string kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
 struct Installation {
     const char* label;
     exe::Release release;
@@ -298,7 +301,8 @@ TEST(Program, PrepareMusic) {
 
 // What the audio step says without a music pack: the pack is named; a machine without a
 // sound device adds the engine's line about it. Then the stop.
-void expect_sounds_then_stop(const std::string& err, const std::string& head, const fs::path& root) {
+void expect_sounds_then_stop(const std::string& err, const std::string& head, const fs::path& root,
+                             const std::string& stop = kIntroStop) {
     ASSERT_TRUE(err.starts_with(head)) << err;
     std::istringstream lines(err.substr(head.size()));
     std::string line;
@@ -308,12 +312,12 @@ void expect_sounds_then_stop(const std::string& err, const std::string& head, co
     std::vector<std::string> rest;
     while (std::getline(lines, line)) rest.push_back(line + "\n");
     ASSERT_FALSE(rest.empty()) << err;
-    EXPECT_EQ(rest.back(), kAssetsStop);
+    EXPECT_EQ(rest.back(), stop);
     for (std::size_t k = 0; k + 1 < rest.size(); ++k)
         EXPECT_TRUE(rest[k].starts_with("Audio output is unavailable: ")) << err;
 }
 
-TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndStopsBeforeTheAssets) {
+TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndStopsAtTheIntro) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     for (const Installation& i : kInstallations) {
         SCOPED_TRACE(i.label);
@@ -323,11 +327,16 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndStopsBeforeTheAssets) {
         EXPECT_EQ(r.status, 2);
         expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root());
         EXPECT_EQ(r.out, "");
-        // --smoke-frames makes the audio silent: no audio line.
+        // Past the intro the start stops at the navigator.
+        r = run_program({"--root", folder.root().string(), "--skip-intro"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2);
+        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kNavigatorStop);
+        // --smoke-frames makes the audio silent (no audio line) and plays without a navigator.
         r = run_program({"--root", folder.root().string(), "--smoke-frames", "3"}, {}, "/dev/null", -1,
                         ORVANE_FIXTURE_BINARY);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, videos_line(folder, i) + kAssetsStop);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, videos_line(folder, i) + kSmokeNotice);
+        EXPECT_EQ(r.out, "PASS: native window presented 3 frames using verified cabin artwork.\n");
     }
     // Every name in lower case, the folder named by --game: the same stop.
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
@@ -338,6 +347,82 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndStopsBeforeTheAssets) {
                                   ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 2);
     expect_sounds_then_stop(r.err, "", root.path());
+}
+
+// A smoke run plays its frames over an empty star system and passes only when it reached
+// its count; recorded and replayed, it traces the player's state of every frame.
+TEST(Program, SmokeRunsRecordedAndReplayed) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const std::string root = folder.root().string();
+    const auto pass = [](int n) {
+        return orv_core::format("PASS: native window presented {} frames using verified cabin artwork.\n", n);
+    };
+
+    Outcome r = run_program({"--root", root, "--smoke-frames", "1"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, pass(1));
+    EXPECT_EQ(r.err, kSmokeNotice);
+
+    const std::string recording = (folder.root() / "smoke.rec").string();
+    r = run_program({"--root", root, "--smoke-frames", "5", "--record", recording}, {}, "/dev/null", -1,
+                    ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, pass(5));
+
+    r = run_program({"--root", root, "--smoke-frames", "5", "--replay", recording}, {"ORV_TRACE_REPLAY_STATE=1"},
+                    "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, pass(5));
+    ASSERT_TRUE(r.err.starts_with(kSmokeNotice)) << r.err;
+    std::istringstream lines(r.err.substr(kSmokeNotice.size()));
+    std::string line;
+    int frame = 0;
+    const std::vector<std::string> keys{"\"altitude\":null", "\"axes\":", "\"dock\":null", "\"gear_down\":",
+                                        "\"hull\":", "\"on_pad\":false", "\"port\":", "\"position\":[0,0,-582000]",
+                                        "\"set_speed\":", "\"ship\":", "\"source_mode\":", "\"takeoff\":null",
+                                        "\"time\":null", "\"velocity\":", "\"view\":\"Front\""};
+    while (std::getline(lines, line)) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(line.starts_with(orv_core::format("REPLAY_STATE {{\"frame\":{},\"state\":{{", frame)));
+        std::size_t at = 0;
+        for (const std::string& key : keys) {  // present, in sorted order
+            const std::size_t found = line.find(key, at);
+            ASSERT_NE(found, std::string::npos) << key;
+            at = found + key.size();
+        }
+        EXPECT_TRUE(line.ends_with("}}"));
+        ++frame;
+    }
+    EXPECT_EQ(frame, 5);
+
+    // A replay that runs out before the count ends the run with an error, not a PASS.
+    r = run_program({"--root", root, "--smoke-frames", "9", "--replay", recording, "--replay-exit"}, {}, "/dev/null", -1,
+                    ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kSmokeNotice + "ORVANE ERROR: The smoke run ended after 5 of its 9 frames: the window was closed "
+                                    "or the replay ran out first.\n");
+
+    // The start-ups that need what is not built yet end at their own step.
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } stops[] = {
+        {{"--capture-gameover", (folder.root() / "over").string()},
+         "ORVANE ERROR: The game-over capture (--capture-gameover) is not built yet: it needs the game-over screen.\n"},
+        {{"--load", (folder.root() / "saves" / "quick.json").string()},
+         "ORVANE ERROR: The game cannot start yet: loading a saved game (--load) is not built.\n"},
+        {{"--capture-traffic", (folder.root() / "traffic").string()}, kNavigatorStop},
+    };
+    for (const auto& stop : stops) {
+        std::vector<std::string> args{"--root", root};
+        args.insert(args.end(), stop.args.begin(), stop.args.end());
+        r = run_program(args, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2) << stop.args[0];
+        EXPECT_TRUE(r.err.ends_with(stop.error)) << r.err;
+    }
 }
 
 TEST(Program, TheSavesFolderMustBeARealFolder) {

@@ -1,0 +1,189 @@
+#include "orvane/app/play.hpp"
+
+#include "orv_core/base/format.hpp"
+#include "orvane/capture/shots.hpp"
+#include "orvane/display/game_window.hpp"
+#include "orvane/frame/drawing.hpp"
+#include "orvane/frame/end_of_frame.hpp"
+#include "orvane/frame/loop_head.hpp"
+#include "orvane/frame/view_lists.hpp"
+#include "orvane/frame/world_tick.hpp"
+#include "orvane/gamepad/gamepads.hpp"
+#include "orvane/prefs/config_from_prefs.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace orvane {
+
+using orv_core::Error;
+using orv_core::format;
+using orv_core::Result;
+
+namespace {
+
+// Flight input is live: the window active, no page, pause or viewer open, no death
+// sequence; with a live world also its cockpit view.
+bool flight_live(const RunState& state, const session::Frame& frame) {
+    return frame.active != 0 && !state.prefs.open && !state.paused && !state.port_services && !state.status_open &&
+           !state.player.death;
+}
+
+// Steps 2 to 13 of the loop head, after the end conditions: the frame's times, input,
+// simulation step and rate, the frame timer, the audio, the window, the held keys, the
+// mouse, the preferences, the death sequence's clock and the trace line. Gives the frame
+// and its simulation step.
+Result<std::pair<session::Frame, double>> loop_head(const Options& opts, RunState& state, platform::Clock& clock) {
+    const frame::Timing timing = frame::measure(clock, state.last_instant);
+
+    const bool custom = state.config.modern && state.config.custom;
+    // The maps, the model lab and viewer and the navigator's view are not built into the
+    // loop yet: with them closed, the custom controls are live in flight with no page open.
+    const bool custom_live = state.player.mode == flight::Mode::Flight && !state.prefs.open && !state.paused &&
+                             !state.port_services && !state.status_open && !state.player.death;
+    gamepad::NoPad pads;
+    session::Frame input = state.session.frame_with(
+        state.window,
+        [&](session::Frame& f) {
+            state.gamepads.poll(pads);
+            if (custom)
+                state.gamepads.apply_custom(state.config.custom_controls, custom_live, f);
+            else
+                state.gamepads.apply(f);
+        },
+        timing.frame);
+    // The classic flag (no modern scheme) steers the flight keys in the key dispatch.
+    if (!custom) input.remap(state.remap);
+
+    const double step = frame::simulation_step(opts, input.dt);
+    // The mission-fixes hold on docked script menus needs the script host; until then the
+    // index alone chooses the rate.
+    const frame::RateChoice rate = frame::choose_rate(state.time_accel, false);
+    state.timer.advance(rate.rate, step);
+    state.last_instant = timing.instant;
+
+    // The game-over screen takes the whole frame here once the game flow is built.
+
+    const double audio = frame::audio_seconds(opts, state.session.is_replay(), timing.audio, step);
+    state.audio.tick(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(std::isfinite(audio) ? std::max(audio, 0.0) : 0.0)));
+
+    const display::WindowRequest request = display::window_request(state.config.display, state.prefs.fullscreen);
+    if (request != state.request) {
+        ORV_TRY(display::GameWindow window, display::open_window(std::string(display::kWindowTitle), request));
+        state.window = std::move(window);
+        state.request = request;
+        state.presenter.forget_viewport();
+        state.held.disarm(state.window.input().keys_down);
+        frame::forget_mouse(state.mouse);
+    }
+
+    const bool live = flight_live(state, input);
+    state.held.update(input.keys_down, input.pressed, live);
+
+    if (frame::update_mouse(state.mouse, input, live, state.config.modern, state.player.mode == flight::Mode::Flight))
+        state.window.set_cursor_visibility(!state.mouse.flying);
+
+    settings::Config folded = config_from_prefs(state.prefs, state.config);
+    if (!(folded == state.config)) {
+        if (folded.modern != state.config.modern) {
+            state.mouse.look_offsets = {};
+            state.held.disarm(input.keys_down);
+        }
+        state.config = std::move(folded);
+        if (!state.session.is_replay())
+            if (auto saved = settings::save_config(state.saves, state.config); !saved)
+                std::cerr << format("SETTINGS: {}\n", saved.error().text) << std::flush;
+    }
+
+    frame::advance_death(state.player, state.animation, step);
+
+    if (state.trace) {
+        const double t = state.session.elapsed();
+        if (std::floor(2 * t) != std::floor(2 * (t - step))) {
+            const auto modes = flight::mode_names();
+            const auto mode = static_cast<std::size_t>(state.player.mode);
+            std::cerr << format("trace state t={:.1} mode={} dead={} ship={} drive={}/{} hull={}/{} docked=None "
+                                "landed=None sequence=false dust=0 alt=None locked=None log={:?}\n",
+                                t, mode < modes.size() ? modes[mode] : "?", state.player.death.has_value(),
+                                state.player.ship, state.player.loadout.drive, state.player.combat.drive,
+                                state.player.hull[0], state.player.hull[1], state.status_line)
+                      << std::flush;
+        }
+    }
+    return std::pair{std::move(input), step};
+}
+
+}  // namespace
+
+Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& clock) {
+    ORV_TRY(auto head, loop_head(opts, state, clock));
+    const session::Frame& input = head.first;
+    const double step = head.second;
+
+    frame::world_tick(state.hyperspace_sound, state.audio.engine(), false, std::nullopt);
+
+    // The key and click dispatch, the player's flight step and the world simulation
+    // run here once they are built.
+
+    const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
+    frame::store_passengers(state.player);
+    frame::lists_without_world(state.screen, state.player, state.view, viewer,
+                               {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+
+    frame::refresh_hull_and_shields(state.player, viewer);
+    if (opts.dev && !state.player.death) {
+        const char* at = std::getenv("ORV_DEV_DESTROY_AT");
+        if (frame::destroy_due(at ? std::optional<std::string_view>(at) : std::nullopt, state.session.elapsed()))
+            state.player.hull[0] = 0;
+    }
+    // The player's destruction at an empty hull is the live world's.
+
+    state.screen.stamp.clear();  // the navigator's date text
+    // Docked prompts are told from other status lines by the docked screens, not built
+    // yet: until then none is posted.
+    frame::note_status_line(state.status_line, state.last_status_line, state.pending_log, nullptr);
+    // No jump can be pending without the navigator. When draining slows time, the DOS
+    // flight's rate word returns to 994 here once that flight runs in the loop.
+    frame::drain(state.pending_log, state.channel, state.screen.messages, state.screen.stamp, state.time_accel, false,
+                 [&](std::uint8_t sound) { state.audio.play(sound, 0); });
+    state.screen.tick_messages(frame::log_tick(std::min(step, frame::kMaxFrameSeconds), frame::rate_of(state.time_accel)));
+    if (input.active != 0 && !state.player.death && !state.paused && state.player.mode == flight::Mode::Flight)
+        if (auto older = frame::scroll_older(input)) state.screen.scroll_messages(*older);
+
+    state.screen.hyperspace = false;
+    state.screen.arrival.reset();
+    state.screen.charging.reset();
+    state.screen.transit.reset();
+    // Without the live world there is no transit, arrival or jump countdown to show.
+    state.screen.draw(state.player, state.view, state.model_viewer ? &*state.model_viewer : nullptr);
+
+    // A capture picture that cannot be written is passed over.
+    if (auto shot = frame::capture_shot(opts, state.frame_counter))
+        (void)write_shot(shot->folder, shot->name, state.screen.output);
+    // The model viewer and lab and the navigation overlays are drawn here once the keys
+    // that open them are built.
+
+    // A window of no size shows nothing, and the frame still counts.
+    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.output, state.config.display));
+
+    if (state.replay_state_trace) {
+        ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view));
+        std::cerr << line << std::flush;
+    }
+    const std::uint64_t f = state.frame_counter++;
+    if (auto line = frame::start_state_line(opts, f, state.player)) std::cerr << *line << std::flush;
+    return !frame::loop_ends(opts, state.frame_counter);
+}
+
+Result<void> play(const Options& opts, RunState& state, platform::Clock& clock) {
+    while (state.window.is_open() && !state.session.should_exit()) {
+        ORV_TRY(const bool goes_on, play_frame(opts, state, clock));
+        if (!goes_on) break;
+    }
+    return frame::loop_result(opts, state.frame_counter, std::cout);
+}
+
+}  // namespace orvane

@@ -1,0 +1,45 @@
+#include "orvane/frame/drawing.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane::frame {
+
+void note_status_line(const std::string& status_line, std::string& last_status_line, PendingLog& log,
+                      const std::function<bool(std::string_view)>& is_prompt) {
+    if (status_line == last_status_line) return;
+    if (is_prompt && is_prompt(status_line)) log.add(status_line, 10);
+    last_status_line = status_line;
+}
+
+Drained drain(PendingLog& log, messages::Channel& channel, messages::MessageLog& messages, std::string_view stamp,
+              std::uint64_t& time_accel, bool jump_pending, const std::function<void(std::uint8_t)>& play) {
+    Drained out;
+    while (std::optional<messages::Event> event = log.take()) {
+        const std::uint8_t kind = event->kind;
+        if (channel.post(messages, std::move(*event), stamp) != 1) continue;
+        ++out.posted;
+        if (play) play(kMessageSound);
+        const bool slowing = kind < 32 && ((kSlowingKinds >> kind) & 1u) != 0;
+        if (slowing && !jump_pending && time_accel != 0) {
+            time_accel = 0;
+            out.slowed = true;
+        }
+    }
+    return out;
+}
+
+std::uint32_t log_tick(double frame_seconds, std::uint32_t rate) {
+    const double amount = frame_seconds * 50.0 * static_cast<double>(rate);
+    if (!(amount > 0)) return 0;  // also NaN
+    return static_cast<std::uint32_t>(std::min(std::trunc(amount), 4'294'967'295.0));
+}
+
+std::optional<bool> scroll_older(const session::Frame& frame) {
+    const bool up = frame.is_key_pressed(input::WindowKey::PageUp, session::KeyRepeat::No);
+    const bool down = frame.is_key_pressed(input::WindowKey::PageDown, session::KeyRepeat::No);
+    if (up == down) return std::nullopt;
+    return up;
+}
+
+}  // namespace orvane::frame

@@ -1,0 +1,103 @@
+#include "orvane/frame/drawing.hpp"
+
+#include "orvane/frame/loop_head.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvane::frame {
+namespace {
+
+struct Drain {
+    messages::Channel channel;
+    messages::MessageLog log;
+    std::vector<std::uint8_t> sounds;
+    Drained run(PendingLog& pending, std::uint64_t& accel, bool jump_pending) {
+        return drain(pending, channel, log, "3 Jan 3200", accel, jump_pending,
+                     [this](std::uint8_t sound) { sounds.push_back(sound); });
+    }
+};
+
+TEST(Drawing, TenEventsDrainInOneFrameInOrderEachWithOneSound) {
+    PendingLog pending;
+    for (int i = 0; i < 10; ++i) pending.add("Message " + std::to_string(i), 12);
+    Drain d;
+    std::uint64_t accel = 0;
+    EXPECT_EQ(d.run(pending, accel, false).posted, 10u);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(d.sounds, std::vector<std::uint8_t>(10, kMessageSound));
+    ASSERT_EQ(d.log.entries.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(d.log.entries[i].text, "Message " + std::to_string(i));
+}
+
+TEST(Drawing, AnEventThatAddsNoEntryLeavesTheQueueSilently) {
+    PendingLog pending;
+    pending.add("Hull breach.", 5);
+    pending.add("Hull breach.", 5);  // a repeat of the channel's last text
+    Drain d;
+    std::uint64_t accel = 3;
+    EXPECT_EQ(d.run(pending, accel, false).posted, 1u);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(d.sounds.size(), 1u);
+}
+
+TEST(Drawing, SlowingKindsReturnTimeToNormalUnlessAJumpIsPending) {
+    struct Case {
+        std::uint8_t kind;
+        bool jump_pending;
+        std::uint64_t accel_after;
+    };
+    for (const Case c : {Case{8, false, 3}, Case{3, false, 0}, Case{3, true, 3}, Case{12, false, 3}, Case{13, false, 0},
+                         Case{11, false, 0}, Case{10, false, 3}, Case{2, false, 3}}) {
+        PendingLog pending;
+        pending.add("Something happened.", c.kind);
+        Drain d;
+        std::uint64_t accel = 3;  // 1,000x
+        const Drained drained = d.run(pending, accel, c.jump_pending);
+        EXPECT_EQ(accel, c.accel_after) << int{c.kind} << " " << c.jump_pending;
+        EXPECT_EQ(drained.slowed, c.accel_after == 0) << int{c.kind};
+    }
+}
+
+TEST(Drawing, OnlyADockedPromptFromAChangedStatusLineIsPosted) {
+    PendingLog pending;
+    std::string last;
+    const auto prompt = [](std::string_view text) { return text == "Which service do you require?"; };
+    note_status_line("Which service do you require?", last, pending, prompt);
+    note_status_line("Which service do you require?", last, pending, prompt);  // unchanged: not again
+    note_status_line("Launching: leaving Harrowgate.", last, pending, prompt);
+    EXPECT_EQ(last, "Launching: leaving Harrowgate.");
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.events().front().kind, 10);
+    // Without a prompt test nothing is posted, and the line is still remembered.
+    note_status_line("New game.", last, pending, nullptr);
+    EXPECT_EQ(last, "New game.");
+    EXPECT_EQ(pending.size(), 1u);
+}
+
+TEST(Drawing, TheLogTickFollowsTheRateAndSaturates) {
+    EXPECT_EQ(log_tick(0.02, kRates[0]), 994u);
+    EXPECT_EQ(log_tick(0.1, kRates[4]), 49'710'000u);
+    EXPECT_EQ(log_tick(10.0, kRates[4]), 4'294'967'295u);
+    EXPECT_EQ(log_tick(-1.0, kRates[0]), 0u);
+}
+
+TEST(Drawing, PageUpAndPageDownTogetherScrollNothing) {
+    session::Frame frame;
+    EXPECT_EQ(scroll_older(frame), std::nullopt);
+    frame.pressed = {input::WindowKey::PageUp};
+    EXPECT_EQ(scroll_older(frame), true);
+    frame.pressed = {input::WindowKey::PageDown};
+    EXPECT_EQ(scroll_older(frame), false);
+    frame.pressed = {input::WindowKey::PageUp, input::WindowKey::PageDown};
+    EXPECT_EQ(scroll_older(frame), std::nullopt);
+    // Key repeat does not scroll.
+    frame.pressed.clear();
+    frame.pressed_repeat = {input::WindowKey::PageUp};
+    EXPECT_EQ(scroll_older(frame), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvane::frame
