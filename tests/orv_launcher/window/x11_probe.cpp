@@ -36,6 +36,17 @@ std::string window_title(Display* d, Window w) {
     return title;
 }
 
+// A window that the tree query lists may be gone by the time it is asked for its title or
+// process (another window closing meanwhile): that BadWindow is the probe's to ignore. Any
+// other error, and every error of another connection, goes to the handler set before.
+Display* g_searching = nullptr;
+XErrorHandler g_previous = nullptr;
+
+int ignore_vanished_windows(Display* d, XErrorEvent* e) {
+    if (d == g_searching && e->error_code == BadWindow) return 0;
+    return g_previous != nullptr ? g_previous(d, e) : 0;
+}
+
 }  // namespace
 
 X11Probe::X11Probe() : display_(XOpenDisplay(nullptr)) {}
@@ -77,6 +88,14 @@ std::pair<int, int> X11Probe::origin(unsigned long window) {
 
 std::optional<unsigned long> X11Probe::find_window(int pid, const std::string& title, std::chrono::seconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
+    g_searching = display_;
+    g_previous = XSetErrorHandler(ignore_vanished_windows);
+    struct Restore {
+        ~Restore() {
+            XSetErrorHandler(g_previous);
+            g_searching = nullptr;
+        }
+    } restore;
     while (std::chrono::steady_clock::now() < until) {
         Window root_return = 0, parent = 0;
         Window* children = nullptr;
