@@ -145,7 +145,9 @@ struct Action {
                                  SetStock, Delivery>;
     Variant value;
 
-    Action() = default;
+    // A NewShip of zeros (the nested records are complete only here, so the variant's own
+    // default constructor cannot be used).
+    Action() : value(NewShip{}) {}
     template <class V>
         requires std::is_constructible_v<Variant, V>
     Action(V v) : value(std::move(v)) {}  // NOLINT(google-explicit-constructor): an action is its variant

@@ -105,6 +105,8 @@ public:
     const PlayerValues& values() const { return values_; }
     std::uint32_t next_serial() const { return next_serial_; }
     std::uint32_t next_tag() const { return next_tag_; }
+    // The run's day number: whole days of the snapshot's clock.
+    std::uint32_t day() const { return day_of(clock_); }
 
 private:
     ShipView* ship(std::int32_t id);

@@ -225,7 +225,6 @@ struct Case {
 
 std::vector<Case> cases() {
     const auto [m1, r1] = drawn(1);
-    const auto [m2, r2] = drawn(2);
     const auto [m3, r3] = drawn(3);
     const auto [m4, r4] = drawn(4);
     const auto [m12, r12] = drawn(12);
