@@ -9,21 +9,32 @@
 // and body geometry (selection.cpp), ports and starport records (ports.cpp).
 #pragma once
 
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/result.hpp"
+#include "orv_core/missions/bbs.hpp"
+#include "orv_core/missions/bulletin.hpp"
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/legal.hpp"
 #include "orv_core/npc/missile.hpp"
 #include "orv_core/npc/npc.hpp"
+#include "orv_core/npc/persisted.hpp"
 #include "orv_core/traffic/pads.hpp"
 #include "orv_core/traffic/stages.hpp"
 #include "orv_core/traffic/starport.hpp"
 #include "orv_core/world/object_record.hpp"
 #include "orv_core/world/objects.hpp"
 #include "orv_core/world/lift.hpp"
+#include "orv_core/world/market.hpp"
+#include "orv_core/world/sector.hpp"
+#include "orv_core/world/status.hpp"
 #include "orv_core/world/random_state.hpp"
 #include "orvane/docking/port.hpp"
 #include "orvane/missile/field.hpp"
 #include "orvane/navigation/body.hpp"
+#include "orvane/navigation/calendar.hpp"
 #include "orvane/navigation/entry.hpp"
+#include "orvane/navigation/route.hpp"
+#include "orvane/navigation/save_lists.hpp"
 
 #include <array>
 #include <cstddef>
@@ -34,6 +45,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -124,13 +136,6 @@ struct PortGeometry {
     std::optional<double> depth;
     std::optional<double> radius;
     friend bool operator==(const PortGeometry&, const PortGeometry&) = default;
-};
-
-// The fitted hyperdrive: its class and the second word the planner takes with it.
-struct Drive {
-    std::uint32_t drive_class = 0;
-    std::int32_t value = 0;
-    friend bool operator==(const Drive&, const Drive&) = default;
 };
 
 // A new game's start, kept until the start has been applied.
@@ -231,6 +236,95 @@ struct Machine {
 // A non-player ship's key in a starport's bay and clearance words.
 inline std::uint8_t bay_key(std::uint32_t serial) { return static_cast<std::uint8_t>(serial % 250 + 2); }
 inline constexpr std::uint8_t kPlayerBayKey = 1;
+
+// A chosen hyperspace destination: the system and its galactic position.
+struct Destination {
+    std::uint32_t code = 0;
+    orv_core::sector::Position position;
+    friend bool operator==(const Destination&, const Destination&) = default;
+};
+
+// A hyperspace transit under way, in game seconds of travel; `stretch` (at least 1 in
+// use) slows its playback. The hyperspace code steps it.
+struct Transit {
+    double remaining = 0;
+    double total = 0;
+    double stretch = 1;
+    friend bool operator==(const Transit&, const Transit&) = default;
+};
+
+// A live market: the market, the last calendar day it was brought to, and its own
+// generator. The generator starts from the words a peek at the market uses (so a market
+// looked at before it lives and the live one agree) and every daily update steps it.
+struct StationMarket {
+    orv_core::market::Market market;
+    std::uint32_t day = 0;
+    orv_core::RandomState random;
+    friend bool operator==(const StationMarket&, const StationMarket&) = default;
+};
+
+// A market as a save holds it, kept until the market is first asked for.
+struct SavedMarket {
+    std::vector<std::int32_t> prices;
+    std::vector<std::int32_t> stock;
+    std::uint32_t day = 0;
+    orv_core::RandomState random;
+    friend bool operator==(const SavedMarket&, const SavedMarket&) = default;
+};
+
+// A station's offers and the calendar day they were brought to. The station offers
+// (posts and hulls) are added with the hyperspace and station offers code.
+struct StationOffers {
+    std::uint32_t day = 0;
+    friend bool operator==(const StationOffers&, const StationOffers&) = default;
+};
+
+// A contract that ends on a calendar day.
+struct Deadline {
+    std::uint32_t contract = 0;
+    std::uint32_t day = 0;
+    friend bool operator==(const Deadline&, const Deadline&) = default;
+};
+
+// The current system's market inputs without the class word: population, danger and a
+// byte per good (bit 7: illegal here).
+struct Conditions {
+    std::uint64_t population = 0;
+    std::uint64_t danger = 0;
+    std::array<std::uint8_t, 37> goods{};
+    // A view for the market code, valid while this record lives.
+    orv_core::market::Inputs inputs() const;
+    friend bool operator==(const Conditions&, const Conditions&) = default;
+};
+
+// A start location as the DOS game stores it: galactic x, y, z, the star index and the
+// word handed to the entry maker.
+struct StartLocation {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t z = 0;
+    std::int32_t star = 0;
+    std::uint32_t value = 0;
+    // Sector x and y from bits 16..28 of x and y, the star index in bits 26..31.
+    std::uint32_t code() const;
+};
+
+// The bodies of one system at a placement time and a current time (day stamps), with the
+// object list they were read from; generator errors pass up unchanged.
+orv_core::Result<BuiltBodies> system_with_list(const orv_content::AssetLookup& cache, const Entry& entry,
+                                               std::uint64_t placement, std::uint64_t current);
+orv_core::Result<std::vector<Body>> bodies_since(const orv_content::AssetLookup& cache, const Entry& entry,
+                                                 std::uint64_t placement, std::uint64_t current);
+// The station a developer start docks at: the Station nearest, in world radii, to a
+// Planet or Moon (the least ratio below 10, the first of equals; a radius below 2 counts
+// as 1); else the first Station, else the first Starport.
+std::optional<std::size_t> home_station(std::span<const Body> bodies);
+// Where a jump arrives: below the first Planet by (radius x 1.5 + 50,000,000) x 4; without
+// a planet, 80,000,000 below a first body that is a Station, else the same formula on the
+// first body. None for a system without bodies.
+std::optional<Triple64> arrival_point(std::span<const Body> bodies);
+// The entry of a start location's system.
+orv_core::Result<Entry> start_entry(const orv_content::AssetLookup& cache, const StartLocation& start);
 
 struct Navigator {
     // --- the system ---
@@ -384,6 +478,101 @@ struct Navigator {
 
     // Clears the autopilot's progress (its skipped frames).
     void clear_autopilot_progress() { skips = 0; }
+
+    // --- the rest of the navigator: clock, markets and offers, boards, jumps ---
+    // Jump column: what a system change does to each field (system_change.cpp).
+    double start_clock = 0;     // kept; dates count from it
+    double world_epoch = 0;     // set to `clock`; orbits run from it
+    double generated_at = 0;    // set to `clock`: the last body generation
+    std::optional<Destination> destination;  // cleared
+    bool deep_space = false;                 // false
+    Triple64 drift{};                        // cleared: carried with the `frame` body
+    std::optional<std::size_t> frame;        // cleared
+    std::optional<Transit> transit;          // kept
+    std::vector<orv_core::npc::Persisted> pursuers;  // replaced by the ships that follow
+    std::optional<std::size_t> spawned;      // cleared: the system whose traffic was spawned
+    orv_core::RandomState traffic_random;    // reseeded from the new system's code
+    std::map<StationKey, StationMarket> markets;      // cleared
+    std::map<StationKey, SavedMarket> saved_markets;  // kept
+    std::map<StationKey, StationOffers> offers;       // cleared
+    std::map<StationKey, orv_core::bbs::Board> boards;       // cleared
+    std::map<StationKey, orv_core::bbs::Board> pair_boards;  // cleared
+    std::vector<orv_core::bbs::Job> bbs_jobs;                // emptied
+    orv_core::bbs::Remembered bbs_remembered;                // kept
+    std::optional<std::size_t> boards_entered;               // cleared: the system whose boards were made
+    std::uint32_t calendar_day = 0;          // kept: the last calendar day ticked
+    std::vector<std::uint32_t> crossed;      // kept: days ticked and not yet handed over
+    std::vector<Deadline> deadlines;         // kept
+    std::vector<Deadline> expired;           // kept
+    std::vector<std::uint32_t> contract_spawned;     // kept
+    std::optional<std::uint32_t> script_ship_serial;  // kept
+    std::vector<std::uint8_t> market_bytes;  // kept: copies of the cache's market tables
+
+    // --- construction (construction.cpp) ---
+
+    // At Sol (or the first entry), docked at the station nearest a world.
+    static orv_core::Result<Navigator> create(const orv_content::AssetLookup& cache);
+    // At one of the DOS game's start locations (types 0..5). Named apart from the
+    // `new_game` field, which keeps what it made until the start is applied.
+    static orv_core::Result<Navigator> for_new_game(const orv_content::AssetLookup& cache, std::uint8_t start_type);
+    // The initial state of a navigator in entry `index` with these bodies.
+    static orv_core::Result<Navigator> assemble(const orv_content::AssetLookup& cache, std::vector<Entry> entries,
+                                                std::size_t index, std::vector<Body> bodies);
+    // Later: the system's traffic around a position (station traffic).
+    void spawn_traffic_with(const orv_content::AssetLookup& cache, const Triple64& position,
+                            const orv_core::objects::ModelInfo& model, std::uint32_t share, std::uint32_t flag);
+
+    // --- clock, calendar and the daily tick (clock.cpp) ---
+
+    // The calendar day of the clock.
+    std::uint32_t today() const;
+    // One record per calendar day crossed since the last tick.
+    std::vector<DayTick> tick_days(const orv_content::AssetLookup& cache);
+    // Later: a day of the station offers (step b) and of the place boards (step c).
+    void daily_offers(const orv_content::AssetLookup& cache, std::uint32_t day, DayTick& tick);
+    void daily_boards(const orv_content::AssetLookup& cache, std::uint32_t day);
+    std::string date_text() const;
+    std::string date_at(double t) const;
+
+    // --- markets, the station point, destinations, profile and fine (markets.cpp) ---
+
+    orv_core::Result<Conditions> conditions(const orv_content::AssetLookup& cache) const;
+    std::optional<orv_core::market::Tables> market_tables() const;
+    // The live market of station `index`, brought to today.
+    orv_core::Result<orv_core::market::Market> market(const orv_content::AssetLookup& cache, std::size_t index);
+    // The docked station (else the first Station, else the first Starport) and the point
+    // in front of it.
+    std::optional<std::pair<std::string, Triple64>> station() const;
+    std::vector<orv_core::bulletin::Destination> offers_destinations(const orv_content::AssetLookup& cache) const;
+    orv_core::status::Profile profile(std::string_view commander) const;
+    std::uint32_t fine_here() const;
+
+    // --- drive reach and route fuel (route.cpp) ---
+
+    std::optional<DriveTable> drives() const { return navigation::drives(galaxy_bytes); }
+    std::pair<bool, std::int32_t> reach() const { return navigation::reach(drive, drives()); }
+    std::optional<std::uint32_t> leg_fuel(std::int32_t distance) const {
+        return navigation::leg_fuel(drive, drives(), distance);
+    }
+
+    // --- system change and regeneration (system_change.cpp) ---
+
+    // Enters entry `index`; returns the arrival point.
+    orv_core::Result<Triple64> jump(const orv_content::AssetLookup& cache, std::size_t index);
+    // The entry of the chosen destination (appended when new), handed to the hyperspace
+    // jump; returns that entry's index.
+    orv_core::Result<std::size_t> hyperspace_to_destination_with(const orv_content::AssetLookup& cache,
+                                                                 std::uint8_t flag);
+    // Later: starts the hyperspace jump to an entry (hyperspace and station offers).
+    orv_core::Result<void> hyperspace_with(const orv_content::AssetLookup& cache, std::size_t index,
+                                           std::uint8_t flag);
+    // Moves the bodies to the clock, carrying ships with them; keeps the old bodies on
+    // any failure.
+    void refresh(const orv_content::AssetLookup& cache);
+    void advance(const orv_content::AssetLookup& cache, double seconds);
+    orv_core::Result<std::vector<Body>> bodies_at(const orv_content::AssetLookup& cache, double t) const;
+    // The allegiance of the current system from the stored system tables; 0 without them.
+    std::uint32_t current_allegiance() const;
 };
 
 }  // namespace orvane::navigation
