@@ -1,14 +1,14 @@
 #include "orvane/scripts/assets.hpp"
 
-#include "orv_content/cache/archive.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
 
 namespace orvane::scripts {
 
-std::optional<Assets> Assets::load(const orv_content::VerifiedCache& cache) {
-    const auto missions = cache.asset("base:script/missions");
-    const auto stories = cache.asset("base:text/journal-stories");
-    const auto journal = cache.asset("base:text/journal");
-    const auto queries = cache.asset("base:script/queries");
+std::optional<Assets> Assets::load(const orv_content::AssetLookup& cache) {
+    const auto missions = cache.payload("base:script/missions");
+    const auto stories = cache.payload("base:text/journal-stories");
+    const auto journal = cache.payload("base:text/journal");
+    const auto queries = cache.payload("base:script/queries");
     if (!missions || !stories || !journal || !queries) return std::nullopt;
     auto image = orv_core::script::Image::from_bytes(*missions);
     auto story_list = orv_core::journal::decode_stories(*stories);

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace orv_content {
-class VerifiedCache;
+class AssetLookup;
 }
 
 namespace orvane::scripts {
@@ -26,7 +26,7 @@ struct Assets {
 
     // None when an asset is missing or does not decode (the decoder's text is dropped:
     // the caller runs no scripts either way).
-    static std::optional<Assets> load(const orv_content::VerifiedCache& cache);
+    static std::optional<Assets> load(const orv_content::AssetLookup& cache);
 };
 
 }  // namespace orvane::scripts

@@ -22,7 +22,7 @@
 #include <vector>
 
 namespace orv_content {
-class VerifiedCache;
+class AssetLookup;
 }
 namespace orvane::flight {
 struct Flight;
@@ -41,7 +41,7 @@ class Hooks;
 struct World {
     flight::Flight& record;  // holds the script runtime
     navigation::Navigator& navigator;
-    const orv_content::VerifiedCache& cache;
+    const orv_content::AssetLookup& cache;
     const Commerce& commerce;
     std::ostream& errors;
 };

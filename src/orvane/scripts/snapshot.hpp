@@ -15,13 +15,13 @@
 #include <vector>
 
 namespace orv_content {
-class VerifiedCache;
+class AssetLookup;
 }
 namespace orvane::flight {
 struct Flight;
 }
 namespace orvane::navigation {
-class Navigator;
+struct Navigator;
 }
 
 namespace orvane::scripts {
@@ -62,7 +62,7 @@ struct Snapshot {
     // keeps the navigator's script ship serial as the last serial handed out (raising it
     // to the live ships' and pending actions' serials), so that no run hands one out twice.
     static Snapshot take(const flight::Flight& record, navigation::Navigator& navigator,
-                         const orv_content::VerifiedCache& cache, const Commerce& commerce);
+                         const orv_content::AssetLookup& cache, const Commerce& commerce);
 
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
