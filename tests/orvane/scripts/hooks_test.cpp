@@ -7,6 +7,8 @@
 #include "support/scripts/commerce.hpp"
 #include "support/world/system_block.hpp"
 
+#include "support/scripts/print.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
