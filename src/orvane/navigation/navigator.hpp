@@ -326,6 +326,18 @@ std::optional<Triple64> arrival_point(std::span<const Body> bodies);
 // The entry of a start location's system.
 orv_core::Result<Entry> start_entry(const orv_content::AssetLookup& cache, const StartLocation& start);
 
+// The systems that ships may not choose as jump destinations: with the environment
+// variable ORV_REFERENCE_GALAXY set (to anything) ten systems around the reference start,
+// else none.
+std::span<const std::uint32_t> reference_systems();
+
+// The damage rule of a hit on a living ship: the damage cut to 2^31 - 1 and taken as 16
+// bits comes off the shields, the rest off the hull; a hull hit equal to the hull
+// destroys. Returns 0 shields only, 1 hull, 2 destroyed.
+std::uint8_t apply_damage(orv_core::npc::NpcShip& ship, std::uint32_t damage);
+// Destroys the ship outright: shields and hull 0, Dead, its death timer started.
+void destroy(orv_core::npc::NpcShip& ship);
+
 struct Navigator {
     // --- the system ---
     std::vector<Entry> entries;
@@ -475,6 +487,14 @@ struct Navigator {
     std::optional<Triple64> machine_position(const Machine& machine) const;
     std::optional<Triple64> planet_offset(std::size_t index, const Triple64& point) const;
     std::optional<orv_core::npc::Station> station_snapshot(const orv_core::npc::NpcShip& ship) const;
+
+    // The ship's explosion pushed as a burst, at `position` with `velocity` (what the
+    // ship had before the hit), its cargo, axes and damage mass.
+    void explode(const Triple64& position, const orv_core::npc::Vector& velocity, std::uint16_t cargo,
+                 const Axes& axes, std::uint16_t mass);
+    // Gives back the bay of a ship that holds a bay at a station.
+    void release_bay_of(const orv_core::npc::NpcShip& ship);
+    orv_core::npc::NpcShip* find_ship(std::uint32_t serial);
 
     // Clears the autopilot's progress (its skipped frames).
     void clear_autopilot_progress() { skips = 0; }

@@ -3,6 +3,7 @@
 #include "orv_core/world/sector.hpp"
 #include "support/navigation/world_cache.hpp"
 #include "support/world/galaxy_blob.hpp"
+#include "orvane/targeter/targeter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,27 @@ TEST(NavigationEntries, SystemEntryFields) {
     const auto marked = generated_entry(handmade.payloads(), code);
     ASSERT_TRUE(marked.ok());
     EXPECT_EQ(marked->seed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavigationEntries, AllegianceTechAndRangeLabels) {
+    using namespace orvane::navigation;
+    orv_test::navigation::WorldCache world;
+    world.systems.record(0).id = 0x00C0FFEE;
+    world.systems.record(0).tech_level = 44;
+    world.systems.record(0).class_word = 0x00C5;  // allegiance 3 in bits 6..15
+    auto cache = world.payloads();
+    EXPECT_EQ(allegiance_and_tech(cache, 0x00C0FFEE), (std::pair<std::uint32_t, std::uint32_t>{3, 44}));
+    cache.remove("base:world/system-tables");
+    EXPECT_EQ(allegiance_and_tech(cache, 0x00C0FFEE), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+
+    // Equal points have no distance; the near form is kilometres, the far form AU.
+    EXPECT_EQ(range_label({5, 5, 5}, {5, 5, 5}), orvane::targeter::range_spaced(0, false));
+    EXPECT_NE(range_label({0, 0, 0}, {0, 0, std::int64_t{1} << 50}).find("AU"), std::string::npos);
+    EXPECT_NE(range_label({0, 0, 0}, {0, 0, 5000000}).find("km"), std::string::npos);
 }
 
 }  // namespace

@@ -208,3 +208,52 @@ TEST(NavigatorConstruction, NewGameOfStartTypeThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigatorConstruction, BodyGenerationNeedsEveryTable) {
+    struct Case {
+        const char* asset;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"base:world/system-tables", "no system tables"}, {"base:text/names", "no name text"},
+        {"base:model/records", "no model records"},       {"base:ship/stats", "no ship statistics"},
+        {"base:gameplay/tables", "no gameplay tables"},   {"base:math/sine", "no sine table"},
+        {"base:terrain/tables", "no terrain tables"},     {"base:terrain/maps", "no terrain maps"},
+    };
+    Entry entry;
+    entry.code = kHandmade;
+    for (const Case& c : cases) {
+        auto cache = handmade_world().payloads();
+        cache.remove(c.asset);
+        const auto built = system_with_list(cache, entry, 0, 0);
+        ASSERT_FALSE(built.ok()) << c.asset;
+        EXPECT_EQ(built.error().text, c.want);
+    }
+    auto cache = handmade_world().payloads();
+    cache.set("base:math/sine", {1, 2, 3});
+    EXPECT_FALSE(system_with_list(cache, entry, 0, 0).ok()) << "a sine table of the wrong size";
+
+    // Equal stamps place once; a later current time moves the bodies on.
+    const auto cache_ok = handmade_world().payloads();
+    const auto at0 = bodies_since(cache_ok, entry, 0, 0);
+    const auto later = bodies_since(cache_ok, entry, 0, std::uint64_t{1} << 32);
+    ASSERT_TRUE(at0.ok() && later.ok());
+    ASSERT_EQ(at0->size(), later->size());
+    EXPECT_NE((*at0)[1].position, (*later)[1].position);
+}
+
+TEST(NavigatorConstruction, ReachThroughTheNavigator) {
+    orv_test::world::GalaxyBlob blob;
+    blob.drive(2, {.range_factor = 3000000, .fuel_saving = 0, .third = 0, .drive_word = 0});
+    Navigator nav;
+    EXPECT_EQ(nav.reach(), (std::pair<bool, std::int32_t>{false, 0}));
+    nav.drive = Drive{.drive_class = 2, .value = 100};
+    EXPECT_EQ(nav.reach(), (std::pair<bool, std::int32_t>{false, 2})) << "no galaxy tables";
+    nav.galaxy_bytes = blob.bytes();
+    EXPECT_EQ(nav.reach(), (std::pair<bool, std::int32_t>{true, 30000}));
+    EXPECT_TRUE(nav.leg_fuel(1000).has_value());
+}
+
+}  // namespace
