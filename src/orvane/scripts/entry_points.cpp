@@ -44,7 +44,7 @@ std::vector<std::string> run_once(World& world, std::vector<orv_core::script::me
     return posted;
 }
 
-std::optional<Answer> with_hooks(World& world, const Assets& assets, const Entry& entry,
+std::optional<Answer> with_hooks(World& world, const Assets& assets, const SingleEntry& entry,
                                  std::vector<orv_core::script::menu::Entry> natives) {
     if (!world.record.scripts) return std::nullopt;
     Result<void> result;

@@ -68,7 +68,7 @@ struct Raise {  // event (23, 0, word)
 struct ObjectRemoved {
     std::int32_t id = 0;
 };
-using Entry = std::variant<OpenScreen, Select, Raise, ObjectRemoved>;
+using SingleEntry = std::variant<OpenScreen, Select, Raise, ObjectRemoved>;
 
 struct Answer {
     orv_core::Result<void> result;
@@ -76,7 +76,7 @@ struct Answer {
 };
 
 // Nothing when the record holds no script runtime.
-std::optional<Answer> with_hooks(World& world, const Assets& assets, const Entry& entry,
+std::optional<Answer> with_hooks(World& world, const Assets& assets, const SingleEntry& entry,
                                  std::vector<orv_core::script::menu::Entry> natives = {});
 
 // --- the per-frame pass ---

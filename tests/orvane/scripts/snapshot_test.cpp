@@ -54,7 +54,7 @@ TEST(ScriptSnapshot, CopiesWhatTheScriptsRead) {
     EXPECT_EQ(s.places, (std::vector<PlaceView>{{.id = 4096, .model = 10, .parent = 0, .flags = 0},
                                                 {.id = 4097, .model = 40, .parent = 4096, .flags = 0},
                                                 {.id = 4098, .model = 120, .parent = 4097, .flags = 0x10},
-                                                {.id = 4099, .model = 125, .parent = 4097, .flags = 0x90}}));
+                                                {.id = 4099, .model = 125, .parent = 4097, .flags = 0xD0}}));
     PlayerValues values{};
     values[1] = 900;
     values[3] = 2;

@@ -1,5 +1,6 @@
 #include "support/scripts/world.hpp"
 
+#include "support/navigation/live_world.hpp"
 #include "support/npc/ships.hpp"
 
 namespace orv_test::scripts {
@@ -8,14 +9,18 @@ namespace nav = orvane::navigation;
 
 namespace {
 
+// A body of the live world's builders with its parent and its class byte.
 nav::Body body(nav::Kind kind, std::uint32_t model, std::optional<std::size_t> parent, std::uint8_t flags) {
-    nav::Body b;
-    b.kind = kind;
+    nav::Body b = navigation::body({.kind = kind,
+                                    .position = {},
+                                    .radius = 1'000'000,
+                                    .name = "Ebrel",
+                                    .bays = 3,
+                                    .model = model,
+                                    .pads = (flags & 0x40) != 0,
+                                    .slot = 20});
     b.parent = parent;
-    b.words[3] = model;
     b.flags = flags;
-    b.radius = 1'000'000;
-    b.second_radius = 1'000'000;
     return b;
 }
 
@@ -30,11 +35,11 @@ orv_core::npc::NpcShip ship(std::uint32_t id, std::uint32_t model, std::int32_t 
 }  // namespace
 
 nav::Navigator navigator() {
-    nav::Navigator n;
+    nav::Navigator n = navigation::navigator_of(
+        {body(nav::Kind::Star, 10, std::nullopt, 0), body(nav::Kind::Planet, 40, 0, 0),
+         body(nav::Kind::Station, 120, 1, 0x10), body(nav::Kind::Starport, 125, 1, 0xD0)});
     n.entries = {{.name = "Quenby", .code = kSystemCode}};
     n.system_index = 0;
-    n.bodies = {body(nav::Kind::Star, 10, std::nullopt, 0), body(nav::Kind::Planet, 40, 0, 0),
-                body(nav::Kind::Station, 120, 1, 0x10), body(nav::Kind::Starport, 125, 1, 0x90)};
     n.ships = {ship(3, 30, 33, 1'000), ship(7, 31, 77, 40'000)};
     n.clock = kNewGameClock;
     n.start_clock = kNewGameClock;

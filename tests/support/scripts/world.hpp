@@ -1,6 +1,6 @@
 // A small live world for the script bridge's tests: a navigator of one system (a star, a
-// planet, an orbital station and a starport on the planet, two ships in flight) built
-// field by field, a player record with a hold and a loadout, system tables that give the
+// planet, an orbital station and a starport on the planet, two ships in flight) made with
+// the live world's builders, a player record with a hold and a loadout, system tables that give the
 // system a class word, and the bundle of them that every script run works on.
 #pragma once
 
