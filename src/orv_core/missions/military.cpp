@@ -185,6 +185,10 @@ std::vector<std::uint16_t> briefing_codes(std::uint16_t code) {
     }
 }
 
+std::int32_t removal_score_needed(std::uint32_t seed) {
+    return 4096 + static_cast<std::int16_t>(static_cast<std::uint16_t>((seed >> 2) & 0xFFFF));
+}
+
 std::string bombing_refusal() { return built_in_or(kBombingRefusalText, kBombingRefusalSentence); }
 
 Briefing Briefing::open(Offer offer, std::string text, std::uint32_t day, std::string place, std::string ship,

@@ -41,6 +41,10 @@ std::string registration_name(const names::Names* names, std::uint32_t seed);
 // four removal adverts; none for any other code.
 std::vector<std::uint16_t> briefing_codes(std::uint16_t code);
 
+// The combat score a removal contract asks for: 4096 plus the low half of seed >> 2 read
+// as a signed 16-bit number (a seed below 65,536 asks 4,096..20,479).
+std::int32_t removal_score_needed(std::uint32_t seed);
+
 // "You have no empty missile positions.": shown instead of accepting a bombing contract.
 std::string bombing_refusal();
 

@@ -4,6 +4,7 @@
 // calendar days crossed on the way.
 #include "orvane/navigation/navigator.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model_math.hpp"
@@ -223,8 +224,7 @@ bool Navigator::transit_step(const orv_content::AssetLookup& cache, double real_
 }
 
 std::vector<std::uint32_t> Navigator::take_crossed_days() {
-    const double start_day = std::floor(start_clock / kDaySeconds);
-    const auto base = static_cast<std::uint32_t>(std::clamp(start_day, 0.0, 4'294'967'295.0));
+    const auto base = orv_core::decimal::to_saturating<std::uint32_t>(std::floor(start_clock / kDaySeconds));
     std::vector<std::uint32_t> out;
     out.reserve(crossed.size());
     for (const std::uint32_t d : crossed) out.push_back(orv_core::fixed::wrapping_add(d, base));

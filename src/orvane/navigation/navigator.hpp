@@ -350,14 +350,19 @@ struct DialogWords {
     std::uint64_t post = 0;
 };
 
+// The display name of a ship model, or none (the station screens' ship names).
+using ModelName = std::function<std::optional<std::string>(std::uint32_t model)>;
+
+// The name of the ship a removal target flies: model `seed` (as a 16-bit fraction) of
+// ship type 16's list for the contract's side, named by `model_name`; "Trader" when it
+// gives no name.
+std::string removal_ship_name(const ModelName& model_name, std::uint8_t side, std::uint32_t seed);
+
 // Of a system's bodies: the station or starport at (seed x count) >> 16 among them, in
 // body order; the first surface base (models 119..122), or the last when the selector's
 // low two bits are not both 0. None when there is no such body.
 std::optional<std::string> port_pick(std::span<const Body> bodies, std::uint16_t seed);
 std::optional<std::string> surface_pick(std::span<const Body> bodies, std::uint32_t selector);
-
-// The display name of a ship model, or none (the station screens' ship names).
-using ModelName = std::function<std::optional<std::string>(std::uint32_t model)>;
 
 struct Navigator {
     // --- the system ---
@@ -561,7 +566,8 @@ struct Navigator {
     std::uint32_t today() const;
     // One record per calendar day crossed since the last tick.
     std::vector<DayTick> tick_days(const orv_content::AssetLookup& cache);
-    // Later: a day of the station offers (step b) and of the place boards (step c).
+    // A day of the station offers (step b, offers.cpp) and, later, of the place boards
+    // (step c).
     void daily_offers(const orv_content::AssetLookup& cache, std::uint32_t day, DayTick& tick);
     void daily_boards(const orv_content::AssetLookup& cache, std::uint32_t day);
     std::string date_text() const;
@@ -634,7 +640,6 @@ struct Navigator {
                                                  std::uint32_t code);
 
     // --- station offers, missions and briefings (offers.cpp) ---
-    std::uint32_t offer_day() const;
     // The station's offers, made on first look and brought to today; kept in `offers`.
     orv_core::Result<StationOffers*> station_offers(const orv_content::AssetLookup& cache, std::size_t station);
     orv_core::Result<void> clear_post(const orv_content::AssetLookup& cache, std::size_t station, std::size_t post);

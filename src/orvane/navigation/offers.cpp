@@ -46,26 +46,15 @@ Result<orv_core::galaxy::Tables> system_tables(const orv_content::AssetLookup& c
     return orv_core::galaxy::Tables::from_bytes(*bytes);
 }
 
-// The name of the ship the removal target flies: model `fraction` of the type's list for
-// the contract's side, named by the caller, "Trader" without a name.
-std::string target_ship(const ModelName& model_name, std::uint8_t side, std::uint32_t seed) {
+}  // namespace
+
+std::string removal_ship_name(const ModelName& model_name, std::uint8_t side, std::uint32_t seed) {
     const std::uint32_t model =
         orv_core::npc::model_for_fraction(kRemovalShipType, side, static_cast<std::uint16_t>(seed & 0xFFFF));
     if (model_name)
         if (auto name = model_name(model); name && !name->empty()) return *name;
     return std::string(kDefaultShip);
 }
-
-// The combat score a removal contract asks for: 4096 plus the low half of seed >> 2 read
-// as a signed 16-bit number.
-bool below_removal_score(std::uint32_t combat_score, std::uint32_t seed) {
-    const auto t = static_cast<std::int16_t>(static_cast<std::uint16_t>((seed >> 2) & 0xFFFF));
-    return static_cast<std::int64_t>(static_cast<std::int32_t>(combat_score)) < 4096 + std::int64_t{t};
-}
-
-}  // namespace
-
-std::uint32_t Navigator::offer_day() const { return navigation::offer_day(clock, start_clock); }
 
 Result<orv_core::bulletin::World> Navigator::station_world(const orv_content::AssetLookup& cache,
                                                            std::size_t station,
@@ -90,7 +79,7 @@ Result<StationOffers*> Navigator::station_offers(const orv_content::AssetLookup&
     if (station >= bodies.size()) return Error{"no such station"};
     const auto names = load_names(cache);
     const orv_core::names::Names* named = names ? &*names : nullptr;
-    const std::uint32_t day = offer_day();
+    const std::uint32_t day = today();
     const StationKey key{.code = system_code(), .station = station};
 
     auto found = offers.find(key);
@@ -227,7 +216,7 @@ Result<std::vector<orv_core::missions::Offer>> Navigator::military_offers(const 
                                                                          std::uint32_t military_points) {
     const auto names = load_names(cache);
     ORV_TRY(const auto world, station_world(cache, station, names ? &*names : nullptr));
-    const std::uint32_t day = offer_day();
+    const std::uint32_t day = today();
     orv_core::RandomState words = military_seed(world.system, station, day);
     auto out = orv_core::missions::military_offers(words, world, day, military_points);
 
@@ -263,7 +252,7 @@ Result<orv_core::missions::Briefing> Navigator::removal_briefing(const orv_conte
     const std::string code_name = system_index < entries.size() ? entries[system_index].name : std::string();
     std::string text = orv_core::missions::assassination_description(contract, system_code(), code_name);
     const auto place = destination_place(cache, contract.destination, static_cast<std::uint16_t>(contract.seed));
-    std::string ship = target_ship(model_name, contract.side, contract.seed);
+    std::string ship = removal_ship_name(model_name, contract.side, contract.seed);
     const auto names = load_names(cache);
     ORV_TRY(const auto world, station_world(cache, station, names ? &*names : nullptr));
     auto briefing = orv_core::missions::Briefing::open(
@@ -271,7 +260,7 @@ Result<orv_core::missions::Briefing> Navigator::removal_briefing(const orv_conte
         orv_core::missions::registration_name(world.names, contract.seed));
     briefing.date = words.date;
     briefing.post = words.post;
-    if (!place || below_removal_score(career.ostrel, contract.seed)) briefing.refuse();
+    if (!place || static_cast<std::int32_t>(career.ostrel) < orv_core::missions::removal_score_needed(contract.seed)) briefing.refuse();
     return briefing;
 }
 
@@ -295,7 +284,7 @@ Result<orv_core::missions::Briefing> Navigator::military_briefing(const orv_cont
         place = destination_place(cache, offer.destination, static_cast<std::uint16_t>(offer.seed))
                     .value_or(offer.destination_name);
     }
-    std::string ship = strike ? target_ship(model_name, offer.side, offer.seed) : std::string();
+    std::string ship = strike ? removal_ship_name(model_name, offer.side, offer.seed) : std::string();
     const auto names = load_names(cache);
     ORV_TRY(const auto world, station_world(cache, station, names ? &*names : nullptr));
     auto briefing = orv_core::missions::Briefing::open(offer, std::move(text), words.day, std::move(place),

@@ -1,8 +1,8 @@
 #include "orvane/navigation/station_offers.hpp"
 
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/json/members.hpp"
-#include "orvane/navigation/calendar.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -56,12 +56,6 @@ const auto kMembers = orv_core::json::Members{
     member("starports", &StationOffers::starports),
 };
 
-std::uint32_t clamp_to_word(double v) {
-    if (!(v > 0)) return 0;
-    if (v >= 4'294'967'295.0) return 0xFFFFFFFF;
-    return static_cast<std::uint32_t>(v);
-}
-
 }  // namespace
 
 orv_core::RandomState station_seed(std::uint32_t code, std::uint64_t station, std::uint32_t salt) {
@@ -75,12 +69,6 @@ orv_core::RandomState military_seed(std::uint32_t code, std::uint64_t station, s
     return words;
 }
 
-std::uint32_t offer_day(double clock, double start_clock) {
-    const double since = std::max(clock - start_clock, 0.0);
-    const double start_of_day = std::fmod(std::max(start_clock, 0.0), kDaySeconds);
-    return clamp_to_word(std::floor((since + start_of_day) / kDaySeconds));
-}
-
 std::uint32_t strike_base(std::uint32_t allegiance) {
     return allegiance >= 2 && allegiance <= 5 ? 0x0AA41718 : 0x12A49718;
 }
@@ -88,7 +76,7 @@ std::uint32_t strike_base(std::uint32_t allegiance) {
 bool customs_caught(std::uint32_t offences, double clock, std::uint32_t code, std::uint8_t byte7) {
     using orv_core::fixed::wrapping_add;
     using orv_core::fixed::wrapping_mul;
-    const std::uint32_t c = clamp_to_word(std::floor(clock));
+    const auto c = orv_core::decimal::to_saturating<std::uint32_t>(std::floor(clock));
     const std::uint32_t t = ((wrapping_mul(offences, 441u) ^ c) >> 7) ^ 4u;
     const std::uint32_t r = wrapping_add(t, ~code) & 7u;
     return r < byte7;

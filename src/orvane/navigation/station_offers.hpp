@@ -6,7 +6,7 @@
 //
 // The station generators (offers, markets, military offers) seed from the system code
 // XOR a four-letter constant and (station index + 1) x 0x9E3779B9; the offer day is the
-// number of whole days since midnight of the start day.
+// calendar day (calendar.hpp), whole days since midnight of the start day.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -35,9 +35,6 @@ inline constexpr std::uint32_t kMilitarySalt = 0x4D494C49;  // "MILI"
 orv_core::RandomState station_seed(std::uint32_t code, std::uint64_t station, std::uint32_t salt);
 // The military desk's words: the station seed with the offer day added to the second word.
 orv_core::RandomState military_seed(std::uint32_t code, std::uint64_t station, std::uint32_t day);
-
-// floor((max(clock - start, 0) + (max(start, 0) mod 86,400)) / 86,400), clamped to 32 bits.
-std::uint32_t offer_day(double clock, double start_clock);
 
 // The centre of the strike-mission search for an allegiance.
 std::uint32_t strike_base(std::uint32_t allegiance);
