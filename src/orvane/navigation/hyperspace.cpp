@@ -125,7 +125,7 @@ Result<Triple64> Navigator::hyperspace_arrival(const orv_content::AssetLookup& c
     const auto bytes = cache.payload("base:math/sine");
     if (!bytes) return Error{"no sine table"};
     ORV_TRY(const auto sine, orv_core::model_math::SineTable::from_bytes(*bytes));
-    return arrival_point(sine, random);
+    return hyperspace_arrival_point(sine, random);
 }
 
 Result<JumpResult> Navigator::hyperspace_with(const orv_content::AssetLookup& cache, std::size_t index,

@@ -59,7 +59,8 @@ MisjumpDraw Misjump::draw(orv_core::RandomState& words, bool forced) {
     return {static_cast<std::uint8_t>(low), static_cast<std::uint16_t>(roll(low, words) >> 8)};
 }
 
-std::array<std::int64_t, 3> arrival_point(const orv_core::model_math::SineTable& sine, orv_core::RandomState& words) {
+std::array<std::int64_t, 3> hyperspace_arrival_point(const orv_core::model_math::SineTable& sine,
+                                                     orv_core::RandomState& words) {
     const std::uint32_t c = words.rotate_add_step();
     words.xor_step();
     const auto orbit = static_cast<std::int16_t>((c >> 19) | 0x4000);

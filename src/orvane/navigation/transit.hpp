@@ -56,6 +56,7 @@ struct Misjump {
 // The hyperspace arrival point: a rotate-and-add step, whose sum c names the orbit
 // ((c >> 19) | 0x4000, radius code 51), then an xor-rotate step, whose new words place
 // the point on it (the first word's low half the longitude, the second the phase).
-std::array<std::int64_t, 3> arrival_point(const orv_core::model_math::SineTable& sine, orv_core::RandomState& words);
+std::array<std::int64_t, 3> hyperspace_arrival_point(const orv_core::model_math::SineTable& sine,
+                                                     orv_core::RandomState& words);
 
 }  // namespace orvane::navigation

@@ -59,7 +59,7 @@ TEST(Hyperspace, Refusals) {
         EXPECT_EQ(nav.transit, before.transit) << c.what;
     }
     // A sine table of the wrong length gives its own error.
-    w.cache.bytes["base:math/sine"] = std::vector<std::uint8_t>(10, 0);
+    w.cache.set("base:math/sine", std::vector<std::uint8_t>(10, 0));
     Navigator nav = w.navigator();
     EXPECT_NE(refusal(nav, w.cache, 1), "no sine table");
     EXPECT_NE(refusal(nav, w.cache, 1), "(jumped)");
@@ -96,7 +96,7 @@ TEST(Hyperspace, ArrivalPointSteps) {
     // c = 2 + 1 + rotl(2, 5) = 67; s0' = rotl(64 XOR 0x8852813C, 25) + rotl(67, 16);
     // s1' = rotl(67, 29).
     orv_core::RandomState words{1, 2};
-    const auto point = arrival_point(*sine, words);
+    const auto point = hyperspace_arrival_point(*sine, words);
     EXPECT_EQ(words, (orv_core::RandomState{0xF953A502, 0x60000008}));
     EXPECT_EQ(point, orv_core::objects::orbit_point(*sine, 0x4000, 51, 0xA502, 0x60000008));
 }

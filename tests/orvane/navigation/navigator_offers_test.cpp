@@ -21,7 +21,7 @@ TEST(NavigatorOffers, Refusals) {
     Navigator nav = w.navigator();
     EXPECT_EQ(nav.station_offers(w.cache, 2).error().text, "no such station");
     auto without = w.cache;
-    without.bytes.erase("base:world/system-tables");
+    without.remove("base:world/system-tables");
     EXPECT_EQ(nav.station_offers(without, 0).error().text, "this cache has no system tables (cache v15)");
     EXPECT_EQ(nav.mission_offer(without, 0, 0).error().text, "this cache has no system tables (cache v15)");
     EXPECT_TRUE(nav.offers.empty());

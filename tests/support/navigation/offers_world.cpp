@@ -15,12 +15,6 @@ using orvane::navigation::Entry;
 using orvane::navigation::Kind;
 using orvane::navigation::Navigator;
 
-std::optional<std::span<const std::uint8_t>> Payloads::payload(std::string_view id) const {
-    const auto found = bytes.find(id);
-    if (found == bytes.end()) return std::nullopt;
-    return std::span<const std::uint8_t>(found->second);
-}
-
 OffersWorld::OffersWorld() {
     world::GalaxyBlob g;
     g.fill_density(8);
@@ -28,7 +22,7 @@ OffersWorld::OffersWorld() {
         g.drive(c, orv_core::sector::Drive{.range_factor = 10'000'000, .fuel_saving = 0, .third = 0,
                                            .drive_word = static_cast<std::int32_t>(c)});
     galaxy = g.bytes();
-    cache.bytes["base:world/galaxy-tables"] = galaxy;
+    cache.set("base:world/galaxy-tables", galaxy);
 
     world::SystemBlock block(329);
     world::SystemRecord& home = block.record(0);
@@ -39,9 +33,10 @@ OffersWorld::OffersWorld() {
     home.class_word = 1 << 6;
     home.details6 = {4, 8, 6};  // military 4, customs 8, civil 6
     home.stock[0] = 0x80;       // good 0 is illegal here
-    cache.bytes["base:world/system-tables"] = block.bytes();
-    cache.bytes["base:text/names"] = world::NamesText().bytes();
-    cache.bytes["base:market/tables"] = world::MarketTables().bytes();
+    cache.set("base:world/system-tables", block.bytes());
+    cache.set("base:text/names", world::NamesText().bytes());
+    market = world::MarketTables().bytes();
+    cache.set("base:market/tables", market);
 }
 
 Navigator OffersWorld::navigator() const {
@@ -57,7 +52,7 @@ Navigator OffersWorld::navigator() const {
     port.kind = Kind::Starport;
     nav.bodies = {station, port};
     nav.galaxy_bytes = galaxy;
-    nav.market_bytes = cache.bytes.at("base:market/tables");
+    nav.market_bytes = market;
     nav.drive = orvane::navigation::Drive{.drive_class = 3, .value = 100};
     nav.fuel = 50;
     nav.allegiance = 1;

@@ -3,27 +3,16 @@
 // starport, and a content lookup that holds only the payloads a test gives it.
 #pragma once
 
-#include "orv_content/cache/asset_lookup.hpp"
+#include "support/navigation/world_cache.hpp"
 #include "orv_core/world/hyperspace.hpp"
 #include "orvane/navigation/navigator.hpp"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace orv_test::navigation {
-
-// Payloads by asset id; no manifest records.
-class Payloads final : public orv_content::AssetLookup {
-public:
-    std::span<const orv_content::CacheFile> records() const override { return {}; }
-    const orv_content::CacheFile* record(std::string_view) const override { return nullptr; }
-    std::optional<std::span<const std::uint8_t>> payload(std::string_view id) const override;
-
-    std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes;
-};
 
 // Star 0 of sectors (1, 2), (2, 2) and (40, 2) of a galaxy with two stars a sector.
 inline constexpr std::uint32_t kHome = 1 | (2u << 13);
@@ -44,6 +33,7 @@ struct OffersWorld {
 
     Payloads cache;
     std::vector<std::uint8_t> galaxy;
+    std::vector<std::uint8_t> market;
 };
 
 }  // namespace orv_test::navigation
