@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,6 +31,8 @@ orv_test::navigation::Payloads scenario_cache() {
     orv_test::navigation::WorldCache w;
     w.systems.dos_u32(20496, kHandmade);
     w.galaxy.fill_density(255);
+    // Every system populous enough for the military desk.
+    for (std::uint32_t r = 0; r < 8; ++r) w.systems.default_record(r).population = 5;
     for (std::uint32_t c = 0; c < orv_core::sector::Tables::kDriveClasses; ++c)
         w.galaxy.drive(c, orv_core::sector::Drive{.range_factor = 10'000'000, .fuel_saving = 0, .third = 0,
                                                   .drive_word = static_cast<std::int32_t>(c)});
@@ -108,8 +111,8 @@ TEST(OffersScenario, DaysMissionsAndARoute) {
     missions::Offer removal;
     removal.kind = missions::Kind::Assassination;
     removal.code = missions::kFirstRemovalAdvert;
-    removal.destination = nav.entries[1].code;
-    removal.destination_name = nav.entries[1].name;
+    removal.destination = nav.entries[0].code;  // the target leaves from this system's station
+    removal.destination_name = nav.entries[0].name;
     removal.cargo = "Mr Quillon of Brask Corp.";
     removal.reward = 9000;
     removal.seed = 65535;
@@ -119,9 +122,12 @@ TEST(OffersScenario, DaysMissionsAndARoute) {
     const auto refused = nav.removal_briefing(cache, kStation, removal, words, nullptr);
     ASSERT_TRUE(refused.ok()) << refused.error().text;
     EXPECT_TRUE(refused->refused);
+    EXPECT_EQ(refused->rows().size(), 1u);
     nav.career.ostrel = 20'479;
     const auto briefing = nav.removal_briefing(cache, kStation, removal, words, nullptr);
     ASSERT_TRUE(briefing.ok());
+    EXPECT_FALSE(briefing->refused);
+    EXPECT_EQ(briefing->place, nav.bodies[kStation].name);
     EXPECT_EQ(briefing->ship, "Trader");
     EXPECT_EQ(briefing->date, words.date);
     seen += "|" + briefing->text + "|" + briefing->place + "|" + std::to_string(briefing->refused);
@@ -159,7 +165,7 @@ TEST(OffersScenario, DaysMissionsAndARoute) {
     EXPECT_EQ(*back, day0);
 
     const std::vector<std::uint8_t> bytes(seen.begin(), seen.end());
-    EXPECT_EQ(orv_core::sha256::hex(bytes), "") << seen;
+    EXPECT_EQ(orv_core::sha256::hex(bytes), "1c8c250897889a2d3ae257f09efe0aace98d038611348ec149230e189ce8ce0b") << seen;
 }
 
 }  // namespace
