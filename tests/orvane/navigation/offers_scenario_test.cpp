@@ -165,7 +165,8 @@ TEST(OffersScenario, DaysMissionsAndARoute) {
     EXPECT_EQ(*back, day0);
 
     const std::vector<std::uint8_t> bytes(seen.begin(), seen.end());
-    EXPECT_EQ(orv_core::sha256::hex(bytes), "1c8c250897889a2d3ae257f09efe0aace98d038611348ec149230e189ce8ce0b") << seen;
+    EXPECT_EQ(orv_core::sha256::hex(bytes), "1c8c250897889a2d3ae257f09efe0aace98d038611348ec149230e189ce8ce0b")
+        << seen;
 }
 
 }  // namespace
