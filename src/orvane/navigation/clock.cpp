@@ -47,10 +47,6 @@ std::vector<DayTick> Navigator::tick_days(const orv_content::AssetLookup& cache)
     return ticks;
 }
 
-void Navigator::daily_offers(const orv_content::AssetLookup&, std::uint32_t, DayTick&) {
-    // Each station's offers are brought to the day here once station offers are built.
-}
-
 void Navigator::daily_boards(const orv_content::AssetLookup&, std::uint32_t) {
     // The day's jobs and place boards of the current system are made here once the place
     // boards are built.

@@ -21,7 +21,7 @@ constexpr std::size_t kGoodsMade = std::tuple_size_v<decltype(orv_core::market::
 
 // The words a market's generator starts from, shared with a peek at the market.
 orv_core::RandomState market_seed(std::uint32_t code, std::size_t station) {
-    return {code ^ 0x4D41524Bu, static_cast<std::uint32_t>(station + 1) * 0x9E3779B9u};
+    return station_seed(code, station, kMarketSalt);
 }
 
 }  // namespace
