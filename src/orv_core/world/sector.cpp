@@ -211,9 +211,12 @@ std::optional<Position> Tables::system_position(std::uint32_t id) const {
     const auto list = stars(sector_x(id), sector_y(id));
     const u32 index = star_index(id);
     if (index >= list.size()) return std::nullopt;
-    const Star& s = list[index];
-    const i32 h = s.height;
-    return Position{axis_position(sector_x(id), s.x_offset), axis_position(sector_y(id), s.y_offset),
+    return galactic_position(sector_x(id), sector_y(id), list[index]);
+}
+
+Position galactic_position(std::uint32_t x, std::uint32_t y, const Star& star) {
+    const i32 h = star.height;
+    return Position{axis_position(x & 0x1FFF, star.x_offset), axis_position(y & 0x1FFF, star.y_offset),
                     h <= 0 ? 512 * h : 512 * h - 511};
 }
 

@@ -110,6 +110,11 @@ struct SearchOffset {
 // The 12 steps of a near (mode 1) or far (mode 2) search; empty for any other mode.
 std::span<const SearchOffset> search_offsets(std::uint32_t mode);
 
+// The galactic position of a star of sector (x, y): x and y are the sector << 16 plus the
+// star's offset byte (offsets -64..63 land at 0x0000..0xFE00, offset 0 at 0x8000); z is
+// 512 x height, less 511 above the plane.
+Position galactic_position(std::uint32_t x, std::uint32_t y, const Star& star);
+
 // Distance between two galactic positions in hundredths of a light year (one sector
 // along an axis is 802). Very distant pairs give a negative value, as in the DOS game.
 std::int32_t distance(const Position& a, const Position& b);

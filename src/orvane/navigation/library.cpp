@@ -16,15 +16,15 @@ namespace {
 constexpr std::size_t kCollisionEntry = 12;
 constexpr std::size_t kCollisionData = 5592;  // 466 entries
 
-std::span<const std::uint8_t> asset_or_empty(const orv_content::VerifiedCache& cache, const std::string& id) {
-    return cache.asset(id).value_or(std::span<const std::uint8_t>{});
-}
-
 }  // namespace
 
+std::optional<std::span<const std::uint8_t>> Library::payload(std::string_view id) const {
+    return lookup_ != nullptr ? lookup_->payload(id) : cache_->asset(id);
+}
+
 std::optional<orv_core::surface::Shape> Library::shape(std::uint32_t model) const {
-    const auto records = cache_->asset("base:model/records");
-    const auto collision = cache_->asset("base:model/collision");
+    const auto records = payload("base:model/records");
+    const auto collision = payload("base:model/collision");
     if (!records || !collision) return std::nullopt;
     const std::uint64_t record = std::uint64_t{model} * orv_core::objects::kModelRecordSize;
     const std::uint64_t entry = std::uint64_t{model} * kCollisionEntry;
@@ -40,8 +40,8 @@ std::optional<orv_core::surface::Shape> Library::shape(std::uint32_t model) cons
     if (start + probe_length + program_length > collision->size()) return std::nullopt;
 
     orv_core::surface::Shape s;
-    s.vertices = asset_or_empty(*cache_, orv_core::format("base:model-vertices/{:03}", model));
-    s.normals = asset_or_empty(*cache_, orv_core::format("base:model-normals/{:03}", model));
+    s.vertices = payload(orv_core::format("base:model-vertices/{:03}", model)).value_or(std::span<const std::uint8_t>{});
+    s.normals = payload(orv_core::format("base:model-normals/{:03}", model)).value_or(std::span<const std::uint8_t>{});
     s.scale_a = le::u32(*records, static_cast<std::size_t>(record));
     s.scale_b = le::u32(*records, static_cast<std::size_t>(record) + 4);
     s.probes = collision->subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(probe_length));
@@ -50,8 +50,8 @@ std::optional<orv_core::surface::Shape> Library::shape(std::uint32_t model) cons
 }
 
 std::optional<orv_core::objects::ModelInfo> Library::model(std::uint32_t model) const {
-    const auto records = cache_->asset("base:model/records");
-    const auto stats = cache_->asset("base:ship/stats");
+    const auto records = payload("base:model/records");
+    const auto stats = payload("base:ship/stats");
     if (!records || !stats) return std::nullopt;
     return orv_core::objects::ModelInfo::read(*records, *stats, model);
 }

@@ -8,6 +8,7 @@
 
 #include "orv_core/base/decimal.hpp"
 #include "orv_core/base/format.hpp"
+#include "orvane/navigation/entries.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,7 @@ Point label_place(Point p, std::int64_t w) {
 }
 
 std::string light_years(std::string_view who, std::uint32_t distance) {
-    return format("{} {}.{:02} ly", who, distance / 100, distance % 100);
+    return std::string(who) + " " + navigation::light_years(distance, "ly");
 }
 
 }  // namespace

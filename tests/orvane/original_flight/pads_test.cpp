@@ -187,9 +187,9 @@ TEST(Landed, SettleOnAPad) {
 TEST(Docking, PortPoint) {
     struct Case { docking::Port port; double scale; Triple64 want; };
     const Case kCases[] = {
-        {{{10, 20, 30}, {1.5, -1.5, 0.25}}, 2, {13, 17, 31}},
-        {{{10, 20, 30}, {0.25, -0.25, 0}}, 2, {11, 19, 30}},  // halves away from zero
-        {{{std::numeric_limits<std::int64_t>::max(), 0, 0}, {1, 1e300, std::nan("")}}, 1,
+        {{{10, 20, 30}, {1.5, -1.5, 0.25}, 0, 0}, 2, {13, 17, 31}},
+        {{{10, 20, 30}, {0.25, -0.25, 0}, 0, 0}, 2, {11, 19, 30}},  // halves away from zero
+        {{{std::numeric_limits<std::int64_t>::max(), 0, 0}, {1, 1e300, std::nan("")}, 0, 0}, 1,
          {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 0}},
     };
     for (const Case& c : kCases) EXPECT_EQ(c.port.point(c.scale), c.want);

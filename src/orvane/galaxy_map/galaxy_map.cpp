@@ -1,0 +1,39 @@
+#include "orvane/galaxy_map/galaxy_map.hpp"
+
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/decimal.hpp"
+
+#include <cmath>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
+namespace orvane::galaxy_map {
+
+namespace {
+
+constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::int64_t kMonthStarts[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
+
+}  // namespace
+
+std::string date_text(double seconds) {
+    // Game time 0 is noon: the day started 43,200 s earlier. The whole seconds saturate,
+    // and the top 43,200 stay clear of the 64-bit end.
+    const std::int64_t whole = orv_core::decimal::to_i64_saturating(std::floor(seconds));
+    const std::int64_t s = std::min(whole, std::numeric_limits<std::int64_t>::max() - 43200) + 43200;
+    const std::int64_t days = floor_div(s, 86400);
+    const std::int64_t second_of_day = s - 86400 * days;
+    const std::int64_t years = floor_div(days, 365);
+    const std::int64_t day_of_year = days - 365 * years;
+    std::size_t month = std::size(kMonthStarts) - 1;
+    while (kMonthStarts[month] > day_of_year) --month;
+    return orv_core::format("{}-{}-{} {:02}:{:02}:{:02}", day_of_year - kMonthStarts[month] + 1, kMonths[month],
+                            3250 + years, second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60);
+}
+
+}  // namespace orvane::galaxy_map

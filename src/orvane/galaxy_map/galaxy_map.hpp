@@ -1,0 +1,14 @@
+// The galaxy map's calendar text: a game time as the date and time line of the map screens
+// and the navigator's dates. 365-day years from 3250 with fixed month lengths; game time
+// 0 is noon on 1 January 3250.
+#pragma once
+
+#include <string>
+
+namespace orvane::galaxy_map {
+
+// "1-Jan-3250 12:00:00": day of the month, month name, year (signed before the epoch),
+// then hours, minutes and seconds of two digits each.
+std::string date_text(double seconds);
+
+}  // namespace orvane::galaxy_map

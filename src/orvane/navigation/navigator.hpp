@@ -1,0 +1,570 @@
+// The live world of the star system the player is in: its bodies, the non-player ships
+// and their station traffic, the player's relation to the bodies (docked, landed, locked,
+// targeted), the legal record and the clock. The main loop owns one navigator and drives
+// it each frame.
+//
+// The operations live in files by subject: the ship tick (ship_tick.cpp), combat and
+// weapons (combat.cpp), the station traffic tick (traffic_tick.cpp), docking clearance,
+// docking and launch (clearance.cpp), pads, seats and landing (pads.cpp), body selection
+// and body geometry (selection.cpp), ports and starport records (ports.cpp).
+#pragma once
+
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/result.hpp"
+#include "orv_core/missions/bbs.hpp"
+#include "orv_core/missions/bulletin.hpp"
+#include "orv_core/npc/effects.hpp"
+#include "orv_core/npc/legal.hpp"
+#include "orv_core/npc/missile.hpp"
+#include "orv_core/npc/npc.hpp"
+#include "orv_core/npc/persisted.hpp"
+#include "orv_core/traffic/pads.hpp"
+#include "orv_core/traffic/stages.hpp"
+#include "orv_core/traffic/starport.hpp"
+#include "orv_core/world/object_record.hpp"
+#include "orv_core/world/objects.hpp"
+#include "orv_core/world/lift.hpp"
+#include "orv_core/world/market.hpp"
+#include "orv_core/world/sector.hpp"
+#include "orv_core/world/status.hpp"
+#include "orv_core/world/random_state.hpp"
+#include "orvane/docking/port.hpp"
+#include "orvane/missile/field.hpp"
+#include "orvane/navigation/body.hpp"
+#include "orvane/navigation/calendar.hpp"
+#include "orvane/navigation/entry.hpp"
+#include "orvane/navigation/route.hpp"
+#include "orvane/navigation/save_lists.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace orvane::navigation {
+
+// What the ship tick and the navigator's other operations hand to the main loop, which
+// acts on Shot, MissileLaunch, Ecm and UnderAttack and ignores the others.
+struct ShipEvent {
+    struct Shot {  // a ship's laser hit the player
+        std::string name;
+        std::uint32_t shooter = 0;
+        std::uint32_t damage = 0;
+        std::uint8_t laser_kind = 0;
+        std::uint8_t laser_code = 0;
+        friend bool operator==(const Shot&, const Shot&) = default;
+    };
+    struct Scrambled {  // a ship was scrambled from its station to attack
+        std::string name;
+        friend bool operator==(const Scrambled&, const Scrambled&) = default;
+    };
+    struct AlertOver {  // the police alert ended
+        friend bool operator==(const AlertOver&, const AlertOver&) = default;
+    };
+    struct Escaped {  // a ship left the system
+        std::string name;
+        friend bool operator==(const Escaped&, const Escaped&) = default;
+    };
+    struct MissileLaunch {  // a ship launched a missile at the player
+        std::string name;
+        std::uint64_t pylon = 0;
+        Triple64 position{};
+        Axes axes{};
+        std::int64_t launcher_radius = 0;
+        std::uint32_t owner = 0;
+        std::uint32_t target = 0;
+        std::uint8_t code = 0;
+        friend bool operator==(const MissileLaunch&, const MissileLaunch&) = default;
+    };
+    struct Ecm {  // a ship fired its ECM
+        std::string name;
+        std::uint8_t kind = 0;
+        friend bool operator==(const Ecm&, const Ecm&) = default;
+    };
+    struct UnderAttack {  // a ship turned on the player
+        std::string name;
+        friend bool operator==(const UnderAttack&, const UnderAttack&) = default;
+    };
+
+    std::variant<Shot, Scrambled, AlertOver, Escaped, MissileLaunch, Ecm, UnderAttack> value;
+
+    friend bool operator==(const ShipEvent&, const ShipEvent&) = default;
+};
+
+// The navigation list's view.
+enum class View : std::uint8_t { Closed, System, Places, Galaxy };
+
+// The player landed on a pad or a surface: the body and the DOS engine's state byte
+// (46 on a starport pad).
+struct Landed {
+    std::size_t index = 0;
+    std::uint8_t state = 0;
+    friend bool operator==(const Landed&, const Landed&) = default;
+};
+
+// A docking or launch sequence through a station's lift.
+struct Sequence {
+    std::size_t station = 0;
+    orv_core::traffic::Stages stages{};
+    bool launching = false;
+
+    // The lift stage and progress that the lift view draws, while the stage machine
+    // reports one.
+    std::optional<std::array<std::uint32_t, 2>> drawn() const;
+
+    friend bool operator==(const Sequence&, const Sequence&) = default;
+};
+
+// A police launch decided by the ship tick, carried out by the spawner.
+struct PoliceLaunch {
+    std::size_t station = 0;
+    std::uint8_t variant = 0;
+    std::uint8_t flag = 0;
+    friend bool operator==(const PoliceLaunch&, const PoliceLaunch&) = default;
+};
+
+// The port of a station model, when its model gives one: the port's depth and radius.
+struct PortGeometry {
+    std::optional<double> depth;
+    std::optional<double> radius;
+    friend bool operator==(const PortGeometry&, const PortGeometry&) = default;
+};
+
+// A new game's start, kept until the start has been applied.
+struct NewGameState {
+    Triple64 seat{};
+    std::uint32_t cash = 0;          // tenths of a credit
+    std::uint32_t ship = 0;          // model index
+    std::uint32_t cargo = 0;         // free cargo space
+    std::uint32_t acceleration = 994;
+    std::uint16_t bay = 0;
+    std::uint8_t start_type = 0;
+    std::uint8_t player_state = 0;
+    std::uint8_t player_index = 0;
+    bool bought = false;
+    friend bool operator==(const NewGameState&, const NewGameState&) = default;
+};
+
+// The result of a hit on a ship: what the player's shot or a script's damage did.
+struct Attack {
+    std::optional<std::uint32_t> contract;  // the destroyed ship's contract
+    std::uint32_t bounty = 0;               // when this hit destroyed it
+    std::int16_t rating = 0;
+    bool offended = false;    // a living Trader, Shuttle, Police or Military ship was hit
+    bool score_step = false;  // the combat score's upper 16 bits changed
+    bool turned = false;      // a Police or Military ship turned hostile
+    bool destroyed = false;
+    std::uint8_t outcome = 0;  // 0 shields, 1 hull (or already dead), 2 destroyed
+    friend bool operator==(const Attack&, const Attack&) = default;
+};
+
+// The player's first illegal shot in a station zone: the legal record's notice and one
+// more flag, always false here.
+struct FireWarning {
+    orv_core::npc::FineNotice notice;
+    bool extra = false;
+    friend bool operator==(const FireWarning&, const FireWarning&) = default;
+};
+
+// The answer to a docking clearance request.
+struct Clearance {
+    std::size_t station = 0;
+    std::int16_t bay = 0;
+    std::uint8_t code = 0;  // 0 held, 1 given, 2 fine, 3 busy, 4 full, 255 none in range
+    friend bool operator==(const Clearance&, const Clearance&) = default;
+};
+inline constexpr std::uint8_t kNoStationInRange = 255;
+
+// A touch of a station's bay region.
+enum class Touch : std::uint8_t { Nothing = 0, NoClearance = 1, WrongBay = 2, Ignored = 3 };
+struct TouchAnswer {
+    Touch outcome = Touch::Nothing;
+    std::optional<std::string> warning;
+    friend bool operator==(const TouchAnswer&, const TouchAnswer&) = default;
+};
+
+// A launch clearance answer: the text and whether it grants.
+struct LaunchAnswer {
+    bool granted = false;
+    std::string text;
+    friend bool operator==(const LaunchAnswer&, const LaunchAnswer&) = default;
+};
+
+// What the lift view draws this frame.
+struct LiftScene {
+    std::vector<orv_core::lift::Object> objects;
+    bool launching = false;
+    friend bool operator==(const LiftScene&, const LiftScene&) = default;
+};
+
+// What the station traffic tick reports: a lift stage text, docked, the door opened for
+// the player, launched.
+struct TrafficOutcome {
+    enum class Kind : std::uint8_t { Stage = 0, Docked = 1, DoorOpened = 2, Launched = 3 };
+    Kind kind = Kind::Stage;
+    std::size_t station = 0;
+    std::string_view text;  // Stage only
+    friend bool operator==(const TrafficOutcome&, const TrafficOutcome&) = default;
+};
+
+// Pad take-off step codes.
+enum : std::uint8_t { kLiftOffBegun = 0, kTakeoffComplete = 1, kBackOnPad = 2, kNothingToReport = 255 };
+
+// Which body holds a point, and by how much.
+struct ParentAnswer {
+    bool found = false;
+    double clearance = 0;
+    friend bool operator==(const ParentAnswer&, const ParentAnswer&) = default;
+};
+
+// A mining machine as the player left it: its system, the body it stands on and its
+// offset in that body's frame.
+struct Machine {
+    std::uint32_t system = 0;
+    std::string body;
+    Triple64 offset{};
+};
+
+// A non-player ship's key in a starport's bay and clearance words.
+inline std::uint8_t bay_key(std::uint32_t serial) { return static_cast<std::uint8_t>(serial % 250 + 2); }
+inline constexpr std::uint8_t kPlayerBayKey = 1;
+
+// A chosen hyperspace destination: the system and its galactic position.
+struct Destination {
+    std::uint32_t code = 0;
+    orv_core::sector::Position position;
+    friend bool operator==(const Destination&, const Destination&) = default;
+};
+
+// A hyperspace transit under way, in game seconds of travel; `stretch` (at least 1 in
+// use) slows its playback. The hyperspace code steps it.
+struct Transit {
+    double remaining = 0;
+    double total = 0;
+    double stretch = 1;
+    friend bool operator==(const Transit&, const Transit&) = default;
+};
+
+// A live market: the market, the last calendar day it was brought to, and its own
+// generator. The generator starts from the words a peek at the market uses (so a market
+// looked at before it lives and the live one agree) and every daily update steps it.
+struct StationMarket {
+    orv_core::market::Market market;
+    std::uint32_t day = 0;
+    orv_core::RandomState random;
+    friend bool operator==(const StationMarket&, const StationMarket&) = default;
+};
+
+// A market as a save holds it, kept until the market is first asked for.
+struct SavedMarket {
+    std::vector<std::int32_t> prices;
+    std::vector<std::int32_t> stock;
+    std::uint32_t day = 0;
+    orv_core::RandomState random;
+    friend bool operator==(const SavedMarket&, const SavedMarket&) = default;
+};
+
+// A station's offers and the calendar day they were brought to. The station offers
+// (posts and hulls) are added with the hyperspace and station offers code.
+struct StationOffers {
+    std::uint32_t day = 0;
+    friend bool operator==(const StationOffers&, const StationOffers&) = default;
+};
+
+// A contract that ends on a calendar day.
+struct Deadline {
+    std::uint32_t contract = 0;
+    std::uint32_t day = 0;
+    friend bool operator==(const Deadline&, const Deadline&) = default;
+};
+
+// The current system's market inputs without the class word: population, danger and a
+// byte per good (bit 7: illegal here).
+struct Conditions {
+    std::uint64_t population = 0;
+    std::uint64_t danger = 0;
+    std::array<std::uint8_t, 37> goods{};
+    // A view for the market code, valid while this record lives.
+    orv_core::market::Inputs inputs() const;
+    friend bool operator==(const Conditions&, const Conditions&) = default;
+};
+
+// A start location as the DOS game stores it: galactic x, y, z, the star index and the
+// word handed to the entry maker.
+struct StartLocation {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t z = 0;
+    std::int32_t star = 0;
+    std::uint32_t value = 0;
+    // Sector x and y from bits 16..28 of x and y, the star index in bits 26..31.
+    std::uint32_t code() const;
+};
+
+// The bodies of one system at a placement time and a current time (day stamps), with the
+// object list they were read from; generator errors pass up unchanged.
+orv_core::Result<BuiltBodies> system_with_list(const orv_content::AssetLookup& cache, const Entry& entry,
+                                               std::uint64_t placement, std::uint64_t current);
+orv_core::Result<std::vector<Body>> bodies_since(const orv_content::AssetLookup& cache, const Entry& entry,
+                                                 std::uint64_t placement, std::uint64_t current);
+// The entry of a start location's system.
+orv_core::Result<Entry> start_entry(const orv_content::AssetLookup& cache, const StartLocation& start);
+
+struct Navigator {
+    // --- the system ---
+    std::vector<Entry> entries;
+    std::size_t system_index = 0;
+    std::vector<Body> bodies;
+    std::optional<orv_core::objects::PhysList> object_list;
+    double clock = 0;  // game seconds
+    std::uint32_t allegiance = 0;
+
+    // --- the player and the bodies ---
+    orv_core::npc::Legal legal;
+    orv_core::npc::Career career;  // its `ostrel` is the combat score
+    std::optional<std::size_t> target;
+    std::optional<std::size_t> locked;
+    std::optional<std::size_t> docked;
+    std::optional<std::size_t> offended;
+    std::optional<Landed> landed;
+    std::optional<std::uint8_t> takeoff;  // 36 waiting to lift off, 38 lifted
+    std::optional<Sequence> sequence;
+    bool final_leg = false;
+    std::int32_t altitude = std::numeric_limits<std::int32_t>::max();
+    std::optional<std::uint32_t> ship_lock;
+    std::optional<std::uint32_t> missile_lock;
+    std::optional<std::uint32_t> missile_view;
+    std::optional<std::uint32_t> ship_target;
+    std::uint32_t page = 0;
+    std::int32_t selected = 0;
+    View view = View::Closed;
+    Triple64 player_at{};
+    std::optional<std::size_t> warned_at;
+    std::optional<std::size_t> launched_from;
+    bool launch_cleared = false;
+    std::optional<Drive> drive;
+    std::optional<NewGameState> new_game;
+    std::uint32_t skips = 0;  // the autopilot's skipped frames, zeroed with its progress
+    std::optional<std::string> last_notice;
+    std::optional<std::string> pending_notice;
+
+    // --- ships, traffic and weapons ---
+    std::vector<orv_core::npc::NpcShip> ships;
+    orv_core::object_record::ShipSlots slots = orv_core::object_record::ShipSlots::create();
+    std::map<std::size_t, orv_core::traffic::Starport> traffic;
+    orv_core::RandomState random{0x12345678, 0x456789ab};
+    orv_core::effects::Effects effects = orv_core::effects::Effects::create();
+    missile::MissileField missiles;
+    std::vector<orv_core::missile::Decoy> decoys;
+    std::uint32_t next_decoy = 0;
+    std::vector<ShipEvent> pending_events;
+    std::vector<PoliceLaunch> police_launches;
+    std::uint32_t second_units = 0;  // game-clock units toward the next second, 0..49,709
+    std::array<std::uint8_t, 28> player_context{};
+    double traffic_carry = 0;        // seconds carried between traffic ticks
+    std::uint8_t mission_fixes = 0;  // the main loop's copy of that enhancement switch
+
+    // --- tables ---
+    std::optional<orv_core::pads::Pads> pads;
+    std::map<std::uint32_t, PortGeometry> port_geometry;
+    std::vector<std::uint8_t> galaxy_bytes;
+    std::vector<std::uint8_t> system_bytes;
+
+    // The current system's identifier; 0 without entries.
+    std::uint32_t system_code() const;
+
+    // --- the ship tick (ship_tick.cpp) ---
+
+    // One frame of every non-player ship. `requests` receives the station requests the
+    // ships made, for callers that watch them; the tick answers them itself.
+    std::vector<ShipEvent> tick_ships(std::uint32_t ticks, double dt, const Triple64& player, std::int64_t player_radius);
+    // The station requests of one tick, answered in order.
+    void answer_requests(std::span<const orv_core::npc::DockEvent> requests);
+    void sync_object_slots();
+    void keep_ships_out_of_worlds(std::vector<std::size_t>& crashed);
+    // The stations and starports, in body order.
+    std::vector<std::size_t> place_indices() const;
+
+    // --- combat and weapons (combat.cpp) ---
+
+    std::optional<Attack> player_attack(std::uint32_t serial, std::uint32_t damage);
+    std::optional<Attack> damage_ship_at(std::uint32_t serial, std::uint32_t damage, const std::optional<Triple64>& at);
+    std::uint8_t damage_ship(std::uint32_t serial, std::uint32_t damage);  // 255: no such ship
+    bool script_damage(std::uint32_t serial, std::uint32_t damage);
+    std::optional<std::size_t> push_burst(std::vector<orv_core::effects::Effect> burst);
+    void tick_effects(std::uint32_t ticks, double dt);
+    void launch_missile(const orv_core::missile::Spec& spec, std::uint8_t kind, std::uint32_t owner,
+                        std::uint32_t target, const Triple64& position, const Axes& axes, std::uint64_t pylon,
+                        std::int64_t launcher_radius);
+    void launch_npc_missile(const orv_core::missile::Spec& spec, std::uint8_t code, std::uint32_t owner,
+                            std::uint32_t target, const Triple64& position, const Axes& axes, std::uint64_t pylon,
+                            std::int64_t launcher_radius);
+    std::uint32_t deploy_chaff(const Triple64& position, std::int64_t radius);
+    std::optional<FireWarning> player_fired(const Triple64& position);
+    void mark_offended(const Triple64& position);
+    bool combat_mode() const;
+    const Body* engage_body(std::size_t index);
+    const orv_core::npc::NpcShip* engage_ship(std::uint32_t serial);
+    const Body* engage_locked();
+    const orv_core::npc::NpcShip* locked_ship() const;
+    const orv_core::npc::NpcShip* cycle_ship_lock(std::int32_t step);
+    const orv_core::missile::Missile* viewed_missile() const;
+    void autopilot_notice(const std::string& text);
+
+    // --- the station traffic tick (traffic_tick.cpp) ---
+
+    std::vector<TrafficOutcome> tick_traffic(std::uint32_t ticks, double dt);
+
+    // --- docking clearance, docking and launch (clearance.cpp) ---
+
+    Clearance request_clearance(const Triple64& player);
+    bool cancel_clearance();
+    bool cleared_anywhere() const;
+    TouchAnswer region_touch(std::size_t index, std::uint32_t region);
+    bool begin_docking(std::size_t index);
+    LaunchAnswer request_launch();
+    orv_core::Result<void> begin_launch();
+    std::optional<LiftScene> lift_scene() const;
+
+    // --- pads, seats and landing (pads.cpp) ---
+
+    std::optional<Triple64> takeoff_seat(std::size_t index, std::int32_t height) const;
+    std::optional<Triple64> parked_pad_seat(std::size_t index, std::int32_t height) const;
+    std::optional<Triple64> starport_pad_point(std::size_t index, std::uint16_t pad) const;
+    std::optional<Triple64> precise_pad_point(std::size_t index, std::uint16_t pad) const;
+    std::optional<Triple64> launch_seat(std::size_t index) const;
+    std::uint8_t takeoff_step(std::int32_t height, std::int32_t speed, std::uint8_t contact);
+    bool land_at_starport(std::size_t index);
+    bool landed_view() const;
+    ParentAnswer landing_parent(const Triple64& point, std::int64_t margin) const;
+    ParentAnswer every_body_parent(const Triple64& point, std::int64_t margin) const;
+    void set_port_geometry(std::uint32_t model, std::optional<double> depth, std::optional<double> radius);
+
+    // --- ports and starport records (ports.cpp) ---
+
+    std::optional<docking::Port> port_for(const Body& body) const;
+    std::optional<docking::Port> port(std::size_t index) const;
+    std::optional<Triple64> pad_point(std::size_t index, std::uint16_t bay) const;
+    // The body's traffic record, made from its bay count (3 past the list) when missing.
+    orv_core::traffic::Starport& starport(std::size_t index);
+
+    // --- body selection and body geometry (selection.cpp) ---
+
+    // `shown` is the navigation list of the System and Places views.
+    std::int32_t step_selection(std::int32_t step, std::span<const std::size_t> shown);
+    std::optional<std::size_t> selected_body(std::span<const std::size_t> shown) const;
+    std::optional<std::size_t> cycle_lock(const Triple64& position, std::int32_t step);
+    std::optional<Triple64> nearest_world(const Triple64& position) const;
+    std::optional<orv_core::object_record::ObjectRecord> body_object_record(std::size_t index) const;
+    std::optional<Triple64> machine_position(const Machine& machine) const;
+    std::optional<Triple64> planet_offset(std::size_t index, const Triple64& point) const;
+    std::optional<orv_core::npc::Station> station_snapshot(const orv_core::npc::NpcShip& ship) const;
+
+    // Clears the autopilot's progress (its skipped frames).
+    void clear_autopilot_progress() { skips = 0; }
+
+    // --- the rest of the navigator: clock, markets and offers, boards, jumps ---
+    // Jump column: what a system change does to each field (system_change.cpp).
+    double start_clock = 0;     // kept; dates count from it
+    double world_epoch = 0;     // set to `clock`; orbits run from it
+    double generated_at = 0;    // set to `clock`: the last body generation
+    std::optional<Destination> destination;  // cleared
+    bool deep_space = false;                 // false
+    Triple64 drift{};                        // cleared: carried with the `frame` body
+    std::optional<std::size_t> frame;        // cleared
+    std::optional<Transit> transit;          // kept
+    std::vector<orv_core::npc::Persisted> pursuers;  // replaced by the ships that follow
+    std::optional<std::size_t> spawned;      // cleared: the system whose traffic was spawned
+    orv_core::RandomState traffic_random;    // reseeded from the new system's code
+    std::map<StationKey, StationMarket> markets;      // cleared
+    std::map<StationKey, SavedMarket> saved_markets;  // kept
+    std::map<StationKey, StationOffers> offers;       // cleared
+    std::map<StationKey, orv_core::bbs::Board> boards;       // cleared
+    std::map<StationKey, orv_core::bbs::Board> pair_boards;  // cleared
+    std::vector<orv_core::bbs::Job> bbs_jobs;                // emptied
+    orv_core::bbs::Remembered bbs_remembered;                // kept
+    std::optional<std::size_t> boards_entered;               // cleared: the system whose boards were made
+    std::uint32_t calendar_day = 0;          // kept: the last calendar day ticked
+    std::vector<std::uint32_t> crossed;      // kept: days ticked and not yet handed over
+    std::vector<Deadline> deadlines;         // kept
+    std::vector<Deadline> expired;           // kept
+    std::vector<std::uint32_t> contract_spawned;     // kept
+    std::optional<std::uint32_t> script_ship_serial;  // kept
+    std::vector<std::uint8_t> market_bytes;  // kept: copies of the cache's market tables
+
+    // --- construction (construction.cpp) ---
+
+    // At Sol (or the first entry), docked at the station nearest a world.
+    static orv_core::Result<Navigator> create(const orv_content::AssetLookup& cache);
+    // At one of the DOS game's start locations (types 0..5). Named apart from the
+    // `new_game` field, which keeps what it made until the start is applied.
+    static orv_core::Result<Navigator> for_new_game(const orv_content::AssetLookup& cache, std::uint8_t start_type);
+    // The initial state of a navigator in entry `index` with these bodies.
+    static orv_core::Result<Navigator> assemble(const orv_content::AssetLookup& cache, std::vector<Entry> entries,
+                                                std::size_t index, std::vector<Body> bodies);
+    // Later: the system's traffic around a position (station traffic).
+    void spawn_traffic_with(const orv_content::AssetLookup& cache, const Triple64& position,
+                            const orv_core::objects::ModelInfo& model, std::uint32_t share, std::uint32_t flag);
+
+    // --- clock, calendar and the daily tick (clock.cpp) ---
+
+    // The calendar day of the clock.
+    std::uint32_t today() const;
+    // One record per calendar day crossed since the last tick.
+    std::vector<DayTick> tick_days(const orv_content::AssetLookup& cache);
+    // Later: a day of the station offers (step b) and of the place boards (step c).
+    void daily_offers(const orv_content::AssetLookup& cache, std::uint32_t day, DayTick& tick);
+    void daily_boards(const orv_content::AssetLookup& cache, std::uint32_t day);
+    std::string date_text() const;
+    std::string date_at(double t) const;
+
+    // --- markets, the station point, destinations, profile and fine (markets.cpp) ---
+
+    orv_core::Result<Conditions> conditions(const orv_content::AssetLookup& cache) const;
+    std::optional<orv_core::market::Tables> market_tables() const;
+    // The live market of station `index`, brought to today.
+    orv_core::Result<orv_core::market::Market> market(const orv_content::AssetLookup& cache, std::size_t index);
+    // The docked station (else the first Station, else the first Starport) and the point
+    // in front of it.
+    std::optional<std::pair<std::string, Triple64>> station() const;
+    std::vector<orv_core::bulletin::Destination> offers_destinations(const orv_content::AssetLookup& cache) const;
+    orv_core::status::Profile profile(std::string_view commander) const;
+    std::uint32_t fine_here() const;
+
+    // --- drive reach and route fuel (route.cpp) ---
+
+    std::optional<DriveTable> drives() const { return navigation::drives(galaxy_bytes); }
+    std::pair<bool, std::int32_t> reach() const { return navigation::reach(drive, drives()); }
+    std::optional<std::uint32_t> leg_fuel(std::int32_t distance) const {
+        return navigation::leg_fuel(drive, drives(), distance);
+    }
+
+    // --- system change and regeneration (system_change.cpp) ---
+
+    // Enters entry `index`; returns the arrival point.
+    orv_core::Result<Triple64> jump(const orv_content::AssetLookup& cache, std::size_t index);
+    // The entry of the chosen destination (appended when new), handed to the hyperspace
+    // jump; returns that entry's index.
+    orv_core::Result<std::size_t> hyperspace_to_destination_with(const orv_content::AssetLookup& cache,
+                                                                 std::uint8_t flag);
+    // Later: starts the hyperspace jump to an entry (hyperspace and station offers).
+    orv_core::Result<void> hyperspace_with(const orv_content::AssetLookup& cache, std::size_t index,
+                                           std::uint8_t flag);
+    // Moves the bodies to the clock, carrying ships with them; keeps the old bodies on
+    // any failure.
+    void refresh(const orv_content::AssetLookup& cache);
+    void advance(const orv_content::AssetLookup& cache, double seconds);
+    orv_core::Result<std::vector<Body>> bodies_at(const orv_content::AssetLookup& cache, double t) const;
+    // The allegiance of the current system from the stored system tables; 0 without them.
+    std::uint32_t current_allegiance() const;
+};
+
+}  // namespace orvane::navigation
