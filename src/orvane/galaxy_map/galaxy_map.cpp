@@ -23,11 +23,12 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b 
 
 std::string date_text(double seconds) {
     // Game time 0 is noon: the day started 43,200 s earlier. The whole seconds saturate,
-    // and the top 43,200 stay clear of the 64-bit end.
-    const std::int64_t whole = orv_core::decimal::to_i64_saturating(std::floor(seconds));
-    const std::int64_t s = std::min(whole, std::numeric_limits<std::int64_t>::max() - 43200) + 43200;
-    const std::int64_t days = floor_div(s, 86400);
-    const std::int64_t second_of_day = s - 86400 * days;
+    // kept a day clear of the 64-bit ends so that no step below overflows.
+    constexpr std::int64_t kLow = std::numeric_limits<std::int64_t>::min() + 86400;
+    constexpr std::int64_t kHigh = std::numeric_limits<std::int64_t>::max() - 86400;
+    const std::int64_t s = std::clamp(orv_core::decimal::to_i64_saturating(std::floor(seconds)), kLow, kHigh) + 43200;
+    const std::int64_t second_of_day = (s % 86400 + 86400) % 86400;
+    const std::int64_t days = (s - second_of_day) / 86400;
     const std::int64_t years = floor_div(days, 365);
     const std::int64_t day_of_year = days - 365 * years;
     std::size_t month = std::size(kMonthStarts) - 1;

@@ -72,6 +72,10 @@ struct Body {
     friend bool operator==(const Body&, const Body&) = default;
 };
 
+// A pad offset word on the DOS engine's coarse pad grid: its low 26 bits taken as signed,
+// the low 10 of those cleared.
+std::int64_t coarse_pad_word(std::int64_t word);
+
 // a + b, component by component, wrapping as the DOS words do.
 Triple64 plus(const Triple64& a, const Triple64& b);
 

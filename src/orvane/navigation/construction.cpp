@@ -50,9 +50,9 @@ std::vector<std::uint8_t> copy_of(const orv_content::AssetLookup& cache, std::st
     return bytes ? std::vector<std::uint8_t>(bytes->begin(), bytes->end()) : std::vector<std::uint8_t>{};
 }
 
-// The Station nearest, in world radii, to a Planet or Moon: the least ratio below 10, the
-// first of equals; else the first Station, else the first Starport.
-std::optional<std::size_t> home_station(const std::vector<Body>& bodies) {
+}  // namespace
+
+std::optional<std::size_t> home_station(std::span<const Body> bodies) {
     std::optional<std::size_t> best;
     double best_ratio = kHomeRatio;
     for (std::size_t s = 0; s < bodies.size(); ++s) {
@@ -74,8 +74,6 @@ std::optional<std::size_t> home_station(const std::vector<Body>& bodies) {
             if (bodies[i].kind == k) return i;
     return std::nullopt;
 }
-
-}  // namespace
 
 std::uint32_t Navigator::current_allegiance() const {
     const auto systems = orv_core::galaxy::Tables::from_bytes(system_bytes);

@@ -315,8 +315,28 @@ orv_core::Result<BuiltBodies> system_with_list(const orv_content::AssetLookup& c
                                                std::uint64_t placement, std::uint64_t current);
 orv_core::Result<std::vector<Body>> bodies_since(const orv_content::AssetLookup& cache, const Entry& entry,
                                                  std::uint64_t placement, std::uint64_t current);
+// The station a developer start docks at: the Station nearest, in world radii, to a
+// Planet or Moon (the least ratio below 10, the first of equals; a radius below 2 counts
+// as 1); else the first Station, else the first Starport.
+std::optional<std::size_t> home_station(std::span<const Body> bodies);
+// Where a jump arrives: below the first Planet by (radius x 1.5 + 50,000,000) x 4; without
+// a planet, 80,000,000 below a first body that is a Station, else the same formula on the
+// first body. None for a system without bodies.
+std::optional<Triple64> arrival_point(std::span<const Body> bodies);
 // The entry of a start location's system.
 orv_core::Result<Entry> start_entry(const orv_content::AssetLookup& cache, const StartLocation& start);
+
+// The systems that ships may not choose as jump destinations: with the environment
+// variable ORV_REFERENCE_GALAXY set (to anything) ten systems around the reference start,
+// else none.
+std::span<const std::uint32_t> reference_systems();
+
+// The damage rule of a hit on a living ship: the damage cut to 2^31 - 1 and taken as 16
+// bits comes off the shields, the rest off the hull; a hull hit equal to the hull
+// destroys. Returns 0 shields only, 1 hull, 2 destroyed.
+std::uint8_t apply_damage(orv_core::npc::NpcShip& ship, std::uint32_t damage);
+// Destroys the ship outright: shields and hull 0, Dead, its death timer started.
+void destroy(orv_core::npc::NpcShip& ship);
 
 struct Navigator {
     // --- the system ---
@@ -467,6 +487,14 @@ struct Navigator {
     std::optional<Triple64> machine_position(const Machine& machine) const;
     std::optional<Triple64> planet_offset(std::size_t index, const Triple64& point) const;
     std::optional<orv_core::npc::Station> station_snapshot(const orv_core::npc::NpcShip& ship) const;
+
+    // The ship's explosion pushed as a burst, at `position` with `velocity` (what the
+    // ship had before the hit), its cargo, axes and damage mass.
+    void explode(const Triple64& position, const orv_core::npc::Vector& velocity, std::uint16_t cargo,
+                 const Axes& axes, std::uint16_t mass);
+    // Gives back the bay of a ship that holds a bay at a station.
+    void release_bay_of(const orv_core::npc::NpcShip& ship);
+    orv_core::npc::NpcShip* find_ship(std::uint32_t serial);
 
     // Clears the autopilot's progress (its skipped frames).
     void clear_autopilot_progress() { skips = 0; }

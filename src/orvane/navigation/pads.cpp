@@ -9,6 +9,11 @@ namespace orvane::navigation {
 namespace fixed = orv_core::fixed;
 namespace vm = orv_core::vector_math;
 
+std::int64_t coarse_pad_word(std::int64_t word) {
+    const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(word) & 0x3FFFFFF);
+    return fixed::sign_extend(low, 26) & ~std::int64_t{1023};
+}
+
 namespace {
 
 constexpr std::uint8_t kLiftOff = 36;
@@ -17,12 +22,6 @@ constexpr std::uint8_t kOnPad = 46;
 constexpr std::int32_t kLiftHeight = 200'000;
 constexpr std::uint8_t kStillTouching = 32;
 constexpr std::uint8_t kResting = 64;
-
-// The DOS engine's coarse pad grid: the low 26 bits taken as signed, the low 10 cleared.
-std::int64_t coarse_word(std::int64_t v) {
-    const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) & 0x3FFFFFF);
-    return fixed::sign_extend(low, 26) & ~std::int64_t{1023};
-}
 
 }  // namespace
 
@@ -34,7 +33,7 @@ orv_core::Result<Triple64> Body::pad_offset(const orv_core::pads::Pads& table, s
     if (!offset) return offset.error();
     Triple64 v = *offset;
     if (coarse)
-        for (auto& c : v) c = coarse_word(c);
+        for (auto& c : v) c = coarse_pad_word(c);
     for (std::size_t i = 0; i < 3; ++i) {
         const std::int64_t lift = fixed::wrapping_mul(fixed::mul_wide(axes_words[1][i], height), std::int64_t{2}) >> 32;
         v[i] = fixed::wrapping_add(v[i], lift);

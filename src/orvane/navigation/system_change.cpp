@@ -107,14 +107,21 @@ Result<Triple64> Navigator::jump(const orv_content::AssetLookup& cache, std::siz
     decoys.clear();
     bbs_jobs.clear();
 
-    if (bodies.empty()) return Error{"empty system"};
+    const auto arrival = arrival_point(bodies);
+    if (!arrival) return Error{"empty system"};
+    player_at = *arrival;
+    return player_at;
+}
+
+std::optional<Triple64> arrival_point(std::span<const Body> bodies) {
+    if (bodies.empty()) return std::nullopt;
     const auto planet = std::find_if(bodies.begin(), bodies.end(), [](const Body& b) { return b.kind == Kind::Planet; });
     const Body& anchor = planet != bodies.end() ? *planet : bodies.front();
     const std::int64_t offset = planet == bodies.end() && anchor.kind == Kind::Station ? kStationArrival
                                                                                        : arrival_offset(anchor.radius);
-    player_at = anchor.position;
-    player_at[2] = fx::wrapping_sub(player_at[2], offset);
-    return player_at;
+    Triple64 point = anchor.position;
+    point[2] = fx::wrapping_sub(point[2], offset);
+    return point;
 }
 
 Result<std::size_t> Navigator::hyperspace_to_destination_with(const orv_content::AssetLookup& cache, std::uint8_t flag) {

@@ -30,6 +30,9 @@ public:
 
     const orv_core::sector::Tables& sectors() const { return sectors_; }
     const orv_core::galaxy::Tables& galaxy() const { return galaxy_; }
+    // The bytes the two tables were read from.
+    const std::vector<std::uint8_t>& galaxy_bytes() const { return galaxy_bytes_; }
+    const std::vector<std::uint8_t>& system_bytes() const { return system_bytes_; }
 
     // A context of `stations` stations over the fake hulls, parking at `places`.
     orv_core::spawn::Context context(std::uint32_t stations, std::vector<std::uint32_t> places = {}) const;
