@@ -50,6 +50,16 @@ std::optional<orv_core::market::Tables> Navigator::market_tables() const {
     return std::move(*tables);
 }
 
+Result<orv_core::market::Market> Navigator::peek_market(const orv_content::AssetLookup& cache, std::size_t index) const {
+    const StationKey key{.code = system_code(), .station = index};
+    if (const auto live = markets.find(key); live != markets.end()) return live->second.market;
+    ORV_TRY(const auto trade, conditions(cache));
+    const auto tables = market_tables();
+    if (!tables) return Error{"this cache has no market tables (cache v20)"};
+    orv_core::RandomState rng = market_seed(key.code, index);
+    return orv_core::market::Market::generate(*tables, trade.inputs(), rng);
+}
+
 Result<orv_core::market::Market> Navigator::market(const orv_content::AssetLookup& cache, std::size_t index) {
     const std::uint32_t day = today();
     ORV_TRY(const auto trade, conditions(cache));

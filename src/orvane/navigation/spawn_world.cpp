@@ -3,6 +3,7 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/little_endian.hpp"
 
+
 namespace orvane::navigation {
 
 namespace le = orv_core::le;
@@ -18,6 +19,21 @@ std::optional<orv_core::spawn::HullData> hull_data(const orv_core::objects::Mode
                                      .capacity = static_cast<std::uint32_t>(*space),
                                      .missile_mountings = le::i16(block, 18),
                                      .drive_word = le::u16(block, 20)};
+}
+
+std::vector<orv_core::npc::NpcShip> numbered_after(std::vector<orv_core::npc::NpcShip> restored,
+                                                   std::vector<orv_core::npc::NpcShip> made) {
+    // The DOS engine's ship list holds 41 ships.
+    constexpr std::size_t kMaxShips = 41;
+    const auto raise = static_cast<std::uint32_t>(restored.size());
+    std::vector<orv_core::npc::NpcShip> list = std::move(restored);
+    for (orv_core::npc::NpcShip& s : made) {
+        if (list.size() >= kMaxShips) break;
+        s.id += raise;
+        if (s.leader) *s.leader += raise;
+        list.push_back(std::move(s));
+    }
+    return list;
 }
 
 BayQuota::BayQuota(std::vector<std::uint32_t> limits, std::optional<std::size_t> docked_place)

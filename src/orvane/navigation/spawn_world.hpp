@@ -37,6 +37,12 @@ private:
     std::vector<std::uint32_t> counts_;
 };
 
+// The new ship list of a spawn: the restored ships first, then the made ones, whose
+// serials (and their leaders') are raised by the restored count so that serials stay
+// unique; at most 41 ships, the later made ones dropped.
+std::vector<orv_core::npc::NpcShip> numbered_after(std::vector<orv_core::npc::NpcShip> restored,
+                                                   std::vector<orv_core::npc::NpcShip> made);
+
 // A police ship's name: the type name, a space and serial + 1.
 std::string police_name(std::string_view type_name, std::uint32_t serial);
 // A police ship's random words: model XOR "POLI" and (variant + serial + 1) x 0x9E3779B9.

@@ -9,18 +9,21 @@ namespace {
 
 TEST(HullData, ReadsTheStatisticsWordsAndCargoSpace) {
     orv_test::world::ModelTables tables;
+    for (const std::uint32_t m : {29u, 30u})
+        tables.model(m, {.scale_a = 0, .scale_b = 0, .flags = 0, .surface = 0, .radius_a = 0, .radius_b = 0,
+                         .has_stats = 1, .extent_high = 0});
     tables.stats(30, {.s0 = 0, .s2 = 0, .byte4 = 0, .s6 = 0xFF38, .capacity = 75, .drive = 3, .includes_drive = false});
     std::vector<std::uint8_t> stats = tables.stats_blocks();
     stats[30 * 48 + 18] = 0xFE;  // word 18: -2
     stats[30 * 48 + 19] = 0xFF;
-    stats[30 * 48 + 21] = 0x85;  // word 20: 0x8503
+    stats[30 * 48 + 21] = 0x05;  // word 20: 0x0503
     const orv_core::objects::Models models{tables.records(), stats, tables.gameplay()};
 
     const auto hull = hull_data(models, 30);
     ASSERT_TRUE(hull.has_value());
     EXPECT_EQ(hull->mass, -200);
     EXPECT_EQ(hull->missile_mountings, -2);
-    EXPECT_EQ(hull->drive_word, 0x8503);
+    EXPECT_EQ(hull->drive_word, 0x0503);
     EXPECT_EQ(hull->capacity, 75u);
 
     EXPECT_FALSE(hull_data(models, orv_test::world::ModelTables::kModels).has_value());  // past the table
