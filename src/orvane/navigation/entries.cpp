@@ -87,13 +87,17 @@ Result<std::vector<Entry>> galaxy(const orv_content::AssetLookup& cache) {
         const std::uint32_t word = systems.dword(kSpecialWords + 8 * k).value_or(0);
         if (word == 0) break;
         // A hand-made system is generated from a star record holding nothing but its
-        // identifier; the entry keeps that record, so regenerating it gives the same bodies.
+        // identifier (seed 0 selects the hand-made layout, which reads neither the tech
+        // level nor the name); the entry keeps that record with its tech level and name.
         auto generator = orv_core::sysgen::Generator::create(systems);
         generator.set_names(names);
         ORV_TRY_VOID(generator.generate({.id = word}));
+        const std::string name = generator.name_of(0);
         Entry e;
-        e.name = std::string(orv_core::text::trim(generator.name_of(0)));
+        e.name = std::string(orv_core::text::trim(name));
         e.code = word;
+        e.tech = systems.tech_level(word);
+        e.raw_name = raw_of(name);
         list.push_back(std::move(e));
     }
 

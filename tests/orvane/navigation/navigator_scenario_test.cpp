@@ -63,6 +63,8 @@ protected:
 
 TEST_F(NavigatorScenario, ClockDaysAndDeadlines) {
     const std::vector<Body> before = nav.bodies;
+    EXPECT_EQ(nav.date_text(), "1-Jan-3250 12:00:00");
+    EXPECT_EQ(nav.date_at(43200.0 + 3 * 86400.0), "5-Jan-3250 00:00:00");
     // Under a second since the last generation: nothing is regenerated.
     nav.advance(cache, 0.02);
     EXPECT_EQ(nav.generated_at, 0.0);

@@ -128,6 +128,8 @@ TEST(NavigatorConstruction, DeveloperStart) {
     EXPECT_EQ(nav->system_index, 0u);
     EXPECT_EQ(nav->entries[0].code, kHandmade);
     EXPECT_EQ(nav->entries[4].name, "Test-4");
+    EXPECT_EQ(nav->entries[0].tech, allegiance_and_tech(cache, kHandmade).second);
+    EXPECT_NE(nav->entries[0].tech, 0u);
     ASSERT_EQ(nav->bodies.size(), 3u);
     EXPECT_EQ(nav->bodies[2].kind, Kind::Station);
     EXPECT_EQ(nav->docked, std::optional<std::size_t>(2));
@@ -142,7 +144,7 @@ TEST(NavigatorConstruction, DeveloperStart) {
     EXPECT_FALSE(nav->market_bytes.empty());
     EXPECT_FALSE(nav->galaxy_bytes.empty());
     EXPECT_FALSE(nav->system_bytes.empty());
-    EXPECT_EQ(digest_of(*nav), 5150500080207128628ull) << "digest of the entries and bodies";
+    EXPECT_EQ(digest_of(*nav), 6422830466269875233ull) << "digest of the entries and bodies";
 }
 
 TEST(NavigatorConstruction, NewGameFailures) {
@@ -155,6 +157,7 @@ TEST(NavigatorConstruction, NewGameFailures) {
     const Case cases[] = {
         {"start type 6", 6, nullptr, "Unsupported source start type 6."},
         {"type 1 outside the list", 1, nullptr, "start system 0x6a49717 is not in the galaxy table"},
+        {"type 2 outside the list", 2, nullptr, "start system 0x2a49718 is not in the galaxy table"},
         {"type 0's system has no port in its slot", 0, nullptr, "Gateway has no starport in slot 0x6a"},
         {"type 4 is type 0", 4, nullptr, "Gateway has no starport in slot 0x6a"},
         {"no galaxy tables", 3, "base:world/galaxy-tables", "no galaxy tables (cache v21)"},

@@ -192,7 +192,7 @@ TEST(ShipTick, DockingRequestsAndTouchdowns) {
 // next station; with no tables it stays as it is, with no places it escapes.
 TEST(ShipTick, DepartingShips) {
     const orv_test::npc::SpawnWorld world;
-    std::size_t stayed = 0, left = 0;
+    std::size_t stayed = 0, left = 0, two_jumps = 0;
     for (std::uint32_t seed = 0; seed < 60; ++seed) {
         Navigator n = test::navigator_of({test::body({.kind = Kind::Station, .position = {1, 0, 0}}),
                                           test::body({.kind = Kind::Planet}),
@@ -233,6 +233,7 @@ TEST(ShipTick, DepartingShips) {
             EXPECT_EQ(after.station, 0u);  // after the last place, the first
             EXPECT_EQ(after.anchor, (Triple64{1, 0, 0}));
             if (first.found) {
+                ++two_jumps;  // fuel for two jumps: it goes on to the next station
                 EXPECT_EQ(after.cargo_fuel, second->fuel_left);
             }
         }
@@ -240,6 +241,7 @@ TEST(ShipTick, DepartingShips) {
     }
     EXPECT_GT(stayed, 0u);
     EXPECT_GT(left, 0u);
+    EXPECT_GT(two_jumps, 0u);
 
     // Without tables nothing happens; without places the ship escapes.
     Navigator bare;
