@@ -119,6 +119,8 @@ inline std::string render_bytes(std::string_view bytes, const Vars& vars, const 
 std::string var_text(const Var& var, const World& world);
 // The generator's name of a mode for a seed, read as Latin-1; "???" when none.
 std::string named(const names::Names* names, std::uint8_t mode, std::uint32_t seed);
+// Every "???" (what the expansion writes for a name it cannot make) replaced by `name`.
+std::string replaced_unknown_names(std::string text, std::string_view name);
 std::string name_code(const World& world, std::uint8_t mode, const Vars& vars, std::uint32_t depth);
 // Day n after 1 January 3250 in 365-day years: "1-Jan-3250" for 0.
 std::string date_day_text(std::uint32_t day);

@@ -91,12 +91,6 @@ std::string builtin_or(std::uint32_t id, std::string_view fallback) {
     return std::string(fallback);
 }
 
-std::string replaced_unknown_names(std::string text, std::string_view name) {
-    for (std::size_t at = text.find("???"); at != std::string::npos; at = text.find("???", at + name.size()))
-        text.replace(at, 3, name);
-    return text;
-}
-
 std::string charity(std::uint32_t id, const World& world) {
     return replaced_unknown_names(builtin_or(id, "a charity"), world.name);
 }

@@ -124,6 +124,12 @@ std::string date_day_text(std::uint32_t day) {
     return std::to_string(rest + 1) + "-" + std::string(kMonths[month]) + "-" + std::to_string(3250ull + day / 365);
 }
 
+std::string replaced_unknown_names(std::string text, std::string_view name) {
+    for (std::size_t at = text.find("???"); at != std::string::npos; at = text.find("???", at + name.size()))
+        text.replace(at, 3, name);
+    return text;
+}
+
 std::string named(const names::Names* names, std::uint8_t mode, std::uint32_t seed) {
     if (names != nullptr) {
         const auto name = names->generate(mode, seed);

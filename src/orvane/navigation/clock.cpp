@@ -47,10 +47,6 @@ std::vector<DayTick> Navigator::tick_days(const orv_content::AssetLookup& cache)
     return ticks;
 }
 
-void Navigator::daily_offers(const orv_content::AssetLookup&, std::uint32_t, DayTick&) {
-    // Each station's offers are brought to the day here once station offers are built.
-}
-
 std::string Navigator::date_text() const { return galaxy_map::date_text(clock - start_clock); }
 
 std::string Navigator::date_at(double t) const { return galaxy_map::date_text(t - start_clock); }

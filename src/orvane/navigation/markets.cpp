@@ -21,7 +21,7 @@ constexpr std::size_t kGoodsMade = std::tuple_size_v<decltype(orv_core::market::
 
 // The words a market's generator starts from, shared with a peek at the market.
 orv_core::RandomState market_seed(std::uint32_t code, std::size_t station) {
-    return {code ^ 0x4D41524Bu, static_cast<std::uint32_t>(station + 1) * 0x9E3779B9u};
+    return station_seed(code, station, kMarketSalt);
 }
 
 }  // namespace
@@ -48,16 +48,6 @@ std::optional<orv_core::market::Tables> Navigator::market_tables() const {
     auto tables = orv_core::market::Tables::from_bytes(market_bytes);
     if (!tables) return std::nullopt;
     return std::move(*tables);
-}
-
-Result<orv_core::market::Market> Navigator::peek_market(const orv_content::AssetLookup& cache, std::size_t index) const {
-    const StationKey key{.code = system_code(), .station = index};
-    if (const auto live = markets.find(key); live != markets.end()) return live->second.market;
-    ORV_TRY(const auto trade, conditions(cache));
-    const auto tables = market_tables();
-    if (!tables) return Error{"this cache has no market tables (cache v20)"};
-    orv_core::RandomState rng = market_seed(key.code, index);
-    return orv_core::market::Market::generate(*tables, trade.inputs(), rng);
 }
 
 Result<orv_core::market::Market> Navigator::market(const orv_content::AssetLookup& cache, std::size_t index) {

@@ -15,6 +15,8 @@
 #include "orv_core/base/result.hpp"
 #include "orv_core/missions/bbs.hpp"
 #include "orv_core/missions/bulletin.hpp"
+#include "orv_core/missions/military.hpp"
+#include "orv_core/missions/missions.hpp"
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/legal.hpp"
 #include "orv_core/npc/missile.hpp"
@@ -38,6 +40,8 @@
 #include "orvane/navigation/entry.hpp"
 #include "orvane/navigation/route.hpp"
 #include "orvane/navigation/save_lists.hpp"
+#include "orvane/navigation/station_offers.hpp"
+#include "orvane/navigation/transit.hpp"
 
 #include <array>
 #include <cstddef>
@@ -248,15 +252,6 @@ struct Destination {
     friend bool operator==(const Destination&, const Destination&) = default;
 };
 
-// A hyperspace transit under way, in game seconds of travel; `stretch` (at least 1 in
-// use) slows its playback. The hyperspace code steps it.
-struct Transit {
-    double remaining = 0;
-    double total = 0;
-    double stretch = 1;
-    friend bool operator==(const Transit&, const Transit&) = default;
-};
-
 // A live market: the market, the last calendar day it was brought to, and its own
 // generator. The generator starts from the words a peek at the market uses (so a market
 // looked at before it lives and the live one agree) and every daily update steps it.
@@ -274,13 +269,6 @@ struct SavedMarket {
     std::uint32_t day = 0;
     orv_core::RandomState random;
     friend bool operator==(const SavedMarket&, const SavedMarket&) = default;
-};
-
-// A station's offers and the calendar day they were brought to. The station offers
-// (posts and hulls) are added with the hyperspace and station offers code.
-struct StationOffers {
-    std::uint32_t day = 0;
-    friend bool operator==(const StationOffers&, const StationOffers&) = default;
 };
 
 // A contract that ends on a calendar day.
@@ -329,6 +317,63 @@ std::optional<std::size_t> home_station(std::span<const Body> bodies);
 std::optional<Triple64> arrival_point(std::span<const Body> bodies);
 // The entry of a start location's system.
 orv_core::Result<Entry> start_entry(const orv_content::AssetLookup& cache, const StartLocation& start);
+
+// One leg of a route: the system and its galactic position.
+struct RouteLeg {
+    std::uint32_t code = 0;
+    orv_core::sector::Position position;
+    friend bool operator==(const RouteLeg&, const RouteLeg&) = default;
+};
+
+// A route that can be flown: each leg's distance (hundredths of a light year), the whole
+// travel time in game seconds, the fuel it uses and the fuel aboard at its start.
+struct RouteCheck {
+    std::vector<std::int32_t> distances;
+    double seconds = 0;
+    std::int32_t fuel_used = 0;
+    std::int32_t fuel_aboard = 0;
+    friend bool operator==(const RouteCheck&, const RouteCheck&) = default;
+};
+
+// Mis-jump codes of a jump result.
+inline constexpr std::uint8_t kNaturalMisjumpCode = 0;
+inline constexpr std::uint8_t kForcedMisjumpCode = 1;
+inline constexpr std::uint8_t kNoMisjump = 2;
+
+// A jump made: the arrival point, travel time in days, distance, fuel, the mis-jump code
+// and the mis-jump flags (low byte 1 for a roll of 11 or 12, 2 for 15; high byte the
+// damage class; 0 without a mis-jump).
+struct JumpResult {
+    Triple64 arrival{};
+    double days = 0;
+    std::int32_t distance = 0;
+    std::int32_t fuel = 0;
+    std::uint8_t misjump = kNoMisjump;
+    std::uint16_t flags = 0;
+    friend bool operator==(const JumpResult&, const JumpResult&) = default;
+};
+
+// The words a briefing dialog is opened with and keeps: the day it opens, the contract's
+// day and the advert's position in the post list.
+struct DialogWords {
+    std::uint32_t day = 0;
+    std::uint32_t date = 0;
+    std::uint64_t post = 0;
+};
+
+// The display name of a ship model, or none (the station screens' ship names).
+using ModelName = std::function<std::optional<std::string>(std::uint32_t model)>;
+
+// The name of the ship a removal target flies: model `seed` (as a 16-bit fraction) of
+// ship type 16's list for the contract's side, named by `model_name`; "Trader" when it
+// gives no name.
+std::string removal_ship_name(const ModelName& model_name, std::uint8_t side, std::uint32_t seed);
+
+// Of a system's bodies: the station or starport at (seed x count) >> 16 among them, in
+// body order; the first surface base (models 119..122), or the last when the selector's
+// low two bits are not both 0. None when there is no such body.
+std::optional<std::string> port_pick(std::span<const Body> bodies, std::uint16_t seed);
+std::optional<std::string> surface_pick(std::span<const Body> bodies, std::uint32_t selector);
 
 // The systems that ships may not choose as jump destinations: with the environment
 // variable ORV_REFERENCE_GALAXY set (to anything) ten systems around the reference start,
@@ -614,7 +659,8 @@ struct Navigator {
     std::uint32_t today() const;
     // One record per calendar day crossed since the last tick.
     std::vector<DayTick> tick_days(const orv_content::AssetLookup& cache);
-    // Later: a day of the station offers (step b) and of the place boards (step c).
+    // A day of the station offers (step b, offers.cpp) and, later, of the place boards
+    // (step c).
     void daily_offers(const orv_content::AssetLookup& cache, std::uint32_t day, DayTick& tick);
     void daily_boards(const orv_content::AssetLookup& cache, std::uint32_t day);
     std::string date_text() const;
@@ -624,10 +670,6 @@ struct Navigator {
 
     orv_core::Result<Conditions> conditions(const orv_content::AssetLookup& cache) const;
     std::optional<orv_core::market::Tables> market_tables() const;
-    // A station's market without storing it: the live one, else one made from the
-    // station's seed words.
-    orv_core::Result<orv_core::market::Market> peek_market(const orv_content::AssetLookup& cache,
-                                                           std::size_t index) const;
     // The live market of station `index`, brought to today.
     orv_core::Result<orv_core::market::Market> market(const orv_content::AssetLookup& cache, std::size_t index);
     // The docked station (else the first Station, else the first Starport) and the point
@@ -650,12 +692,9 @@ struct Navigator {
     // Enters entry `index`; returns the arrival point.
     orv_core::Result<Triple64> jump(const orv_content::AssetLookup& cache, std::size_t index);
     // The entry of the chosen destination (appended when new), handed to the hyperspace
-    // jump; returns that entry's index.
-    orv_core::Result<std::size_t> hyperspace_to_destination_with(const orv_content::AssetLookup& cache,
-                                                                 std::uint8_t flag);
-    // Later: starts the hyperspace jump to an entry (hyperspace and station offers).
-    orv_core::Result<void> hyperspace_with(const orv_content::AssetLookup& cache, std::size_t index,
-                                           std::uint8_t flag);
+    // jump; returns the jump's result.
+    orv_core::Result<JumpResult> hyperspace_to_destination_with(const orv_content::AssetLookup& cache,
+                                                                std::uint8_t flag);
     // Moves the bodies to the clock, carrying ships with them; keeps the old bodies on
     // any failure.
     void refresh(const orv_content::AssetLookup& cache);
@@ -663,6 +702,80 @@ struct Navigator {
     orv_core::Result<std::vector<Body>> bodies_at(const orv_content::AssetLookup& cache, double t) const;
     // The allegiance of the current system from the stored system tables; 0 without them.
     std::uint32_t current_allegiance() const;
+
+    // --- hyperspace jumps, routes and transit (hyperspace.cpp) ---
+    std::int32_t fuel = 0;              // fuel aboard, tonnes: the drive record's third word
+    std::uint8_t route_ready = 0;       // the main loop's route-ready flag, written each frame
+    std::optional<Triple64> arrival;    // the last jump's arrival point
+
+    std::optional<orv_core::hyperspace::Plan> report_for(std::int32_t distance) const;
+    // The distance from the current system to entry `index` and its plan.
+    std::optional<std::pair<std::int32_t, orv_core::hyperspace::Plan>> jump_report(std::size_t index) const;
+    bool jump_possible() const;
+    // (the drive's range for this mass, the reach with the fuel aboard), never negative.
+    std::optional<std::pair<std::int32_t, std::int32_t>> drive_ranges() const;
+    std::variant<RouteCheck, RouteProblem> check_route(std::span<const RouteLeg> legs) const;
+    std::optional<std::uint32_t> route_fuel_needed(std::span<const RouteLeg> legs) const;
+    // A jump to entry `index`; `flag` 1 forces a mis-jump. Refusals change nothing.
+    orv_core::Result<JumpResult> hyperspace_with(const orv_content::AssetLookup& cache, std::size_t index,
+                                                 std::uint8_t flag);
+    // Every leg flown back to back; one transit of their summed time is played.
+    orv_core::Result<JumpResult> hyperspace_route(const orv_content::AssetLookup& cache, std::span<const RouteLeg> legs,
+                                                  std::uint8_t flag);
+    orv_core::Result<Triple64> hyperspace_arrival(const orv_content::AssetLookup& cache);
+    // One frame of transit: true when it has run out.
+    bool transit_step(const orv_content::AssetLookup& cache, double real_seconds);
+    // The crossed calendar days as absolute day numbers; the list is emptied.
+    std::vector<std::uint32_t> take_crossed_days();
+    std::optional<orv_core::sector::Position> system_position(std::size_t index) const;
+    std::optional<orv_core::sector::Position> current_position() const;
+    static std::optional<Entry> system_entry_for(std::span<const Entry> known, const orv_content::AssetLookup& cache,
+                                                 std::uint32_t code);
+
+    // --- station offers, missions and briefings (offers.cpp) ---
+    // The station's offers, made on first look and brought to today; kept in `offers`.
+    orv_core::Result<StationOffers*> station_offers(const orv_content::AssetLookup& cache, std::size_t station);
+    orv_core::Result<void> clear_post(const orv_content::AssetLookup& cache, std::size_t station, std::size_t post);
+    // The live market, else one generated and not kept.
+    orv_core::Result<orv_core::market::Market> peek_market(const orv_content::AssetLookup& cache,
+                                                           std::size_t station) const;
+    std::optional<std::uint32_t> tech_level(const orv_content::AssetLookup& cache) const;
+    std::optional<std::string> company_name(const orv_content::AssetLookup& cache, std::uint32_t seed) const;
+    // Caught with illegal cargo while docked or landed: the offence recorded here.
+    std::optional<orv_core::npc::FineNotice> smuggling_scan(const orv_content::AssetLookup& cache,
+                                                            std::span<const std::uint16_t> cargo);
+    std::uint32_t cargo_space(const orv_content::AssetLookup& cache, std::uint32_t model) const;
+    // (drive class, flag bit) of a hull's statistics; (0, 0) without them.
+    std::pair<std::uint32_t, std::uint32_t> hull_drive(const orv_content::AssetLookup& cache, std::uint32_t model) const;
+    // The world of the mission generators at a station of the current system.
+    orv_core::Result<orv_core::bulletin::World> station_world(const orv_content::AssetLookup& cache,
+                                                              std::size_t station,
+                                                              const orv_core::names::Names* names) const;
+    orv_core::Result<std::optional<orv_core::missions::Offer>> mission_offer(const orv_content::AssetLookup& cache,
+                                                                             std::size_t station, std::size_t post);
+    orv_core::Result<std::vector<orv_core::missions::Offer>> military_offers(const orv_content::AssetLookup& cache,
+                                                                            std::size_t station,
+                                                                            std::uint32_t military_points);
+    orv_core::Result<orv_core::missions::Briefing> removal_briefing(const orv_content::AssetLookup& cache,
+                                                                    std::size_t station,
+                                                                    const orv_core::missions::Offer& contract,
+                                                                    const DialogWords& words,
+                                                                    const ModelName& model_name);
+    orv_core::Result<orv_core::missions::Briefing> military_briefing(const orv_content::AssetLookup& cache,
+                                                                     std::size_t station,
+                                                                     const orv_core::missions::Offer& offer,
+                                                                     const DialogWords& words,
+                                                                     const ModelName& model_name);
+    // A station or starport of the system, chosen by (seed x count) >> 16.
+    std::optional<std::string> destination_place(const orv_content::AssetLookup& cache, std::uint32_t code,
+                                                 std::uint16_t seed) const;
+    // The system's first surface base (models 119..122), or its last when the selector's
+    // low two bits are not both 0.
+    std::optional<std::string> surface_place(const orv_content::AssetLookup& cache, std::uint32_t code,
+                                             std::uint32_t selector) const;
+
+private:
+    std::optional<std::vector<Body>> bodies_of(const orv_content::AssetLookup& cache, std::uint32_t code) const;
 };
 
 }  // namespace orvane::navigation

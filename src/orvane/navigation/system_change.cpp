@@ -124,7 +124,7 @@ std::optional<Triple64> arrival_point(std::span<const Body> bodies) {
     return point;
 }
 
-Result<std::size_t> Navigator::hyperspace_to_destination_with(const orv_content::AssetLookup& cache, std::uint8_t flag) {
+Result<JumpResult> Navigator::hyperspace_to_destination_with(const orv_content::AssetLookup& cache, std::uint8_t flag) {
     if (!destination) return Error{"No hyperspace destination: choose a system on the map."};
     auto known = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.code == destination->code; });
     std::size_t index = static_cast<std::size_t>(known - entries.begin());
@@ -133,13 +133,7 @@ Result<std::size_t> Navigator::hyperspace_to_destination_with(const orv_content:
         entries.push_back(std::move(entry));
         index = entries.size() - 1;
     }
-    ORV_TRY_VOID(hyperspace_with(cache, index, flag));
-    return index;
-}
-
-Result<void> Navigator::hyperspace_with(const orv_content::AssetLookup&, std::size_t, std::uint8_t) {
-    // The hyperspace jump to the entry starts here once hyperspace is built.
-    return {};
+    return hyperspace_with(cache, index, flag);
 }
 
 void Navigator::refresh(const orv_content::AssetLookup& cache) {

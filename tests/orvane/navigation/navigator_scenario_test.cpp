@@ -256,14 +256,16 @@ TEST_F(NavigatorScenario, DestinationEntries) {
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().text, "No hyperspace destination: choose a system on the map.");
 
+    // The jump itself is refused here (no drive is fitted); the entry is found or made.
+    const std::size_t known = nav.entries.size();
     nav.destination = Destination{.code = nav.entries[2].code, .position = {}};
-    EXPECT_EQ(*nav.hyperspace_to_destination_with(cache, 0), 2u);
+    EXPECT_EQ(nav.hyperspace_to_destination_with(cache, 0).error().text, "No hyperdrive data for this ship or system.");
+    EXPECT_EQ(nav.entries.size(), known);
     // A system outside the list is made and appended.
     const std::uint32_t fresh = 5 | 5 << 13;
     nav.destination = Destination{.code = fresh, .position = {}};
-    const auto added = nav.hyperspace_to_destination_with(cache, 0);
-    ASSERT_TRUE(added.ok()) << added.error().text;
-    EXPECT_EQ(*added, 5u);
+    EXPECT_FALSE(nav.hyperspace_to_destination_with(cache, 0).ok());
+    ASSERT_EQ(nav.entries.size(), known + 1);
     EXPECT_EQ(nav.entries.back().code, fresh);
 }
 
