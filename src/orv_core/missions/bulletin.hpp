@@ -143,6 +143,19 @@ std::optional<std::string> embedded_latin1(std::uint16_t id);
 
 // --- adverts (bulletin_adverts.cpp) ------------------------------------------------------
 
+// The passenger and parcel rows (j = 0..7): the built-in text of the cargo and the reward
+// base. Row 7 is always a parcel. The place boards share these tables.
+struct PassageRow {
+    std::uint16_t cargo;
+    std::uint32_t base;
+};
+inline constexpr PassageRow kPassage[8] = {{39192, 2}, {39193, 3}, {39194, 4}, {39194, 5},
+                                           {39195, 6}, {39195, 7}, {39195, 8}, {39196, 1}};
+inline constexpr std::uint32_t kRewardExtras[16] = {0, 0, 0, 0, 0, 3, 10, 12, 15, 20, 30, 40, 50, 75, 100, 200};
+// The station boards reach the first 16 multipliers; the place boards reach the 17th (500).
+inline constexpr std::uint32_t kRewardMultipliers[17] = {25,  40,  45,  50,  50,  55,  60,  75, 100,
+                                                         125, 150, 200, 250, 300, 350, 400, 500};
+
 // The advert kind of a rotate-and-add value: entry s >> 27 of the kind table.
 std::uint32_t advert_kind(std::uint32_t s);
 // The template of codes 38938..38957; none for others.

@@ -72,15 +72,6 @@ constexpr std::uint16_t kGenerous = 38957;
 constexpr std::uint8_t kKindTable[32] = {0, 0, 0, 0, 0, 1, 6, 6, 6, 6, 2, 3, 3, 4, 4, 4,
                                          4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 9, 7, 7, 8, 8};
 
-struct PassageRow {
-    std::uint16_t cargo;
-    std::uint32_t base;
-};
-constexpr PassageRow kPassage[8] = {{39192, 2}, {39193, 3}, {39194, 4}, {39194, 5},
-                                    {39195, 6}, {39195, 7}, {39195, 8}, {39196, 1}};
-constexpr std::uint32_t kRewardExtras[16] = {0, 0, 0, 0, 0, 3, 10, 12, 15, 20, 30, 40, 50, 75, 100, 200};
-// The DOS table holds a 17th multiplier (500) that no draw reaches.
-constexpr std::uint32_t kRewardMultipliers[17] = {25, 40, 45, 50, 50, 55, 60, 75, 100, 125, 150, 200, 250, 300, 350, 400, 500};
 // The bulletin's own removal rewards: its first two differ from the place boards' table.
 constexpr std::uint32_t kRemovalRewards[16] = {2955, 2765, 4000, 4500, 5000, 6000, 6500, 7000,
                                                8000, 8500, 9000, 10000, 13000, 15000, 17500, 20000};

@@ -47,11 +47,6 @@ std::vector<DayTick> Navigator::tick_days(const orv_content::AssetLookup& cache)
     return ticks;
 }
 
-void Navigator::daily_boards(const orv_content::AssetLookup&, std::uint32_t) {
-    // The day's jobs and place boards of the current system are made here once the place
-    // boards are built.
-}
-
 std::string Navigator::date_text() const { return galaxy_map::date_text(clock - start_clock); }
 
 std::string Navigator::date_at(double t) const { return galaxy_map::date_text(t - start_clock); }

@@ -113,6 +113,11 @@ Result<Navigator> Navigator::create(const orv_content::AssetLookup& cache) {
 }
 
 Result<Navigator> Navigator::for_new_game(const orv_content::AssetLookup& cache, std::uint8_t start_type) {
+    return for_new_game(cache, start_type, {});
+}
+
+Result<Navigator> Navigator::for_new_game(const orv_content::AssetLookup& cache, std::uint8_t start_type,
+                                          const orv_core::npc::SpecSource& specs) {
     if (start_type > kLastStartType) return Error{orv_core::format("Unsupported source start type {}.", start_type)};
     const StartRow& row = kStarts[start_type < std::size(kStarts) ? start_type : 0];
     const std::uint32_t code = row.location.code();
@@ -193,13 +198,9 @@ Result<Navigator> Navigator::for_new_game(const orv_content::AssetLookup& cache,
         nav.legal.fines[1] = kOutlawFine;
         nav.legal.fines[2] = kOutlawFine;
     }
-    nav.spawn_traffic_with(cache, seat, info, 0x10000, 0);
+    // The player faces out of the start port.
+    nav.spawn_traffic_with(cache, specs, seat, port->axes[2], kArrivalSpawn, 0);
     return nav;
-}
-
-void Navigator::spawn_traffic_with(const orv_content::AssetLookup&, const Triple64&, const orv_core::objects::ModelInfo&,
-                                   std::uint32_t, std::uint32_t) {
-    // The system's traffic is spawned here once station traffic is built.
 }
 
 }  // namespace orvane::navigation

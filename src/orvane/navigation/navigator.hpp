@@ -6,7 +6,9 @@
 // The operations live in files by subject: the ship tick (ship_tick.cpp), combat and
 // weapons (combat.cpp), the station traffic tick (traffic_tick.cpp), docking clearance,
 // docking and launch (clearance.cpp), pads, seats and landing (pads.cpp), body selection
-// and body geometry (selection.cpp), ports and starport records (ports.cpp).
+// and body geometry (selection.cpp), ports and starport records (ports.cpp), traffic
+// spawning (traffic_spawn.cpp), police launches, script bays and strike bases
+// (police_launches.cpp), place boards and jobs (boards.cpp).
 #pragma once
 
 #include "orv_content/cache/asset_lookup.hpp"
@@ -20,6 +22,7 @@
 #include "orv_core/npc/missile.hpp"
 #include "orv_core/npc/npc.hpp"
 #include "orv_core/npc/persisted.hpp"
+#include "orv_core/npc/spawn.hpp"
 #include "orv_core/traffic/pads.hpp"
 #include "orv_core/traffic/stages.hpp"
 #include "orv_core/traffic/starport.hpp"
@@ -584,9 +587,71 @@ struct Navigator {
     // The initial state of a navigator in entry `index` with these bodies.
     static orv_core::Result<Navigator> assemble(const orv_content::AssetLookup& cache, std::vector<Entry> entries,
                                                 std::size_t index, std::vector<Body> bodies);
-    // Later: the system's traffic around a position (station traffic).
-    void spawn_traffic_with(const orv_content::AssetLookup& cache, const Triple64& position,
-                            const orv_core::objects::ModelInfo& model, std::uint32_t share, std::uint32_t flag);
+    // `specs` gives the ship description of a model for the ships a new game's traffic
+    // spawn makes; without one no ship is made.
+    static orv_core::Result<Navigator> for_new_game(const orv_content::AssetLookup& cache, std::uint8_t start_type,
+                                                    const orv_core::npc::SpecSource& specs);
+
+    // --- traffic spawning and station bays (traffic_spawn.cpp) ---
+    // `specs` gives the ship description of a model (the station commerce's ship list).
+
+    // Spawn flags: byte 0 and byte 1 a respawn (with pirates ahead), byte 2 an arrival.
+    static constexpr std::uint32_t kArrivalSpawn = 0x10000;
+    static constexpr std::uint32_t kRespawn = 0x101;
+
+    // The arrival spawn around the player, once per visit; whether the system has ships.
+    bool spawn_traffic(const orv_content::AssetLookup& cache, const orv_core::npc::SpecSource& specs,
+                       const Triple64& position, const orv_core::npc::Vector& forward);
+    // Forgets the spawn of this system and spawns again.
+    bool respawn_traffic(const orv_content::AssetLookup& cache, const orv_core::npc::SpecSource& specs,
+                         const Triple64& position, const orv_core::npc::Vector& forward);
+    // False (and nothing changes) when this system was spawned already or its system
+    // tables do not load. `count` is passed to no spawner yet.
+    bool spawn_traffic_with(const orv_content::AssetLookup& cache, const orv_core::npc::SpecSource& specs,
+                            const Triple64& position, const orv_core::npc::Vector& forward, std::uint32_t flags,
+                            std::uint64_t count);
+    // Parked ships without a bay take one at their station (and keep no clearance); a
+    // parked ship that gets none, or whose station is no station or starport, is removed.
+    void occupy_station_bays(std::vector<orv_core::npc::NpcShip>& list);
+    // Builds the spawn world of the current system (tables, hull facts, places) and hands
+    // it to `use`; false without it (missing or invalid tables or assets).
+    bool with_spawn_world(const orv_content::AssetLookup& cache,
+                          const std::function<void(const orv_core::spawn::Context&)>& use) const;
+    // The arrival plan, each station's bays counted (the player's docked place counts one).
+    std::vector<orv_core::spawn::Spawned> plan_traffic(const orv_core::spawn::Context& context,
+                                                       std::uint32_t pirate_level, std::uint32_t trade_level,
+                                                       orv_core::RandomState& rng) const;
+
+    // --- police launches, script bays and strike bases (police_launches.cpp) ---
+
+    // The police launches the ship tick queued, each made a police ship or given back to
+    // its station's count; `orientation` is the player's (rows right, up, forward).
+    void spawn_police(const orv_content::AssetLookup& cache, const orv_core::npc::SpecSource& specs,
+                      const Axes& orientation);
+    // One police ship; false when a table, the model or the station is missing.
+    bool make_police(const orv_content::AssetLookup& cache, const orv_core::npc::SpecSource& specs,
+                     const PoliceLaunch& launch, const Axes& orientation);
+    // A bay at `station` for a mission script's ship, only while the `mission_fixes` switch
+    // is on; a full station gives up its highest bay (an approaching or parked holder goes
+    // back to Transit).
+    std::optional<std::uint16_t> reserve_script_bay(std::size_t station, std::uint32_t serial);
+    // A strike contract: its number and the name its target ship takes.
+    struct StrikeContract {
+        std::uint32_t contract = 0;
+        std::string name;
+    };
+    // The targets of the contracts not placed since the last spawn, each held beside the
+    // place nearest the player; the names of those placed.
+    std::vector<std::string> place_strike_bases(const orv_content::AssetLookup& cache,
+                                                const orv_core::npc::SpecSource& specs,
+                                                std::span<const StrikeContract> contracts);
+    // The contract of the first living strike base within `distance` of `position`.
+    std::optional<std::uint32_t> strike_base_near(const Triple64& position, double distance) const;
+
+    // --- place boards and jobs (boards.cpp) ---
+
+    // The boards of every place of the current system and the system's jobs.
+    void generate_boards(const orv_content::AssetLookup& cache);
 
     // --- clock, calendar and the daily tick (clock.cpp) ---
 
