@@ -26,8 +26,8 @@ constexpr std::uint32_t kHandmadeList = 20496;
 // The start systems in synthetic tables:
 // - types 1 and 3 are hand-made systems (type 1's first, so the test systems gather round
 //   it); the one hand-made layout known puts its station in slot 112, type 3's slot;
-// - type 2's system is the third test system: the first two dense sectors north of type
-//   1's sector are made special, so the ring search takes sectors (5912, 5411),
+// - type 2's system is the third test system: the first two dense sectors of the row before
+//   type 1's sector are made special, so the ring search takes sectors (5912, 5411),
 //   (5910, 5412) and then (5912, 5412), whose generated system (seed 0x0badf00d, tech 30)
 //   has a starport in slot 95;
 // - type 0's system takes its star mass from start-mass entry 8 and its tech level from
@@ -59,10 +59,9 @@ struct Start {
     std::uint32_t slot;
     Kind kind;
     std::uint32_t ship, cash;
-    std::int32_t cargo_adjust;
     std::uint8_t player_state, player_index;
     std::uint16_t bay;
-    std::uint32_t cargo;
+    std::uint32_t cargo;  // the hull less 16 (type 0) or 13 (type 2), at least 0
 };
 
 TEST(NewGameStart, SeatOnTheAllocatedBay) {
@@ -74,10 +73,10 @@ TEST(NewGameStart, SeatOnTheAllocatedBay) {
     const orv_core::objects::Models models{.records = *records, .stats = *stats, .gameplay = *gameplay};
 
     const Start starts[] = {
-        {0, kStart0, 106, Kind::Station, 31, 10000, -16, 48, 87, 3, 24},
-        {4, kStart0, 106, Kind::Station, 31, 10000, -16, 48, 87, 3, 24},
-        {5, kStart0, 106, Kind::Station, 31, 10000, -16, 48, 87, 3, 24},
-        {2, kStart2, 95, Kind::Starport, 23, 1000, -13, 48, 61, 5, 0},
+        {0, kStart0, 106, Kind::Station, 31, 10000, 48, 87, 3, 24},
+        {4, kStart0, 106, Kind::Station, 31, 10000, 48, 87, 3, 24},
+        {5, kStart0, 106, Kind::Station, 31, 10000, 48, 87, 3, 24},
+        {2, kStart2, 95, Kind::Starport, 23, 1000, 48, 61, 5, 0},
     };
     for (const Start& s : starts) {
         SCOPED_TRACE(static_cast<int>(s.type));
