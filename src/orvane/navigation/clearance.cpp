@@ -52,17 +52,7 @@ Clearance Navigator::request_clearance(const Triple64& player) {
     auto answer = port.request_docking(kPlayerBayKey, true, fine);
     if (answer.code == traffic::kNoFreeBay && mission_fixes != 0) {
         if (const auto freed = port.free_bay_holder()) {
-            for (auto& ship : ships) {
-                if (bay_key(ship.id) != *freed) continue;
-                if (ship.state == State::Approach || ship.state == State::Docked) {
-                    ship.state = State::Transit;
-                    ship.bay.reset();
-                    ship.pad.reset();
-                    ship.dock_timer = 0;
-                    ship.dock_retry = 1.0;
-                }
-                break;
-            }
+            send_away_bay_holder(ships, *freed);
             answer = port.request_docking(kPlayerBayKey, true, fine);
         }
     }

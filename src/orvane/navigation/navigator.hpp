@@ -245,6 +245,12 @@ struct Machine {
 inline std::uint8_t bay_key(std::uint32_t serial) { return static_cast<std::uint8_t>(serial % 250 + 2); }
 inline constexpr std::uint8_t kPlayerBayKey = 1;
 
+// Sends a ship back to transit, its bay and pad given up, to ask again a second later.
+void back_to_transit(orv_core::npc::NpcShip& ship);
+// The first listed ship with bay key `key` goes back to transit if it waits for its bay or
+// sits in it (a bay taken from it, or its clearance run out).
+void send_away_bay_holder(std::vector<orv_core::npc::NpcShip>& ships, std::uint8_t key);
+
 // A chosen hyperspace destination: the system and its galactic position.
 struct Destination {
     std::uint32_t code = 0;

@@ -123,13 +123,7 @@ std::optional<std::uint16_t> Navigator::reserve_script_bay(std::size_t station, 
         const auto evicted = std::find_if(ships.begin(), ships.end(), [&](const NpcShip& s) {
             return bay_key(s.id) == *holder && (s.state == State::Approach || s.state == State::Docked);
         });
-        if (evicted != ships.end()) {
-            evicted->state = State::Transit;
-            evicted->bay.reset();
-            evicted->pad.reset();
-            evicted->dock_timer = 0;
-            evicted->dock_retry = 1.0;
-        }
+        if (evicted != ships.end()) back_to_transit(*evicted);
         answer = port.request_docking(key, false, 0);
     }
     if (answer.code == orv_core::traffic::kHeld || answer.code == orv_core::traffic::kGiven) return answer.bay;

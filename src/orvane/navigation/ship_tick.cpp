@@ -43,6 +43,22 @@ std::span<const std::uint32_t> reference_systems() {
     return kReferenceGalaxy;
 }
 
+void back_to_transit(NpcShip& ship) {
+    ship.state = State::Transit;
+    ship.bay.reset();
+    ship.pad.reset();
+    ship.dock_timer = 0;
+    ship.dock_retry = 1.0;
+}
+
+void send_away_bay_holder(std::vector<NpcShip>& ships, std::uint8_t key) {
+    for (NpcShip& ship : ships) {
+        if (bay_key(ship.id) != key) continue;
+        if (ship.state == State::Approach || ship.state == State::Docked) back_to_transit(ship);
+        return;
+    }
+}
+
 namespace {
 
 // The tick counts a second as 49,710 game-clock units, not the frame timer's 49,700.
@@ -70,14 +86,6 @@ void stop(NpcShip& ship) {
 void put(NpcShip& ship, const Triple64& at) {
     ship.position = at;
     ship.motion.position = at;
-}
-
-void back_to_transit(NpcShip& ship) {
-    ship.state = State::Transit;
-    ship.bay.reset();
-    ship.pad.reset();
-    ship.dock_timer = 0;
-    ship.dock_retry = 1.0;
 }
 
 struct Living {

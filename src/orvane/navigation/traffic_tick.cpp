@@ -40,17 +40,7 @@ std::vector<TrafficOutcome> Navigator::tick_traffic(std::uint32_t ticks, double 
         if (!(whole >= 1)) continue;
         const auto expiry = port.elapse(whole >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(whole));
         if (!expiry.expired || expiry.holder == kPlayerBayKey) continue;
-        for (auto& ship : ships) {
-            if (bay_key(ship.id) != expiry.holder) continue;
-            if (ship.state == State::Approach || ship.state == State::Docked) {
-                ship.state = State::Transit;
-                ship.bay.reset();
-                ship.pad.reset();
-                ship.dock_timer = 0;
-                ship.dock_retry = 1.0;
-            }
-            break;
-        }
+        send_away_bay_holder(ships, expiry.holder);
     }
 
     if (!sequence) return out;
