@@ -74,6 +74,8 @@ public:
     // Every star within range of `from` but `from` itself: sector by sector over the
     // (2n + 1)^2 sectors round it (x outer, 16-bit wrap), in star order.
     std::vector<Candidate> near(const Stop& from);
+    // Whether the sector's stars have been fetched by this view.
+    bool looked_at(std::uint16_t x, std::uint16_t y) const { return cache_.contains(std::uint32_t{x} << 16 | y); }
 
 private:
     const std::vector<Candidate>& sector(std::uint16_t x, std::uint16_t y);
