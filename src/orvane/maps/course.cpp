@@ -20,14 +20,17 @@ constexpr std::int64_t kJump = 1'000'000;
 constexpr std::int64_t kJumpEstimate = kFuelTonne + kJump;
 constexpr std::uint64_t kMaxExpansions = 60'000;
 constexpr std::uint64_t kGalaxyMaxJumps = 40;
+constexpr double kDistanceScale = 3.1359;  // just below 51380 / 16384, the distance's scale per 256 units
 
 // The length of one sector along x.
 std::int32_t sector_width() { return sector::distance({0, 0, 0}, {65536, 0, 0}); }
 
+// The best way known to a system: its cost, jump count and parent, and its stop.
 struct Best {
     std::int64_t cost = 0;
     std::uint64_t jumps = 0;
     std::uint32_t parent = 0;
+    Stop stop;
 };
 
 }  // namespace
@@ -81,9 +84,25 @@ std::vector<Candidate> Galaxy::near(const Stop& from) {
     const std::int32_t n = std::clamp(range_ / std::max(sector_width(), 1) + 1, 1, 12);
     const auto sx = static_cast<std::uint16_t>(static_cast<std::uint32_t>(from.position.x) >> 16);
     const auto sy = static_cast<std::uint16_t>(static_cast<std::uint32_t>(from.position.y) >> 16);
+    // A sector whose every point lies beyond the range in the galactic plane alone adds
+    // nothing, so it is not looked at. The bound is conservative: each axis delta loses at
+    // most one unit to the distance's shift by 8, the root and the scaling at most one each.
+    const double reach = ((static_cast<double>(range_) + 1.0) / kDistanceScale + 2.5) * 256.0;
+    const double reach_squared = reach > 0 ? reach * reach : 0.0;
+    const auto gap = [](std::int32_t d, std::uint32_t low) -> double {
+        if (d > 0) return static_cast<double>(std::int64_t{d} * 65536 - low);
+        if (d < 0) return static_cast<double>(low - (std::int64_t{d} * 65536 + 65535));
+        return 0.0;
+    };
+    const std::uint32_t low_x = static_cast<std::uint32_t>(from.position.x) & 0xFFFF;
+    const std::uint32_t low_y = static_cast<std::uint32_t>(from.position.y) & 0xFFFF;
+
     std::vector<Candidate> out;
     for (std::int32_t dx = -n; dx <= n; ++dx) {
+        const double gx = gap(dx, low_x);
         for (std::int32_t dy = -n; dy <= n; ++dy) {
+            const double gy = gap(dy, low_y);
+            if (gx * gx + gy * gy > reach_squared) continue;
             const auto x = static_cast<std::uint16_t>(sx + dx);
             const auto y = static_cast<std::uint16_t>(sy + dy);
             for (const Candidate& c : sector(x, y)) {
@@ -109,11 +128,9 @@ Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t
     };
 
     std::unordered_map<std::uint32_t, Best> best;
-    std::unordered_map<std::uint32_t, Stop> stops;
     using Entry = std::tuple<std::int64_t, std::int64_t, std::uint32_t>;  // priority, cost, id
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    best[from.id] = Best{0, 0, from.id};
-    stops[from.id] = from;
+    best[from.id] = Best{0, 0, from.id, from};
     open.emplace(estimate(from), 0, from.id);
     std::uint64_t expansions = 0;
 
@@ -124,7 +141,7 @@ Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t
         if (found == best.end() || cost > found->second.cost) continue;
         if (id == to.id) {
             std::vector<Stop> course;
-            for (std::uint32_t at = id; at != from.id; at = best.at(at).parent) course.push_back(stops.at(at));
+            for (std::uint32_t at = id; at != from.id; at = best.at(at).parent) course.push_back(best.at(at).stop);
             std::reverse(course.begin(), course.end());
             return course;
         }
@@ -134,7 +151,7 @@ Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t
         const std::uint64_t jumps = found->second.jumps;
         if (jumps >= max_jumps) continue;
 
-        const Stop here = stops.at(id);
+        const Stop here = found->second.stop;
         const std::int64_t base = fx::wrapping_add(cost, kJump);
         for (const Candidate& c : neighbours(here)) {
             if (c.stop.id == id) continue;
@@ -144,10 +161,9 @@ Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t
             const std::int64_t leg = fuel ? std::max<std::int64_t>(*fuel, 1) * kFuelTonne : kFuelTonne;
             const std::int64_t stop_penalty = c.stop.id == to.id ? 0 : c.penalty;
             const std::int64_t next = fx::wrapping_add(fx::wrapping_add(fx::wrapping_add(base, std::int64_t{e}), stop_penalty), leg);
-            const auto known = best.find(c.stop.id);
-            if (known != best.end() && known->second.cost <= next) continue;
-            best[c.stop.id] = Best{next, jumps + 1, id};
-            stops[c.stop.id] = c.stop;
+            auto [known, fresh] = best.try_emplace(c.stop.id);
+            if (!fresh && known->second.cost <= next) continue;
+            known->second = Best{next, jumps + 1, id, c.stop};
             open.emplace(fx::wrapping_add(next, estimate(c.stop)), next, c.stop.id);
         }
     }

@@ -297,7 +297,7 @@ Result<std::vector<model_viewer::Shape>> ViewerFront::draw(const ModelRun& run) 
     instance.random = kRandomState;
 
     std::optional<model_viewer::StarSet> stars;
-    if (!run.data.empty()) {
+    if (run.data.size() >= 5) {
         // n type bytes, the 4-byte id word, the flag byte, then n 6-byte records.
         const std::size_t n = (run.data.size() - 5) / 7;
         model_viewer::StarSet set;

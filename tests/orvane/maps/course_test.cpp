@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,7 +150,7 @@ TEST(CourseSearch, Penalties) {
 TEST(CourseSearch, NeighbourWindow) {
     orv_test::maps::Galaxy galaxy;
     {
-        course::Galaxy view(galaxy.stars(), nullptr, 100);  // n = 1
+        course::Galaxy view(galaxy.stars(), nullptr, 800);  // n = 1
         (void)view.near({0, Position{0x8000, 0x8000, 0}});
         EXPECT_TRUE(view.looked_at(65535, 65535)) << "sector 0's window wraps to 65535";
         EXPECT_TRUE(view.looked_at(65535, 1));
@@ -174,6 +176,38 @@ TEST(CourseSearch, NeighbourWindow) {
                                                  galaxy.stop(1, 1).id, galaxy.stop(1, 2).id, galaxy.stop(2, 0).id,
                                                  galaxy.stop(2, 1).id, galaxy.stop(2, 2).id};
         EXPECT_EQ(got, want);
+    }
+}
+
+// The stars in reach on a dense galaxy, against every star of the window checked one by
+// one: sectors left out as wholly beyond the range must hold none in reach.
+TEST(CourseSearch, NeighboursOnADenseGalaxy) {
+    orv_test::maps::Galaxy galaxy;
+    galaxy.blob->fill_density(255);
+    const auto& stars = galaxy.stars();
+    const std::int32_t w = orv_core::sector::distance({0, 0, 0}, {kSector, 0, 0});
+    for (const std::int32_t range : {300, w - 1, 2 * w + 100, 11 * w + 50}) {
+        for (const auto& [sx, sy, i] : {std::array<std::uint32_t, 3>{4000, 4000, 0}, {4000, 4001, 7}, {6100, 3900, 61}}) {
+            const Stop from = course::stop_of(sx, sy, i, stars.stars(sx, sy).at(i));
+            const std::int32_t n = std::clamp(range / w + 1, 1, 12);
+            std::vector<std::uint32_t> want;
+            for (std::int32_t dx = -n; dx <= n; ++dx)
+                for (std::int32_t dy = -n; dy <= n; ++dy) {
+                    const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(sx) + dx);
+                    const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(sy) + dy);
+                    const auto list = stars.stars(x, y);
+                    for (std::uint32_t k = 0; k < list.size(); ++k) {
+                        const Stop s = course::stop_of(x, y, k, list[k]);
+                        if (s.id != from.id && orv_core::sector::distance(from.position, s.position) <= range)
+                            want.push_back(s.id);
+                    }
+                }
+            course::Galaxy view(stars, nullptr, range);
+            std::vector<std::uint32_t> got;
+            for (const Candidate& c : view.near(from)) got.push_back(c.stop.id);
+            EXPECT_EQ(got, want) << range << " from " << sx << "," << sy;
+            EXPECT_FALSE(want.empty());
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "orvane/maps/enhanced_map.hpp"
+#include "orvane/maps/marked_route.hpp"
 
 #include "map_fixture.hpp"
 
@@ -229,6 +230,24 @@ TEST(RoutePlanningMap, PlotsAndHits) {
         const auto h = enhanced_map::hit(two, c.x, c.y);
         EXPECT_EQ(h ? std::optional<std::uint32_t>(h->id) : std::nullopt, c.want) << c.x << "," << c.y;
     }
+}
+
+TEST(RoutePlanningMap, MarkedRoute) {
+    const Position here{3 * kSector, 0, 0}, elsewhere{9 * kSector, 0, 0};
+    const std::vector<Waypoint> route = {{7, {4 * kSector, 0, 0}, true}, {8, {5 * kSector, 0, 0}, false}};
+    const orvane::MarkedRoute marked = {{7, {4 * kSector, 0, 0}}, {8, {5 * kSector, 0, 0}}};
+    const orvane::KeptRoute kept_here{route, here};
+    const orvane::KeptRoute kept_elsewhere{route, elsewhere};
+
+    EnhancedMap open(here, 0);
+    EXPECT_FALSE(orvane::marked_route(&open, kept_here, here).has_value()) << "an open map's empty route";
+    open.route = route;
+    EXPECT_EQ(orvane::marked_route(&open, std::nullopt, std::nullopt), marked);
+    EXPECT_EQ(orvane::marked_route(nullptr, kept_here, here), marked);
+    EXPECT_FALSE(orvane::marked_route(nullptr, kept_elsewhere, here).has_value()) << "planned in another system";
+    EXPECT_FALSE(orvane::marked_route(nullptr, kept_here, std::nullopt).has_value()) << "not in a system";
+    EXPECT_FALSE(orvane::marked_route(nullptr, orvane::KeptRoute{{}, here}, here).has_value());
+    EXPECT_FALSE(orvane::marked_route(nullptr, std::nullopt, here).has_value());
 }
 
 }  // namespace
