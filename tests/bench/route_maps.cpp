@@ -1,10 +1,10 @@
 // The route maps on a dense synthetic galaxy (62 generated stars in every sector): one
-// course search at a reach that opens the widest neighbour window (25 x 25 sectors) to a
-// destination 60 sectors away, without and with system tables (the stops' penalties), for
-// a ship whose every leg burns one tonne (the search's estimate is then exact in jumps) and
-// for one whose fuel grows with the leg (a tonne per 20 light years: the estimate is far
-// below the cost and the search expands up to its cap); and the stars of the route map at
-// its widest zoom (2^-13), the first time (sectors generated) and once they are cached.
+// course search to a destination 60 sectors away, at a reach that opens the widest
+// neighbour window (25 x 25 sectors), without and with system tables (the stops'
+// penalties), and at a reach of two sectors, for a ship whose every leg burns one tonne;
+// the counters give the stops of the course and the stars expanded. And the stars of the
+// route map at its widest zoom (2^-13), the first time (sectors generated) and once they
+// are cached.
 #include "orvane/maps/course.hpp"
 #include "orvane/maps/enhanced_map.hpp"
 
@@ -39,33 +39,44 @@ const Dense& dense() {
     return d;
 }
 
-// Eleven sectors and a little: n = range / w + 1 = 12.
-std::int32_t widest_reach() { return sector::distance({0, 0, 0}, {11 * 65536 + 4096, 0, 0}); }
+// Whole sectors and a little: 11 of them make n = range / w + 1 = 12, the widest window.
+std::int32_t reach_of(std::int64_t sectors) {
+    return sector::distance({0, 0, 0}, {static_cast<std::int32_t>(sectors * 65536 + 4096), 0, 0});
+}
 
 const orvane::course::LegFuel kOneTonne = [](std::int32_t) { return std::optional<std::int32_t>(1); };
-// A tonne per 20 light years, at least one.
-const orvane::course::LegFuel kByLength = [](std::int32_t d) { return std::optional<std::int32_t>(d / 2000 + 1); };
 
 void BM_PlotInGalaxy(benchmark::State& state) {
     const Dense& d = dense();
     const Stop from = d.first(5000, 5000);
     const Stop to = d.first(5060, 5020);
     const auto* systems = state.range(0) ? &d.systems : nullptr;
-    const auto& fuel = state.range(1) ? kByLength : kOneTonne;
+    const std::int32_t range = reach_of(state.range(1));
     std::size_t stops = 0;
     for (auto _ : state) {
-        auto outcome = orvane::course::plot_in_galaxy(d.stars, systems, from, to, widest_reach(), fuel);
+        auto outcome = orvane::course::plot_in_galaxy(d.stars, systems, from, to, range, kOneTonne);
         const auto* course = std::get_if<std::vector<Stop>>(&outcome);
         stops = course ? course->size() : 0;
         benchmark::DoNotOptimize(outcome);
     }
+    // The same search once more, counting the stars it expands.
+    orvane::course::Galaxy galaxy(d.stars, systems, range);
+    std::size_t expanded = 0;
+    (void)orvane::course::plot(
+        from, to, range, 40,
+        [&](const Stop& s) {
+            ++expanded;
+            return galaxy.near(s);
+        },
+        kOneTonne);
     state.counters["stops"] = static_cast<double>(stops);
+    state.counters["expanded"] = static_cast<double>(expanded);
 }
 BENCHMARK(BM_PlotInGalaxy)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->ArgNames({"systems", "fuel_by_length"})
+    ->Args({0, 11})
+    ->Args({1, 11})
+    ->Args({0, 2})
+    ->ArgNames({"systems", "reach"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_PlotsWidestZoom(benchmark::State& state) {
