@@ -179,6 +179,22 @@ TEST(CourseSearch, NeighbourWindow) {
     }
 }
 
+// A star on the corner of its sector nearest the start, exactly at the range, is in reach.
+TEST(CourseSearch, NeighbourOnASectorCorner) {
+    orv_test::maps::Galaxy galaxy;
+    galaxy.blob->special_key(5, 101, 8001);
+    galaxy.blob->special_star(orv_test::maps::first_star(5),
+                              {.attribute = 9, .height = 0, .y_offset = -64, .x_offset = -64, .extra = 0, .type = 0});
+    const Stop from = galaxy.stop(0, 0);  // the centre of sector (100, 8000)
+    const auto list = galaxy.stars().stars(101, 8001);
+    const Stop corner = course::stop_of(101, 8001, 0, list.at(0));
+    ASSERT_EQ(corner.position.x, 101 * kSector);
+    const std::int32_t range = orv_core::sector::distance(from.position, corner.position);
+    course::Galaxy view(galaxy.stars(), nullptr, range);
+    const auto near = view.near(from);
+    EXPECT_TRUE(std::any_of(near.begin(), near.end(), [&](const Candidate& c) { return c.stop.id == corner.id; }));
+}
+
 // The stars in reach on a dense galaxy, against every star of the window checked one by
 // one: sectors left out as wholly beyond the range must hold none in reach.
 TEST(CourseSearch, NeighboursOnADenseGalaxy) {

@@ -107,11 +107,15 @@ TEST(RouteMapsScenario, PlanMarkAndSelect) {
 
     // Two missions, the more urgent one to the far star, give a mark each.
     orv_core::missions::State state;
-    orv_core::missions::Mission to_far;
-    to_far.id = 1, to_far.destination = far.id, to_far.destination_name = "Tessir Down", to_far.deadline_day = 40;
-    orv_core::missions::Mission to_other = to_far;
-    to_other.id = 2, to_other.destination = other.id, to_other.destination_name = "Ulm Yard", to_other.deadline_day = 30;
-    state.missions = {to_far, to_other};
+    const auto mission = [](std::uint32_t id, std::uint32_t destination, const char* name, std::uint32_t deadline) {
+        orv_core::missions::Mission m;
+        m.id = id;
+        m.destination = destination;
+        m.destination_name = name;
+        m.deadline_day = deadline;
+        return m;
+    };
+    state.missions = {mission(1, far.id, "Tessir Down", 40), mission(2, other.id, "Ulm Yard", 30)};
     const auto targets = orvane::mission_tracker::targets(state);
     const auto marks = enhanced_map::mission_marks(map, orvane::mission_tracker::map_marks(targets, stars, names));
     ASSERT_EQ(marks.size(), 2u);
