@@ -253,19 +253,8 @@ bool Navigator::combat_mode() const {
     });
 }
 
-namespace {
-
-bool engagement_refused(const Navigator& n) {
-    if (n.landed || n.sequence) return true;
-    const bool on_start_pad = n.new_game && n.docked && *n.docked < n.bodies.size() &&
-                              n.bodies[*n.docked].kind == Kind::Starport && !n.takeoff;
-    return on_start_pad;
-}
-
-}  // namespace
-
 const Body* Navigator::engage_body(std::size_t index) {
-    if (engagement_refused(*this) || index >= bodies.size()) return nullptr;
+    if (autopilot_barred() || index >= bodies.size()) return nullptr;
     target = index;
     ship_target.reset();
     last_notice.reset();
@@ -280,7 +269,7 @@ const Body* Navigator::engage_locked() {
 }
 
 const NpcShip* Navigator::engage_ship(std::uint32_t serial) {
-    if (engagement_refused(*this)) return nullptr;
+    if (autopilot_barred()) return nullptr;
     const NpcShip* ship = find_ship(serial);
     if (!ship || !alive(*ship) || ship->state == State::Docked || ship->state == State::Launch ||
         ship->state == State::Jump)

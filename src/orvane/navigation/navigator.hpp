@@ -36,6 +36,7 @@
 #include "orv_core/world/random_state.hpp"
 #include "orvane/docking/port.hpp"
 #include "orvane/missile/field.hpp"
+#include "orvane/navigation/autopilot.hpp"
 #include "orvane/navigation/body.hpp"
 #include "orvane/navigation/calendar.hpp"
 #include "orvane/navigation/entry.hpp"
@@ -58,6 +59,13 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+namespace orvane::original_flight {
+struct OriginalFlight;
+}  // namespace orvane::original_flight
+namespace orvane::settings {
+struct Enhancements;
+}  // namespace orvane::settings
 
 namespace orvane::navigation {
 
@@ -580,6 +588,42 @@ struct Navigator {
 
     // Clears the autopilot's progress (its skipped frames).
     void clear_autopilot_progress() { skips = 0; }
+
+    // --- the autopilot (autopilot.cpp) and leaving a surface (launch.cpp) ---
+    // Copied each frame by the main loop from the preferences (station_approach_of,
+    // starport_approach_of): the approach distance in millions of millimetres.
+    std::optional<std::uint32_t> station_approach;
+    std::optional<std::uint32_t> starport_approach;
+    bool clearance_cue = false;  // set on a clearance grant; the main loop takes it and plays the music
+
+    // Whether the autopilot may neither act nor be engaged: landed, in a sequence, or
+    // still on the new-game start pad of a starport.
+    bool autopilot_barred() const;
+    // One frame of the autopilot: the guidance to install, or none (the main loop then
+    // clears the flight state's guidance). May move the ship (the acceleration snap, the
+    // accelerated touchdown), ask for clearance, dock or land.
+    std::optional<AutopilotCommand> source_command_with(const orv_content::AssetLookup& cache,
+                                                        original_flight::OriginalFlight& flight,
+                                                        const settings::Enhancements& switches);
+    // Engages the autopilot on the body under the list selection; the body, or none.
+    const Body* engage();
+    void disengage();
+    // As disengage; whether a body target, a ship target or the final leg was active.
+    bool cancel();
+    // A station's axes turned by its spin at the clock; none for any other body or
+    // without the sine table.
+    std::optional<Axes> spun_rows(const orv_content::AssetLookup& cache, std::size_t index) const;
+
+    // Whether a take-off now would be a launch without clearance.
+    bool launch_needs_permission() const;
+    // Records the offences of a launch without clearance; their messages, none empty.
+    std::vector<std::string> unauthorised_launch();
+    // Leaves a surface: a starport through its launch, a bare surface by lifting off.
+    orv_core::Result<void> begin_surface_launch();
+    // Ends an autopilot take-off; the take-off marker it ended (1) or 0.
+    std::uint8_t autopilot_takeoff_handoff();
+    // The door word of the body's starport record, -1 without one (none is made).
+    std::int32_t door(std::size_t index) const;
 
     // --- the rest of the navigator: clock, markets and offers, boards, jumps ---
     // Jump column: what a system change does to each field (system_change.cpp).

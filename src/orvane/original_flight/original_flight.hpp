@@ -212,6 +212,14 @@ Guidance guidance(const OriginalFlight& flight, const Triple64& target, const Tr
                   std::int32_t gain);
 Guidance body_guidance(const OriginalFlight& flight, const Triple64& target, const Triple32& target_velocity,
                        std::int64_t radius);
+// The whole guidance records behind them, with the distance shift the navigator's
+// autopilot decides by; `words_of` is what the main loop installs of one.
+orv_core::autopilot::Guidance guidance_record(const OriginalFlight& flight, const Triple64& target,
+                                              const Triple32& target_velocity, std::int32_t gain);
+orv_core::autopilot::Guidance body_guidance_record(const OriginalFlight& flight, const Triple64& target,
+                                                   const Triple32& target_velocity, std::int64_t radius);
+// The autopilot's words are the guidance's velocity change, thrust and turn.
+Guidance words_of(const orv_core::autopilot::Guidance& g);
 
 // The frame table of the ship near a body: the ship (`motion`'s velocity, rows and model,
 // at `relative`) in entry 1 inside the body's frame, the body in entry 2 at

@@ -48,9 +48,6 @@ Vec cross(const Vec& a, const Vec& b) {
 }
 double norm(const Vec& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// The autopilot's words are the guidance's velocity change, thrust and turn.
-Guidance words_of(const orv_core::autopilot::Guidance& g) { return {g.velocity_change, g.thrust, g.turn}; }
-
 void fly_guided(player::Player& ship, const Guidance& g, std::uint32_t dt) {
     physics::Motion& m = ship.motion;
     m.cap = g.cap;
@@ -63,6 +60,8 @@ void fly_guided(player::Player& ship, const Guidance& g, std::uint32_t dt) {
 }
 
 }  // namespace
+
+Guidance words_of(const orv_core::autopilot::Guidance& g) { return {g.velocity_change, g.thrust, g.turn}; }
 
 std::uint32_t OriginalFlight::prepare(const input::OriginalKeyState& input, double seconds) {
     player::Player& p = player;
@@ -221,19 +220,27 @@ void OriginalFlight::co_rotate(const Triple64& centre, const FloatMatrix& matrix
     m.renormalise();
 }
 
+orv_core::autopilot::Guidance guidance_record(const OriginalFlight& flight, const Triple64& target,
+                                              const Triple32& target_velocity, std::int32_t gain) {
+    const player::Player& p = flight.player;
+    return orv_core::autopilot::guide(p.motion, flight.absolute_position(), target, target_velocity, p.limits(), gain);
+}
+
+orv_core::autopilot::Guidance body_guidance_record(const OriginalFlight& flight, const Triple64& target,
+                                                   const Triple32& target_velocity, std::int64_t radius) {
+    const player::Player& p = flight.player;
+    return orv_core::autopilot::guide_to_radius(p.motion, flight.absolute_position(), target, target_velocity,
+                                                p.limits(), static_cast<std::int32_t>(flight.thruster_class), radius);
+}
+
 Guidance guidance(const OriginalFlight& flight, const Triple64& target, const Triple32& target_velocity,
                   std::int32_t gain) {
-    const player::Player& p = flight.player;
-    return words_of(orv_core::autopilot::guide(p.motion, flight.absolute_position(), target, target_velocity,
-                                               p.limits(), gain));
+    return words_of(guidance_record(flight, target, target_velocity, gain));
 }
 
 Guidance body_guidance(const OriginalFlight& flight, const Triple64& target, const Triple32& target_velocity,
                        std::int64_t radius) {
-    const player::Player& p = flight.player;
-    return words_of(orv_core::autopilot::guide_to_radius(p.motion, flight.absolute_position(), target,
-                                                         target_velocity, p.limits(),
-                                                         static_cast<std::int32_t>(flight.thruster_class), radius));
+    return words_of(body_guidance_record(flight, target, target_velocity, radius));
 }
 
 bool OriginalFlight::clear_guidance() {
