@@ -23,7 +23,9 @@ orv_core::Result<orv_core::market::Market*> NavigatorDockside::market(const orv_
     return &live->second.market;
 }
 
-std::int32_t NavigatorDockside::hold(const orv_content::AssetLookup&, std::uint32_t) const { return 0; }
+std::int32_t NavigatorDockside::hold(const orv_content::AssetLookup& cache, std::uint32_t model) const {
+    return navigator_.hold(cache, model);
+}
 
 std::optional<std::uint8_t> NavigatorDockside::unbought_start() const {
     if (!navigator_.new_game || navigator_.new_game->bought) return std::nullopt;
