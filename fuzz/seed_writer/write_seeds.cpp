@@ -702,6 +702,23 @@ void release_texts() {
     write("checksum_list", "bad_line", std::string(64, 'f') + "\n");
 }
 
+// The ship list's model tables: model 0's record (statistics present), its block (name
+// number 1) and two names.
+void ship_list() {
+    Bytes record(20, 0);
+    record[0] = 8;
+    record[10] = 40;
+    record[14] = 1;
+    Bytes block(48, 0);
+    block[0] = 100;
+    block[14] = 1;
+    block[20] = 2;
+    Bytes seed = record;
+    seed.insert(seed.end(), block.begin(), block.end());
+    for (char c : std::string_view("Corvid\0Heron\0", 13)) seed.push_back(static_cast<std::uint8_t>(c));
+    write("ship_list", "two_names", seed);
+}
+
 }  // namespace
 
 void saves() {
@@ -758,6 +775,7 @@ int main(int argc, char** argv) {
     terrain_payloads();
     collision_programs();
     saves();
+    ship_list();
     std::printf("fuzz-seeds: %d seeds in %s\n", g_written, argv[1]);
     return 0;
 }

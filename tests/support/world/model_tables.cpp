@@ -38,6 +38,11 @@ ModelTables& ModelTables::stats(std::uint32_t index, const ShipStats& s) {
     return *this;
 }
 
+ModelTables& ModelTables::stat(std::uint32_t index, std::size_t offset, std::uint32_t value, std::size_t width) {
+    put(stats_, index * orv_core::objects::kStatsSize + offset, value, width);
+    return *this;
+}
+
 ModelTables& ModelTables::drive_mass(std::int32_t drive, std::uint32_t mass) {
     const std::int64_t at = 144 + 4 * std::int64_t{drive};
     for (std::int64_t i = 0; i < 4; ++i)

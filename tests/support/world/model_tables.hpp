@@ -41,6 +41,9 @@ public:
 
     ModelTables& model(std::uint32_t index, const ModelRecord& record);
     ModelTables& stats(std::uint32_t index, const ShipStats& stats);
+    // One little-endian value of `width` bytes (1, 2 or 4) at `offset` of model `index`'s
+    // statistics block, for the offsets `ShipStats` leaves alone.
+    ModelTables& stat(std::uint32_t index, std::size_t offset, std::uint32_t value, std::size_t width);
     // The 32-bit mass word of drive n at 144 + 4n; only its bytes inside the table are
     // written (drive 125 has three).
     ModelTables& drive_mass(std::int32_t drive, std::uint32_t mass);
