@@ -18,7 +18,7 @@ std::vector<std::uint8_t> names_of(std::string_view text) { return {text.begin()
 
 // Names 0..7, zero-separated: a name may be blank, start with a digit or a mark, or be
 // "Unknown" alone or at the start of a longer name.
-constexpr std::string_view kNames{"Skylark\0Unknown\0Unknown Raider\0  \0" "9Lives\0-Dash\0\xC3\x89" "clair\0 Plover \0",
+constexpr std::string_view kNames{"Tarnwing\0Unknown\0Unknown Raider\0  \0" "9Lives\0-Dash\0\xC3\x89" "clair\0 Plover \0",
                                   64};
 
 // A model with a record and a statistics block whose name number is `name`.
@@ -48,8 +48,8 @@ model_viewer::ModelViewer front_of(std::vector<model_viewer::ViewerModel> models
 
 TEST(NameAt, NumbersSelectTrimmedNames) {
     const auto names = names_of(kNames);
-    EXPECT_EQ(name_at(names, 0), "Skylark");
-    EXPECT_EQ(name_at(names, 0x4000), "Skylark");  // bits above the low 14 are ignored
+    EXPECT_EQ(name_at(names, 0), "Tarnwing");
+    EXPECT_EQ(name_at(names, 0x4000), "Tarnwing");  // bits above the low 14 are ignored
     EXPECT_EQ(name_at(names, 7), "Plover");
     EXPECT_EQ(name_at(names, 3), std::nullopt);    // blank
     EXPECT_EQ(name_at(names, 8), std::nullopt);    // nothing after the last name
@@ -63,8 +63,8 @@ TEST(ShipList, OnlyNamedPreparedHulls) {
         std::uint32_t model;
         std::uint32_t name;
     };
-    // 14 Skylark, 15 Unknown, 16 Unknown Raider, 17 blank, 18 9Lives, 19 -Dash, 20 Éclair,
-    // 21 Skylark by a high name number, 23 with an evaluation error, 24 not prepared, 72
+    // 14 Tarnwing, 15 Unknown, 16 Unknown Raider, 17 blank, 18 9Lives, 19 -Dash, 20 Éclair,
+    // 21 Tarnwing by a high name number, 23 with an evaluation error, 24 not prepared, 72
     // beyond the hulls.
     for (const auto& c : {Case{14, 0}, Case{15, 1}, Case{16, 2}, Case{17, 3}, Case{18, 4}, Case{19, 5}, Case{20, 6},
                           Case{21, 0xC000}, Case{23, 7}, Case{24, 7}, Case{72, 7}})
@@ -78,7 +78,7 @@ TEST(ShipList, OnlyNamedPreparedHulls) {
 
     const ShipList list = ShipList::from_cache(cache, front);
     const std::vector<std::pair<std::uint32_t, std::string>> want = {
-        {14, "Skylark"}, {16, "Unknown Raider"}, {20, "\xC3\x89" "clair"}, {21, "Skylark"}};
+        {14, "Tarnwing"}, {16, "Unknown Raider"}, {20, "\xC3\x89" "clair"}, {21, "Tarnwing"}};
     EXPECT_EQ(list.entries(), want);
     EXPECT_EQ(list.name(16), "Unknown Raider");
     EXPECT_EQ(list.name(15), std::nullopt);
