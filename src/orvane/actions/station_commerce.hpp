@@ -1,0 +1,47 @@
+// The station commerce as the main loop calls it: a Fit or Remove button of the Upgrades
+// screen, the Buy button of the Ships screen, the Repairs screen's rows, and the date text
+// of a day number. Each gathers the hull's facts and the navigator's answers, then hands
+// over to the outfitting, shipyard and repair modules; every answer is one text to show.
+#pragma once
+
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/flight/flight.hpp"
+#include "orvane/station/dock_state.hpp"
+#include "orvane/station/dockside.hpp"
+#include "orvane/station/repairs.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::model_viewer {
+class ModelViewer;
+}
+
+namespace orvane {
+
+// The whole day numbers since the start clock's midnight: (max(clock - start, 0) +
+// max(start, 0) mod 86,400) / 86,400, clamped to 32 bits.
+std::uint32_t service_day(double clock, double start_clock);
+
+// "2-Jan-3250": the date part of the calendar text of day `day`'s first second.
+std::string mission_date(std::uint32_t day);
+
+// The Repairs rows for the player's ship; the service price base comes from the hull's
+// statistics in `front` (0 without them).
+std::vector<station::RepairRow> station_repairs(const flight::Flight& player, const model_viewer::ModelViewer* front);
+
+// A Fit (or Remove) button of Upgrades row `row`, with the mounting the player picked.
+// "Select Mounting." leaves the choice in `dock.mounting` and changes nothing else.
+std::string fit_or_remove(station::Dockside& dockside, const orv_content::AssetLookup& cache,
+                          flight::Flight& player, const model_viewer::ModelViewer* front, std::size_t row,
+                          bool remove, std::optional<std::size_t> mount, station::DockState& dock);
+
+// Buys hull `index` of the docked station's shipyard list, the player's hull in part
+// exchange, and makes the record fit the new hull.
+std::string buy_ship(station::Dockside& dockside, const orv_content::AssetLookup& cache, flight::Flight& player,
+                     std::size_t index);
+
+}  // namespace orvane
