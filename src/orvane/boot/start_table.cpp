@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 
@@ -26,12 +27,40 @@ constexpr StartSpec kStarts[] = {
     {2,          bits({5, 13, 18, 21, 30}),    1u << 29,  1,            48,           2,     136},
 };
 
+// The pylons of a start: `count` missiles of kMissileCode from the first, at most ten.
+std::array<std::uint8_t, 10> pylons(std::size_t count) {
+    std::array<std::uint8_t, 10> out{};
+    std::fill_n(out.begin(), std::min(count, out.size()), kMissileCode);
+    return out;
+}
+
 }  // namespace
 
 orv_core::Result<StartSpec> StartSpec::get(std::uint8_t start_type) {
     if (start_type >= std::size(kStarts))
         return orv_core::Error{orv_core::format("Unsupported source start type {}.", start_type)};
     return kStarts[start_type];
+}
+
+combat::Combat StartSpec::combat() const {
+    return combat::Combat{.lasers = {front_laser, 0, 0, 0},
+                          .missiles = pylons(missile_count),
+                          .energy = energy,
+                          .heat = 0,
+                          .refire = 0,
+                          .drive = drive,
+                          .cooling_booster = false,
+                          .pending_events = 0x80000000u};
+}
+
+orv_core::equipment::Loadout StartSpec::loadout() const {
+    return orv_core::equipment::Loadout{.general = general_equipment,
+                                        .missiles = pylons(missile_count),
+                                        .shield_generators = 0,
+                                        .cabins = 0,
+                                        .occupied_cabins = 0,
+                                        .drive = drive,
+                                        .mining = {}};
 }
 
 }  // namespace orvane::boot

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orv_core/world/equipment.hpp"
+#include "orvane/combat/combat.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,14 @@ struct StartSpec {
 
     // The row of start type 0..5, or "Unsupported source start type {}." for 6 and above.
     static orv_core::Result<StartSpec> get(std::uint8_t start_type);
+
+    // The weapons state of a new commander on this start: the front laser alone, the
+    // row's energy and drive, `missile_count` missiles of kMissileCode, the once-a-second
+    // events due at once (bit 31 of `pending_events`), nothing hot or cooling.
+    combat::Combat combat() const;
+    // The fitted equipment: the row's general equipment and drive, the same missiles;
+    // no cabins, shield generators or mining machines.
+    orv_core::equipment::Loadout loadout() const;
 
     bool operator==(const StartSpec&) const = default;
 };

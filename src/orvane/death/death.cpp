@@ -59,4 +59,14 @@ orv_core::Result<Death> Death::read_json(orv_core::json::Reader& in) {
     return d;
 }
 
+void Death::track_explosion(const orv_core::effects::Effect& effect) {
+    CameraReference r;
+    for (std::size_t i = 0; i < 3; ++i) {
+        r.position[i] = static_cast<double>(effect.position[i]) / 9700.0;
+        r.velocity[i] = effect.velocity[i] / 9700.0;
+    }
+    r.axes = effect.axes();
+    reference = r;
+}
+
 }  // namespace orvane::death

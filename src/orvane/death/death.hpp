@@ -6,6 +6,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orv_core/npc/effects.hpp"
 
 #include <array>
 #include <cstdint>
@@ -49,6 +50,10 @@ struct Death {
     DeathPhase phase = DeathPhase::Exploding;
     double remaining = kExplosionSeconds;       // seconds left of the explosion
     std::optional<CameraReference> reference{}; // once the explosion flash is tracked
+
+    // The reference taken from an effect of the effects table (the flash): its position
+    // and velocity / 9,700, its axes.
+    void track_explosion(const orv_core::effects::Effect& effect);
 
     // JSON form: `phase` (by name) and `remaining` required, `reference` null or absent
     // for none; unknown keys skipped.

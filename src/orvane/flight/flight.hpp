@@ -98,6 +98,11 @@ using ThrustLimits = std::array<std::int16_t, 6>;
 // |t0| + |t1| + |t2|, each taken as a 16-bit magnitude (-32,768 counts 32,768).
 std::uint32_t thrust_sum(std::int16_t t0, std::int16_t t1, std::int16_t t2);
 
+// A hold shorter than 38 slots lengthened to 38 zero-filled slots before anything is added
+// to it (a saved hold has none or 38; the DOS engine grew it only up to the slot it added
+// to). Defined with the ship rules.
+void lengthen_hold(std::vector<std::uint16_t>& hold);
+
 // The missions book of a new record: the empty state, next mission id 1.
 orv_core::missions::State new_missions();
 

@@ -82,13 +82,13 @@ ThrustLimits hull_limits(const orv_core::ships::ShipStats& stats) {
     return {minus_r, r, minus_r, r, f, r};
 }
 
+}  // namespace
+
 // The DOS engine lengthens a shorter hold to 30 or 31 slots when it adds to slot 29 or 30;
 // a saved hold has none or 38 slots, so every short hold grows to 38 here.
-void lengthen(std::vector<std::uint16_t>& hold) {
+void lengthen_hold(std::vector<std::uint16_t>& hold) {
     if (hold.size() < kHoldSlots) hold.resize(kHoldSlots, 0);
 }
-
-}  // namespace
 
 std::uint32_t thrust_sum(std::int16_t t0, std::int16_t t1, std::int16_t t2) {
     return unsigned_abs(t0) + unsigned_abs(t1) + unsigned_abs(t2);
@@ -98,7 +98,7 @@ namespace {
 
 // Adds to slot 29 or 30 as a 16-bit word.
 void add_to_slot(std::vector<std::uint16_t>& hold, std::size_t slot, std::uint16_t units) {
-    lengthen(hold);
+    lengthen_hold(hold);
     hold[slot] = static_cast<std::uint16_t>(hold[slot] + units);
 }
 
@@ -254,7 +254,7 @@ bool Flight::scoop_hydrogen(std::uint32_t limit) {
     std::uint64_t total = 0;
     for (std::uint16_t n : hold) total += n;
     if (total >= limit) return false;
-    lengthen(hold);
+    lengthen_hold(hold);
     if (hold[kHydrogen] != 65535) ++hold[kHydrogen];
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/decimal.hpp"
+#include "orv_core/base/text.hpp"
 
 #include <cmath>
 #include <algorithm>
@@ -35,6 +36,18 @@ std::string date_text(double seconds) {
     while (kMonthStarts[month] > day_of_year) --month;
     return orv_core::format("{}-{}-{} {:02}:{:02}:{:02}", day_of_year - kMonthStarts[month] + 1, kMonths[month],
                             3250 + years, second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60);
+}
+
+std::string date_short_text(double seconds) {
+    const std::string full = date_text(seconds);
+    const std::string_view date = std::string_view(full).substr(0, full.find(' '));
+    const std::size_t first = date.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : date.find('-', first + 1);
+    if (second == std::string_view::npos) return std::string(date);
+    const std::string_view year = date.substr(second + 1);
+    return orv_core::format("{}-{}-{}", date.substr(0, first),
+                            orv_core::text::ascii_upper(date.substr(first + 1, second - first - 1)),
+                            year.substr(0, year.find('-')));
 }
 
 }  // namespace orvane::galaxy_map

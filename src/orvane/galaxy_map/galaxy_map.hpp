@@ -11,4 +11,9 @@ namespace orvane::galaxy_map {
 // then hours, minutes and seconds of two digits each.
 std::string date_text(double seconds);
 
+// The date part of `date_text` (up to its first space) with the month in capitals:
+// "1-JAN-3250", the tombstone's and the docked pages' date line. A date part without two
+// dashes is returned as it is.
+std::string date_short_text(double seconds);
+
 }  // namespace orvane::galaxy_map

@@ -56,6 +56,9 @@ struct Body {
     std::uint16_t port_kind = 0;        // 206: the bay count of a station or starport
     std::uint16_t word_340 = 0;         // 224, carried
     std::uint16_t word_282 = 0;         // 166, carried
+    // The ground the mining survey reads: 224 above is the surface temperature (kelvin,
+    // signed), 226 the surface word after it.
+    std::uint16_t surface_word = 0;     // 226
     bool flag_bit = false;              // bit 6 of `flags`: a surface port with pads
     Kind kind = Kind::Planet;
     std::uint8_t flags = 0;             // 332
@@ -63,6 +66,7 @@ struct Body {
 
     std::uint32_t model() const { return words[3]; }
     std::uint32_t mass_word() const { return words[5]; }
+    std::int16_t temperature() const { return static_cast<std::int16_t>(word_340); }
     // The offset of pad `pad` from the body's centre with the ship raised `height` along
     // the body's up axis; `coarse` keeps only the DOS engine's 26-bit pad grid. The pad
     // tables' error text is passed on. Defined with the pads (pads.cpp).

@@ -153,6 +153,7 @@ BuiltBodies build_bodies(std::span<const std::uint8_t> records, const objects::P
             .port_kind = le::u16(bytes, 206),
             .word_340 = le::u16(bytes, 224),
             .word_282 = le::u16(bytes, 166),
+            .surface_word = le::u16(bytes, 226),
             .flag_bit = (flags & 0x40) != 0,
             .kind = kind,
             .flags = flags,

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace orv_core::objects {
 struct ModelInfo;
@@ -38,6 +39,12 @@ struct Context;
 }
 namespace orvane::flight {
 struct Flight;
+}
+namespace orvane::navigation {
+struct Navigator;
+}
+namespace orv_content {
+class VerifiedCache;
 }
 namespace orvane::input {
 struct OriginalKeyState;
@@ -120,6 +127,19 @@ struct OriginalFlight {
     std::int16_t forward_thrust_max = 0;
     std::uint16_t gear_word = 0;                         // 0 retracted .. 65535 fully down
     bool gear_down = false;
+
+    // --- a new commander (new_commander.cpp) ---
+
+    // The record and flight state of a new game's commander at the navigator's start: its
+    // start record (`new_game`), port (`docked`) and the port's bodies, the start table's
+    // row, the ship's model and statistics from the cache. Docked at a station start
+    // (place byte 42), else standing on the port's pad with its take-off begun. Refused,
+    // first failure first: "No source new-game record.", "New commander has no starting
+    // port.", "Starting port is missing.", "Missing model records.", "Missing ship
+    // statistics.", "Missing new-game model.", "Missing new-game ship statistics.", the
+    // start table's "Unsupported source start type {}.", "Invalid starting cash.".
+    static orv_core::Result<std::pair<flight::Flight, OriginalFlight>> new_commander(const orv_content::VerifiedCache& cache,
+                                                        const navigation::Navigator& navigator);
 
     // --- construction and write-back (construction.cpp) ---
 

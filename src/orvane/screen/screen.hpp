@@ -273,6 +273,13 @@ public:
     // credits are missing, and the credit drawer's "Intro credit {} has no string.".
     orv_core::Result<void> draw_intro(model_viewer::ModelViewer* model_front, std::uint32_t t, bool extra_line);
 
+    // ---- The game-over scene (game_over.cpp) ----
+    // The whole 320 x 200 frame and the output frame of the game-over scene: model `model`
+    // turning and receding with the game-over counter. Refused: the model front's rendering
+    // error. Not drawn yet: the call leaves both frames as they are.
+    orv_core::Result<void> draw_game_over(model_viewer::ModelViewer& model_front, std::uint32_t model,
+                                          std::int64_t counter);
+
     // ---- Preference and picker pages (pref_pages.cpp); each page drawer draws a whole page
     // into `rgb` and `output`. ----
     // The preference page of the state: option boxes, labels (colour 8 when the row is not

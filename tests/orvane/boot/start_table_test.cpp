@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace orvane::boot {
 namespace {
 
@@ -36,6 +38,39 @@ TEST(StartSpec, TypesFromSixAreRefused) {
         ASSERT_FALSE(row.ok());
         EXPECT_EQ(row.error().text, "Unsupported source start type " + std::to_string(type) + ".");
     }
+}
+
+TEST(StartSpec, CombatAndLoadoutOfANewCommander) {
+    using Pylons = std::array<std::uint8_t, 10>;
+    struct Case {
+        std::uint8_t type;
+        Pylons missiles;
+    };
+    for (const Case& c : {Case{0, Pylons{130, 130}}, Case{3, Pylons{130, 130, 130, 130}}}) {
+        const StartSpec row = *StartSpec::get(c.type);
+        const combat::Combat combat = row.combat();
+        EXPECT_EQ(combat, (combat::Combat{.lasers = {row.front_laser, 0, 0, 0},
+                                          .missiles = c.missiles,
+                                          .energy = row.energy,
+                                          .heat = 0,
+                                          .refire = 0,
+                                          .drive = row.drive,
+                                          .cooling_booster = false,
+                                          .pending_events = 0x80000000u}))
+            << int{c.type};
+        EXPECT_EQ(row.loadout(), (orv_core::equipment::Loadout{.general = row.general_equipment,
+                                                                .missiles = c.missiles,
+                                                                .shield_generators = 0,
+                                                                .cabins = 0,
+                                                                .occupied_cabins = 0,
+                                                                .drive = row.drive,
+                                                                .mining = {}}))
+            << int{c.type};
+    }
+    // More than ten missiles fill the ten pylons and no more.
+    StartSpec many = *StartSpec::get(0);
+    many.missile_count = 12;
+    EXPECT_EQ(many.combat().missiles, (Pylons{130, 130, 130, 130, 130, 130, 130, 130, 130, 130}));
 }
 
 }  // namespace

@@ -58,4 +58,14 @@ TEST(GalaxyMapDates, DateTexts) {
     EXPECT_FALSE(orvane::galaxy_map::date_text(-1e300).empty());
 }
 
+TEST(GalaxyMapDates, ShortDateTexts) {
+    struct Case {
+        double seconds;
+        const char* want;
+    };
+    for (const Case c : {Case{0, "1-JAN-3250"}, Case{43200, "2-JAN-3250"}, Case{-43201, "31-DEC-3249"},
+                         Case{59 * 86400.0, "1-MAR-3250"}, Case{250 * 86400.0, "8-SEP-3250"}})
+        EXPECT_EQ(orvane::galaxy_map::date_short_text(c.seconds), c.want) << c.seconds;
+}
+
 }  // namespace
