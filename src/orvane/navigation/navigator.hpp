@@ -40,6 +40,7 @@
 #include "orvane/navigation/entry.hpp"
 #include "orvane/navigation/route.hpp"
 #include "orvane/navigation/save_lists.hpp"
+#include "orvane/navigation/script_site.hpp"
 #include "orvane/navigation/station_offers.hpp"
 #include "orvane/navigation/transit.hpp"
 
@@ -582,6 +583,9 @@ struct Navigator {
     std::vector<std::uint32_t> contract_spawned;     // kept
     std::optional<std::uint32_t> script_ship_serial;  // kept
     std::vector<std::uint8_t> market_bytes;  // kept: copies of the cache's market tables
+
+    // --- mission-script sites (scripts::apply keeps each site's ship on its site) ---
+    std::vector<ScriptSite> script_sites;  // dropped at the first application after a jump
 
     // --- construction (construction.cpp) ---
 
