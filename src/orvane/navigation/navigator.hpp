@@ -17,6 +17,7 @@
 #include "orv_core/missions/bulletin.hpp"
 #include "orv_core/missions/military.hpp"
 #include "orv_core/missions/missions.hpp"
+#include "orv_core/npc/dust.hpp"
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/legal.hpp"
 #include "orv_core/npc/missile.hpp"
@@ -42,6 +43,7 @@
 #include "orvane/navigation/save_lists.hpp"
 #include "orvane/navigation/script_site.hpp"
 #include "orvane/navigation/station_offers.hpp"
+#include "orvane/navigation/surface_sites.hpp"
 #include "orvane/navigation/transit.hpp"
 
 #include <array>
@@ -397,6 +399,31 @@ std::span<const std::uint32_t> reference_systems();
 std::uint8_t apply_damage(orv_core::npc::NpcShip& ship, std::uint32_t damage);
 // Destroys the ship outright: shields and hull 0, Dead, its death timer started.
 void destroy(orv_core::npc::NpcShip& ship);
+
+// --- in-flight services: the navigation list's map points and the frame answer ---
+
+// One body on the navigation list's small system map: its place on the map (within the
+// unit disc), its kind, and whether the list's selected row is this body.
+struct MapPoint {
+    float x = 0;
+    float y = 0;
+    Kind kind = Kind::Planet;
+    bool selected = false;
+    friend bool operator==(const MapPoint&, const MapPoint&) = default;
+};
+
+// What `Navigator::follow` answers: the body whose frame the player is in, and the
+// player's position moved by the pending drift when there was one (given once).
+struct FrameFollow {
+    std::optional<std::size_t> frame;
+    std::optional<Triple64> shifted;
+    friend bool operator==(const FrameFollow&, const FrameFollow&) = default;
+};
+
+// The serial a new ship takes: one above the largest of every listed ship, dead ones too
+// (a dead ship stays listed until the ship tick drops it, and lookups take the first
+// ship with a serial); 0 without ships. Defined with the contract targets.
+std::uint32_t next_serial(std::span<const orv_core::npc::NpcShip> ships);
 
 struct Navigator {
     // --- the system ---
@@ -795,6 +822,56 @@ struct Navigator {
     // low two bits are not both 0.
     std::optional<std::string> surface_place(const orv_content::AssetLookup& cache, std::uint32_t code,
                                              std::uint32_t selector) const;
+
+    // --- in-flight services: navigation list and map points (nav_list.cpp); frame
+    // following, dust, scoop, hold and ship lock (frame_follow.cpp); missiles and ECM
+    // (missiles.cpp); contract targets (contract_targets.cpp) ---
+
+    orv_core::dust::Field dust;  // the space dust ahead of the player; moved with the frame
+
+    // The body indices on the current page (at most 18): Places the stations and
+    // starports in body order, every other view all bodies by kind (star, planet,
+    // starport, station, moon) then index. `page` is clamped here, never changed.
+    std::vector<std::size_t> listed() const;
+    // The page count of the current view's items, at least 1.
+    std::uint32_t pages() const;
+    // `page` + step taken into 0..pages-1; `selected` becomes 0. Returns the new page.
+    std::uint32_t turn_page(std::int32_t step);
+    // The row texts of the current view, ranges measured from `reference`.
+    std::vector<std::string> lines(const Triple64& reference) const;
+    // One map point per body, in body order, around `centre`.
+    std::vector<MapPoint> points(const Triple64& centre) const;
+
+    // Takes the pending drift (shifting the dust by it) and sets `frame`.
+    FrameFollow follow(const Triple64& player);
+    // Advances the dust field with the navigator's generator.
+    void tick_dust(const orv_core::dust::Viewer& viewer, double seconds);
+    // The cargo codes of the canisters the ship takes, at most `free_space`, in slot order.
+    std::vector<std::uint16_t> scoop(const orv_core::effects::ScoopProbe& ship, std::uint32_t free_space);
+    // A hull's cargo capacity (a new game's free cargo until its first purchase), >= 0.
+    std::int32_t hold(const orv_content::AssetLookup& cache, std::uint32_t model) const;
+    // Sets `ship_lock` (known ship or not); the first ship with that serial.
+    const orv_core::npc::NpcShip* lock_ship(std::uint32_t serial);
+
+    // One frame of the missiles against the ships, the player (id 0xFFFFFFFF) and the
+    // decoys; the switches go to the missile field unchanged.
+    std::vector<missile::MissileEvent> tick_missiles_at_with(const Triple64& player,
+                                                             const orv_core::npc::Vector& velocity,
+                                                             std::int64_t radius, bool missile_launch, double dt,
+                                                             bool missile_swept);
+    std::vector<missile::MissileEvent> tick_missiles_inner(const std::optional<missile::Target>& player,
+                                                           bool missile_launch, bool missile_swept, double dt);
+    // An ECM pulse: the missiles it destroyed.
+    std::vector<missile::EcmLoss> ecm_with(bool naval, bool nn500);
+    // The object record of the live missile `id`; its slot with each live missile's.
+    std::optional<orv_core::object_record::ObjectRecord> missile_object_record(std::uint32_t id) const;
+    std::vector<std::pair<std::uint8_t, orv_core::object_record::ObjectRecord>> missile_object_records() const;
+
+    // Places each new contract's target ship (and escorts) beside the station or
+    // starport nearest the player; the names of the targets placed.
+    std::vector<std::string> place_contract_targets(const orv_content::AssetLookup& cache,
+                                                    const orv_core::npc::SpecSource& specs,
+                                                    std::span<const std::uint32_t> contracts);
 
 private:
     std::optional<std::vector<Body>> bodies_of(const orv_content::AssetLookup& cache, std::uint32_t code) const;

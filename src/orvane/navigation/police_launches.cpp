@@ -30,13 +30,6 @@ constexpr std::uint32_t kPoliceKind = 14;
 constexpr std::uint8_t kStrikeRoleKind = 4;
 constexpr double kStrikeStandOff = 15'000'000.0;
 
-std::uint32_t next_serial(const std::vector<NpcShip>& ships) {
-    if (ships.empty()) return 0;
-    const auto top = std::max_element(ships.begin(), ships.end(),
-                                      [](const NpcShip& a, const NpcShip& b) { return a.id < b.id; });
-    return top->id + 1;
-}
-
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum))

@@ -1,7 +1,8 @@
 // The bodies of a star system at a time: the system generator, the placement of its
 // objects in a fresh object list at the placement time (moved on to the current time when
 // that differs), and the body builder over the result. The whole pipeline is rebuilt from
-// the cached tables on every call; and the entry of a DOS start location.
+// the cached tables on every call; the standing place of a surface site in such a
+// system; and the entry of a DOS start location.
 #include "orvane/navigation/navigator.hpp"
 
 #include "orv_core/render/model_math.hpp"
@@ -25,14 +26,12 @@ Result<std::span<const std::uint8_t>> need(const orv_content::AssetLookup& cache
     return Error{std::string(missing)};
 }
 
-}  // namespace
-
-std::uint32_t StartLocation::code() const {
-    return ((x >> 16) & 0x1FFF) | ((y >> 16) & 0x1FFF) << 13 | static_cast<std::uint32_t>(star) << 26;
-}
-
-Result<BuiltBodies> system_with_list(const orv_content::AssetLookup& cache, const Entry& entry, std::uint64_t placement,
-                                     std::uint64_t current) {
+// The generated system of `entry` placed in a fresh object list at `placement`, moved on
+// to `current` when that differs; `use` gets the placement, the list and the generator
+// records while the tables they borrow live.
+template <typename T, typename Use>
+Result<T> with_placed_system(const orv_content::AssetLookup& cache, const Entry& entry, std::uint64_t placement,
+                             std::uint64_t current, Use use) {
     ORV_TRY(const auto system_bytes, need(cache, "base:world/system-tables", "no system tables"));
     ORV_TRY(const auto name_bytes, need(cache, "base:text/names", "no name text"));
     ORV_TRY(const auto names, orv_core::names::Names::from_bytes(name_bytes));
@@ -62,7 +61,35 @@ Result<BuiltBodies> system_with_list(const orv_content::AssetLookup& cache, cons
     orv_core::objects::PhysList list;
     place.create(list, bodies, placement);
     if (current != placement) place.advance(list, current);
-    return build_bodies(bodies, list);
+    return use(place, list, std::span<const std::uint8_t>(bodies));
+}
+
+}  // namespace
+
+std::uint32_t StartLocation::code() const {
+    return ((x >> 16) & 0x1FFF) | ((y >> 16) & 0x1FFF) << 13 | static_cast<std::uint32_t>(star) << 26;
+}
+
+Result<BuiltBodies> system_with_list(const orv_content::AssetLookup& cache, const Entry& entry, std::uint64_t placement,
+                                     std::uint64_t current) {
+    return with_placed_system<BuiltBodies>(cache, entry, placement, current,
+                              [](const orv_core::objects::Placement&, orv_core::objects::PhysList& list,
+                                 std::span<const std::uint8_t> bodies) -> Result<BuiltBodies> {
+                                  return build_bodies(bodies, list);
+                              });
+}
+
+std::optional<orv_core::objects::Standing> surface_site(const orv_content::AssetLookup& cache, const Entry& entry,
+                                                        std::uint64_t placement, std::uint64_t current,
+                                                        std::uint8_t parent, const SurfaceSpot& spot) {
+    auto site = with_placed_system<std::optional<orv_core::objects::Standing>>(
+        cache, entry, placement, current,
+        [&](const orv_core::objects::Placement& place, orv_core::objects::PhysList& list,
+            std::span<const std::uint8_t>) -> Result<std::optional<orv_core::objects::Standing>> {
+            return place.surface_object(list, parent, spot.model, spot.b, spot.c);
+        });
+    // Every failure (a missing table, a generation error) means no site; nothing is said.
+    return site ? *site : std::nullopt;
 }
 
 Result<std::vector<Body>> bodies_since(const orv_content::AssetLookup& cache, const Entry& entry,
