@@ -120,6 +120,19 @@ Vector turned(const navigation::Axes& axes, const Vector& v) {
     return out;
 }
 
+// A clock as the DOS engine's date: whole days, and the fraction of the day in 1/2^32, each
+// held to 32 bits; and the two as one stamp, the day in the upper half.
+std::pair<std::uint32_t, std::uint32_t> date_of(double clock) {
+    const double days = std::floor(clock / kDay);
+    const double fraction = std::floor((clock - days * kDay) / kDay * kTwo32);
+    return {orv_core::decimal::to_saturating<std::uint32_t>(days),
+            orv_core::decimal::to_saturating<std::uint32_t>(fraction)};
+}
+std::uint64_t stamp_of(double clock) {
+    const auto [day, fraction] = date_of(clock);
+    return (std::uint64_t{day} << 32) | fraction;
+}
+
 // Everything one application needs beside the navigator.
 struct Applier {
     flight::Flight& record;
@@ -321,18 +334,8 @@ struct Applier {
             ship->seed = a.seed;
     }
 
-    // The navigation clock as the DOS engine's date: whole days, and the fraction of the
-    // day in 1/2^32, each held to 32 bits.
-    std::pair<std::uint32_t, std::uint32_t> date() const {
-        const double days = std::floor(nav.clock / kDay);
-        const double fraction = std::floor((nav.clock - days * kDay) / kDay * kTwo32);
-        return {orv_core::decimal::to_saturating<std::uint32_t>(days),
-                orv_core::decimal::to_saturating<std::uint32_t>(fraction)};
-    }
-    std::uint64_t stamp() const {
-        const auto [day, fraction] = date();
-        return (std::uint64_t{day} << 32) | fraction;
-    }
+    std::pair<std::uint32_t, std::uint32_t> date() const { return date_of(nav.clock); }
+    std::uint64_t stamp() const { return stamp_of(nav.clock); }
 
     void operator()(const Action::Object& a) {
         const auto found = spec(specs.object, a.model);
@@ -346,7 +349,7 @@ struct Applier {
                                     .local = std::nullopt,
                                     .orbit = std::nullopt};
         if (!a.orbit && body) {
-            site.local = surface_local(*body, a.site);
+            site.local = surface_local(*body, a.model, a.site);
             if (!site.local) {
                 std::cerr << "mission scripts: F879 cannot place model " << a.model << '\n';
                 return;
@@ -373,10 +376,13 @@ struct Applier {
 
     // Where the object stands on body `index` at surface spot `spot`, in the body's
     // rotating frame.
-    std::optional<orv_core::objects::Standing> surface_local(std::size_t index, std::array<std::uint16_t, 2> spot) {
-        (void)index;
-        (void)spot;
-        return std::nullopt;
+    // The system is placed at the world epoch and moved on to now.
+    std::optional<orv_core::objects::Standing> surface_local(std::size_t index, std::int32_t model,
+                                                             std::array<std::uint16_t, 2> spot) const {
+        if (nav.system_index >= nav.entries.size()) return std::nullopt;
+        return navigation::surface_site(cache, nav.entries[nav.system_index], stamp_of(nav.world_epoch), stamp(),
+                                        static_cast<std::uint8_t>(nav.bodies[index].slot),
+                                        {.model = static_cast<std::uint32_t>(model), .b = spot[0], .c = spot[1]});
     }
 
     void operator()(const Action::RefreshSites&) {
