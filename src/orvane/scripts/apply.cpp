@@ -191,7 +191,11 @@ struct Applier {
         if (const auto port = port_of(nav, a.target)) {
             const double stay = std::max(0.0, static_cast<double>(a.time) + kStayEpoch - nav.clock);
             ship = orv_core::npc::pad_trader(*found, a.serial, nav.bodies[*port].position, *port, nav.random, stay);
-            nav.reserve_script_bay(*port, a.serial);
+            // With the mission fixes on the ship holds a bay, as a parked ship does.
+            if (const auto bay = nav.reserve_script_bay(*port, a.serial)) {
+                ship.bay = bay;
+                ship.pad = nav.pad_point(*port, *bay);
+            }
         } else {
             const double u1 = nav.random.pick_step();
             const double u2 = nav.random.pick_step();

@@ -249,7 +249,11 @@ std::string expand_at(Scripts& scripts, Hooks& hooks, const TextContext& context
                       const Entry& entry, std::uint64_t depth) {
     static const orv_core::bulletin::World kNoWorld;
     std::string text = entry_text(context.messages, context.world ? *context.world : kNoWorld, entry);
-    if (depth < kDepthLimit && text.find('[') != std::string::npos) {
+    // An entry without a message shows its bracketed code as it stands: the expander would
+    // read its first two digits as a macro.
+    const bool has_message = context.messages && entry.code >= 0 && entry.code <= kLastMessage &&
+                             context.messages->get(static_cast<std::uint16_t>(entry.code));
+    if (has_message && depth < kDepthLimit && text.find('[') != std::string::npos) {
         auto& slot = scripts.library.words[0];
         const std::int32_t saved = std::exchange(slot, entry.words[0]);
         GameMacros macros(scripts, hooks, context, depth, day);

@@ -110,7 +110,8 @@ std::string entry_text(const orv_core::message_strings::Messages* messages, cons
                        const orv_core::script::menu::Entry& entry);
 
 // An entry's text with its macros expanded (below depth 5), the news library's word slot 0
-// holding the entry's first parameter word meanwhile.
+// holding the entry's first parameter word meanwhile. The bracketed code of an entry
+// without a message is left as it is.
 std::string expand_at(orv_core::script::run::Scripts& scripts, Hooks& hooks, const TextContext& context,
                       std::uint32_t day, const orv_core::script::menu::Entry& entry, std::uint64_t depth);
 
