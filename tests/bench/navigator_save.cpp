@@ -1,5 +1,5 @@
 // The navigator's save record: writing and reading a record whose save document comes
-// near the 1 MiB limit (256 ships, then effects up to the size), alone and through the
+// near the 1 MiB limit (ships, up to 256, then effects up to the size), alone and through the
 // save codec with its validation.
 #include "orvane/saves/save_game.hpp"
 #include "support/navigation/save_records.hpp"
@@ -8,24 +8,47 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace nav = orvane::navigation;
 namespace saves = orvane::saves;
 
-constexpr std::size_t kTarget = 1'000'000;
+constexpr std::size_t kTarget = 1'040'000;
 
+// The document's size, or none once it is over the limit.
+std::optional<std::size_t> size_of(const saves::SaveGame& save) {
+    const auto text = saves::encode_game(save);
+    return text ? std::optional<std::size_t>(text->size()) : std::nullopt;
+}
+
+// Copies of the first element of `list` added, up to `most` in all, while the document
+// stays under kTarget: each copy adds the same number of bytes.
+template <class T>
+void fill(saves::SaveGame& save, std::vector<T>& list, std::size_t most) {
+    const std::size_t before = size_of(save).value();
+    list.push_back(list[0]);
+    const auto after = size_of(save);
+    if (!after || *after > kTarget) {
+        list.pop_back();
+        return;
+    }
+    const std::size_t room = (kTarget - *after) / (*after - before);
+    list.resize(std::min(most, list.size() + room), list[0]);
+}
+
+// Ships up to 256, then effects up to 4,096.
 saves::SaveGame save_near_limit() {
-    nav::NavigatorSave record = orv_test::navigation::full_record();
-    record.ships.resize(256, record.ships[0]);
-    saves::SaveGame save =
-        saves::SaveGame::create(saves::Commander::defaults(), orv_test::player::in_flight(), record);
-    auto& effects = save.navigation->runtime->effects;
-    while (effects.size() < 4'096 && saves::encode_game(save)->size() < kTarget) effects.resize(effects.size() + 64, effects[0]);
-    if (!saves::encode_game(save)) std::abort();
+    saves::SaveGame save = saves::SaveGame::create(saves::Commander::defaults(), orv_test::player::in_flight(),
+                                                   orv_test::navigation::full_record());
+    fill(save, save.navigation->ships, 256);
+    fill(save, save.navigation->runtime->effects, 4'096);
+    if (!size_of(save)) std::abort();
     return save;
 }
 
@@ -35,6 +58,7 @@ const saves::SaveGame& save() {
 }
 
 void BM_NavigatorRecordWrite(benchmark::State& state) {
+    (void)save();  // made before the timing
     std::size_t bytes = 0;
     for (auto _ : state) {
         orv_core::json::Writer w;
@@ -44,6 +68,8 @@ void BM_NavigatorRecordWrite(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["ships"] = static_cast<double>(save().navigation->ships.size());
+    state.counters["effects"] = static_cast<double>(save().navigation->runtime->effects.size());
 }
 BENCHMARK(BM_NavigatorRecordWrite)->Unit(benchmark::kMillisecond);
 
