@@ -41,6 +41,7 @@
 #include "support/media/bmp_builder.hpp"
 #include "support/missions/scripted_context.hpp"
 #include "support/missions/state_builders.hpp"
+#include "support/navigation/save_records.hpp"
 #include "support/npc/ships.hpp"
 #include "support/player/records.hpp"
 #include "support/render/model_asm.hpp"
@@ -729,8 +730,21 @@ void saves() {
     write("save_game", "defaults", *orvane::saves::encode_game(defaults));
     write("save_game", "snapshot",
           "{\"format\": \"orvane-experimental\", \"version\": 1, \"state\": " + player::json_text(player::in_flight()) + "}");
+    write("save_game", "navigator_record",
+          *orvane::saves::encode_game(orvane::saves::SaveGame::create(orvane::saves::Commander::defaults(),
+                                                                      player::in_flight(),
+                                                                      orv_test::navigation::full_record())));
     write("save_game", "commander_file", build::as_text(build::commander_file("Oda Rann", "Pellucid Gate")));
     write("save_game", "commander_header", build::as_text(build::commander_file("Oda Rann", std::nullopt, true)));
+
+    const auto record_text = [](const orvane::navigation::NavigatorSave& record) {
+        orv_core::json::Writer w;
+        record.write_json(w);
+        return *w.document();
+    };
+    write("navigator_save", "full", record_text(orv_test::navigation::full_record()));
+    write("navigator_save", "smallest", record_text(orv_test::navigation::minimal_record()));
+    write("navigator_save", "full_as_arrays", orv_test::navigation::array_form(orv_test::navigation::full_record()));
 
     write("legacy_commander", "one_block", build::commander_file("Oda Rann", "Pellucid Gate"));
     write("legacy_commander", "no_location", build::commander_file("Oda Rann", std::nullopt, true));

@@ -5,9 +5,10 @@
 //
 // Values are read and written by `Codec<T>`: integers checked against their width,
 // booleans, floats (a non-finite one written as null), texts, fixed-length arrays of any
-// of these ("an array of length N"), lists ("a sequence"), optional values (null is none)
-// and nested records with `read_json` / `write_json`. A record's enumerations get their own
-// `Codec` specialisation in the record's source file, most often a `NamedCodec`.
+// of these ("an array of length N"), lists ("a sequence"), optional values (null is none),
+// pairs ("a tuple of size 2") and nested records with `read_json` / `write_json`. A
+// record's enumerations get their own `Codec` specialisation in the record's source file,
+// most often a `NamedCodec`.
 #pragma once
 
 #include "orv_core/base/format.hpp"
@@ -19,6 +20,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -117,6 +119,22 @@ struct Codec<std::vector<T>> {
     }
 };
 
+// A pair: an array of the two values ("a tuple of size 2").
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+    static Result<void> read(Reader& in, std::pair<A, B>& out) {
+        return in.read_fixed(2, "a tuple of size 2", [&](Reader& e, std::size_t k) {
+            return k == 0 ? Codec<A>::read(e, out.first) : Codec<B>::read(e, out.second);
+        });
+    }
+    static void write(Writer& w, const std::pair<A, B>& v) {
+        w.begin_array();
+        Codec<A>::write(w, v.first);
+        Codec<B>::write(w, v.second);
+        w.end_array();
+    }
+};
+
 template <class T>
 inline constexpr bool kIsOptional = false;
 template <class T>
@@ -159,11 +177,46 @@ struct Codec<T> {
     static void write(Writer& w, const T& v) { v.write_json(w); }
 };
 
-// One key of a record and the member it stands for.
-template <class R, class M>
+// An index into one of the game's lists: an unsigned 64-bit value whose failures name
+// it "usize". The type is the same as a u64's, so a member says it by `member_with`.
+struct IndexCodec {
+    static Result<void> read(Reader& in, std::size_t& out) {
+        ORV_TRY(out, in.read_index());
+        return {};
+    }
+    static void write(Writer& w, std::size_t v) { w.integer(v); }
+};
+
+// An optional value read and written by codec C: null is none.
+template <class C>
+struct OptionalCodec {
+    template <class T>
+    static Result<void> read(Reader& in, std::optional<T>& out) {
+        ORV_TRY(const bool null, in.take_null());
+        if (null) {
+            out.reset();
+            return {};
+        }
+        T value{};
+        ORV_TRY_VOID(C::read(in, value));
+        out = std::move(value);
+        return {};
+    }
+    template <class T>
+    static void write(Writer& w, const std::optional<T>& v) {
+        if (v)
+            C::write(w, *v);
+        else
+            w.null();
+    }
+};
+
+// One key of a record, the member it stands for and the codec of its value.
+template <class R, class M, class C = Codec<M>>
 struct Member {
     Field field;
     M R::*member;
+    using codec = C;
 };
 
 template <class R, class M>
@@ -171,31 +224,38 @@ constexpr Member<R, M> member(std::string_view name, M R::*m, Presence presence 
     return {Field{name, presence}, m};
 }
 
+// A member whose value codec C gives instead of `Codec<M>` (an index, for one).
+template <class C, class R, class M>
+constexpr Member<R, M, C> member_with(std::string_view name, M R::*m, Presence presence = Presence::Required) {
+    return {Field{name, presence}, m};
+}
+
 // What a record's reader does with a key it does not know.
 enum class Unknown : std::uint8_t { Skip, Refuse };
 
 // The whole table of a record, in declaration order.
-template <class R, class... M>
+template <class R, class... Ms>
 class Members {
 public:
-    constexpr Members(std::string_view record_name, Member<R, M>... members)
+    constexpr Members(std::string_view record_name, Ms... members)
         : name_(record_name), fields_{members.field...}, members_(members...) {}
 
-    static constexpr std::size_t size() { return sizeof...(M); }
+    static constexpr std::size_t size() { return sizeof...(Ms); }
     constexpr std::span<const Field> fields() const { return fields_; }
 
-    // An Omissible member that holds none is left out, key and all.
-    void write(Writer& out, const R& record) const {
+    // An Omissible member that holds none is left out, key and all, and so is field i
+    // when `also_omit(i)` answers true (a value left out while it is 0, say).
+    void write(Writer& out, const R& record, const std::function<bool(std::size_t)>& also_omit = {}) const {
         write_record(
             out, fields_,
             [&](Writer& w, std::size_t i) {
-                at(i, [&](const auto& m) { Codec<std::remove_cvref_t<decltype(record.*m.member)>>::write(w, record.*m.member); });
+                at(i, [&](const auto& m) { std::remove_cvref_t<decltype(m)>::codec::write(w, record.*m.member); });
             },
             [&](std::size_t i) {
-                bool omit = false;
+                bool omit = also_omit && also_omit(i);
                 at(i, [&](const auto& m) {
                     if constexpr (kIsOptional<std::remove_cvref_t<decltype(record.*m.member)>>)
-                        omit = m.field.presence == Presence::Omissible && !(record.*m.member).has_value();
+                        omit = omit || (m.field.presence == Presence::Omissible && !(record.*m.member).has_value());
                 });
                 return omit;
             });
@@ -206,7 +266,7 @@ public:
         const RecordShape shape{name_, fields_, unknown == Unknown::Refuse};
         return read_record(in, shape, [&](Reader& r, std::size_t i) {
             Result<void> done;
-            at(i, [&](const auto& m) { done = Codec<std::remove_cvref_t<decltype(record.*m.member)>>::read(r, record.*m.member); });
+            at(i, [&](const auto& m) { done = std::remove_cvref_t<decltype(m)>::codec::read(r, record.*m.member); });
             return done;
         });
     }
@@ -216,12 +276,15 @@ private:
     void at(std::size_t i, F&& f) const {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((I == i ? f(std::get<I>(members_)) : void()), ...);
-        }(std::index_sequence_for<M...>{});
+        }(std::index_sequence_for<Ms...>{});
     }
 
     std::string_view name_;
-    std::array<Field, sizeof...(M)> fields_;
-    std::tuple<Member<R, M>...> members_;
+    std::array<Field, sizeof...(Ms)> fields_;
+    std::tuple<Ms...> members_;
 };
+
+template <class R, class... M, class... C>
+Members(std::string_view, Member<R, M, C>...) -> Members<R, Member<R, M, C>...>;
 
 }  // namespace orv_core::json

@@ -23,7 +23,7 @@ struct StartRow {
     StartLocation location;
     std::uint32_t slot;         // the start starport's object slot
     std::uint32_t ship;         // model index
-    std::uint32_t cash;         // tenths of a credit
+    std::int32_t cash;          // tenths of a credit
     std::int32_t cargo_adjust;  // added to the model's cargo space
     std::uint8_t player_state;
     std::uint8_t player_index;
@@ -185,7 +185,7 @@ Result<Navigator> Navigator::for_new_game(const orv_content::AssetLookup& cache,
     nav.new_game = NewGameState{.seat = seat,
                                 .cash = row.cash,
                                 .ship = row.ship,
-                                .cargo = static_cast<std::uint32_t>(cargo),
+                                .cargo = cargo,
                                 .acceleration = 994,
                                 .bay = bay,
                                 .start_type = start_type,

@@ -164,9 +164,9 @@ struct PortGeometry {
 // A new game's start, kept until the start has been applied.
 struct NewGameState {
     Triple64 seat{};
-    std::uint32_t cash = 0;          // tenths of a credit
+    std::int32_t cash = 0;           // tenths of a credit
     std::uint32_t ship = 0;          // model index
-    std::uint32_t cargo = 0;         // free cargo space
+    std::int32_t cargo = 0;          // free cargo space
     std::uint32_t acceleration = 994;
     std::uint16_t bay = 0;
     std::uint8_t start_type = 0;
@@ -289,6 +289,9 @@ struct SavedMarket {
     std::vector<std::int32_t> stock;
     std::uint32_t day = 0;
     orv_core::RandomState random;
+    // Its key in a save's list of markets: the system and the station's body index.
+    std::uint32_t code = 0;
+    std::size_t station = 0;
     friend bool operator==(const SavedMarket&, const SavedMarket&) = default;
 };
 

@@ -3,23 +3,486 @@
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
 namespace orvane::navigation {
+namespace {
 
-orv_core::Result<void> NavigatorSave::validate() const {
-    return orv_core::Error{"Save has a navigator record, which this build cannot save yet."};
+using orv_core::Error;
+using orv_core::Result;
+using orv_core::json::IndexCodec;
+using orv_core::json::member;
+using orv_core::json::member_with;
+using orv_core::json::OptionalCodec;
+using orv_core::json::Reader;
+using orv_core::json::Unknown;
+using orv_core::json::Writer;
+constexpr auto kRequired = orv_core::json::Presence::Required;
+constexpr auto kNone = orv_core::json::Presence::Optional;
+constexpr auto kDefault = orv_core::json::Presence::Defaulted;
+using OptionalIndex = OptionalCodec<IndexCodec>;
+
+// A generator's two words as [a, b]: the form of the navigator's and a market's generator
+// (the station offers keep the object form of their own generator).
+struct WordsCodec {
+    static Result<void> read(Reader& in, orv_core::RandomState& out) {
+        using Words = std::array<std::uint32_t, 2>;
+        Words words{};
+        ORV_TRY_VOID(orv_core::json::Codec<Words>::read(in, words));
+        out = {words[0], words[1]};
+        return {};
+    }
+    static void write(Writer& w, const orv_core::RandomState& v) {
+        orv_core::json::Codec<std::array<std::uint32_t, 2>>::write(w, {v.a, v.b});
+    }
+};
+
+// A galactic position as [x, y, z].
+struct PositionCodec {
+    static Result<void> read(Reader& in, orv_core::sector::Position& out) {
+        using Xyz = std::array<std::int32_t, 3>;
+        Xyz xyz{};
+        ORV_TRY_VOID(orv_core::json::Codec<Xyz>::read(in, xyz));
+        out = {xyz[0], xyz[1], xyz[2]};
+        return {};
+    }
+    static void write(Writer& w, const orv_core::sector::Position& v) {
+        orv_core::json::Codec<std::array<std::int32_t, 3>>::write(w, {v.x, v.y, v.z});
+    }
+};
+
+// The station traffic as [body index, starport] pairs.
+struct PortsCodec {
+    static Result<void> read(Reader& in, orv_core::traffic::PortList& out) {
+        ORV_TRY(out, orv_core::traffic::read_ports(in));
+        return {};
+    }
+    static void write(Writer& w, const orv_core::traffic::PortList& v) { orv_core::traffic::write_ports(w, v); }
+};
+
+struct RememberedCodec {
+    static Result<void> read(Reader& in, orv_core::bbs::Remembered& out) {
+        ORV_TRY(out, orv_core::bbs::read_remembered(in));
+        return {};
+    }
+    static void write(Writer& w, const orv_core::bbs::Remembered& v) { orv_core::bbs::write_remembered(w, v); }
+};
+
+// A surface site's place in its body's frame: [position, orientation].
+struct StandingCodec {
+    using Pair = std::pair<Triple64, orv_core::model_math::Rows>;
+    static Result<void> read(Reader& in, orv_core::objects::Standing& out) {
+        Pair pair{};
+        ORV_TRY_VOID(orv_core::json::Codec<Pair>::read(in, pair));
+        out = {pair.first, pair.second};
+        return {};
+    }
+    static void write(Writer& w, const orv_core::objects::Standing& v) {
+        orv_core::json::Codec<Pair>::write(w, {v.position, v.rows});
+    }
+};
+
+constexpr std::string_view kViewNames[] = {"Closed", "System", "Places", "Galaxy"};
+std::span<const std::string_view> view_names() { return kViewNames; }
+using ViewCodec = orv_core::json::NamedCodec<View, &view_names, orv_core::json::kAnyValue>;
+
+const auto kNewGameMembers = orv_core::json::Members{
+    "NewGameState",
+    member("start_type", &NewGameState::start_type),
+    member("player_state", &NewGameState::player_state),
+    member("player_index", &NewGameState::player_index),
+    member("cash", &NewGameState::cash),
+    member("ship", &NewGameState::ship),
+    member("cargo", &NewGameState::cargo),
+    member("acceleration", &NewGameState::acceleration),
+    member("bay", &NewGameState::bay),
+    member("seat", &NewGameState::seat),
+    member("bought", &NewGameState::bought, kDefault),
+};
+
+const auto kSavedMarketMembers = orv_core::json::Members{
+    "SavedMarket",
+    member("code", &SavedMarket::code),
+    member_with<IndexCodec>("station", &SavedMarket::station),
+    member("stock", &SavedMarket::stock),
+    member("price", &SavedMarket::prices),
+    member_with<WordsCodec>("random", &SavedMarket::random),
+    member("day", &SavedMarket::day),
+};
+
+const auto kDestinationMembers = orv_core::json::Members{
+    "Destination",
+    member("code", &Destination::code),
+    member_with<PositionCodec>("position", &Destination::position),
+};
+
+const auto kDeadlineMembers = orv_core::json::Members{
+    "Deadline",
+    member("id", &Deadline::contract),
+    member("day", &Deadline::day),
+};
+
+const auto kTransitMembers = orv_core::json::Members{
+    "Transit",
+    member("remaining", &Transit::remaining),
+    member("total", &Transit::total),
+    member("stretch", &Transit::stretch, kDefault),
+};
+
+const auto kSiteMembers = orv_core::json::Members{
+    "ScriptSite",
+    member("ship", &ScriptSite::ship),
+    member("system", &ScriptSite::system),
+    member_with<IndexCodec>("body", &ScriptSite::body),
+    member("offset", &ScriptSite::offset),
+    member("surface", &ScriptSite::surface),
+    member_with<OptionalCodec<StandingCodec>>("local", &ScriptSite::local, kDefault),
+    member("orbit", &ScriptSite::orbit, kDefault),
+};
+
+const auto kSequenceMembers = orv_core::json::Members{
+    "SequenceSave",
+    member_with<IndexCodec>("station", &SequenceSave::station),
+    member("state", &SequenceSave::state),
+    member("timeout", &SequenceSave::timeout),
+    member("drawn", &SequenceSave::drawn, kNone),
+    member("launching", &SequenceSave::launching),
+};
+
+const auto kLandedMembers = orv_core::json::Members{
+    "LandedSave",
+    member("state", &LandedSave::state),
+    member_with<IndexCodec>("index", &LandedSave::index),
+};
+
+const auto kMemoryMembers = orv_core::json::Members{
+    "Memory",
+    member("angle", &Memory::angle, kNone),
+};
+
+const auto kCanisterMembers = orv_core::json::Members{
+    "ScriptCanister",
+    member("tag", &ScriptCanister::tag),
+    member("position", &ScriptCanister::position),
+    member("velocity", &ScriptCanister::velocity),
+    member("forward", &ScriptCanister::forward),
+    member("up", &ScriptCanister::up),
+    member("cargo", &ScriptCanister::cargo),
+};
+
+const auto kContinuationMembers = orv_core::json::Members{
+    "NavigatorContinuationSave",
+    member("transit", &NavigatorContinuationSave::transit, kNone),
+    member("pursuers", &NavigatorContinuationSave::pursuers),
+    member("player_at", &NavigatorContinuationSave::player_at),
+    member("offers", &NavigatorContinuationSave::offers),
+    member("boards", &NavigatorContinuationSave::boards),
+    member("pair_boards", &NavigatorContinuationSave::pair_boards, kDefault),
+    member("boards_entered", &NavigatorContinuationSave::boards_entered, kNone),
+    member_with<RememberedCodec>("bbs_remembered", &NavigatorContinuationSave::bbs_remembered),
+    member("bbs_jobs", &NavigatorContinuationSave::bbs_jobs),
+    member("calendar_day", &NavigatorContinuationSave::calendar_day),
+    member("crossed", &NavigatorContinuationSave::crossed),
+    member("deadlines", &NavigatorContinuationSave::deadlines),
+    member("expired", &NavigatorContinuationSave::expired),
+    member("memory", &NavigatorContinuationSave::memory),
+    member("clearance_at", &NavigatorContinuationSave::clearance_at, kNone),
+    member("drift", &NavigatorContinuationSave::drift),
+    member("skips", &NavigatorContinuationSave::skips),
+    member_with<OptionalIndex>("frame", &NavigatorContinuationSave::frame, kNone),
+    member("script_ship_serial", &NavigatorContinuationSave::script_ship_serial, kDefault),
+};
+
+const auto kRuntimeMembers = orv_core::json::Members{
+    "NavigatorRuntimeSave",
+    member("career", &NavigatorRuntimeSave::career),
+    member("missiles", &NavigatorRuntimeSave::missiles),
+    member("decoys", &NavigatorRuntimeSave::decoys),
+    member("next_decoy", &NavigatorRuntimeSave::next_decoy),
+    member("effects", &NavigatorRuntimeSave::effects),
+    member("ship_target", &NavigatorRuntimeSave::ship_target, kNone),
+    member("launch_cleared", &NavigatorRuntimeSave::launch_cleared),
+    member_with<OptionalIndex>("warned_at", &NavigatorRuntimeSave::warned_at, kNone),
+    member("traffic_carry", &NavigatorRuntimeSave::traffic_carry),
+    member("contract_spawned", &NavigatorRuntimeSave::contract_spawned),
+    member("continuation", &NavigatorRuntimeSave::continuation, kNone),
+};
+
+const auto kNavigatorMembers = orv_core::json::Members{
+    "NavigatorSave",
+    member("system_code", &NavigatorSave::system_code),
+    member("clock", &NavigatorSave::clock),
+    member("start_clock", &NavigatorSave::start_clock),
+    member("world_epoch", &NavigatorSave::world_epoch, kNone),
+    member("new_game", &NavigatorSave::new_game, kNone),
+    member_with<IndexCodec>("page", &NavigatorSave::page),
+    member("view", &NavigatorSave::view),
+    member_with<IndexCodec>("selected", &NavigatorSave::selected),
+    member_with<OptionalIndex>("target", &NavigatorSave::target, kNone),
+    member_with<OptionalIndex>("locked", &NavigatorSave::locked, kNone),
+    member("destination", &NavigatorSave::destination, kNone),
+    member("altitude", &NavigatorSave::altitude),
+    member_with<OptionalIndex>("docked", &NavigatorSave::docked, kNone),
+    member("legal", &NavigatorSave::legal),
+    member_with<OptionalIndex>("offended", &NavigatorSave::offended, kNone),
+    member("ship_lock", &NavigatorSave::ship_lock, kNone),
+    member("missile_lock", &NavigatorSave::missile_lock, kNone),
+    member("missile_view", &NavigatorSave::missile_view, kNone),
+    member("sequence", &NavigatorSave::sequence, kNone),
+    member("takeoff", &NavigatorSave::takeoff, kNone),
+    member("landed", &NavigatorSave::landed, kNone),
+    member("final_leg", &NavigatorSave::final_leg, kDefault),
+    member_with<OptionalIndex>("spawned", &NavigatorSave::spawned, kNone),
+    member("ships", &NavigatorSave::ships, kDefault),
+    member_with<PortsCodec>("traffic", &NavigatorSave::traffic, kDefault),
+    member("random", &NavigatorSave::random, kNone),
+    member("deep_space", &NavigatorSave::deep_space, kDefault),
+    member("markets", &NavigatorSave::markets, kDefault),
+    member("script_canisters", &NavigatorSave::script_canisters, kDefault),
+    member("script_sites", &NavigatorSave::script_sites, kDefault),
+    member("runtime", &NavigatorSave::runtime, kNone),
+};
+
+template <class T, class M>
+Result<T> read_with(const M& members, Reader& in, Unknown unknown) {
+    T record{};
+    ORV_TRY_VOID(members.read(in, record, unknown));
+    return record;
 }
 
-void NavigatorSave::write_json(orv_core::json::Writer& out) const {
-    out.begin_object();
-    out.end_object();
+// --- validation ---------------------------------------------------------------------
+
+constexpr double kMaxClock = 1e12;
+constexpr std::uint64_t kMaxIndex = 1'000'000;
+constexpr std::uint32_t kMaxDay = 11'574'075;
+constexpr std::uint32_t kMaxModel = 465;
+constexpr std::size_t kMaxShips = 256;
+constexpr std::size_t kMaxKeyed = 1'024;
+constexpr std::size_t kMaxHulls = 13;
+constexpr std::size_t kMaxPosts = 18;
+constexpr std::size_t kMaxLong = 4'096;  // destinations, days, deadlines, effects, contracts
+constexpr std::size_t kMaxJobs = 25;
+constexpr std::size_t kMaxDecoys = 16;
+constexpr std::uint32_t kDecoyBit = 0x8000'0000;
+constexpr std::uint8_t kSequenceStages[] = {8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 40, 42, 54, 56};
+constexpr std::uint8_t kTakeoffStages[] = {36, 38, 48, 52};
+constexpr std::uint8_t kLandedStages[] = {46, 48, 50, 52};
+constexpr std::uint8_t kLastStartType = 5;
+
+bool in_range(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
+
+bool all_finite(std::initializer_list<const orv_core::npc::Vector*> vectors) {
+    for (const auto* v : vectors)
+        for (double c : *v)
+            if (!std::isfinite(c)) return false;
+    return true;
 }
 
-orv_core::Result<NavigatorSave> NavigatorSave::read_json(orv_core::json::Reader& in) {
-    // Null never reaches here: the save's optional key takes it as no record.
-    const orv_core::json::Token& next = in.peek();
-    if (next.kind == orv_core::json::TokenKind::End || next.kind == orv_core::json::TokenKind::Fault)
-        return in.stream_error();
-    return in.error_at(next.start, "navigator records are not read by this build");
+bool one_of(std::uint8_t v, std::span<const std::uint8_t> allowed) {
+    return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
+}
+
+bool pursuer_ok(const orv_core::npc::Persisted& p) {
+    return all_finite({&p.velocity, &p.forward, &p.up}) && in_range(p.max_speed, 0, HUGE_VAL) &&
+           in_range(p.accel, 0, HUGE_VAL) && in_range(p.turn_rate, 0, HUGE_VAL) && p.radius >= 0 &&
+           p.model <= kMaxModel;
+}
+
+bool continuation_ok(const NavigatorContinuationSave& c) {
+    if (c.transit && !(std::isfinite(c.transit->remaining) && std::isfinite(c.transit->total) &&
+                       c.transit->remaining >= 0 && c.transit->remaining <= c.transit->total))
+        return false;
+    if (c.pursuers.size() > kMaxShips) return false;
+    for (const auto& p : c.pursuers)
+        if (!pursuer_ok(p)) return false;
+    if (c.offers.size() > kMaxKeyed) return false;
+    std::unordered_set<StationKey, StationKeyHash> offer_keys;
+    for (const OffersEntry& e : c.offers) {
+        const StationOffers& o = e.offers;
+        if (e.station > kMaxIndex || o.day > kMaxDay || e.code != o.code) return false;
+        if (!offer_keys.insert({e.code, e.station}).second) return false;
+        if (o.hulls.size() > kMaxHulls) return false;
+        for (const auto& hull : o.hulls)
+            if (hull.model > kMaxModel) return false;
+        if (o.posts.size() > kMaxPosts || o.destinations.size() > kMaxLong) return false;
+    }
+    if (c.boards.size() > kMaxKeyed) return false;
+    std::unordered_set<StationKey, StationKeyHash> board_keys;
+    for (const auto& b : c.boards) {
+        if (b.station > kMaxIndex) return false;
+        const StationKey key{b.system, b.station};
+        if (!board_keys.insert(key).second || offer_keys.contains(key)) return false;
+        if (b.board.entries.size() > kMaxPosts || b.board.ships.size() > kMaxHulls) return false;
+        for (const auto& ship : b.board.ships)
+            if (ship.model > kMaxModel) return false;
+    }
+    if (c.bbs_jobs.size() > kMaxJobs) return false;
+    if (c.calendar_day > kMaxDay) return false;
+    if (c.crossed.size() > kMaxLong) return false;
+    for (std::size_t i = 0; i < c.crossed.size(); ++i)
+        if (c.crossed[i] > c.calendar_day || (i > 0 && c.crossed[i] <= c.crossed[i - 1])) return false;
+    if (c.deadlines.size() > kMaxLong || c.expired.size() > kMaxLong) return false;
+    std::unordered_set<std::uint32_t> deadline_ids;
+    for (const Deadline& d : c.deadlines)
+        if (!deadline_ids.insert(d.contract).second) return false;
+    if (c.memory.angle && !in_range(*c.memory.angle, 0, std::numbers::pi)) return false;
+    if (c.clearance_at && !in_range(*c.clearance_at, 0, kMaxClock)) return false;
+    if (c.frame && *c.frame > kMaxIndex) return false;
+    return true;
+}
+
+bool runtime_ok(const NavigatorRuntimeSave& r) {
+    if (!(std::isfinite(r.traffic_carry) && r.traffic_carry >= 0 && r.traffic_carry < 1)) return false;
+    if (!r.missiles.validate()) return false;
+    if (r.decoys.size() > kMaxDecoys) return false;
+    std::unordered_set<std::uint32_t> decoy_ids;
+    for (const auto& d : r.decoys)
+        if ((d.id & kDecoyBit) == 0 || d.radius < 0 || !decoy_ids.insert(d.id).second) return false;
+    if (r.next_decoy >= kDecoyBit) return false;
+    for (const auto& d : r.decoys)
+        if ((d.id & ~kDecoyBit) >= r.next_decoy) return false;
+    // The effect check's own texts give way to the live-state text.
+    if (r.effects.size() > kMaxLong || !orv_core::effects::validate_saved(r.effects)) return false;
+    if (r.contract_spawned.size() > kMaxLong) return false;
+    if (r.warned_at && *r.warned_at > kMaxIndex) return false;
+    return true;
+}
+
+}  // namespace
+
+void SequenceSave::write_json(Writer& out) const { kSequenceMembers.write(out, *this); }
+Result<SequenceSave> SequenceSave::read_json(Reader& in) {
+    return read_with<SequenceSave>(kSequenceMembers, in, Unknown::Refuse);
+}
+
+void LandedSave::write_json(Writer& out) const { kLandedMembers.write(out, *this); }
+Result<LandedSave> LandedSave::read_json(Reader& in) {
+    return read_with<LandedSave>(kLandedMembers, in, Unknown::Refuse);
+}
+
+void Memory::write_json(Writer& out) const { kMemoryMembers.write(out, *this); }
+Result<Memory> Memory::read_json(Reader& in) { return read_with<Memory>(kMemoryMembers, in, Unknown::Skip); }
+
+void ScriptCanister::write_json(Writer& out) const { kCanisterMembers.write(out, *this); }
+Result<ScriptCanister> ScriptCanister::read_json(Reader& in) {
+    return read_with<ScriptCanister>(kCanisterMembers, in, Unknown::Skip);
+}
+
+void OffersEntry::write_json(Writer& out) const {
+    out.begin_array();
+    out.integer(code);
+    out.integer(station);
+    offers.write_json(out);
+    out.end_array();
+}
+
+Result<OffersEntry> OffersEntry::read_json(Reader& in) {
+    OffersEntry entry;
+    ORV_TRY_VOID(in.read_fixed(3, "a tuple of size 3", [&](Reader& r, std::size_t k) -> Result<void> {
+        if (k == 0) return orv_core::json::Codec<std::uint32_t>::read(r, entry.code);
+        if (k == 1) return orv_core::json::Codec<std::uint64_t>::read(r, entry.station);
+        return orv_core::json::Codec<StationOffers>::read(r, entry.offers);
+    }));
+    return entry;
+}
+
+void NavigatorContinuationSave::write_json(Writer& out) const {
+    // The one key a record leaves out: the script ship serial while it is 0.
+    constexpr std::size_t kSerial = 18;
+    kContinuationMembers.write(out, *this, [&](std::size_t i) { return i == kSerial && script_ship_serial == 0; });
+}
+Result<NavigatorContinuationSave> NavigatorContinuationSave::read_json(Reader& in) {
+    return read_with<NavigatorContinuationSave>(kContinuationMembers, in, Unknown::Refuse);
+}
+
+void NavigatorRuntimeSave::write_json(Writer& out) const { kRuntimeMembers.write(out, *this); }
+Result<NavigatorRuntimeSave> NavigatorRuntimeSave::read_json(Reader& in) {
+    return read_with<NavigatorRuntimeSave>(kRuntimeMembers, in, Unknown::Refuse);
+}
+
+void NavigatorSave::write_json(Writer& out) const { kNavigatorMembers.write(out, *this); }
+Result<NavigatorSave> NavigatorSave::read_json(Reader& in) {
+    return read_with<NavigatorSave>(kNavigatorMembers, in, Unknown::Refuse);
+}
+
+Result<void> NavigatorSave::validate() const {
+    auto fail = [](std::string_view text) { return Error{std::string(text)}; };
+    if (world_epoch && !in_range(*world_epoch, 0, kMaxClock)) return fail(kBadCreationClock);
+    if (!std::isfinite(clock) || !std::isfinite(start_clock)) return fail(kNonFiniteClock);
+    if (runtime) {
+        if (runtime->continuation && !continuation_ok(*runtime->continuation)) return fail(kBadContinuation);
+        if (!runtime_ok(*runtime)) return fail(kBadLiveState);
+    }
+    if (ships.size() > kMaxShips) return fail(kTooManyShips);
+    for (const auto& ship : ships)
+        if (!all_finite({&ship.velocity, &ship.forward, &ship.up}) || !std::isfinite(ship.speed))
+            return fail(kNonFiniteShip);
+    if (!in_range(clock, 0, kMaxClock) || !in_range(start_clock, 0, kMaxClock)) return fail(kClockOutOfRange);
+    for (const std::optional<std::size_t>& index : {std::optional<std::size_t>(page), std::optional<std::size_t>(selected),
+                                                    spawned, docked, target, locked})
+        if (index && *index > kMaxIndex) return fail(kIndexOutOfRange);
+    if (altitude < 0) return fail(kNegativeAltitude);
+    if (sequence && (sequence->station > kMaxIndex || !one_of(sequence->state, kSequenceStages)))
+        return fail(kBadSequenceStage);
+    if (takeoff && !one_of(*takeoff, kTakeoffStages)) return fail(kBadTakeoff);
+    if (landed && (landed->index > kMaxIndex || !one_of(landed->state, kLandedStages))) return fail(kBadLanding);
+    if (new_game && (new_game->start_type > kLastStartType || new_game->cargo < 0 || new_game->cash < 0))
+        return fail(kBadNewGame);
+    return {};
 }
 
 }  // namespace orvane::navigation
+
+namespace orv_core::json {
+
+namespace nav = orvane::navigation;
+
+namespace {
+template <class T, class M>
+Result<void> read_into(const M& members, Reader& in, T& out, Unknown unknown) {
+    out = T{};
+    return members.read(in, out, unknown);
+}
+}  // namespace
+
+Result<void> Codec<nav::NewGameState>::read(Reader& in, nav::NewGameState& out) {
+    return read_into(nav::kNewGameMembers, in, out, Unknown::Skip);
+}
+void Codec<nav::NewGameState>::write(Writer& w, const nav::NewGameState& v) { nav::kNewGameMembers.write(w, v); }
+
+Result<void> Codec<nav::SavedMarket>::read(Reader& in, nav::SavedMarket& out) {
+    return read_into(nav::kSavedMarketMembers, in, out, Unknown::Refuse);
+}
+void Codec<nav::SavedMarket>::write(Writer& w, const nav::SavedMarket& v) { nav::kSavedMarketMembers.write(w, v); }
+
+Result<void> Codec<nav::Destination>::read(Reader& in, nav::Destination& out) {
+    return read_into(nav::kDestinationMembers, in, out, Unknown::Skip);
+}
+void Codec<nav::Destination>::write(Writer& w, const nav::Destination& v) { nav::kDestinationMembers.write(w, v); }
+
+Result<void> Codec<nav::Deadline>::read(Reader& in, nav::Deadline& out) {
+    return read_into(nav::kDeadlineMembers, in, out, Unknown::Skip);
+}
+void Codec<nav::Deadline>::write(Writer& w, const nav::Deadline& v) { nav::kDeadlineMembers.write(w, v); }
+
+Result<void> Codec<nav::Transit>::read(Reader& in, nav::Transit& out) {
+    return read_into(nav::kTransitMembers, in, out, Unknown::Skip);
+}
+void Codec<nav::Transit>::write(Writer& w, const nav::Transit& v) { nav::kTransitMembers.write(w, v); }
+
+Result<void> Codec<nav::ScriptSite>::read(Reader& in, nav::ScriptSite& out) {
+    return read_into(nav::kSiteMembers, in, out, Unknown::Skip);
+}
+void Codec<nav::ScriptSite>::write(Writer& w, const nav::ScriptSite& v) { nav::kSiteMembers.write(w, v); }
+
+Result<void> Codec<nav::View>::read(Reader& in, nav::View& out) { return nav::ViewCodec::read(in, out); }
+void Codec<nav::View>::write(Writer& w, const nav::View& v) { nav::ViewCodec::write(w, v); }
+
+}  // namespace orv_core::json

@@ -125,10 +125,12 @@ orv_core::Result<Commander> Commander::read_json(orv_core::json::Reader& in) {
     return c;
 }
 
-SaveGame SaveGame::create(Commander commander, flight::Flight state) {
+SaveGame SaveGame::create(Commander commander, flight::Flight state,
+                          std::optional<navigation::NavigatorSave> navigation) {
     SaveGame save;
     save.commander = std::move(commander);
     save.state = std::move(state);
+    save.navigation = std::move(navigation);
     return save;
 }
 

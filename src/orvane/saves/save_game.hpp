@@ -74,9 +74,11 @@ struct SaveGame {
     bool original_flight = false;  // made while the DOS engine's flight state ran
     std::uint64_t acceleration = 0;  // time-acceleration step, 0..4
 
-    // A record of the current format with no navigator record, `original_flight` false
-    // and `acceleration` 0; the save assembly sets those two afterwards.
-    static SaveGame create(Commander commander, flight::Flight state);
+    // A record of the current format with the navigator's record when one is given,
+    // `original_flight` false and `acceleration` 0; the save assembly sets those two
+    // afterwards.
+    static SaveGame create(Commander commander, flight::Flight state,
+                           std::optional<navigation::NavigatorSave> navigation = std::nullopt);
 
     // Nothing, or the first failure's message.
     orv_core::Result<void> validate() const;

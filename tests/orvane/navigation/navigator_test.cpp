@@ -190,8 +190,8 @@ TEST(NavigatorConstruction, NewGameOfStartTypeThree) {
     EXPECT_EQ(start.seat, port.position);
     EXPECT_EQ(start.bay, 0u);
     EXPECT_EQ(start.ship, 38u);
-    EXPECT_EQ(start.cash, 1000u);
-    EXPECT_EQ(start.cargo, 0u) << "no cargo space less 32, at least 0";
+    EXPECT_EQ(start.cash, 1000);
+    EXPECT_EQ(start.cargo, 0) << "no cargo space less 32, at least 0";
     EXPECT_EQ(start.acceleration, 994u);
     EXPECT_EQ(start.start_type, 3u);
     EXPECT_EQ(start.player_state, 42u);

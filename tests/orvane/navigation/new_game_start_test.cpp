@@ -58,10 +58,11 @@ struct Start {
     std::uint32_t code;
     std::uint32_t slot;
     Kind kind;
-    std::uint32_t ship, cash;
+    std::uint32_t ship;
+    std::int32_t cash;
     std::uint8_t player_state, player_index;
     std::uint16_t bay;
-    std::uint32_t cargo;  // the hull less 16 (type 0) or 13 (type 2), at least 0
+    std::int32_t cargo;  // the hull less 16 (type 0) or 13 (type 2), at least 0
 };
 
 TEST(NewGameStart, SeatOnTheAllocatedBay) {

@@ -1,6 +1,7 @@
 #include "orvane/saves/save_game.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "support/navigation/save_records.hpp"
 #include "support/player/records.hpp"
 #include "support/saves/builders.hpp"
 
@@ -82,8 +83,8 @@ TEST(SaveCodec, ReadingRefusals) {
         {"no state", v2(", \"commander\": {}"), "Invalid save v2: missing field `state`..."},
         {"mission without id", v2(", \"commander\": {\"missions\": [{}]}, \"state\": " + flight_json()),
          "Invalid save v2: missing field `id`..."},
-        {"navigator record", v2(state + ", \"navigation\": {}"),
-         "Invalid save v2: navigator records are not read by this build at line 1 column ..."},
+        {"navigator record without its keys", v2(state + ", \"navigation\": {}"),
+         "Invalid save v2: missing field `system_code` at line 1 column ..."},
         {"other format", document("orvane-\\\"x\\\\", "2", state),
          "Unsupported save format \"orvane-\\\"x\\\\\"; expected \"orvane-save\"."},
         {"snapshot version", document("orvane-experimental", "2", state),
@@ -164,8 +165,13 @@ TEST(SaveCodec, Validation) {
         {"version", [](SaveGame& s) { s.version = 1; }, "Unsupported save version 1; this build writes version 2."},
         {"flight", [](SaveGame& s) { s.state = orv_test::player::dying(orvane::death::DeathPhase::Exploding); },
          "save was made after the ship's destruction"},
-        {"navigator record", [](SaveGame& s) { s.navigation = orvane::navigation::NavigatorSave{}; },
-         "Save has a navigator record, which this build cannot save yet."},
+        {"navigator record", [](SaveGame& s) { s.navigation = orv_test::navigation::full_record(); }, ""},
+        {"navigator record refused",
+         [](SaveGame& s) {
+             s.navigation = orv_test::navigation::full_record();
+             s.navigation->new_game->cash = -5;
+         },
+         "Save has an invalid new-game record."},
         {"first broken rule wins",
          [](SaveGame& s) {
              s.commander.name = std::string(40, '\t');
