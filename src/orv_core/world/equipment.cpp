@@ -212,7 +212,7 @@ std::optional<Item> general_for_bit(std::uint32_t bit) {
 
 std::vector<OutfittingRow> outfitting_with(std::uint16_t tech_level, const Loadout& loadout, const Mounts& mounts,
                                            std::int32_t price_switch, std::int32_t price_factor) {
-    const std::uint32_t by_tech = tech_level > 203 ? 12 : tech_level > 178 ? 11 : tech_level < 23 ? 9 : 10;
+    const std::uint32_t by_tech = tech_price_factor(tech_level);
     std::vector<OutfittingRow> rows;
     for (std::size_t i = 0; i < kItems; ++i) {
         const Item& item = kTable[i];

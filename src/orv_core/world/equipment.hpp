@@ -83,6 +83,12 @@ struct Loadout {
 // The first general row whose bit is `bit`; none for 14, 15, 16 and above 31.
 std::optional<Item> general_for_bit(std::uint32_t bit);
 
+// The price factor a station of this tech level asks: 12 above 203, 11 above 178, 9
+// below 23, else 10.
+constexpr std::uint32_t tech_price_factor(std::uint32_t tech_level) {
+    return tech_level > 203 ? 12 : tech_level > 178 ? 11 : tech_level < 23 ? 9 : 10;
+}
+
 struct OutfittingRow {
     std::size_t index = 0;  // the table row
     std::uint32_t price = 0;

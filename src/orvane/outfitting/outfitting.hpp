@@ -35,9 +35,8 @@ struct FitContext {
 // "Front Gun", "Rear Gun", "Top Turret", "Bottom Turret"; empty past 3.
 std::string_view mount_name(std::size_t mount);
 
-// 9 below tech 23, 10 up to 178, 11 up to 203, 12 above.
-std::uint32_t tech_factor(std::uint16_t tech_level);
-// The price factor of item `index`: the screen's factor for a combat item when present.
+// The price factor of item `index`: the screen's factor for a combat item when present,
+// else the tech level's (`equipment::tech_price_factor`).
 std::uint32_t price_factor(std::size_t index, std::uint16_t tech_level, const FitContext& context);
 
 // "Fitting {}." or a refusal. The combat record's laser mounts change, and its drive and
