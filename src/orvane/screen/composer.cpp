@@ -194,9 +194,6 @@ std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelView
 }
 
 void Screen::draw_issue(const IssueView&) {}
-void Screen::draw_dock(const station::DockView&) {}
-void Screen::draw_market() {}
-void Screen::draw_ship_view(const ShipViewFrame&, model_viewer::ModelViewer*) {}
 void Screen::draw_map_page(const map_pages::Page&) {}
 void Screen::draw_npc_list() {}
 void Screen::draw_npc_button() {}

@@ -38,6 +38,7 @@
 #include "orvane/screen/status_pages.hpp"
 #include "orvane/screen/world_records.hpp"
 #include "orvane/targeter/targeter.hpp"
+#include "orvane/ship_view/ship_view.hpp"
 #include "orvane/station/dock_view.hpp"
 
 #include <algorithm>
@@ -80,11 +81,58 @@ inline constexpr std::size_t kPrimaryEntries = 43;     // primary assets 000..04
 // A 320x158 RGB cockpit picture, rows top first, 0x00RRGGBB words.
 using Cabin = std::vector<std::uint32_t>;
 
-// The page states of the journal issue, the ship information page and the market: empty
-// until their pages are built; the composer only tests for them and hands them on.
+// The page state of the journal issue: empty until its page is built; the composer only
+// tests for it and hands it on.
 struct IssueView {};
-struct ShipViewFrame {};
-struct MarketView {};
+
+// The ship information page as the main loop hands it over each frame: the page's coded
+// texts, the hull's model and view distance, and two clocks in 1/65,536 s (the model's
+// animation clock and the time since the page opened, which turns the model).
+struct ShipViewFrame {
+    std::array<ship_view::TextBlock, 4> blocks;
+    std::uint32_t model = 0;
+    std::int16_t distance = 0;
+    std::uint32_t clock = 0;
+    std::uint32_t elapsed = 0;
+};
+
+// One commodity of the market page. Money in tenths of a credit.
+struct MarketRow {
+    std::string name;
+    bool has_average = false;
+    std::int32_t average = 0;  // the galactic average price; meaningful only with has_average
+    std::int32_t price = 0;    // per tonne
+    std::int32_t stock = 0;    // tonnes
+    std::uint16_t tonnes = 0;  // held
+};
+
+// The market page, held by the screen while the Market screen is open (the composer keeps
+// it; the main loop clears it).
+struct MarketView {
+    std::string title;         // the station's name, or the black-market advertiser's
+    std::vector<MarketRow> rows;
+    std::size_t scroll = 0;
+    std::size_t selected = 0;
+    std::int32_t cash = 0;     // tenths
+    std::int32_t cargo = 0;    // tonnes used
+    std::int32_t capacity = 0; // tonnes
+    bool black_market = false;
+};
+
+// Where the word-wrapped run drawer lays out page text: wrapped lines start at `x`, and a
+// line is `wrap` pixels wide (0 or less: no wrapping).
+struct PageTextArea {
+    std::int32_t x = 0;
+    std::int32_t wrap = 0;
+    std::uint8_t colour = 15;
+};
+
+// The run drawer's pen, which it reads and moves.
+struct PagePen {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const PagePen&, const PagePen&) = default;
+};
 
 // The mission tracker request: two lines and a flag.
 struct Tracker {
@@ -410,12 +458,24 @@ public:
     // drawing.
     orv_core::Result<void> draw_model_lab(const model_lab::ModelLab& lab);
 
-    // ---- Drawers of the docked pages, built with their pages; until then they draw
-    // nothing. ----
+    // ---- Drawers of the docked pages (dock_page.cpp, ship_view_page.cpp); the issue page
+    // is built with its page and draws nothing until then. ----
     void draw_issue(const IssueView& issue);
+    // The docked menu page over the 3D view: title, column headers, the rows with their
+    // buttons, wrapped texts, value columns and detail lines, the arrows and "Go Back...",
+    // and the cargo, cabin and cash figures. No cursor is drawn.
     void draw_dock(const station::DockView& dock);
+    // The held `market` as a docked page, with the price marks and the galactic average of
+    // the selected commodity where the rows carry averages; nothing without it.
     void draw_market();
+    // The ship information page: the hull's model turning on the left (with a model front)
+    // and the page's coded texts, shadowed.
     void draw_ship_view(const ShipViewFrame& frame, model_viewer::ModelViewer* model_front);
+    // One run of page text (font bytes), word by word at the pen, which it moves: a word
+    // runs up to and including its space; it goes to a new line at `area.x`, 10 pixels
+    // down, when the pen is right of `area.x` and the word without its space would reach
+    // `area.wrap`; words at a negative pen are not drawn but still move it.
+    void draw_page_text(const PageTextArea& area, std::span<const std::uint8_t> run, PagePen& pen);
     void draw_map_page(const map_pages::Page& page);
     // The combat computer's ships-in-range list and its console button, built with the
     // combat computer's page; until then they draw nothing.
@@ -445,6 +505,11 @@ public:
     std::optional<intro_text::IntroText> intro_text;
     std::optional<combat_computer::NpcIcon> npc_icon;
     std::optional<combat_computer::NpcIcon> npc_icon_pressed;
+    // The docked pages' buttons: the row button (also the back button) and the arrows
+    // under the list.
+    std::optional<indexed::IndexedImage> row_button;
+    std::optional<indexed::IndexedImage> up_arrow;
+    std::optional<indexed::IndexedImage> down_arrow;
     std::optional<orv_core::pads::Pads> pads;
 
     // ---- Console and message log ----
@@ -530,6 +595,8 @@ public:
     std::uint8_t mission_fixes = 0;
     std::uint8_t message_lines = 1;
     std::uint8_t intro_flag = 0;
+    std::uint8_t page_text_colour = 15;    // the docked pages' text
+    std::uint8_t page_header_colour = 16;  // the docked pages' column headers
 
 private:
     Screen(indexed::BitmapFont font, indexed::IndexedImage panel, const std::array<std::uint32_t, 128>& palette,

@@ -159,4 +159,30 @@ void Screen::draw_mining(std::span<const MiningRow> rows) {
     }
 }
 
+std::uint8_t next_status_section(std::uint8_t current, const StatusFlags& flags) {
+    for (std::size_t i = std::size_t{current} + 1; i < kStatusSections; ++i)
+        if (flags[i] == 1) return static_cast<std::uint8_t>(i);
+    return 0;
+}
+
+std::optional<CargoHit> cargo_click(std::int32_t x, std::int32_t y, std::size_t rows) {
+    const auto inside = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+    };
+    if (inside(120, 15, 128, 23)) return CargoHit{.refuel = true, .row = 0};
+    for (std::size_t i = 0; i < std::min(rows, 2 * kCargoColumnRows); ++i) {
+        const std::int32_t left = i < kCargoColumnRows ? 6 : 94;
+        const auto top = 35 + 10 * static_cast<std::int32_t>(i % kCargoColumnRows);
+        if (inside(left, top, left + 8, top + 8)) return CargoHit{.refuel = false, .row = i};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> equipment_scroll_click(std::int32_t x, std::int32_t y) {
+    if (y < 112 || y > 123) return std::nullopt;
+    if (x >= 20 && x <= 28) return 1;
+    if (x >= 32 && x <= 40) return -1;
+    return std::nullopt;
+}
+
 }  // namespace orvane::screen

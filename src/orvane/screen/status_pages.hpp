@@ -3,8 +3,10 @@
 // on two pages, the hold, cabin and cash captions) and the rows of the status pages.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,5 +68,30 @@ struct MiningRow {
     std::string planet;
     std::string hopper;
 };
+
+// ---- Stepping through the pages and their click areas ----
+
+// The seven status pages, by index: equipment, profile, crew roster, cargo, passengers
+// and small items, contracts, mining equipment; 1 where a page may be shown.
+inline constexpr std::size_t kStatusSections = 7;
+using StatusFlags = std::array<std::uint8_t, kStatusSections>;
+
+// The page after `current`: the first flagged index from current + 1 to 6, else 0 (the
+// equipment page). An index of 255 stays 255 and so also gives 0.
+std::uint8_t next_status_section(std::uint8_t current, const StatusFlags& flags);
+
+// What a click on the cargo page hits: the refuel box, or an inventory row.
+struct CargoHit {
+    bool refuel = false;
+    std::size_t row = 0;  // without `refuel`
+    friend bool operator==(const CargoHit&, const CargoHit&) = default;
+};
+// The refuel box (x 120..128, y 15..23) first, then the first 24 of `rows` rows: rows
+// 0..11 in column x 6..14, rows 12..23 in x 94..102, row i at y 35 + 10 (i mod 12) to
+// 43 + 10 (i mod 12); bounds inclusive.
+std::optional<CargoHit> cargo_click(std::int32_t x, std::int32_t y, std::size_t rows);
+
+// The equipment list's scroll buttons at y 112..123: x 20..28 gives +1, x 32..40 -1.
+std::optional<std::int32_t> equipment_scroll_click(std::int32_t x, std::int32_t y);
 
 }  // namespace orvane::screen

@@ -381,5 +381,31 @@ TEST(MiningPage, RowsBoxesAndLimit) {
     EXPECT_EQ(fixture::count(s.rgb, box), 12u * 81u);
 }
 
+// ---- Click areas of the cargo and equipment pages ----
+
+TEST(StatusClicks, Cargo) {
+    struct Case { std::int32_t x, y; std::size_t rows; std::optional<CargoHit> want; };
+    const Case cases[] = {
+        {124, 20, 30, CargoHit{.refuel = true, .row = 0}},  // the refuel box comes first
+        {120, 15, 0, CargoHit{.refuel = true, .row = 0}},
+        {129, 23, 30, std::nullopt},
+        {10, 35, 30, CargoHit{.refuel = false, .row = 0}},
+        {98, 45, 30, CargoHit{.refuel = false, .row = 13}},
+        {14, 153, 30, CargoHit{.refuel = false, .row = 11}},
+        {102, 153, 30, CargoHit{.refuel = false, .row = 23}},  // 30 rows: only 24 are hit
+        {98, 45, 13, std::nullopt},                            // row 13 of 13 does not exist
+        {15, 35, 30, std::nullopt},
+        {10, 44, 30, std::nullopt},                            // between the rows
+    };
+    for (const Case& c : cases) EXPECT_EQ(cargo_click(c.x, c.y, c.rows), c.want) << c.x << "," << c.y;
+}
+
+TEST(StatusClicks, EquipmentScroll) {
+    struct Case { std::int32_t x, y; std::optional<std::int32_t> want; };
+    const Case cases[] = {{20, 112, 1},  {28, 123, 1},           {32, 118, -1},          {40, 112, -1},
+                          {29, 118, std::nullopt}, {20, 124, std::nullopt}, {41, 111, std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(equipment_scroll_click(c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
 }  // namespace
 }  // namespace orvane::screen

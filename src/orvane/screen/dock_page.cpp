@@ -1,0 +1,183 @@
+// The docked menu page and the market page over the 3D view. The docked page draws the
+// title, the screen's column headers, the rows from the scroll position (buttons, wrapped
+// texts, value columns, detail lines) with the layout numbers of station/texts.hpp, the
+// arrows and "Go Back..." under the list, and the cargo, cabin and cash figures. The market
+// page is a docked page of commodity rows, with a price mark behind each price and the
+// selected commodity's galactic average where the rows carry averages.
+#include "orvane/screen/screen.hpp"
+
+#include "orv_core/base/format.hpp"
+#include "orvane/station/texts.hpp"
+#include "orvane/trade/trade.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane::screen {
+namespace {
+
+using orv_core::format;
+using Page = station::Screen;
+
+constexpr std::uint8_t kLabelColour = 67;
+constexpr std::uint8_t kValueColour = 15;
+constexpr std::uint8_t kDetailColour = 125;
+constexpr std::uint8_t kHeldColour = 43;
+constexpr std::int32_t kTitleX = 4, kTitleY = 6;
+constexpr std::int32_t kHeaderY = 2;
+constexpr std::int32_t kCashEnd = 96;
+
+struct Header {
+    Page screen;
+    std::int32_t x;
+    std::string_view text;
+};
+constexpr Header kHeaders[] = {
+    {Page::Market, 120, "Buy Sell Item"},
+    {Page::Market, 213, "Price per t"},
+    {Page::Market, 255, "Stock"},
+    {Page::Market, 286, "Cargo"},
+    {Page::Upgrades, 120, "Fit Remove"},
+    {Page::Upgrades, 152, "Item"},
+    {Page::Upgrades, 225, "$ to Fit"},
+    {Page::Upgrades, 265, "$ for Removal"},
+    {Page::Upgrades, 308, "Wt"},
+    {Page::Repairs, 120, "Repair"},
+    {Page::Repairs, 152, "Item"},
+    {Page::Repairs, 286, "Cost"},
+    {Page::Ships, 120, "Buy View"},
+    {Page::Ships, 142, "Ship"},
+    {Page::Ships, 228, "Cost"},
+    {Page::Ships, 258, "Pt.Exchg"},
+    {Page::Ships, 306, "Cap."},
+    {Page::Reply, 120, "Suggested Responses"},
+    {Page::Briefing, 120, "Suggested Responses"},
+};
+
+// The market page's price marks and galactic average.
+constexpr std::int32_t kMarkBase = 216;
+constexpr std::int32_t kMarkLimit = 253;  // no mark when 221 + the price's width passes it
+constexpr std::int32_t kMarksBelow = 138;
+constexpr std::uint32_t kCheap = 0x40d060;
+constexpr std::uint32_t kDear = 0xf07030;
+constexpr std::uint32_t kEven = 0xa0a0a0;
+constexpr std::size_t kMarketRowsShown = 13;
+
+std::string price_text(std::int32_t tenths) { return "$" + trade::credits(tenths); }
+
+}  // namespace
+
+void Screen::draw_dock(const station::DockView& dock) {
+    const auto text = [&](std::int64_t x, std::int64_t y, std::string_view t, std::uint8_t colour) {
+        text_bytes_rows(clamp_i32(x), clamp_i32(y), font_bytes(t), colour, 0, kHeight);
+    };
+    const auto blit = [&](const std::optional<indexed::IndexedImage>& image, std::int32_t x, std::int32_t y) {
+        if (image) image->blit_rgb(rgb, blit_table(), x, y);
+    };
+    const station::Layout layout = station::layout(dock.screen);
+    const bool journal = dock.screen == Page::Journal || dock.screen == Page::Comms;
+
+    text(kTitleX, kTitleY, dock.title, page_text_colour);
+    for (const Header& h : kHeaders)
+        if (h.screen == dock.screen) text(h.x, kHeaderY, h.text, page_header_colour);
+
+    const station::Measure measure = [this](std::string_view t) { return this->measure(t); };
+    std::int64_t y = station::kFirstRowY;
+    std::size_t drawn = 0;
+    for (const station::DockRow& row : dock.rows) {
+        if (y + layout.min_height > station::kListBottom) break;
+        const auto top = static_cast<std::int32_t>(y);
+        if (layout.buttons > 0) {
+            blit(row_button, 124, top);
+            if (layout.buttons > 1 && (dock.screen != Page::Upgrades || row.state == 1)) blit(row_button, 136, top);
+        }
+        const std::vector<std::string> lines = station::wrap_words(row.text, layout.text_width, measure);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text(layout.text_x, y + 1 + 10 * static_cast<std::int64_t>(i), lines[i], page_text_colour);
+        for (const station::DockColumn& column : row.columns) text(column.x, y + 1, column.text, column.colour);
+        if (row.detail)
+            text(layout.text_x, y + 1 + 10 * static_cast<std::int64_t>(lines.size()), *row.detail, kDetailColour);
+        y += std::max<std::int64_t>(10 * static_cast<std::int64_t>(lines.size()), layout.min_height);
+        ++drawn;
+    }
+
+    if (dock.scroll + drawn < dock.row_count) {
+        blit(down_arrow, 124, station::kListBottom);
+        text(148, station::kListBottom, "More...", page_text_colour);
+    }
+    if (dock.scroll > 0) blit(up_arrow, 136, station::kListBottom);
+    if (layout.back) {
+        blit(row_button, 200, station::kListBottom);
+        text(210, station::kListBottom, "Go Back...", page_text_colour);
+    }
+
+    if (journal) return;
+    text(1, 138, "Cargo", kLabelColour);
+    text(44, 138, format("{} : {}", dock.cargo, dock.capacity), kValueColour);
+    text(82, 138, "Cash", kLabelColour);
+    text(1, 148, "Cabins", kLabelColour);
+    text(44, 148, format("{} : {}", dock.cabins_occupied, dock.cabins), kValueColour);
+    const std::string cash = price_text(dock.cash);
+    text(std::max<std::int64_t>(kCashEnd - static_cast<std::int64_t>(measure(cash)), 0), 148, cash, kValueColour);
+}
+
+void Screen::draw_market() {
+    if (!market) return;
+    const MarketView& view = *market;
+    const std::size_t n = view.rows.size();
+    const std::size_t first = std::min(view.scroll, n > kMarketRowsShown ? n - kMarketRowsShown : 0);
+
+    station::DockView dock;
+    dock.title = view.black_market ? view.title : format("{} Stockmarket", view.title);
+    for (std::size_t i = first; i < n; ++i) {
+        const MarketRow& r = view.rows[i];
+        dock.rows.push_back({.text = r.name,
+                             .columns = {{214, price_text(r.price), 125},
+                                         {254, format("{}t", r.stock), 125},
+                                         {290, r.tonnes == 0 ? std::string("-") : format("{}t", r.tonnes), kHeldColour}},
+                             .detail = std::nullopt,
+                             .state = 0});
+    }
+    dock.scroll = first;
+    dock.selected = view.selected;
+    dock.row_count = n;
+    dock.cargo = view.cargo;
+    dock.capacity = view.capacity;
+    dock.cash = view.cash;
+    dock.screen = Page::Market;
+    draw_dock(dock);
+
+    std::int32_t y = station::kFirstRowY;
+    for (std::size_t i = first; i < n && y < kMarksBelow; ++i, y += 10) {
+        const MarketRow& r = view.rows[i];
+        if (!r.has_average) continue;
+        const auto width = static_cast<std::int64_t>(measure(price_text(r.price)));
+        if (221 + width > kMarkLimit) continue;
+        const auto x = static_cast<std::int32_t>(kMarkBase + width);
+        const double ratio = r.average > 0 ? static_cast<double>(r.price) / r.average : 1.0;
+        if (r.average > 0 && ratio < 0.9) {
+            const Point corners[] = {{x, y + 3}, {x + 4, y + 3}, {x + 2, y + 7}};
+            fill_value(rgb, corners, kCheap);
+        } else if (r.average > 0 && ratio > 1.1) {
+            const Point corners[] = {{x + 2, y + 2}, {x + 4, y + 6}, {x, y + 6}};
+            fill_value(rgb, corners, kDear);
+        } else {
+            for (std::int32_t k = x; k <= x + 4 && k < kWidth; ++k)
+                rgb[static_cast<std::size_t>((y + 5) * kWidth + k)] = kEven;
+        }
+    }
+
+    if (view.selected < n && view.rows[view.selected].has_average) {
+        const MarketRow& r = view.rows[view.selected];
+        std::string percent;
+        if (r.average > 0) {
+            const auto p = static_cast<std::int64_t>(std::round((static_cast<double>(r.price) / r.average - 1) * 100));
+            percent = p > 0 ? format("+{}%", p) : format("{}%", p);
+        }
+        text_bytes_rows(1, 118, font_bytes("Galactic avg"), kLabelColour, 0, kHeight);
+        text_bytes_rows(1, 128, font_bytes(format("${}  {}", trade::credits(r.average), percent)), kValueColour, 0,
+                        kHeight);
+    }
+}
+
+}  // namespace orvane::screen
