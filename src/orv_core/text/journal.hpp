@@ -36,6 +36,11 @@ public:
     std::size_t size() const { return articles_.size(); }
     // Nothing for a number at or past the article count.
     std::optional<Article> article(std::size_t n) const;
+    // The whole stored text of an article; nothing past the count.
+    std::optional<View> text(std::size_t n) const {
+        if (n >= articles_.size()) return std::nullopt;
+        return articles_[n];
+    }
 
 private:
     std::vector<View> articles_;

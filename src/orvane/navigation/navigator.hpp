@@ -41,6 +41,7 @@
 #include "orvane/navigation/entry.hpp"
 #include "orvane/navigation/route.hpp"
 #include "orvane/navigation/save_lists.hpp"
+#include "orvane/navigation/script_site.hpp"
 #include "orvane/navigation/station_offers.hpp"
 #include "orvane/navigation/surface_sites.hpp"
 #include "orvane/navigation/transit.hpp"
@@ -103,8 +104,12 @@ struct ShipEvent {
         std::string name;
         friend bool operator==(const UnderAttack&, const UnderAttack&) = default;
     };
+    struct PlayerDamage {  // a mission script damaged the player
+        std::uint32_t amount = 0;
+        friend bool operator==(const PlayerDamage&, const PlayerDamage&) = default;
+    };
 
-    std::variant<Shot, Scrambled, AlertOver, Escaped, MissileLaunch, Ecm, UnderAttack> value;
+    std::variant<Shot, Scrambled, AlertOver, Escaped, MissileLaunch, Ecm, UnderAttack, PlayerDamage> value;
 
     friend bool operator==(const ShipEvent&, const ShipEvent&) = default;
 };
@@ -609,6 +614,17 @@ struct Navigator {
     std::vector<std::uint32_t> contract_spawned;     // kept
     std::optional<std::uint32_t> script_ship_serial;  // kept
     std::vector<std::uint8_t> market_bytes;  // kept: copies of the cache's market tables
+
+    // --- mission-script sites and texts (script_world.cpp; scripts::apply keeps each
+    // site's ship on its site) ---
+    std::vector<ScriptSite> script_sites;  // dropped at the first application after a jump
+
+    // The advert world of the current system at body `station` (none: no station name),
+    // with the person-name tables when the cache has them, handed to `use`. Fails without
+    // the system tables ("this cache has no system tables (cache v15)") or on a malformed
+    // one, and `use` is not called then.
+    orv_core::Result<void> with_world(const orv_content::AssetLookup& cache, std::optional<std::size_t> station,
+                                      const std::function<void(const orv_core::bulletin::World&)>& use) const;
 
     // --- construction (construction.cpp) ---
 
