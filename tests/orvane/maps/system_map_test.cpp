@@ -208,6 +208,8 @@ TEST(SystemMapFrame, AFullOrbitIsOneClosedRunAndDotsGoFarthestFirst) {
 TEST(SystemMapFrame, AnOrbitThroughTheCameraBreaksIntoRuns) {
     SystemMap map = live_map(star_with_planets({1e11, 3e13}));
     map.focus_on(0);
+    map.zoom(1000);
+    map.angles[1] = 0;  // looking along the orbits' plane: the far one passes behind the camera
     const Frame frame = map.frame_with("", {}, nullptr);
     std::size_t points = 0;
     for (const auto& run : frame.orbits) {
