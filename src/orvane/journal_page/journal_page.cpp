@@ -1,5 +1,6 @@
 #include "orvane/journal_page/journal_page.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace orvane::journal_page {
@@ -70,6 +71,46 @@ void wrap(std::vector<std::uint8_t>& text, std::int32_t width, std::span<const s
 }  // namespace orvane::journal_page
 
 namespace orvane::journal_page {
+
+std::vector<std::uint8_t> issue_text(std::span<const Source> sources, std::span<const std::uint8_t> byline_label,
+                                     std::span<const std::uint8_t, kWidthTableBytes> widths, const Advance& advance) {
+    std::vector<std::uint8_t> out;
+    for (const Source& source : sources) {
+        const std::size_t start = out.size();
+        out.insert(out.end(), {13, 30, 10});
+        const std::span<const std::uint8_t> text = source.text;
+        std::size_t at = 0;
+        bool headline = true;
+        while (at < text.size()) {
+            const auto end = std::find(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), std::uint8_t{13});
+            const bool closed = end != text.end();
+            const std::size_t next = closed ? static_cast<std::size_t>(end - text.begin()) + 1 : text.size();
+            out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(next));
+            at = next;
+            if (headline && closed) {
+                std::int32_t sum = 0;
+                for (std::size_t i = start + 2; i + 1 < out.size(); ++i) {
+                    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<std::uint8_t>(out[i] - 'a' + 'A');
+                    if (out[i] >= 32 && out[i] <= 159 && advance) sum += advance(out[i]);
+                }
+                out[start + 2] = static_cast<std::uint8_t>(static_cast<std::uint32_t>((320 - sum) / 4));
+                out.push_back(30);
+                out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>((sum + (320 - sum) / 2 - 40) / 2)));
+                out.insert(out.end(), byline_label.begin(), byline_label.end());
+                out.push_back(32);
+                out.insert(out.end(), source.byline.begin(), source.byline.end());
+                out.push_back(13);
+            }
+            headline = false;
+            if (closed) out.insert(out.end(), 5, std::uint8_t{32});
+        }
+        std::vector<std::uint8_t> part(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+        wrap(part, 300, widths);
+        out.resize(start);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
 
 Layout layout(std::span<const std::uint8_t> text, std::int32_t start_y, const Advance& advance) {
     Layout out;

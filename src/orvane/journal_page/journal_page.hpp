@@ -48,6 +48,13 @@ struct Layout {
 // The font's advance of a code (0 for codes without a glyph).
 using Advance = std::function<std::int32_t(std::uint8_t)>;
 
+// The issue text of the articles in order: each headline upper-cased and centred with a
+// code 30, a byline (the label, a space and the article's byline) under it starting 40
+// pixels left of where the headline ends, every line after a code 13 indented by five
+// spaces, each article wrapped to 300 pixels with the width table.
+std::vector<std::uint8_t> issue_text(std::span<const Source> sources, std::span<const std::uint8_t> byline_label,
+                                     std::span<const std::uint8_t, kWidthTableBytes> widths, const Advance& advance);
+
 // Places the issue text in the box from the scroll offset `start_y` (the first line's y).
 Layout layout(std::span<const std::uint8_t> text, std::int32_t start_y, const Advance& advance);
 

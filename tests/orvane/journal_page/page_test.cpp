@@ -11,6 +11,19 @@ std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()
 
 std::int32_t six(std::uint8_t) { return 6; }
 
+TEST(JournalIssueText, HeadlineBylineAndIndents) {
+    std::array<std::uint8_t, kWidthTableBytes> widths{};
+    widths.fill(1);
+    const auto advance = [](std::uint8_t b) -> std::int32_t { return b == 'A' || b == 'B' ? 60 : 4; };
+    const std::vector<Source> sources{{.byline = bytes("Ada Vell"), .text = bytes("ab\rPara one.\rPara two")},
+                                      {.byline = bytes("Nobody"), .text = bytes("plain")}};
+    std::vector<std::uint8_t> want{13, 30, 50, 'A', 'B', 13, 30, 90};  // 120 pixels: centred at 100, byline at 180
+    for (std::string_view part : {"By Ada Vell\r     Para one.\r     Para two", "\r\x1e\x0aplain"})
+        want.insert(want.end(), part.begin(), part.end());
+    const std::vector<std::uint8_t> label = bytes("By");
+    EXPECT_EQ(issue_text(sources, label, widths, advance), want);
+}
+
 TEST(JournalLayout, CodesMoveThePen) {
     // "AB", new line, "CD"; then code 31 puts the pen and margin at (40, 130); a final 31
     // leaves the pen at (0, 0).
