@@ -272,25 +272,35 @@ anim::SetupCamera SystemMap::object_camera() const {
     return camera;
 }
 
-std::optional<Projected> SystemMap::project_vector(const Vec& v) const {
-    const FloatRows rows = view_rows(angles);
-    const double k = back_factor(mantissa, exponent);
+std::optional<Projected> Projector::operator()(const Vec& v) const {
     Vec r{};
-    for (std::size_t i = 0; i < 3; ++i) r[i] = v[i] - std::floor(32768 * rows.r2[i]) * k;
-    const double depth = dot3(rows.r2, r);
+    for (std::size_t i = 0; i < 3; ++i) r[i] = v[i] - std::floor(32768 * rows[2][i]) * back;
+    const double depth = dot3(rows[2], r);
     if (!(depth > 0)) return std::nullopt;
-    return Projected{160 + std::trunc(256 * dot3(rows.r0, r) / depth), 79 - std::trunc(256 * dot3(rows.r1, r) / depth),
+    return Projected{160 + std::trunc(256 * dot3(rows[0], r) / depth), 79 - std::trunc(256 * dot3(rows[1], r) / depth),
                      depth};
 }
 
+Projector SystemMap::projector() const {
+    const FloatRows rows = view_rows(angles);
+    return {.rows = {rows.r0, rows.r1, rows.r2}, .back = back_factor(mantissa, exponent)};
+}
+
+std::optional<Projected> SystemMap::project_vector(const Vec& v) const { return projector()(v); }
+
 std::optional<Dot> SystemMap::dot(std::size_t index, const anim::SetupCamera& camera,
                                   const DescriptorLookup& lookup) const {
+    return dot_with(index, camera, projector(), lookup);
+}
+
+std::optional<Dot> SystemMap::dot_with(std::size_t index, const anim::SetupCamera& camera, const Projector& project,
+                                       const DescriptorLookup& lookup) const {
     if (index >= bodies.size()) return std::nullopt;
     const navigation::Body& body = bodies[index];
     const auto look = kind_look(body.kind);
     if (!look) return std::nullopt;
     const navigation::Triple64 base = has_focus() ? bodies[focus].position : navigation::Triple64{};
-    const auto projected = project_vector(difference(body.position, base));
+    const auto projected = project(difference(body.position, base));
     const double radius = static_cast<double>(body.radius);
 
     Dot out;
@@ -332,10 +342,11 @@ std::optional<Dot> SystemMap::dot(std::size_t index, const anim::SetupCamera& ca
 
 std::optional<std::size_t> SystemMap::pick(std::int32_t x, std::int32_t y) const {
     const anim::SetupCamera camera = object_camera();
+    const Projector project = projector();
     std::optional<std::size_t> best;
     std::int64_t best_distance = 0;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        const auto d = dot(i, camera, nullptr);
+        const auto d = dot_with(i, camera, project, nullptr);
         if (!d) continue;
         const std::int64_t distance = std::abs(std::int64_t{d->x} - x) + std::abs(std::int64_t{d->y} - y);
         if (distance > std::max(d->radius, 8)) continue;
@@ -357,6 +368,7 @@ Frame SystemMap::frame_with(const std::string& time_text, std::optional<std::str
     Frame frame;
     frame.time_text = orv_core::format("Time point: {}", time_text);
     const anim::SetupCamera camera = object_camera();
+    const Projector project = projector();
     const navigation::Triple64 base = has_focus() ? bodies[focus].position : navigation::Triple64{};
     const auto orbit_descriptor = lookup ? lookup(kOrbitModel) : std::nullopt;
 
@@ -371,7 +383,7 @@ Frame SystemMap::frame_with(const std::string& time_text, std::optional<std::str
             const anim::ObjectSetup setup = place(centre, wrapping_sub(std::int32_t{n.exponent}, 25), camera,
                                                   *orbit_descriptor);
             if (std::holds_alternative<anim::TooFar>(setup) || std::holds_alternative<anim::OutOfView>(setup)) continue;
-            const auto c = project_vector(difference(centre, base));
+            const auto c = project(difference(centre, base));
             if (!c || radius * 256 / c->depth >= 1500) continue;
         }
         if (!(radius > 0)) continue;
@@ -387,7 +399,7 @@ Frame SystemMap::frame_with(const std::string& time_text, std::optional<std::str
         for (int k = 0; k <= 192; ++k) {
             const double theta = k * 2 * std::numbers::pi / 192;
             const double s = std::sin(theta);
-            const auto p = project_vector({cf[0] + s * ax, cf[1] + s * ay, cf[2] + std::cos(theta) * radius});
+            const auto p = project({cf[0] + s * ax, cf[1] + s * ay, cf[2] + std::cos(theta) * radius});
             if (p && std::abs(p->x) < 4000 && std::abs(p->y) < 4000)
                 run.push_back({round_saturating<std::int32_t>(p->x), round_saturating<std::int32_t>(p->y)});
             else
@@ -398,7 +410,7 @@ Frame SystemMap::frame_with(const std::string& time_text, std::optional<std::str
 
     std::vector<std::optional<Dot>> by_index(bodies.size());
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        by_index[i] = dot(i, camera, lookup);
+        by_index[i] = dot_with(i, camera, project, lookup);
         if (by_index[i]) frame.dots.push_back(*by_index[i]);
     }
     std::stable_sort(frame.dots.begin(), frame.dots.end(), [](const Dot& a, const Dot& b) {

@@ -10,6 +10,7 @@
 #include "orvane/navigation/body.hpp"
 #include "orvane/screen/map_scenes.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,13 @@ struct Projected {
     double depth = 0;
 };
 
+// The projection of one view (its rows and camera offset worked out once).
+struct Projector {
+    std::array<std::array<double, 3>, 3> rows{};
+    double back = 0;  // -s / 65,536: the camera offset per unit of 32,768 x the view axis
+    std::optional<Projected> operator()(const std::array<double, 3>& v) const;
+};
+
 // Whether a logical screen point lies on the time slider.
 bool on_slider(std::int32_t x, std::int32_t y);
 
@@ -113,10 +121,13 @@ struct SystemMap {
 
     orv_core::model_animation::SetupCamera object_camera() const;
     std::optional<Projected> project_vector(const std::array<double, 3>& v) const;
+    Projector projector() const;
     std::optional<Dot> dot(std::size_t index, const orv_core::model_animation::SetupCamera& camera,
                            const DescriptorLookup& lookup) const;
 
 private:
+    std::optional<Dot> dot_with(std::size_t index, const orv_core::model_animation::SetupCamera& camera,
+                                const Projector& project, const DescriptorLookup& lookup) const;
     bool has_focus() const { return focus < bodies.size(); }
     void set_scale(double v);
 };
