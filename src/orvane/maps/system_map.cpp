@@ -162,8 +162,13 @@ SystemMap SystemMap::open(std::vector<navigation::Body> bodies, std::string syst
             if (bodies[i].slot == number && bodies[i].kind != Kind::Starport) return i;
         return std::nullopt;
     };
-    for (std::uint64_t n = wanted; n >= 1 && !focus; --n) focus = first_with(n);
-    if (!focus) focus = first_with(0);
+    // Counting down from the wanted number to 1 finds the largest number in that range
+    // that some body has; found directly, so that a large wanted number costs nothing.
+    std::optional<std::uint64_t> nearest;
+    for (const navigation::Body& b : bodies)
+        if (b.kind != Kind::Starport && b.slot >= 1 && b.slot <= wanted && (!nearest || b.slot > *nearest))
+            nearest = b.slot;
+    focus = first_with(nearest.value_or(0));
     if (!focus)
         for (std::size_t i = 0; i < bodies.size() && !focus; ++i)
             if (bodies[i].kind == Kind::Star) focus = i;

@@ -101,6 +101,7 @@ TEST(SystemMapOpen, FocusCountsDownFromTheWantedNumberSkippingStarports) {
                              body("Ossel", Kind::Planet, {9, 0, 0}, 0, 1'000'000, 113)};
     EXPECT_EQ(live_map(bodies, View{.object = 111}).focus, 2u);  // 110 is the starport's
     EXPECT_EQ(live_map(bodies, View{.object = 104}).focus, 0u);
+    EXPECT_EQ(live_map(bodies, View{.object = ~std::uint64_t{0}}).focus, 3u);
     // Not live: the wanted number is 114, whatever the view says.
     EXPECT_EQ(SystemMap::open(bodies, "Tessaly", false, View{.object = 104}, 0).focus, 3u);
     // Nothing numbered 1..wanted or 0: the first star.
