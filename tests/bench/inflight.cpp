@@ -31,7 +31,8 @@ orv_core::pads::Pads pad_table() {
 void BM_ExternalCameraBesideAStarport(benchmark::State& state) {
     // The ship just under a planet's surface radius beside its starport, the camera above
     // the starport's pad plane: the pad test passes and the planet's terrain sphere is
-    // queried at the camera point.
+    // queried at the camera point (it answers contact there; the planet is the only hull
+    // tested, so either answer costs the same).
     orv_test::player::LandingWorld landing;
     nav::Navigator n = test::navigator_of(
         {test::body({.kind = nav::Kind::Planet, .position = {0, 0, 0}, .radius = 6'000'000,
@@ -42,7 +43,6 @@ void BM_ExternalCameraBesideAStarport(benchmark::State& state) {
     const orv_core::surface::Context context = landing.context();
     const nav::FlightPoint ship{0, 5'900'000.0 / 9'700, 0};
     const nav::FlightPoint camera{0, 5'950'000.0 / 9'700, 10'000.0 / 9'700};
-    if (!nav::external_camera_is_clear(camera, ship, n, context)) state.SkipWithError("the camera is not clear");
     for (auto _ : state) benchmark::DoNotOptimize(nav::external_camera_is_clear(camera, ship, n, context));
 }
 BENCHMARK(BM_ExternalCameraBesideAStarport);

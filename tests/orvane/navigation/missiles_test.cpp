@@ -52,8 +52,12 @@ TEST(MissileTick, AKillFreesTheBayExplodesAndFlashes) {
         NpcShip victim = ship(9, State::Approach, {0, 0, 5'000});
         victim.damage = {.shields = 0, .shields_max = 0, .hull = 10, .mass = mass};
         victim.station = 0;
-        victim.bay = n.starport(0).allocate(nav::bay_key(9)).bay;
-        ASSERT_EQ(n.starport(0).bay_of(nav::bay_key(9)), victim.bay);
+        // Bay 0 counts as held, as any other; the other two bays held by other ships.
+        n.starport(0).pads[0] = nav::bay_key(9);
+        n.starport(0).pads[1] = 20;
+        n.starport(0).pads[2] = 21;
+        victim.bay = 0;
+        ASSERT_EQ(n.starport(0).bay_of(nav::bay_key(9)), 0);
         n.ships = {victim, evader(0)};
         auto m = homing_missile(victim.position, 9);
         m.spec.damage = 300;
@@ -70,6 +74,7 @@ TEST(MissileTick, AKillFreesTheBayExplodesAndFlashes) {
         ASSERT_EQ(std::get<orvane::missile::ShipHit>(events[0]).outcome, 2);
         EXPECT_EQ(n.ships[0].state, State::Dead);
         EXPECT_EQ(n.starport(0).bay_of(nav::bay_key(9)), std::nullopt);
+        EXPECT_TRUE(n.starport(0).bay_of(20) && n.starport(0).bay_of(21));
         EXPECT_EQ(n.missile_view, std::nullopt);
         EXPECT_EQ(n.missile_lock, 9u);  // checked before the field moves
         EXPECT_EQ(n.ships[1].state, State::Attack);

@@ -141,6 +141,16 @@ TEST(CameraClearance, AboveThePadPlane) {
                                          .radius = 1'000'000, .model = kSolidModel}));
         EXPECT_EQ(w.clear({pad[0], pad[1] + c.above, pad[2]}, pad), c.clear) << c.above;
     }
+
+    // The pad of the bay the player holds there: bay n's lies 1,000 n pad units higher,
+    // so the camera clear of bay 0's plane is below it.
+    CameraWorld held;
+    held.n.bodies = probe.n.bodies;
+    held.n.bodies.push_back(test::body({.kind = Kind::Planet, .position = {pad[0], pad[1] - 1'000'400, pad[2]},
+                                        .radius = 1'000'000, .model = kSolidModel}));
+    auto& port = held.n.starport(0);
+    ASSERT_NE(port.allocate(nav::kPlayerBayKey).bay, 0);
+    EXPECT_FALSE(held.clear({pad[0], pad[1] + 260, pad[2]}, pad));
 }
 
 TEST(SurfaceSite, NoneWithoutAPayload) {
