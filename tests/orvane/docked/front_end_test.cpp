@@ -68,7 +68,10 @@ TEST(DockedFrontEnd, OpeningBulletinPosts) {
     const station::DockState before = dock;
     EXPECT_EQ(open_bulletin_post(n, world.cache, station, last + 1, dock), std::nullopt);
     EXPECT_EQ(dock, before) << "an index beyond the board changes nothing";
-    EXPECT_EQ(open_bulletin_post(n, world.cache, station, 0, dock), (*offers)->posts[0].text);
+    std::size_t plain = 0;
+    while (plain < last && (*offers)->posts[plain].code == kBlackMarketAdvert) ++plain;
+    ASSERT_LT(plain, last);
+    EXPECT_EQ(open_bulletin_post(n, world.cache, station, plain, dock), (*offers)->posts[plain].text);
     EXPECT_EQ(dock, before);
 
     // Good 0 is illegal at home: the dealer's market opens, a police trap, with its company.

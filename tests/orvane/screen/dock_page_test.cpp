@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -131,7 +132,10 @@ TEST(DockPage, CashEndsAtX96) {
         station::DockView v = view_of(S::Services, {});
         v.cash = c.cash;
         s.draw_dock(v);
-        EXPECT_EQ(text_at(s, c.x, 148, 15), c.text) << c.cash;
+        // The cabins' "1 : 2" covers x 44..63 in the same colour: read from x 64 on.
+        const int from = std::max(c.x, 64);
+        EXPECT_EQ(text_at(s, from, 148, 15), std::string(c.text).substr(static_cast<std::size_t>(from - c.x) / 4))
+            << c.cash;
         EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(15), {97, 148, 110, 156})) << c.cash;
     }
 }
