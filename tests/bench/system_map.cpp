@@ -1,5 +1,6 @@
 // One frame of the system orbit map: 40 bodies (a star, planets and their moons) each on
 // its orbit, built with the floating-point projection (no model front).
+#include "baseline.hpp"
 #include "orvane/maps/system_map.hpp"
 
 #include <benchmark/benchmark.h>
