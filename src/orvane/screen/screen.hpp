@@ -482,6 +482,16 @@ public:
     void draw_npc_list();
     void draw_npc_button();
 
+    // ---- Hit tests of the list pages (list_pages.cpp) ----
+    // The systems list row under a logical point: the rows shown from
+    // min(max(scroll - 5, 0), max(count - 11, 0)), eleven at most.
+    static std::optional<std::size_t> map_row(std::int64_t scroll, std::size_t count, std::int32_t x, std::int32_t y);
+    // The navigation list row under a point, nine to a column; not checked against the row
+    // count (the caller does).
+    static std::optional<std::size_t> nav_row(std::int32_t x, std::int32_t y);
+    // The place whose marker box holds a point (the names are not sensitive).
+    static std::optional<std::size_t> place_row(std::int32_t x, std::int32_t y);
+
     // ---- Frames and drawing resources ----
     std::vector<std::uint8_t> indexed;   // 64,000 low-palette indices, row-major
     std::vector<std::uint32_t> rgb;      // 64,000 words 0x00RRGGBB
