@@ -1,13 +1,17 @@
 // The model front's frame work: `draw_shapes_in` painting 1,000 shapes of one variant, and
 // the render road of a 100-face model with its colours registered and drawn (state 0) or
-// drawn in an already built palette (state 2).
+// drawn in an already built palette (state 2); a planet filling the view end to end (its
+// draw queue, the far-first sort, the shapes and their rasterisation) at a detail bias.
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/screen/screen.hpp"
 #include "support/model_viewer/front_assets.hpp"
+#include "support/model_viewer/planet_in_view.hpp"
 #include "support/model_viewer/screen_text.hpp"
 #include "support/render/model_program.hpp"
 #include "support/render/payloads.hpp"
 #include "support/screen/screen_assets.hpp"
+
+#include "baseline.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +126,29 @@ void BM_RenderRoad(benchmark::State& state) {
     state.counters["shapes"] = static_cast<double>(shapes);
 }
 BENCHMARK(BM_RenderRoad)->Arg(0)->Arg(2);
+
+// The viewer's road for a planet filling the view: the terrain queue and its far-first
+// order, the records turned into shapes, and those drawn into the 3D view. The argument is
+// the detail bias.
+void BM_PlanetFillingTheViewEndToEnd(benchmark::State& state) {
+    mv::ModelViewer viewer = fx::planet_in_view_viewer();
+    viewer.surface_word = static_cast<std::uint32_t>(state.range(0));
+    const orv_core::model_execute::Execution execution = fx::planet_in_view_execution();
+    orvane::screen::Screen screen = fx::code_font_screen();
+    std::size_t entries = 0, shapes = 0;
+    for (auto _ : state) {
+        const mv::Surfaces surfaces = viewer.collect_surfaces(execution, {0, 0, 1}, fx::kPlanetInViewModel);
+        mv::Frame frame;
+        mv::ModelViewer::merge_surface_shapes(frame, viewer.surface_shapes(surfaces.batches));
+        screen.draw_shapes_in(viewer, frame.shapes, 158);
+        entries = surfaces.batches.empty() ? 0 : surfaces.batches[0].headers.size();
+        shapes = frame.shapes.size();
+        benchmark::DoNotOptimize(screen.rgb.data());
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["shapes"] = static_cast<double>(shapes);
+}
+BENCHMARK(BM_PlanetFillingTheViewEndToEnd)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

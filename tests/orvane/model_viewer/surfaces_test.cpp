@@ -2,13 +2,19 @@
 // frame, and surfaces that cannot be drawn.
 #include "orvane/model_viewer/model_viewer.hpp"
 
+#include "orv_core/base/little_endian.hpp"
+#include "orv_core/base/sha256.hpp"
+#include "orvane/screen/screen.hpp"
 #include "support/model_viewer/front_assets.hpp"
+#include "support/model_viewer/planet_in_view.hpp"
+#include "support/model_viewer/screen_text.hpp"
 #include "support/model_viewer/terrain_records.hpp"
 #include "support/render/model_asm.hpp"
 #include "support/render/payloads.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace orvane::model_viewer {
@@ -408,6 +414,52 @@ TEST(PlanetSurfaces, ARenderedPlanet) {
     ASSERT_TRUE(inside.background.has_value());
     const auto sky = inside.planet_colours[0];
     EXPECT_EQ(*inside.background, inside.textures.rgb(static_cast<std::uint16_t>(sky.red * 256 | sky.green * 16 | sky.blue)));
+}
+
+// A planet filling the view through the viewer's whole road, pinned at each detail bias:
+// the queue's words with their far-first order. Its shapes paint every pixel of the 3D view
+// (the near terrain in one shade here) and nothing below it; a change that speeds up the
+// queue, the sort or the rasterisation must leave both as they are.
+TEST(PlanetSurfaces, APlanetFillingTheViewIsPinnedAtEachDetailBias) {
+    struct Case {
+        std::uint32_t bias;
+        std::size_t entries;
+        std::string_view queue_sha256;
+    };
+    constexpr Case kCases[] = {
+        {0, 30, "e8133275e6da31865f2d3c558c35b12345ca46b99be7440b72978af4c8babc12"},
+        {1, 90, "82f84f21fd0eff393760ce66efbcc1c6abee87f1c6a28dcfd2f65daa9670d09b"},
+        {2, 278, "7ff6256de4b07742ca041285ea02eba3b25aa33cff893388c79bc082e8a3be09"},
+        {4, 3726, "ea2d95703cb95cd6d4a7df729462610a8ade487a2daff24326efed1a98e1ec32"},
+    };
+    constexpr std::int32_t kViewHeight = 158;
+    constexpr std::size_t kViewPixels = 320 * kViewHeight;
+    ModelViewer v = fx::planet_in_view_viewer();
+    const ex::Execution e = fx::planet_in_view_execution();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.bias);
+        v.surface_word = c.bias;
+        const Surfaces out = v.collect_surfaces(e, {0, 0, 1}, fx::kPlanetInViewModel);
+        ASSERT_EQ(out.batches.size(), 1u);
+        const SurfaceBatch& batch = out.batches[0];
+        Bytes queue;
+        for (const std::uint32_t w : batch.words) orv_core::le::put_u32(queue, w);
+        for (const auto& [key, index] : batch.headers) {
+            orv_core::le::put_u32(queue, key);
+            orv_core::le::put_u32(queue, index);
+        }
+        EXPECT_EQ(batch.headers.size(), c.entries);
+        EXPECT_EQ(orv_core::sha256::hex(queue), c.queue_sha256);
+
+        Frame frame;
+        ModelViewer::merge_surface_shapes(frame, v.surface_shapes(out.batches));
+        orvane::screen::Screen screen = fx::code_font_screen();
+        screen.draw_shapes_in(v, frame.shapes, kViewHeight);
+        const auto painted = std::count(screen.rgb.begin(), screen.rgb.begin() + kViewPixels, 0xB0A090u);
+        EXPECT_EQ(static_cast<std::size_t>(painted), kViewPixels);
+        EXPECT_EQ(std::count(screen.rgb.begin() + kViewPixels, screen.rgb.end(), 0u),
+                  static_cast<std::ptrdiff_t>(screen.rgb.size() - kViewPixels));
+    }
 }
 
 }  // namespace
