@@ -167,7 +167,9 @@ Result<std::vector<model_viewer::Shape>> GalaxyMap::render(ModelFront& front, co
 
     constexpr std::array<std::array<std::int32_t, 2>, 9> kOffsets = {
         {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
-    for (const auto& [ox, oy] : kOffsets) {
+    for (const auto& offset : kOffsets) {
+        const std::int32_t ox = offset[0];
+        const std::int32_t oy = offset[1];
         const std::uint32_t sx = fx::wrapping_add(cursor_x >> 16, static_cast<std::uint32_t>(ox));
         const std::uint32_t sy = fx::wrapping_add(cursor_y >> 16, static_cast<std::uint32_t>(oy));
         const auto along = [&](std::size_t k) {

@@ -41,17 +41,6 @@ std::optional<KindLook> kind_look(Kind kind) {
     return std::nullopt;
 }
 
-std::string_view kind_word(Kind kind) {
-    switch (kind) {
-        case Kind::Star: return "star";
-        case Kind::Planet: return "planet";
-        case Kind::Moon: return "moon";
-        case Kind::Station: return "station";
-        case Kind::Starport: return "starport";
-    }
-    return "";
-}
-
 bool is_world(Kind kind) { return kind <= Kind::Moon; }
 
 // a - b per axis in wrapping 64-bit words, as floats.

@@ -33,6 +33,8 @@ enum class Kind : std::uint8_t { Star = 0, Planet = 1, Moon = 2, Station = 3, St
 
 // "Star", "Planet", "Moon", "Station", "Starport".
 std::string_view kind_name(Kind kind);
+// The same in lower case, as the navigation list and the system map write it after a name.
+std::string_view kind_word(Kind kind);
 inline bool is_port(Kind kind) { return kind > Kind::Moon; }
 
 struct Body {

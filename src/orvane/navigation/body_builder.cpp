@@ -24,6 +24,7 @@ constexpr std::size_t kNameBytes = 25;
 constexpr double kOneOver2To31 = 1.0 / 2147483648.0;
 
 constexpr std::array<std::string_view, 5> kKindNames = {"Star", "Planet", "Moon", "Station", "Starport"};
+constexpr std::array<std::string_view, 5> kKindWords = {"star", "planet", "moon", "station", "starport"};
 
 std::int64_t i64_at(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int64_t>(le::u64(b, at)); }
 
@@ -74,6 +75,7 @@ Triple64 turn_by(const Matrix& m, const Triple64& v) {
 }
 
 std::string_view kind_name(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
+std::string_view kind_word(Kind kind) { return kKindWords[static_cast<std::size_t>(kind)]; }
 
 BuiltBodies build_bodies(std::span<const std::uint8_t> records, const objects::PhysList& list) {
     namespace br = orv_core::body_record;

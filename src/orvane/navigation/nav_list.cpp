@@ -31,17 +31,6 @@ std::uint8_t list_order(Kind kind) {
     return 5;
 }
 
-std::string_view kind_word(Kind kind) {
-    switch (kind) {
-        case Kind::Star: return "star";
-        case Kind::Planet: return "planet";
-        case Kind::Moon: return "moon";
-        case Kind::Station: return "station";
-        case Kind::Starport: return "starport";
-    }
-    return "";
-}
-
 // Every item of the current view, unpaged.
 std::vector<std::size_t> items(const Navigator& n) {
     std::vector<std::size_t> out;

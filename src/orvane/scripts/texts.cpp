@@ -11,6 +11,7 @@
 #include "orv_core/world/status.hpp"
 #include "orv_core/world/system_pick.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/journal_page/journal_page.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/entry_points.hpp"
@@ -290,19 +291,8 @@ std::string story_bytes(std::span<const std::uint8_t> article) {
     if (feed == article.end()) return {};
     std::span<const std::uint8_t> after(feed + 1, article.end());
     if (!after.empty()) after = after.first(after.size() - 1);
-    std::string out;
-    out.reserve(after.size());
-    for (const std::uint8_t b : after) {
-        switch (b) {
-            case 0x7F: continue;
-            case 10: out += '\x0D'; break;
-            case 14: out += '\x83'; break;
-            case 0x26: out += '+'; break;
-            case 0xD5: out += '\''; break;
-            default: out += static_cast<char>(b); break;
-        }
-    }
-    return out;
+    const std::vector<std::uint8_t> copied = journal_page::copy_pass(after);
+    return {copied.begin(), copied.end()};
 }
 
 std::vector<Article> issue(World& world, const TextSources& sources, const Assets& assets,
