@@ -1,7 +1,7 @@
 // The main loop's state as the start-up leaves it: everything the run owns from the
 // content cache to the window, in one record that the frame loop takes over. Made once the
 // window is open and the audio made; the later start-up steps fill the rest. The live world
-// (the navigator), the saved game flow and the game-over screen are not part of it yet.
+// (the navigator) and the game-over screen have their fields; the start-up does not fill them yet.
 #pragma once
 
 #include "orv_content/cache/archive.hpp"
@@ -16,6 +16,10 @@
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/world_tick.hpp"
+#include "orvane/gameover/gameover.hpp"
+#include "orvane/navigation/navigator.hpp"
+#include "orvane/original_flight/original_flight.hpp"
+#include "orvane/station/dock_state.hpp"
 #include "orvane/hyperspace_sound/hyperspace_sound.hpp"
 #include "orvane/input/held_controls.hpp"
 #include "orvane/messages/messages.hpp"
@@ -84,6 +88,15 @@ struct RunState {
     bool paused = false;
     bool status_open = false;
     bool port_services = false;
+
+    // The running game: the star system's navigator (none until a game is made or loaded),
+    // the flight state under the DOS game's flight rules, the docked menu, and the game-over
+    // screen with its own model front once the death sequence has ended.
+    std::optional<navigation::Navigator> navigator{};
+    std::optional<original_flight::OriginalFlight> original{};
+    station::DockState dock{};
+    std::optional<gameover::GameOver> game_over{};
+    std::optional<model_viewer::ModelViewer> game_over_viewer{};
 };
 
 }  // namespace orvane
