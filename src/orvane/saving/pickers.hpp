@@ -54,7 +54,6 @@ struct ListPage {
     std::string heading;
     std::vector<screen::ListRow> rows;
     std::string help;
-    bool operator==(const ListPage&) const = default;
 };
 
 // The most rows a picker shows at once, and how far the cursor may sit below the first.
