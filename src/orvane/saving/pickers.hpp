@@ -56,9 +56,6 @@ struct ListPage {
     std::string help;
 };
 
-// The most rows a picker shows at once, and how far the cursor may sit below the first.
-inline constexpr std::size_t kPickerRows = 11;
-
 // The load picker: the listed saves, the cursor, the first visible row, the help line and
 // the pointer and button of the previous pass.
 class LoadPicker {
