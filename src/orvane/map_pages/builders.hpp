@@ -92,6 +92,9 @@ orv_core::Result<std::optional<Page>> economy(const orv_content::AssetLookup& ca
 orv_core::Result<std::optional<Page>> body_info(const orv_content::AssetLookup& cache,
                                                 const model_viewer::ModelViewer& front, const SystemRef& system,
                                                 std::size_t index);
+// The same page from a base already made (explored or not): the texts of the body's
+// record and its neighbours in the base's records; none for an index past the bodies.
+orv_core::Result<std::optional<Page>> body_page(const Base& base, std::size_t index);
 // The single text of an unexplored system; "The system strings lack 0x84b3." without it.
 orv_core::Result<Page> unexplored(const model_viewer::ModelViewer& front,
                                   const orv_core::message_strings::Messages* messages);

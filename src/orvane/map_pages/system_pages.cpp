@@ -140,7 +140,10 @@ Result<std::optional<Page>> body_info(const orv_content::AssetLookup& cache, con
                                       const SystemRef& system, std::size_t index) {
     ORV_TRY(const auto found, explored_base(cache, front, system));
     if (!found) return std::optional<Page>{};
-    const Base& base = *found;
+    return body_page(*found, index);
+}
+
+Result<std::optional<Page>> body_page(const Base& base, std::size_t index) {
     const std::size_t bodies = base.records.size() / orv_core::body_record::kSize;
     if (index >= bodies) return std::optional<Page>{};
 
@@ -150,13 +153,16 @@ Result<std::optional<Page>> body_info(const orv_content::AssetLookup& cache, con
         if (i >= bodies) return std::nullopt;
         return orv_core::body_record::at(base.records, i);
     };
+    const auto name_of = [&](std::size_t i) { return i < base.names.size() ? base.names[i] : std::string(); };
     const auto r = *record(index);
     const std::uint16_t type = r.body_type();
     const std::uint16_t parent = r.parent();
-    const bool star = type >= 1 && type <= 31;
+    // Types 1..31 are stars, planets and moons alike: each gets the temperature and mass
+    // line and the starports that follow it.
+    const bool natural = type >= 1 && type <= 31;
 
     Page page;
-    if (star) {
+    if (natural) {
         const std::uint32_t mass = r.mass();
         const std::uint32_t w = float_value(mantissa_of(mass), exponent_of(mass), 63);
         const std::uint32_t scaled =
@@ -172,7 +178,7 @@ Result<std::optional<Page>> body_info(const orv_content::AssetLookup& cache, con
                 const auto port = record(i);
                 if (!port || port->body_type() != orv_core::body_record::kStarport || port->ends_list()) break;
                 if (!ports.empty()) ports += ",";
-                ports += base.names[i];
+                ports += name_of(i);
             }
             page.texts.push_back({.text = std::move(ports), .x = 82, .y = 125, .wrap = 0, .colour = kText});
         } else {
@@ -217,7 +223,7 @@ Result<std::optional<Page>> body_info(const orv_content::AssetLookup& cache, con
 
     ORV_TRY(auto kind, base.expand(static_cast<std::uint16_t>(kBodyKinds + type), zero_block()));
     page.texts.push_back(
-        {.text = base.names[index] + ": " + kind, .x = 10, .y = star ? 95 : 125, .wrap = 0, .colour = kText});
+        {.text = name_of(index) + ": " + kind, .x = 10, .y = natural ? 95 : 125, .wrap = 0, .colour = kText});
     page.entries = base.diagram;
     return std::optional<Page>(std::move(page));
 }
