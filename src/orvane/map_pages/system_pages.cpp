@@ -27,7 +27,7 @@ constexpr std::uint32_t kDescription = 0x84A0;
 constexpr std::uint32_t kPeople = 0x84B5;
 constexpr std::uint32_t kPosition = 0x84B6;
 constexpr std::uint32_t kEconomyHeadings = 0x84B4;
-constexpr std::uint32_t kStar = 0x84A1;
+constexpr std::uint32_t kNaturalBody = 0x84A1;
 constexpr std::uint32_t kNoStarports = 0x84A7;
 constexpr std::uint32_t kOrbit = 0x84A2;
 constexpr std::uint32_t kOrbitOfPair = 0x84A3;
@@ -50,6 +50,7 @@ std::uint32_t float_value(std::int32_t mantissa, std::int32_t exponent, std::int
 }
 
 std::int16_t mantissa_of(std::uint32_t f) { return static_cast<std::int16_t>(f & 0xFFFF); }
+// The exponent word is read as a signed number.
 std::int16_t exponent_of(std::uint32_t f) { return static_cast<std::int16_t>(f >> 16); }
 
 // The system pages' data, or none for an unexplored system.
@@ -168,7 +169,7 @@ Result<std::optional<Page>> body_page(const Base& base, std::size_t index) {
         const std::uint32_t scaled =
             fx::wrapping_add(((w & 0xFFFF) * 43'866u) >> 16, fx::wrapping_mul(w >> 16, 43'866u)) >> 2;
         const Words block = {word(r.temperature()) - 273, word(scaled), 0, 0, 0};
-        ORV_TRY(auto text, text_at(base, kStar, block, 10, 105, 0, kText));
+        ORV_TRY(auto text, text_at(base, kNaturalBody, block, 10, 105, 0, kText));
         page.texts.push_back(std::move(text));
 
         std::string ports;
