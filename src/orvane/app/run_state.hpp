@@ -97,6 +97,10 @@ struct RunState {
     station::DockState dock{};
     std::optional<gameover::GameOver> game_over{};
     std::optional<model_viewer::ModelViewer> game_over_viewer{};
+
+    // The game flow: the left button as the previous frame had it, so that only a new press
+    // ends the game-over screen.
+    bool left_before = false;
 };
 
 }  // namespace orvane
