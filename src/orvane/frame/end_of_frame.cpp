@@ -1,12 +1,11 @@
 #include "orvane/frame/end_of_frame.hpp"
 
-#include "orvane/navigation/navigator.hpp"
-
 #include "orv_core/base/format.hpp"
 #include "orv_core/json/writer.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/flight/flight.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
+#include "orvane/navigation/navigator.hpp"
 
 #include <array>
 #include <charconv>
