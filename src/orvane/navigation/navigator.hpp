@@ -436,6 +436,9 @@ struct FrameFollow {
 // ship with a serial); 0 without ships. Defined with the contract targets.
 std::uint32_t next_serial(std::span<const orv_core::npc::NpcShip> ships);
 
+// The navigator's saved record (navigator_save.hpp).
+struct NavigatorSave;
+
 struct Navigator {
     // --- the system ---
     std::vector<Entry> entries;
@@ -919,6 +922,17 @@ struct Navigator {
     std::vector<std::string> place_contract_targets(const orv_content::AssetLookup& cache,
                                                     const orv_core::npc::SpecSource& specs,
                                                     std::span<const std::uint32_t> contracts);
+
+    // --- capture into a save record and restore from one (capture.cpp) ---
+    // Carried through a save and given back by it; nothing else reads them yet.
+    std::optional<double> clearance_at;  // the clearance time mark, navigator clock seconds
+    std::optional<double> memory_angle;  // what the autopilot remembers between steps, radians
+
+    // The whole live world as a save record; keyed maps as lists sorted by key.
+    NavigatorSave save_state() const;
+    // A navigator rebuilt from the content cache and laid over with the record, every
+    // reference into the regenerated system checked; the first failing check's text.
+    static orv_core::Result<Navigator> from_save(const orv_content::AssetLookup& cache, const NavigatorSave& save);
 
 private:
     std::optional<std::vector<Body>> bodies_of(const orv_content::AssetLookup& cache, std::uint32_t code) const;
