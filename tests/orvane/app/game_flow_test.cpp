@@ -8,6 +8,7 @@
 #include "support/audio/recording_audio.hpp"
 #include "support/media/ppm_reader.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/navigation/verified_world.hpp"
 #include "support/screen/screen_assets.hpp"
 #include "support/session/recording.hpp"
 #include "../temp_folder.hpp"
@@ -48,9 +49,9 @@ struct Rig {
     std::ostringstream session_errors;
     StepClock clock;
 
-    explicit Rig(const RecordingBuilder* frames = nullptr) {
-        auto cache = std::make_shared<const orv_content::VerifiedCache>(
-            orv_test::screen::verified_cache(orv_test::screen::screen_assets(4)));
+    explicit Rig(const RecordingBuilder* frames = nullptr,
+                 std::vector<orv_content::Asset> assets = orv_test::screen::screen_assets(4)) {
+        auto cache = std::make_shared<const orv_content::VerifiedCache>(orv_test::screen::verified_cache(std::move(assets)));
         std::optional<fs::path> replay;
         if (frames) {
             replay = folder / "game.rec";
@@ -282,6 +283,74 @@ TEST(GameFlow, EndedEarlyRestartsANewGame) {
     const auto ended = play_frame(opts, s, rig.clock);
     ASSERT_FALSE(ended.ok());
     EXPECT_EQ(ended.error().text, "no system tables");
+}
+
+// The navigator's hand-made world, where a new game of start type 3 begins docked at the
+// station of slot 112, with the screen's assets.
+std::vector<orv_content::Asset> startable_world() {
+    orv_test::navigation::WorldCache world;
+    world.systems.dos_u32(20496, 0x02A3D715);
+    world.galaxy.fill_density(255);
+    world.models.model(38, {.radius_a = 40, .radius_b = 30, .has_stats = 1}).stats(38, {.s0 = 9000, .s6 = 100});
+    std::vector<orv_content::Asset> assets = orv_test::navigation::world_assets(world);
+    for (orv_content::Asset& a : orv_test::screen::screen_assets(4))
+        if (std::none_of(assets.begin(), assets.end(), [&](const orv_content::Asset& b) { return b.id == a.id; }))
+            assets.push_back(std::move(a));
+    return assets;
+}
+
+// A game over ended by a key: the new game of the start type in use replaces the running
+// game and every restart reset is made.
+TEST(GameFlow, RestartIntoANewGame) {
+    Rig rig(nullptr, startable_world());
+    RunState& s = *rig.state;
+    s.start_type = 3;
+    s.game_over = gameover::GameOver::tombstone("ODRIN", "1-JAN-3250");
+    s.player.death = death::Death{};
+    s.player.death->remaining = 0;
+    s.commander.name = "Odrin Vael";
+    s.time_accel = 3;
+    s.paused = s.status_open = s.port_services = true;
+    s.view.view = camera::ViewMode::External;
+    s.pending_log.add("Old news.", 2);
+    s.world.scripts_started = true;
+    s.world.present_missions = {4, 9};
+    s.timer.carry = 7.5;
+    s.status_line = "Old status.";
+    auto& window = static_cast<platform::HeadlessWindow&>(s.window.platform());
+    platform::InputState pressed;
+    pressed.keys_down = {WindowKey::Space};
+    pressed.pressed = {WindowKey::Space};
+    window.set_input(pressed);
+    rig.take();
+
+    Options opts;
+    const auto goes_on = play_frame(opts, s, rig.clock);
+    ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
+    EXPECT_TRUE(*goes_on);
+    EXPECT_FALSE(s.game_over.has_value());
+    EXPECT_FALSE(s.game_over_viewer.has_value());
+    ASSERT_TRUE(s.navigator.has_value());
+    ASSERT_TRUE(s.navigator->new_game.has_value());
+    EXPECT_EQ(s.navigator->new_game->start_type, 3);
+    EXPECT_EQ(s.navigator->docked, std::optional<std::size_t>(2));
+    EXPECT_TRUE(s.original.has_value());
+    EXPECT_EQ(s.player.mode, flight::Mode::Docked);
+    EXPECT_FALSE(s.player.death.has_value());
+    EXPECT_EQ(s.player.combat.missiles[3], 130);
+    EXPECT_EQ(s.commander, saves::Commander::defaults());
+    EXPECT_EQ(s.time_accel, 0u);
+    EXPECT_EQ(s.status_line, "New game.");
+    EXPECT_EQ(s.view.view, camera::ViewMode::Front);
+    EXPECT_FALSE(s.paused || s.status_open || s.port_services);
+    EXPECT_TRUE(s.pending_log.empty());
+    EXPECT_FALSE(s.world.scripts_started);
+    EXPECT_TRUE(s.world.present_missions.empty());
+    EXPECT_TRUE(s.world.docked_before);
+    EXPECT_EQ(s.timer.carry, 0.0);
+    const Lines calls = rig.take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "play_sample 16 63 -1"), calls.end()) << "the docked sound";
+    EXPECT_EQ(s.frame_counter, 1u);
 }
 
 }  // namespace
