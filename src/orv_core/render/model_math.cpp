@@ -91,6 +91,8 @@ Result<SineTable> SineTable::from_bytes(std::span<const std::uint8_t> bytes) {
 
 std::int32_t SineTable::sin32(std::uint32_t angle) const {
     // Mirrored without a shared end point: sin32(0x4000) is entry 0x3FFF, as is sin32(0x3FFF).
+    // A default table, which has no entries, reads as the flat all-zero wave.
+    if (entries_.size() != kEntries) return 0;
     const std::uint32_t i = angle & 0x3FFF;
     switch ((angle >> 14) & 3) {
         case 0: return entries_[i];

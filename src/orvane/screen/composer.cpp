@@ -193,9 +193,4 @@ std::optional<std::uint8_t> Screen::ship_mountings(const model_viewer::ModelView
     return stats->gun_mountings;
 }
 
-void Screen::draw_issue(const IssueView&) {}
-void Screen::draw_map_page(const map_pages::Page&) {}
-void Screen::draw_npc_list() {}
-void Screen::draw_npc_button() {}
-
 }  // namespace orvane::screen

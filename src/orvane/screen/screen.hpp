@@ -81,9 +81,34 @@ inline constexpr std::size_t kPrimaryEntries = 43;     // primary assets 000..04
 // A 320x158 RGB cockpit picture, rows top first, 0x00RRGGBB words.
 using Cabin = std::vector<std::uint32_t>;
 
-// The page state of the journal issue: empty until its page is built; the composer only
-// tests for it and hands it on.
-struct IssueView {};
+// The journal issue page as the main loop hands it over: the issue text in the DOS game's
+// text codes (journal_page's issue text), the hint shown beside the scroll arrows, the
+// masthead's number in the primary bitmap table, and the scroll offset (the y of the
+// first text line: 40 at the top, lower as the text scrolls up).
+struct IssueView {
+    std::vector<std::uint8_t> text;
+    std::string hint;
+    std::uint32_t masthead = 0;
+    std::int32_t offset = 40;
+};
+
+// A system on the systems list's plot: x and y within -1..1 of the plot's centre, the
+// body kind's number (0 star, 1 planet, 2 moon, 3 station, 4 starport; 5..7 draw nothing)
+// and whether it is the highlighted one.
+struct PlotPoint {
+    float x = 0;
+    float y = 0;
+    std::uint8_t kind = 0;
+    bool highlighted = false;
+};
+
+// A row of the navigation list: the body's name, whether the list's cursor is on it and
+// whether it is the current target.
+struct NavRow {
+    std::string text;
+    bool cursor = false;
+    bool target = false;
+};
 
 // The ship information page as the main loop hands it over each frame: the page's coded
 // texts, the hull's model and view distance, and two clocks in 1/65,536 s (the model's
@@ -323,10 +348,19 @@ public:
 
     // ---- The game-over scene (game_over.cpp) ----
     // The whole 320 x 200 frame and the output frame of the game-over scene: model `model`
-    // turning and receding with the game-over counter. Refused: the model front's rendering
-    // error. Not drawn yet: the call leaves both frames as they are.
+    // turning and receding with the game-over counter, on black, over the full-screen view
+    // height. Refused: the model front's rendering error.
     orv_core::Result<void> draw_game_over(model_viewer::ModelViewer& model_front, std::uint32_t model,
                                           std::int64_t counter);
+    // The game-over camera of a counter: its distance in front of the model (the counter
+    // from 35,001 on, else 35,000) and the model's turn (half the counter taken unsigned,
+    // as a 16-bit angle).
+    struct GameOverCamera {
+        double distance = 0;
+        std::uint16_t angle = 0;
+        friend bool operator==(const GameOverCamera&, const GameOverCamera&) = default;
+    };
+    static GameOverCamera game_over_camera(std::int64_t counter);
 
     // ---- Preference and picker pages (pref_pages.cpp); each page drawer draws a whole page
     // into `rgb` and `output`. ----
@@ -458,8 +492,10 @@ public:
     // drawing.
     orv_core::Result<void> draw_model_lab(const model_lab::ModelLab& lab);
 
-    // ---- Drawers of the docked pages (dock_page.cpp, ship_view_page.cpp); the issue page
-    // is built with its page and draws nothing until then. ----
+    // ---- Drawers of the docked pages (dock_page.cpp, ship_view_page.cpp, issue_page.cpp) ----
+    // The journal issue: the masthead, the text laid out from the view's offset inside the
+    // box (rows 40..139), and the up and down arrows with the hint while the text can move
+    // that way.
     void draw_issue(const IssueView& issue);
     // The docked menu page over the 3D view: title, column headers, the rows with their
     // buttons, wrapped texts, value columns and detail lines, the arrows and "Go Back...",
@@ -476,11 +512,27 @@ public:
     // down, when the pen is right of `area.x` and the word without its space would reach
     // `area.wrap`; words at a negative pen are not drawn but still move it.
     void draw_page_text(const PageTextArea& area, std::span<const std::uint8_t> run, PagePen& pen);
+    // A planet information page over what the composer drew (map_page.cpp): the full-view
+    // picture, the diagram's body images, then the texts with their pen codes, each run
+    // through draw_page_text.
     void draw_map_page(const map_pages::Page& page);
-    // The combat computer's ships-in-range list and its console button, built with the
-    // combat computer's page; until then they draw nothing.
+    // The combat computer's ships-in-range list (up to 18 rows in two columns, the
+    // highlighted ship's row marked by a filled box) and its console button, normal or
+    // pressed, blended into the frame (npc_list.cpp).
     void draw_npc_list();
     void draw_npc_button();
+
+    // ---- The list pages (list_pages.cpp) ----
+    // The systems list: the title, eleven rows round the selected one, the plot of nearby
+    // systems and the help line (a default one when empty); expanded into `output`.
+    void draw_map(std::string_view title, std::span<const std::string> rows, std::size_t selected,
+                  std::span<const PlotPoint> points, std::string_view help);
+    // The navigation list over the 3D view: nine rows to a column with their marker boxes,
+    // a separator and the help line. Not expanded.
+    void draw_nav_list(std::span<const NavRow> rows, std::string_view help);
+    // The places list over the current frame: the first min(count, 18) names of `names`
+    // with their marker boxes; expanded into `output`.
+    void draw_places(std::span<const std::string> names, std::size_t count);
 
     // ---- Hit tests of the list pages (list_pages.cpp) ----
     // The systems list row under a logical point: the rows shown from
@@ -583,6 +635,13 @@ public:
     std::optional<std::string> target_name;
     std::vector<combat_computer::Readout> readouts;
     std::vector<combat_computer::CombatLabel> combat_labels;  // the ships in range, nearest first
+    // The ships-in-range list's marked row and the button's state: the row of ship
+    // `npc_highlighted` shows a box of `npc_highlight_colour` (0x00RRGGBB) while
+    // `npc_highlight` is set; `npc_pressed` shows the pressed button.
+    bool npc_highlight = false;
+    std::uint32_t npc_highlighted = 0;
+    std::uint32_t npc_highlight_colour = 0;
+    bool npc_pressed = false;
     std::optional<Tunnel> tunnels;
     std::optional<targeter::EdgeIndicator> edge_indicator;
 

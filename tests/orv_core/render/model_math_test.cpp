@@ -78,6 +78,8 @@ TEST(SineTable, LookupMirrorsWithoutSharedEndPoint) {
         {0x1000, sine().entry(0x1000)},
     };
     for (const auto& c : cases) EXPECT_EQ(sine().sin32(c.angle), c.want) << std::hex << c.angle;
+    // A default table (a model front made without one) reads as the flat wave.
+    for (const auto& c : cases) EXPECT_EQ(SineTable{}.sin32(c.angle), 0) << std::hex << c.angle;
     EXPECT_EQ(sine().cos32(0), top);
     EXPECT_EQ(top, 2147483638);
 }

@@ -2,6 +2,7 @@
 
 #include "orvane/flight/flight.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
+#include "support/model_viewer/front_assets.hpp"
 #include "support/player/records.hpp"
 #include "support/screen/test_screen.hpp"
 
@@ -76,7 +77,11 @@ TEST(GameOver, AKeyOrClickFinishesAtOnce) {
 }
 
 TEST(GameOver, DrawsOnlyWhileShowing) {
-    auto viewer = model_viewer::ModelViewer::from_models({model_viewer::ViewerModel::create(172, 2, 0, {}, {}, {}, 2)}, {});
+    // A tombstone model that renders: one triangle.
+    const auto m = orv_test::model_viewer::triangle_model(172, 0xFFF, {{{0, 20}, {20, -20}, {-20, -20}}});
+    auto viewer = model_viewer::ModelViewer::from_models(
+        {model_viewer::ViewerModel::create(172, m.vertex_count, 0, m.vertices, m.program, m.normals, m.normal_count)},
+        {});
     ASSERT_TRUE(viewer.ok());
     screen::Screen screen = orv_test::screen::coded_screen();
     GameOver over = GameOver::tombstone("HALVARD", "3-FEB-3251");
@@ -88,7 +93,7 @@ TEST(GameOver, DrawsOnlyWhileShowing) {
     over.stage = Stage::Showing;
     const auto drawn = over.draw(screen, *viewer);
     ASSERT_TRUE(drawn.has_value());
-    EXPECT_TRUE(drawn->ok());
+    EXPECT_TRUE(drawn->ok()) << drawn->error().text;
     EXPECT_EQ(std::string(viewer->game_over_commander.begin(), viewer->game_over_commander.end()), "HALVARD");
     EXPECT_EQ(std::string(viewer->game_over_date.begin(), viewer->game_over_date.end()), "3-FEB-3251");
 }
