@@ -8,6 +8,9 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_core/base/result.hpp"
 #include "orvane/display/display_settings.hpp"
+#include "orvane/flight/flight.hpp"
+#include "orvane/navigation/navigator_save.hpp"
+#include "orvane/saves/save_game.hpp"
 #include "orvane/screen/screen.hpp"
 
 #include <array>
@@ -75,7 +78,9 @@ orv_core::Result<void> write_display_capture(const std::filesystem::path& folder
                                              const orv_content::VerifiedCache& cache, std::ostream& log);
 
 // The save capture's new game and the units in the hold of its player record (slot, units).
-inline constexpr std::uint8_t kSaveCaptureStart = 1;
+// Start type 1 would be the one to picture, but its start system needs its hand-made
+// layout, which is not known yet; the default start stands in until it is.
+inline constexpr std::uint8_t kSaveCaptureStart = 0;
 inline constexpr std::array<std::pair<std::size_t, std::uint16_t>, 2> kSaveCaptureHold = {{{0, 7}, {19, 3}}};
 inline constexpr std::string_view kSaveCaptureFile = "roundtrip.json";
 
@@ -86,6 +91,13 @@ inline constexpr std::string_view kSaveCaptureFile = "roundtrip.json";
 // written, ends it with its text.
 orv_core::Result<void> write_save_capture(const std::filesystem::path& folder, const orv_content::VerifiedCache& cache,
                                           std::ostream& log);
+
+// The save capture's verdict on a round trip: nothing when the navigator rebuilt from the
+// loaded save gives back the written navigator record (`resumed`, its saved state) and the
+// loaded player record equals the written one; else "Save capture: navigator did not
+// resume byte-for-byte." or "Save capture: flight state did not resume byte-for-byte.".
+orv_core::Result<void> compare_round_trip(const saves::SaveGame& written, const navigation::NavigatorSave& resumed,
+                                          const flight::Flight& loaded);
 
 // The display capture's pictures of the frame the screen holds in `rgb`: the renderings
 // of kDisplayRenderings as PNG, then the Display page drawn on the same screen.

@@ -1,5 +1,6 @@
 #include "orvane/saving/apply.hpp"
 
+#include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/boot/resume.hpp"
 
@@ -7,13 +8,13 @@
 
 namespace orvane {
 
-using orv_core::Error;
 using orv_core::Result;
 
 saves::SaveGame build_save(const saves::Commander& commander, const flight::Flight& player,
                            const navigation::Navigator* navigator, bool original_flight, std::uint64_t acceleration) {
-    saves::SaveGame save = saves::SaveGame::create(commander, player);
-    (void)navigator;  // the navigator's saved state comes with its capture
+    std::optional<navigation::NavigatorSave> navigation;
+    if (navigator) navigation = navigator->save_state();
+    saves::SaveGame save = saves::SaveGame::create(commander, player, std::move(navigation));
     save.original_flight = original_flight;
     save.acceleration = acceleration;
     return save;
@@ -24,8 +25,22 @@ Result<void> apply_save(const orv_content::VerifiedCache& cache, saves::SaveGame
                         std::optional<original_flight::OriginalFlight>& original, station::DockState& dock,
                         std::uint64_t& acceleration, saves::Commander& commander, std::string& status) {
     ORV_TRY_VOID(boot::validate_save(cache, save));
-    (void)player, (void)navigator, (void)original, (void)dock, (void)acceleration, (void)commander, (void)status;
-    return Error{"Resuming a save needs the navigator's restore, which is not built yet."};
+    // Everything is resumed beside the running game first: a save whose flight state
+    // cannot be rebuilt must not leave its records in force beside the old flight state.
+    ORV_TRY(navigation::Navigator rebuilt,
+            navigation::Navigator::from_save(orv_content::CacheLookup(cache), *save.navigation));
+    ORV_TRY(original_flight::OriginalFlight resumed, boot::resume_model(cache, save.state, rebuilt, save.acceleration));
+
+    // The save's `original_flight` flag is not used: the flight state is always resumed.
+    player = std::move(save.state);
+    navigator = std::move(rebuilt);
+    commander = std::move(save.commander);
+    acceleration = save.acceleration;
+    original = std::move(resumed);
+    dock = station::DockState{};
+    if (player.mode == flight::Mode::Docked && navigator->docked) dock.open(station::Screen::Services);
+    status = orv_core::format("Loaded commander {}.", commander.name);
+    return {};
 }
 
 }  // namespace orvane

@@ -607,7 +607,9 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     r = run_program({"--root", folder.root().string(), "--capture-save", (other / "save").string()}, {"DISPLAY="},
                     "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, videos + "ORVANE ERROR: Save capture: the navigator's restore is not built yet.\n");
+    // The synthetic installation's galaxy has no start system yet: the new game of the save
+    // capture names the missing port.
+    EXPECT_EQ(r.err, videos + "ORVANE ERROR: Gateway has no starport in slot 0x6a\n");
 }
 
 // A capture whose pictures cannot be written names each one and ends with an error.

@@ -5,7 +5,7 @@
 
 #include "orv_core/world/objects.hpp"
 #include "orvane/navigation/entries.hpp"
-#include "support/navigation/world_cache.hpp"
+#include "support/navigation/start_world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,43 +15,11 @@ namespace {
 
 using namespace orvane::navigation;
 using orv_test::navigation::Payloads;
-using orv_test::navigation::WorldCache;
-
-constexpr std::uint32_t kStart0 = 0x1AA51717;  // types 0, 4, 5: sector 5911,5416, star 6
-constexpr std::uint32_t kStart1 = 0x06A49717;  // sector 5911,5412, star 1
-constexpr std::uint32_t kStart2 = 0x02A49718;  // sector 5912,5412, star 0
-constexpr std::uint32_t kStart3 = 0x02A3D715;  // sector 5909,5406, star 0
-constexpr std::uint32_t kHandmadeList = 20496;
-
-// The start systems in synthetic tables:
-// - types 1 and 3 are hand-made systems (type 1's first, so the test systems gather round
-//   it); the one hand-made layout known puts its station in slot 112, type 3's slot;
-// - type 2's system is the third test system: the first two dense sectors of the row before
-//   type 1's sector are made special, so the ring search takes sectors (5912, 5411),
-//   (5910, 5412) and then (5912, 5412), whose generated system (seed 0x0badf00d, tech 30)
-//   has a starport in slot 95;
-// - type 0's system takes its star mass from start-mass entry 8 and its tech level from
-//   its system record: a mass of 20,000,000 at tech 200 gives an orbital station in
-//   slot 106.
-// The two start ships get radii of their own (120 and 45, 300 and 80) and hulls of 40
-// and 10 tonnes.
-WorldCache start_world() {
-    WorldCache w;
-    w.models.model(31, {.scale_a = 8, .scale_b = 0, .flags = 0, .surface = 0, .radius_a = 120, .radius_b = 45,
-                        .has_stats = 1, .extent_high = 0})
-        .stats(31, {.s0 = 0, .s2 = 0, .byte4 = 0, .s6 = 0, .capacity = 40, .drive = 0, .includes_drive = false})
-        .model(23, {.scale_a = 8, .scale_b = 0, .flags = 0, .surface = 0, .radius_a = 300, .radius_b = 80,
-                    .has_stats = 1, .extent_high = 0})
-        .stats(23, {.s0 = 0, .s2 = 0, .byte4 = 0, .s6 = 0, .capacity = 10, .drive = 0, .includes_drive = false});
-    w.systems.dos_u32(kHandmadeList, kStart1);
-    w.systems.dos_u32(kHandmadeList + 8, kStart3);
-    w.galaxy.fill_density(255);
-    w.galaxy.special_key(0, 5910, 5411).special_key(1, 5911, 5411);
-    w.galaxy.start_mass(8, 20000000);
-    w.systems.record(0).id = kStart0;
-    w.systems.record(0).tech_level = 200;
-    return w;
-}
+using orv_test::navigation::kStart0;
+using orv_test::navigation::kStart1;
+using orv_test::navigation::kStart2;
+using orv_test::navigation::kStart3;
+using orv_test::navigation::start_world;
 
 struct Start {
     std::uint8_t type;
