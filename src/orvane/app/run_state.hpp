@@ -1,7 +1,7 @@
 // The main loop's state as the start-up leaves it: everything the run owns from the
 // content cache to the window, in one record that the frame loop takes over. Made once the
-// window is open and the audio made; the later start-up steps fill the rest. The live world
-// (the navigator) and the game-over screen have their fields; the start-up does not fill them yet.
+// window is open and the audio made; the later start-up steps fill the rest, the running
+// game among them (the navigator and the flight state of a new or loaded game).
 #pragma once
 
 #include "orv_content/cache/archive.hpp"
@@ -97,6 +97,10 @@ struct RunState {
     station::DockState dock{};
     std::optional<gameover::GameOver> game_over{};
     std::optional<model_viewer::ModelViewer> game_over_viewer{};
+
+    // The game flow: the left button as the previous frame had it, so that only a new press
+    // ends the game-over screen.
+    bool left_before = false;
 };
 
 }  // namespace orvane

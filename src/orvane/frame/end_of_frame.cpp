@@ -5,6 +5,7 @@
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/flight/flight.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
+#include "orvane/navigation/navigator.hpp"
 
 #include <array>
 #include <charconv>
@@ -72,7 +73,7 @@ void triple(orv_core::json::Writer& out, const std::array<double, 3>& v) {
 }  // namespace
 
 orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const flight::Flight& player,
-                                                camera::ViewMode view) {
+                                                camera::ViewMode view, const navigation::Navigator* navigator) {
     orv_core::json::Writer out(orv_core::json::Writer::Style::Compact);
     out.begin_object();
     out.key("frame");
@@ -86,7 +87,8 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     for (const auto& row : player.ship_axes()) triple(out, row);
     out.end_array();
     out.key("dock");
-    out.null();
+    if (navigator && navigator->docked) out.integer(*navigator->docked);
+    else out.null();
     out.key("gear_down");
     out.null();
     out.key("hull");
@@ -111,7 +113,8 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.key("takeoff");
     out.null();
     out.key("time");
-    out.null();
+    if (navigator && std::isfinite(navigator->clock)) out.number(navigator->clock);
+    else out.null();
     out.key("velocity");
     triple(out, player.velocity);
     out.key("view");

@@ -14,6 +14,7 @@
 #include "support/install/installation_cache.hpp"
 #include "support/media/png_reader.hpp"
 #include "support/media/ppm_reader.hpp"
+#include "support/session/recording.hpp"
 #include "option_errors.hpp"
 #include "../temp_folder.hpp"
 
@@ -175,10 +176,10 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
 namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 
-const std::string kIntroStop = "ORVANE ERROR: The game cannot start yet: the intro with its New game and Load choices, "
-                               "the next start-up step, is not built. Start with --skip-intro.\n";
-const std::string kNavigatorStop = "ORVANE ERROR: The game cannot start yet: its window, sounds, tables and models are "
-                                   "ready, but the navigator of the star system, the next start-up step, is not built.\n";
+// The synthetic installation's galaxy has no port where a new game of the default start
+// type begins: a start that makes a game ends there.
+const std::string kIntroModelStop = "ORVANE ERROR: Model 177 is not in the cache.\n";
+const std::string kNewGameStop = "ORVANE ERROR: Gateway has no starport in slot 0x6a\n";
 const std::string kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
 struct Installation {
     const char* label;
@@ -302,7 +303,7 @@ TEST(Program, PrepareMusic) {
 // What the audio step says without a music pack: the pack is named; a machine without a
 // sound device adds the engine's line about it. Then the stop.
 void expect_sounds_then_stop(const std::string& err, const std::string& head, const fs::path& root,
-                             const std::string& stop = kIntroStop) {
+                             const std::string& stop) {
     ASSERT_TRUE(err.starts_with(head)) << err;
     std::istringstream lines(err.substr(head.size()));
     std::string line;
@@ -311,26 +312,40 @@ void expect_sounds_then_stop(const std::string& err, const std::string& head, co
     EXPECT_TRUE(line.starts_with("could not load music bundle " + pack + ": ")) << err;
     std::vector<std::string> rest;
     while (std::getline(lines, line)) rest.push_back(line + "\n");
-    ASSERT_FALSE(rest.empty()) << err;
-    EXPECT_EQ(rest.back(), stop);
-    for (std::size_t k = 0; k + 1 < rest.size(); ++k)
+    // No stop: only the audio lines.
+    if (!stop.empty()) {
+        ASSERT_FALSE(rest.empty()) << err;
+        EXPECT_EQ(rest.back(), stop);
+        rest.pop_back();
+    }
+    for (std::size_t k = 0; k < rest.size(); ++k)
         EXPECT_TRUE(rest[k].starts_with("Audio output is unavailable: ")) << err;
 }
 
-TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndStopsAtTheIntro) {
+// Three frames of the intro with nothing pressed, replayed with --replay-exit.
+std::string idle_intro(const fs::path& folder) {
+    const fs::path path = folder / "intro.rec";
+    orv_test::session::RecordingBuilder().idle(3, 0.02).write(path);
+    return path.string();
+}
+
+TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndRunsTheIntro) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     for (const Installation& i : kInstallations) {
         SCOPED_TRACE(i.label);
         const exe::SyntheticExe& x = exe::synthetic_exe(i.release);
         const install::GameFolder folder(x.exe, x.mission_dat, i.options);
-        Outcome r = run_program({"--root", folder.root().string()}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        Outcome r = run_program({"--root", folder.root().string(), "--replay", idle_intro(folder.root()), "--replay-exit"},
+                                {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        // The intro draws its scenes with the model front, and the synthetic installation has
+        // no intro models: its first frame ends the run.
         EXPECT_EQ(r.status, 2);
-        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root());
+        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kIntroModelStop);
         EXPECT_EQ(r.out, "");
-        // Past the intro the start stops at the navigator.
+        // Past the intro the start makes a new game.
         r = run_program({"--root", folder.root().string(), "--skip-intro"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
         EXPECT_EQ(r.status, 2);
-        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kNavigatorStop);
+        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kNewGameStop);
         // --smoke-frames makes the audio silent (no audio line) and plays without a navigator.
         r = run_program({"--root", folder.root().string(), "--smoke-frames", "3"}, {}, "/dev/null", -1,
                         ORVANE_FIXTURE_BINARY);
@@ -343,10 +358,10 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndStopsAtTheIntro) {
     TempFolder root;
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false, true});
     ASSERT_TRUE(fs::exists(folder.game() / "vessamnd.exe"));
-    const Outcome r = run_program({"--root", root.path().string(), "--game", folder.game().string()}, {}, "/dev/null", -1,
-                                  ORVANE_FIXTURE_BINARY);
+    const Outcome r = run_program({"--root", root.path().string(), "--game", folder.game().string(), "--skip-intro"}, {},
+                                  "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 2);
-    expect_sounds_then_stop(r.err, "", root.path());
+    expect_sounds_then_stop(r.err, "", root.path(), kNewGameStop);
 }
 
 // A smoke run plays its frames over an empty star system and passes only when it reached
@@ -410,18 +425,17 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
         std::vector<std::string> args;
         std::string error;
     } stops[] = {
-        {{"--capture-gameover", (folder.root() / "over").string()},
-         "ORVANE ERROR: The game-over capture (--capture-gameover) is not built yet: it needs the game-over screen.\n"},
+        {{"--capture-gameover", (folder.root() / "over").string()}, kNewGameStop},
         {{"--load", (folder.root() / "saves" / "quick.json").string()},
-         "ORVANE ERROR: The game cannot start yet: loading a saved game (--load) is not built.\n"},
-        {{"--capture-traffic", (folder.root() / "traffic").string()}, kNavigatorStop},
+         "ORVANE ERROR: Cannot load " + (folder.root() / "saves" / "quick.json").string() + ": "},
+        {{"--capture-traffic", (folder.root() / "traffic").string()}, kNewGameStop},
     };
     for (const auto& stop : stops) {
         std::vector<std::string> args{"--root", root};
         args.insert(args.end(), stop.args.begin(), stop.args.end());
         r = run_program(args, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
         EXPECT_EQ(r.status, 2) << stop.args[0];
-        EXPECT_TRUE(r.err.ends_with(stop.error)) << r.err;
+        EXPECT_NE(r.err.find(stop.error), std::string::npos) << r.err;
     }
 }
 
