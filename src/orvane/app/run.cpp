@@ -83,9 +83,7 @@ std::optional<Result<void>> run_capture(const Options& opts, const orv_content::
     // no model.
     if (opts.capture_intro) return write_intro_capture(screen, nullptr, *opts.capture_intro, std::cerr);
     if (opts.capture_display) return write_display_capture(*opts.capture_display, cache, std::cerr);
-    if (opts.capture_save)
-        return Result<void>{Error{"The save capture (--capture-save) is not built yet: it needs the navigator and "
-                                  "the saved games."}};
+    if (opts.capture_save) return write_save_capture(*opts.capture_save, cache, std::cerr);
     return std::nullopt;
 }
 
