@@ -46,6 +46,16 @@ struct KeyState {
     std::map<input::WindowKey, double> hold_since;
 
     bool tool_open() const { return tool_viewer.has_value() || model_lab.has_value(); }
+    // A new game: the status pages, their scroll and the console start over. The
+    // hyperspace charge, the targetters and the developer tools are not touched.
+    void start_over() {
+        status_section = 0;
+        status_next = 0;
+        status_armed = false;
+        equipment_scroll = 0;
+        combat_console = false;
+        lift_view = false;
+    }
 };
 
 // One frame's facts, remade every frame and passed from stretch to stretch.

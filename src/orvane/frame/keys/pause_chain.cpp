@@ -1,9 +1,8 @@
 #include "orvane/frame/keys/pause_chain.hpp"
 
-#include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
-#include "orvane/boot/new_commander.hpp"
+#include "orvane/app/game_flow.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/saves/folder.hpp"
@@ -85,6 +84,7 @@ orv_core::Result<void> load_choice(RunState& state, const Context& ctx) {
         state.status_line = format("LOAD ERROR: {}", applied.error().text);
         return {};
     }
+    if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     state.prefs.open = false;
     reset_camera(state.view);
     state.game_over.reset();
@@ -107,35 +107,12 @@ orv_core::Result<void> new_game_choice(RunState& state, const Context& ctx) {
     ORV_TRY(const bool yes,
             confirm_new_game(state.window, state.presenter, state.config.display, state.screen, state.session));
     if (!yes) return {};
-    const orv_content::CacheLookup lookup(*state.cache);
-    ORV_TRY(navigation::Navigator navigator, navigation::Navigator::for_new_game(lookup, 0));
-    ORV_TRY(auto commander, boot::new_commander(*state.cache, navigator));
-    ORV_TRY(screen::Screen screen, screen::Screen::create(*state.cache));
-    state.player = std::move(commander.first);
-    state.original = std::move(commander.second);
-    state.navigator = std::move(navigator);
-    state.commander = saves::Commander{};
-    reset_camera(state.view);
-    state.dock = station::DockState{};
-    state.time_accel = 0;
-    state.game_over.reset();
-    state.game_over_viewer.reset();
-    state.screen = std::move(screen);
-    state.pending_log = PendingLog{};
+    // The restart after a game over makes the same new game; the pages' new game is always
+    // of start type 0.
+    ORV_TRY_VOID(restart_new_game(state, 0));
     reset_maps(state);
-    // The console's and the status pages' state starts over; the developer tools and the
-    // hyperspace charge are not part of it.
-    state.paused = false;
-    state.status_open = false;
-    state.port_services = false;
-    state.keys.status_section = 0;
-    state.keys.status_next = 0;
-    state.keys.status_armed = false;
-    state.keys.equipment_scroll = 0;
-    state.keys.combat_console = false;
-    state.keys.lift_view = false;
+    state.keys.start_over();
     state.prefs.open = false;
-    state.status_line = "New game.";
     forget_keys(state, ctx);
     return {};
 }

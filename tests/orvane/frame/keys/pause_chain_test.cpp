@@ -151,4 +151,55 @@ TEST(PauseChain, ACancelledSavePromptKeepsThePagesAndAnAnsweredOneSaves) {
     }
 }
 
+// The pages' row of `action`, selected; false when the main page has none.
+bool select_row(orvane::prefs::Prefs& prefs, orvane::prefs::ActionKind action) {
+    const auto rows = prefs.rows();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].action.kind == action) {
+            prefs.selected = row;
+            return true;
+        }
+    return false;
+}
+
+// The new-game prompt: declined, nothing changes; confirmed, the new game is made, and
+// on the synthetic installation (whose start system has no port where a new game of start
+// type 0 begins) its error ends the run with the game as it was.
+TEST(PauseChain, TheNewGamePromptDeclinedOrFailing) {
+    struct Case {
+        WindowKey answer;
+        std::optional<std::string> error;
+    };
+    const Case kCases[] = {
+        {WindowKey::Escape, std::nullopt},
+        {WindowKey::Enter, "Gateway has no starport in slot 0x6a"},
+    };
+    for (const Case& c : kCases) {
+        const std::filesystem::path replay =
+            std::filesystem::temp_directory_path() / ("orv-keys-new-game-" + std::to_string(::getpid()) + ".txt");
+        orv_test::session::RecordingBuilder().keys({c.answer}).write(replay);
+        Rig rig(replay);
+        ASSERT_TRUE(rig.ready());
+        orvane::RunState& state = rig.state();
+        state.time_accel = 3;
+        state.keys.combat_console = true;
+        rig.run(key_frame({WindowKey::Escape}));
+        rig.run(key_frame({WindowKey::Escape}));
+        ASSERT_TRUE(select_row(state.prefs, orvane::prefs::ActionKind::NewGame));
+
+        const orvane::session::Frame enter = key_frame({WindowKey::Enter});
+        const auto end = orvane::keys::dispatch(state, rig.context(enter));
+        std::filesystem::remove(replay);
+        ASSERT_EQ(end.ok(), !c.error);
+        if (c.error) {
+            EXPECT_EQ(end.error().text, *c.error);
+        }
+        EXPECT_EQ(state.status_line, "Paused. Escape again for the preference pages.");
+        EXPECT_FALSE(state.navigator.has_value());
+        EXPECT_TRUE(state.prefs.open);
+        EXPECT_EQ(state.time_accel, 3u);
+        EXPECT_TRUE(state.keys.combat_console);
+    }
+}
+
 }  // namespace
