@@ -38,16 +38,19 @@ std::vector<std::filesystem::path> listed_saves(const std::filesystem::path& fol
     return saves ? std::move(*saves) : std::vector<std::filesystem::path>{};
 }
 
-// Up to kPickerRows saves from `first` on, the cursor's one chosen.
+// The page's rows: up to screen::kListRows saves from `first` on, the cursor's one chosen.
 std::vector<screen::ListRow> rows_from(const std::vector<std::filesystem::path>& saves, std::size_t first,
                                        std::size_t cursor) {
     std::vector<screen::ListRow> rows;
-    for (std::size_t i = first; i < saves.size() && i - first < kPickerRows; ++i)
+    for (std::size_t i = first; i < saves.size() && i - first < screen::kListRows; ++i)
         rows.push_back({.text = orv_core::text::lossy_utf8(saves[i].filename().native()), .chosen = i == cursor});
     return rows;
 }
 
-std::size_t rows_above_cursor(std::size_t cursor) { return cursor < kPickerRows - 1 ? 0 : cursor - (kPickerRows - 1); }
+// The lowest first row that still shows the cursor: cursor - 10, or 0.
+std::size_t lowest_first(std::size_t cursor) {
+    return cursor < screen::kListRows - 1 ? 0 : cursor - (screen::kListRows - 1);
+}
 
 void cursor_down(std::size_t& cursor, std::size_t count) {
     if (cursor + 1 < count) ++cursor;
@@ -102,14 +105,17 @@ void draw_list(screen::Screen& screen, const ListPage& page) {
 
 // ---- Load picker ----
 
-LoadPicker LoadPicker::open(const std::filesystem::path& saves_folder) { return LoadPicker(listed_saves(saves_folder)); }
+LoadPicker LoadPicker::open(const std::filesystem::path& saves_folder) {
+    return LoadPicker(listed_saves(saves_folder));
+}
 
 LoadPicker::LoadPicker(std::vector<std::filesystem::path> saves) : saves_(std::move(saves)), help_(kLoadHelp) {}
 
 ListPage LoadPicker::page() {
-    first_ = std::max(std::min(first_, cursor_), rows_above_cursor(cursor_));
+    first_ = std::max(std::min(first_, cursor_), lowest_first(cursor_));
     if (saves_.empty())
-        return {.title = "Load Commander", .heading = std::string(kNoSaves), .rows = {}, .help = std::string(kBackHelp)};
+        return {.title = "Load Commander", .heading = std::string(kNoSaves), .rows = {},
+                .help = std::string(kBackHelp)};
     return {.title = "Load Commander", .heading = std::string(kListed), .rows = rows_from(saves_, first_, cursor_),
             .help = help_};
 }
@@ -225,10 +231,11 @@ DeletePicker::DeletePicker(std::filesystem::path saves_folder, std::vector<std::
 
 ListPage DeletePicker::page() const {
     if (saves_.empty())
-        return {.title = "Delete Commander", .heading = std::string(kNoSaves), .rows = {}, .help = std::string(kBackHelp)};
+        return {.title = "Delete Commander", .heading = std::string(kNoSaves), .rows = {},
+                .help = std::string(kBackHelp)};
     return {.title = "Delete Commander",
             .heading = std::string(kListed),
-            .rows = rows_from(saves_, rows_above_cursor(cursor_), cursor_),
+            .rows = rows_from(saves_, lowest_first(cursor_), cursor_),
             .help = asking_ ? "Delete the selected save? Enter confirms; Esc cancels"
                             : "Up/Down, Enter to delete; Esc to go back"};
 }
@@ -267,7 +274,8 @@ Result<Step<std::filesystem::path>> DeletePicker::act(const session::Frame& fram
 // ---- New-game prompt ----
 
 ListPage new_game_page() {
-    return {.title = "New Game", .heading = "Start a new commander?", .rows = {}, .help = "Enter confirms; Esc cancels"};
+    return {.title = "New Game", .heading = "Start a new commander?", .rows = {},
+            .help = "Enter confirms; Esc cancels"};
 }
 
 Step<bool> new_game_act(const session::Frame& frame) {

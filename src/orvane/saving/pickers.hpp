@@ -54,11 +54,7 @@ struct ListPage {
     std::string heading;
     std::vector<screen::ListRow> rows;
     std::string help;
-    bool operator==(const ListPage&) const = default;
 };
-
-// The most rows a picker shows at once, and how far the cursor may sit below the first.
-inline constexpr std::size_t kPickerRows = 11;
 
 // The load picker: the listed saves, the cursor, the first visible row, the help line and
 // the pointer and button of the previous pass.

@@ -4,7 +4,6 @@
 #include "orvane/session/session.hpp"
 
 #include <fstream>
-#include <stdexcept>
 
 namespace orv_test::session {
 
@@ -57,17 +56,6 @@ RecordingBuilder& RecordingBuilder::frame(Frame frame) {
     if (frame.width == 0 && frame.height == 0) frame.width = width_, frame.height = height_;
     frames_.push_back(std::move(frame));
     return *this;
-}
-
-std::vector<Frame> RecordingBuilder::replayed() const {
-    std::vector<Frame> out;
-    for (const Frame& f : frames_) {
-        auto parsed = Frame::parse(f.line());
-        // A builder frame always has a text form; a fault here is a fault of the builder.
-        if (!parsed) throw std::logic_error("recording builder: " + parsed.error().text);
-        out.push_back(std::move(*parsed));
-    }
-    return out;
 }
 
 std::string RecordingBuilder::text() const {

@@ -39,8 +39,6 @@ public:
     RecordingBuilder& frame(orvane::session::Frame frame);
 
     const std::vector<orvane::session::Frame>& frames() const { return frames_; }
-    // The frames as a replaying session hands them out (each parsed back from its line).
-    std::vector<orvane::session::Frame> replayed() const;
     // The whole recording file's text.
     std::string text() const;
     // Writes the text to `path`, making its folder.
