@@ -85,7 +85,13 @@ TEST(DispatchScenario, PausePagesAccelerationStatusPagesRefuelAndJettison) {
         {"button up", End::Continue, "Paused.", {}, {}, true, false, true, 0, 1},
         {"pause button again", End::Continue, "Resumed.", {}, {1}, false, false, true, 0, 1},
     };
-    const std::vector<orvane::session::Frame> frames = recording.replayed();
+    // Each frame as a replay reads it back from its recorded line.
+    std::vector<orvane::session::Frame> frames;
+    for (const orvane::session::Frame& f : recording.frames()) {
+        auto parsed = orvane::session::Frame::parse(f.line());
+        ASSERT_TRUE(parsed.ok()) << f.line();
+        frames.push_back(std::move(*parsed));
+    }
     ASSERT_EQ(frames.size(), std::size(kRows));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Row& r = kRows[i];
