@@ -6,6 +6,7 @@
 #include "orvane/display/game_window.hpp"
 #include "orvane/frame/drawing.hpp"
 #include "orvane/frame/end_of_frame.hpp"
+#include "orvane/frame/keys/dispatch.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/view_lists.hpp"
 #include "orvane/frame/world_tick.hpp"
@@ -165,8 +166,15 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
         }
     }
 
-    // The key and click dispatch, the player's flight step and the world simulation
-    // run here once they are built.
+    // The key and click dispatch. The loop head forces no return to 1X yet (that waits
+    // for the mission-script menus), the map dispatch is not built (so no galaxy-view
+    // Enter), and the mission scripts are not loaded into the run (so they permit).
+    const keys::Context dispatch{.opts = opts, .frame = input, .step = step, .clock = clock};
+    ORV_TRY(const keys::End end, keys::dispatch(state, dispatch));
+    if (end == keys::End::Quit) return false;
+    if (end == keys::End::Frame) return true;
+
+    // The player's flight step and the world simulation run here once they are built.
 
     const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
     frame::store_passengers(state.player);

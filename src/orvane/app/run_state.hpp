@@ -13,6 +13,7 @@
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/frame/keys/key_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/world_tick.hpp"
@@ -97,6 +98,11 @@ struct RunState {
     station::DockState dock{};
     std::optional<gameover::GameOver> game_over{};
     std::optional<model_viewer::ModelViewer> game_over_viewer{};
+
+    // The key dispatch's own state (frame/keys/): the status page shown and the page F2
+    // opens, the equipment scroll, the console shown, the lift view, the hyperspace charge,
+    // the targetters, the developer tools, the left button and the key hold times.
+    keys::KeyState keys{};
 
     // The game flow: the left button as the previous frame had it, so that only a new press
     // ends the game-over screen.

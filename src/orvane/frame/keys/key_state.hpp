@@ -1,0 +1,73 @@
+// The key dispatch's state: what it keeps across frames in the loop state (the status
+// pages and their scroll, the console shown, the lift view, the hyperspace charge, the two
+// targetters, the developer tools, the left button and the key hold times), and the facts
+// of one frame that its stretches hand on to each other.
+#pragma once
+
+#include "orvane/console/console.hpp"
+#include "orvane/input/window_key.hpp"
+#include "orvane/model_lab/model_lab.hpp"
+#include "orvane/model_viewer/model_viewer.hpp"
+#include "orvane/navigation/navigator.hpp"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvane::keys {
+
+// A hyperspace jump waiting for its charge: when it started (session seconds) and where it
+// goes: a route's legs, or none for the navigator's chosen destination.
+struct JumpCharge {
+    double started = 0;
+    std::optional<std::vector<navigation::RouteLeg>> route;
+};
+
+// Kept for the whole run; a new game from the preference pages makes it anew.
+struct KeyState {
+    std::uint8_t status_section = 0;   // the status page shown, 0..6
+    std::uint8_t status_next = 0;      // the page F2 opens from closed
+    bool status_armed = false;         // F2 opened the pages from closed, or the equipment list scrolled
+    std::int32_t equipment_scroll = 0; // first shown row of the equipment page
+    bool combat_console = false;       // the combat console instead of the flight console
+    bool lift_view = false;            // docked: the view of the ship on the station lift
+    std::optional<JumpCharge> jump_charge;
+    bool nav_targetter = false;
+    bool combat_targetter = false;
+    // The developer tools: the model viewer (a second one, beside the model front) and the
+    // station model lab; at most one is open.
+    std::optional<model_viewer::ModelViewer> tool_viewer;
+    std::optional<model_lab::ModelLab> model_lab;
+    bool left_was_down = false;  // the left button in the previous frame
+    // When each key that aims a turret or the external camera went down, in session
+    // seconds; a released key is forgotten.
+    std::map<input::WindowKey, double> hold_since;
+
+    bool tool_open() const { return tool_viewer.has_value() || model_lab.has_value(); }
+    // A new game: the status pages, their scroll and the console start over. The
+    // hyperspace charge, the targetters and the developer tools are not touched.
+    void start_over() {
+        status_section = 0;
+        status_next = 0;
+        status_armed = false;
+        equipment_scroll = 0;
+        combat_console = false;
+        lift_view = false;
+    }
+};
+
+// One frame's facts, remade every frame and passed from stretch to stretch.
+struct FrameKeys {
+    bool focused = false;     // the window has the input focus
+    bool transit = false;     // a hyperspace transit is in progress
+    bool left_press = false;  // the left button went down this frame
+    std::optional<std::pair<std::int32_t, std::int32_t>> point;  // the pointer in the 320x200 frame
+    std::optional<console::Click> click;                         // frame_click
+    bool npc_button = false;        // the press hit the combat computer button
+    bool f1_closed_pages = false;   // F1 or CycleView closed the status pages this frame
+    bool view_closed_map = false;   // F1 or CycleView closed a map view this frame
+};
+
+}  // namespace orvane::keys

@@ -1,0 +1,12 @@
+#include "orvane/frame/keys/launch_keys.hpp"
+
+namespace orvane::keys {
+
+orv_core::Result<void> launch_keys(RunState& state, const Context& ctx, FrameKeys& keys) {
+    (void)state;
+    (void)ctx;
+    (void)keys;
+    return {};
+}
+
+}  // namespace orvane::keys
