@@ -45,6 +45,15 @@ struct KeyState {
     // seconds; a released key is forgotten.
     std::map<input::WindowKey, double> hold_since;
 
+    // The combat, launch and camera keys' own (combat_keys.cpp, launch_keys.cpp): the
+    // combat computer's targeting switch, the last jump's report kept for the arrival
+    // message, and what these keys hand the flight stage and the script pass.
+    bool combat_targeting = false;                      // a click on the ship list locks that ship
+    std::optional<navigation::JumpResult> jump_report;  // distance, fuel, arrival
+    bool docked_last_frame = false;  // a launch at a port: the launch completion runs this frame
+    bool gear_warned = false;        // the undercarriage warning sounded; the gear key clears it
+    bool camera_changed = false;     // the camera view changed (with the mission fixes on)
+
     bool tool_open() const { return tool_viewer.has_value() || model_lab.has_value(); }
 };
 
@@ -58,6 +67,13 @@ struct FrameKeys {
     bool npc_button = false;        // the press hit the combat computer button
     bool f1_closed_pages = false;   // F1 or CycleView closed the status pages this frame
     bool view_closed_map = false;   // F1 or CycleView closed a map view this frame
+
+    // What the map stretch tells the combat and launch keys; all clear until the maps are
+    // part of the loop state.
+    bool maps_open = false;        // a galaxy, route or system map is open
+    bool galaxy_with_map = false;  // the navigator's galaxy view shows a galaxy or route map
+    bool galaxy_page = false;      // the navigator's galaxy map page is shown
+    std::vector<navigation::RouteLeg> route;  // the open or set-aside route map's legs
 };
 
 }  // namespace orvane::keys
