@@ -1,6 +1,7 @@
 #include "orvane/app/play.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orvane/app/game_flow.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/display/game_window.hpp"
 #include "orvane/frame/drawing.hpp"
@@ -36,7 +37,13 @@ bool flight_live(const RunState& state, const session::Frame& frame) {
 // simulation step and rate, the frame timer, the audio, the window, the held keys, the
 // mouse, the preferences, the death sequence's clock and the trace line. Gives the frame
 // and its simulation step.
-Result<std::pair<session::Frame, double>> loop_head(const Options& opts, RunState& state, platform::Clock& clock) {
+struct Head {
+    session::Frame input;
+    double step = 0;
+    bool game_over = false;  // the game-over screen takes this frame
+};
+
+Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& clock) {
     const frame::Timing timing = frame::measure(clock, state.last_instant);
 
     const bool custom = state.config.modern && state.config.custom;
@@ -65,7 +72,7 @@ Result<std::pair<session::Frame, double>> loop_head(const Options& opts, RunStat
     state.timer.advance(rate.rate, step);
     state.last_instant = timing.instant;
 
-    // The game-over screen takes the whole frame here once the game flow is built.
+    if (state.game_over) return Head{.input = std::move(input), .step = step, .game_over = true};
 
     const double audio = frame::audio_seconds(opts, state.session.is_replay(), timing.audio, step);
     state.audio.tick(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -114,17 +121,50 @@ Result<std::pair<session::Frame, double>> loop_head(const Options& opts, RunStat
                       << std::flush;
         }
     }
-    return std::pair{std::move(input), step};
+    return Head{.input = std::move(input), .step = step, .game_over = false};
+}
+
+// The end of every frame: presenting, the replay state line (played frames only), the
+// frame counter and the end conditions. False when the loop ends.
+Result<bool> present_and_count(const Options& opts, RunState& state, bool played) {
+    // A window of no size shows nothing, and the frame still counts.
+    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.output, state.config.display));
+
+    if (played && state.replay_state_trace) {
+        ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view,
+                                                           state.navigator ? &*state.navigator : nullptr));
+        std::cerr << line << std::flush;
+    }
+    const std::uint64_t f = state.frame_counter++;
+    if (played)
+        if (auto line = frame::start_state_line(opts, f, state.player)) std::cerr << *line << std::flush;
+    if (opts.capture_gameover && state.frame_counter >= kGameOverCaptureFrames) return false;
+    return !frame::loop_ends(opts, state.frame_counter);
 }
 
 }  // namespace
 
 Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& clock) {
-    ORV_TRY(auto head, loop_head(opts, state, clock));
-    const session::Frame& input = head.first;
-    const double step = head.second;
+    ORV_TRY(Head head, loop_head(opts, state, clock));
+    const session::Frame& input = head.input;
+    const double step = head.step;
+    if (head.game_over) {
+        ORV_TRY(const bool goes_on, game_over_frame(opts, state, input, step));
+        state.left_before = input.left;
+        if (!goes_on) return false;
+        return present_and_count(opts, state, false);
+    }
+    state.left_before = input.left;
 
     frame::world_tick(state.hyperspace_sound, state.audio.engine(), false, std::nullopt);
+    // The death sequence has run out: the game-over screen shows from the next frame.
+    if (!state.game_over) {
+        state.game_over = game_over_of(state.player, state.commander, state.navigator ? &*state.navigator : nullptr);
+        if (state.game_over) {
+            auto front = model_viewer::ModelViewer::create(*state.cache);
+            if (front) state.game_over_viewer.emplace(std::move(*front));
+        }
+    }
 
     // The key and click dispatch. The loop head forces no return to 1X yet (that waits
     // for the mission-script menus), the map dispatch is not built (so no galaxy-view
@@ -147,7 +187,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
         if (frame::destroy_due(at ? std::optional<std::string_view>(at) : std::nullopt, state.session.elapsed()))
             state.player.hull[0] = 0;
     }
-    // The player's destruction at an empty hull is the live world's.
+    destroy_at_empty_hull(state);
 
     state.screen.stamp.clear();  // the navigator's date text
     // Docked prompts are told from other status lines by the docked screens, not built
@@ -179,16 +219,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
         (void)state.screen.draw_model_lab(*state.keys.model_lab);
     // The navigation overlays are drawn here once the keys that open them are built.
 
-    // A window of no size shows nothing, and the frame still counts.
-    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.output, state.config.display));
-
-    if (state.replay_state_trace) {
-        ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view));
-        std::cerr << line << std::flush;
-    }
-    const std::uint64_t f = state.frame_counter++;
-    if (auto line = frame::start_state_line(opts, f, state.player)) std::cerr << *line << std::flush;
-    return !frame::loop_ends(opts, state.frame_counter);
+    return present_and_count(opts, state, true);
 }
 
 Result<void> play(const Options& opts, RunState& state, platform::Clock& clock) {

@@ -1,7 +1,7 @@
-// The start-up after the audio (the cached tables, the model front, the intro's and the
-// loaded game's steps, the navigator) and the frame loop. The live world is not built
-// yet: the start ends at the navigator, except in a smoke run (--smoke-frames), which plays
-// its frames over an empty star system.
+// The start-up after the audio (the cached tables, the model front, the game-over
+// capture's screen, the intro, the loaded or new game) and the frame loop. The world tick
+// is not built yet: the start ends once the game is made, except in a developer, smoke or
+// capture run, which plays its frames over a star system that stands still.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -10,11 +10,18 @@
 #include "orvane/platform/pacer.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace orvane {
 
 // The sound of a start in a station.
 inline constexpr std::uint8_t kDockedStartSound = 21;
+
+// Said once by a smoke run, which makes no game.
+inline constexpr std::string_view kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
+// Said once before the loop: the world tick is not built, so the star system stands still.
+inline constexpr std::string_view kWorldStillNotice =
+    "The world clock does not run yet: the star system stands still (no clock, traffic or mission scripts).\n";
 
 // The start-up steps from the cached tables to the first frame, then the loop; the clock
 // gives the frames' instants.

@@ -3,6 +3,7 @@
 #include "orv_audio/library/music_library.hpp"
 #include "orv_audio/render/rendered_music.hpp"
 #include "orv_content/cache/archive.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_tools/cache/assembly.hpp"
@@ -12,6 +13,13 @@
 #include "orvane/boot/assets.hpp"
 #include "orvane/app/intro_plan.hpp"
 #include "orvane/app/play.hpp"
+#include "orvane/app/game_flow.hpp"
+#include "orvane/boot/new_commander.hpp"
+#include "orvane/boot/resume.hpp"
+#include "orvane/capture/shots.hpp"
+#include "orvane/galaxy_map/galaxy_map.hpp"
+#include "orvane/saves/folder.hpp"
+#include "orvane/saving/apply.hpp"
 #include "orvane/platform/pacer.hpp"
 #include "orvane/sound/game_audio.hpp"
 
@@ -83,9 +91,7 @@ std::optional<Result<void>> run_capture(const Options& opts, const orv_content::
     // no model.
     if (opts.capture_intro) return write_intro_capture(screen, nullptr, *opts.capture_intro, std::cerr);
     if (opts.capture_display) return write_display_capture(*opts.capture_display, cache, std::cerr);
-    if (opts.capture_save)
-        return Result<void>{Error{"The save capture (--capture-save) is not built yet: it needs the navigator and "
-                                  "the saved games."}};
+    if (opts.capture_save) return write_save_capture(*opts.capture_save, cache, std::cerr);
     return std::nullopt;
 }
 
@@ -217,27 +223,81 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
 
     ORV_TRY_VOID(make_model_front(opts, state));
 
-    if (opts.capture_gameover)
-        return Error{"The game-over capture (--capture-gameover) is not built yet: it needs the game-over screen."};
+    // The game-over capture shows the tombstone of a commander of its own from the first
+    // frame, over the game made below.
+    if (opts.capture_gameover) {
+        ORV_TRY_VOID(make_capture_folder(*opts.capture_gameover));
+        state.game_over = gameover::GameOver::tombstone(kCaptureCommander, galaxy_map::date_short_text(0));
+        if (auto front = model_viewer::ModelViewer::create(cache)) state.game_over_viewer.emplace(std::move(*front));
+    }
     state.capture_mode = capture_mode(opts);
-
-    const IntroPlan intro = intro_plan(opts);
-    if (intro.runs)
-        return Error{"The game cannot start yet: the intro with its New game and Load choices, the next start-up "
-                     "step, is not built. Start with --skip-intro."};
-    if (opts.load) return Error{"The game cannot start yet: loading a saved game (--load) is not built."};
-    if (!opts.dev) ORV_TRY_VOID(boot::validate_assets(cache));
-
-    // The navigator of the star system comes next; without it only the smoke run goes on,
-    // over a world with nothing in it.
-    if (!opts.smoke_frames)
-        return Error{"The game cannot start yet: its window, sounds, tables and models are ready, but the navigator "
-                     "of the star system, the next start-up step, is not built."};
-    std::cerr << "--smoke-frames: running without a navigator: the star system is empty.\n" << std::flush;
     state.start_type = opts.sandbox ? 0 : opts.start;
+
+    // The intro: a start type or a save to load, or the end of the run.
+    std::optional<fs::path> save_path = opts.load;
+    const IntroPlan intro = intro_plan(opts);
+    if (intro.runs) {
+        ORV_TRY(const IntroChoice choice, run_intro_of(state, state.start_type));
+        if (choice.kind == IntroChoice::Kind::Quit) return {};
+        if (choice.kind == IntroChoice::Kind::Start) state.start_type = choice.start;
+        if (choice.kind == IntroChoice::Kind::Load) save_path = choice.save;
+    }
+
+    std::optional<saves::SaveGame> save;
+    if (save_path) {
+        auto loaded = saves::load_game(*save_path);
+        if (!loaded) return Error{format("Cannot load {}: {}", path_text(*save_path), loaded.error().text)};
+        save = std::move(*loaded);
+    }
+    if (!opts.dev) {
+        ORV_TRY_VOID(boot::validate_assets(cache));
+        if (save) ORV_TRY_VOID(boot::validate_save(cache, *save));
+    }
+
+    // A new game: the navigator at the start and its commander. A save makes both when it
+    // is applied below, from its own records: no flight state is made of the defaults. A
+    // smoke run makes no game: it plays the frame loop over an empty star system.
+    if (opts.smoke_frames) std::cerr << kSmokeNotice << std::flush;
+    if (!save && !opts.smoke_frames) {
+        const orv_content::CacheLookup lookup(cache);
+        ORV_TRY(navigation::Navigator navigator, opts.sandbox ? navigation::Navigator::create(lookup)
+                                                              : navigation::Navigator::for_new_game(lookup, state.start_type));
+        if (navigator.new_game) {
+            ORV_TRY(auto made, boot::new_commander(cache, navigator));
+            state.player = std::move(made.first);
+            state.original.emplace(std::move(made.second));
+        }
+        state.navigator.emplace(std::move(navigator));
+    }
 
     std::cerr << intro.notice << std::flush;
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);
+
+    if (opts.capture || opts.capture_planet || opts.capture_traffic || opts.capture_start)
+        return Error{"The game cannot start yet: the set-ups of the flight captures (--capture, --capture-planet, "
+                     "--capture-traffic, --capture-start), the next start-up step, are not built."};
+
+    const model_viewer::ModelViewer* front = state.model_viewer ? &*state.model_viewer : nullptr;
+    if (state.navigator) {
+        set_port_geometry(*state.navigator, front);
+        const navigation::Navigator& n = *state.navigator;
+        if (n.docked && *n.docked < n.bodies.size() && n.bodies[*n.docked].kind != navigation::Kind::Starport)
+            state.status_line = std::string(kServicesPrompt);
+    }
+    if (save) {
+        ORV_TRY_VOID(apply_save(cache, std::move(*save), state.player, state.navigator, state.original, state.dock,
+                                state.time_accel, state.commander, state.status_line));
+        if (state.navigator) set_port_geometry(*state.navigator, front);
+    }
+
+    // The world tick (the clock, traffic, scripts, arrivals and pads) is not built: only a
+    // developer, smoke or capture run goes on into a star system that stands still.
+    if (state.navigator) {
+        if (!opts.dev && !state.capture_mode)
+            return Error{"The game cannot start yet: the new or loaded game is ready, but the world tick that moves the "
+                         "star system (its clock, traffic and mission scripts), the next step, is not built."};
+        std::cerr << kWorldStillNotice << std::flush;
+    }
 
     state.last_instant = clock.now();
     state.frame_counter = 0;

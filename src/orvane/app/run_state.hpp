@@ -103,6 +103,10 @@ struct RunState {
     // opens, the equipment scroll, the console shown, the lift view, the hyperspace charge,
     // the targetters, the developer tools, the left button and the key hold times.
     keys::KeyState keys{};
+
+    // The game flow: the left button as the previous frame had it, so that only a new press
+    // ends the game-over screen.
+    bool left_before = false;
 };
 
 }  // namespace orvane

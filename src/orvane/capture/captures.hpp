@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 namespace orvane {
 
@@ -72,6 +73,19 @@ orv_core::Result<void> write_intro_capture(screen::Screen& screen, model_viewer:
 // the Display preference page. The screen's or the model front's error ends it at once.
 orv_core::Result<void> write_display_capture(const std::filesystem::path& folder,
                                              const orv_content::VerifiedCache& cache, std::ostream& log);
+
+// The save capture's new game and the units in the hold of its player record (slot, units).
+inline constexpr std::uint8_t kSaveCaptureStart = 1;
+inline constexpr std::array<std::pair<std::size_t, std::uint16_t>, 2> kSaveCaptureHold = {{{0, 7}, {19, 3}}};
+inline constexpr std::string_view kSaveCaptureFile = "roundtrip.json";
+
+// --capture-save: a new game's navigator (start type kSaveCaptureStart) with a player record
+// holding kSaveCaptureHold, saved to "roundtrip.json", loaded back and resumed; the flight
+// screen before ("save-before.ppm") and after ("save-after.ppm"), and the report
+// "save-roundtrip.txt". A resume that differs from the original, or a report that cannot be
+// written, ends it with its text.
+orv_core::Result<void> write_save_capture(const std::filesystem::path& folder, const orv_content::VerifiedCache& cache,
+                                          std::ostream& log);
 
 // The display capture's pictures of the frame the screen holds in `rgb`: the renderings
 // of kDisplayRenderings as PNG, then the Display page drawn on the same screen.

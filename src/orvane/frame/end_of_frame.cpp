@@ -1,5 +1,7 @@
 #include "orvane/frame/end_of_frame.hpp"
 
+#include "orvane/navigation/navigator.hpp"
+
 #include "orv_core/base/format.hpp"
 #include "orv_core/json/writer.hpp"
 #include "orvane/actions/ship_position.hpp"
@@ -72,7 +74,7 @@ void triple(orv_core::json::Writer& out, const std::array<double, 3>& v) {
 }  // namespace
 
 orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const flight::Flight& player,
-                                                camera::ViewMode view) {
+                                                camera::ViewMode view, const navigation::Navigator* navigator) {
     orv_core::json::Writer out(orv_core::json::Writer::Style::Compact);
     out.begin_object();
     out.key("frame");
@@ -86,7 +88,8 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     for (const auto& row : player.ship_axes()) triple(out, row);
     out.end_array();
     out.key("dock");
-    out.null();
+    if (navigator && navigator->docked) out.integer(*navigator->docked);
+    else out.null();
     out.key("gear_down");
     out.null();
     out.key("hull");
@@ -111,7 +114,8 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.key("takeoff");
     out.null();
     out.key("time");
-    out.null();
+    if (navigator && std::isfinite(navigator->clock)) out.number(navigator->clock);
+    else out.null();
     out.key("velocity");
     triple(out, player.velocity);
     out.key("view");

@@ -20,6 +20,9 @@ struct Flight;
 namespace orvane::model_viewer {
 class ModelViewer;
 }
+namespace orvane::navigation {
+struct Navigator;
+}
 
 namespace orvane::frame {
 
@@ -43,11 +46,13 @@ struct Shot {
 std::optional<Shot> capture_shot(const Options& opts, std::uint64_t frame);
 
 // "REPLAY_STATE {...}" and a line feed: frame F and the player's state as one compact JSON
-// object, keys sorted. Without the live world the navigator's fields ("altitude", "dock",
-// "takeoff", "time", "port") are null, "on_pad" false, and without the DOS flight
-// "gear_down", "set_speed" and "source_mode" null.
+// object, keys sorted. With a navigator "dock" is the docked body's index and "time" its
+// clock (null when not finite); the navigator's other fields ("altitude", "takeoff",
+// "port") are null and "on_pad" false until the live world fills them, and without the
+// DOS flight "gear_down", "set_speed" and "source_mode" are null.
 orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const flight::Flight& player,
-                                                camera::ViewMode view);
+                                                camera::ViewMode view,
+                                                const navigation::Navigator* navigator = nullptr);
 
 // "STATE t={} mode={} takeoff={} alt={}" for --capture-start when F lies in 69..399 and
 // F + 1 is a multiple of 20; the take-off stage and altitude are the live world's.

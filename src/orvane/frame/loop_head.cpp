@@ -57,6 +57,7 @@ bool update_mouse(Mouse& mouse, const session::Frame& frame, bool flight_live, b
                                             static_cast<std::uint32_t>(mouse.previous->second))};
     }
     if (position) mouse.previous = position;
+    mouse.motion = motion;
 
     const bool look = frame.right && flight_live && !modern_scheme;
     if (look && !mouse.look) {
@@ -80,6 +81,7 @@ void forget_mouse(Mouse& mouse) {
     mouse.previous.reset();
     mouse.look = false;
     mouse.look_offsets = {};
+    mouse.motion = {};
 }
 
 void advance_death(flight::Flight& player, std::uint16_t& animation, double step) {

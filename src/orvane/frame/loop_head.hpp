@@ -61,6 +61,7 @@ struct Mouse {
     bool look = false;
     std::array<std::int32_t, 2> look_offsets{};
     bool flying = false;
+    std::array<std::int32_t, 2> motion{};  // this frame's movement (the override, else the position's change)
 };
 
 // A pointer coordinate rounded to whole pixels, saturating (NaN gives 0).

@@ -593,8 +593,7 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     r = run_program({"--root", folder.root().string(), "--capture-save", (other / "save").string()}, {"DISPLAY="},
                     "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, videos + "ORVANE ERROR: The save capture (--capture-save) is not built yet: it needs the "
-                              "navigator and the saved games.\n");
+    EXPECT_EQ(r.err, videos + "ORVANE ERROR: Save capture: the navigator's restore is not built yet.\n");
 }
 
 // A capture whose pictures cannot be written names each one and ends with an error.

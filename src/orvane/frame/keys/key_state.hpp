@@ -55,6 +55,16 @@ struct KeyState {
     bool camera_changed = false;     // the camera view changed (with the mission fixes on)
 
     bool tool_open() const { return tool_viewer.has_value() || model_lab.has_value(); }
+    // A new game: the status pages, their scroll and the console start over. The
+    // hyperspace charge, the targetters and the developer tools are not touched.
+    void start_over() {
+        status_section = 0;
+        status_next = 0;
+        status_armed = false;
+        equipment_scroll = 0;
+        combat_console = false;
+        lift_view = false;
+    }
 };
 
 // One frame's facts, remade every frame and passed from stretch to stretch.

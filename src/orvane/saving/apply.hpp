@@ -1,0 +1,37 @@
+// Between the running game and a save: the save record assembled from the game as it runs
+// (for every quick, numbered, named and automatic save), and a loaded save made the
+// running game. Applying resumes into temporaries and replaces the running game only when
+// every step has succeeded, so a save that cannot be resumed leaves the game as it was.
+#pragma once
+
+#include "orv_content/cache/archive.hpp"
+#include "orv_core/base/result.hpp"
+#include "orvane/flight/flight.hpp"
+#include "orvane/navigation/navigator.hpp"
+#include "orvane/original_flight/original_flight.hpp"
+#include "orvane/saves/save_game.hpp"
+#include "orvane/station/dock_state.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+// The save record of the running game: copies of the commander and the player's record,
+// the navigator's saved state when there is a navigator, whether a flight state under the
+// DOS game's flight rules is held, and the time-acceleration step.
+saves::SaveGame build_save(const saves::Commander& commander, const flight::Flight& player,
+                           const navigation::Navigator* navigator, bool original_flight, std::uint64_t acceleration);
+
+// Makes `save` the running game: checks it against the cache, rebuilds the navigator from
+// it, resumes the flight state, and only then replaces the player's record, the navigator,
+// the commander, the acceleration step and the flight state, resets the docked menu (open
+// at Services when docked at a station) and sets the status text to "Loaded commander
+// {}.". On failure nothing is replaced and the text says why.
+orv_core::Result<void> apply_save(const orv_content::VerifiedCache& cache, saves::SaveGame save, flight::Flight& player,
+                                  std::optional<navigation::Navigator>& navigator,
+                                  std::optional<original_flight::OriginalFlight>& original, station::DockState& dock,
+                                  std::uint64_t& acceleration, saves::Commander& commander, std::string& status);
+
+}  // namespace orvane

@@ -1,0 +1,288 @@
+#include "orvane/app/game_flow.hpp"
+
+#include "orvane/actions/death_actions.hpp"
+#include "orvane/app/play.hpp"
+#include "orvane/death/escape.hpp"
+#include "orvane/galaxy_map/galaxy_map.hpp"
+#include "orvane/platform/headless_window.hpp"
+#include "support/audio/recording_audio.hpp"
+#include "support/media/ppm_reader.hpp"
+#include "support/navigation/live_world.hpp"
+#include "support/screen/screen_assets.hpp"
+#include "support/session/recording.hpp"
+#include "../temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using input::WindowKey;
+using orv_test::session::RecordingBuilder;
+using Lines = std::vector<std::string>;
+
+constexpr double kTwentyMs = 0.02;
+
+// A clock that moves 20 ms at every look.
+class StepClock final : public platform::Clock {
+public:
+    std::chrono::nanoseconds now() override { return t_ += std::chrono::milliseconds(20); }
+    void sleep_until(std::chrono::nanoseconds) override {}
+
+private:
+    std::chrono::nanoseconds t_{};
+};
+
+// The loop's state over a headless window, the synthetic screen's cache, a recording audio
+// and a session replaying `frames` (a live session without them).
+struct Rig {
+    testing_support::TempFolder folder;
+    orv_test::audio::CallLog log = std::make_shared<Lines>();
+    std::unique_ptr<RunState> state;
+    std::ostringstream session_errors;
+    StepClock clock;
+
+    explicit Rig(const RecordingBuilder* frames = nullptr) {
+        auto cache = std::make_shared<const orv_content::VerifiedCache>(
+            orv_test::screen::verified_cache(orv_test::screen::screen_assets(4)));
+        std::optional<fs::path> replay;
+        if (frames) {
+            replay = folder / "game.rec";
+            frames->write(*replay);
+        }
+        auto session = session::Session::open(std::nullopt, replay, "", "", true, session_errors);
+        EXPECT_TRUE(session.ok()) << session.error().text;
+        auto screen = screen::Screen::create(*cache);
+        EXPECT_TRUE(screen.ok());
+        auto recorder = std::make_unique<orv_test::audio::RecordingAudio>(log);
+        recorder->flags_value.events = {1, 1, 1, 1, 1, 1, 1, 1};
+        settings::Config config;
+        state.reset(new RunState{std::move(cache), std::nullopt, std::move(*screen), folder.path(), config,
+                                 prefs::Prefs::from_config(config, false), std::move(*session), {}, {},
+                                 display::GameWindow(std::make_unique<platform::HeadlessWindow>(640, 480)), {}, {},
+                                 false, sound::GameAudio(std::move(recorder))});
+    }
+    Lines take() {
+        Lines l = std::move(*log);
+        log->clear();
+        return l;
+    }
+};
+
+session::Frame frame_of(std::vector<WindowKey> pressed, bool left, std::uint8_t active = 1) {
+    session::Frame f;
+    f.dt = kTwentyMs;
+    f.width = 640;
+    f.height = 480;
+    f.active = active;
+    f.left = left;
+    f.keys_down = pressed;
+    f.pressed = pressed;
+    f.pressed_repeat = pressed;
+    return f;
+}
+
+TEST(GameFlow, WhoEndsTheGameOverScreenEarly) {
+    struct Case {
+        const char* label;
+        session::Frame input;
+        bool left_before, replay, capture;
+        bool want;
+    };
+    const Case kCases[] = {
+        {"a key newly pressed", frame_of({WindowKey::Space}, false), false, false, false, true},
+        {"a modifier counts as a key", frame_of({WindowKey::LeftShift}, false), false, false, false, true},
+        {"the left button pressed", frame_of({}, true), false, false, false, true},
+        {"the left button held from before", frame_of({}, true), true, false, false, false},
+        {"nothing", frame_of({}, false), false, false, false, false},
+        {"in a replay", frame_of({WindowKey::Space}, true), false, true, false, false},
+        {"under the capture", frame_of({WindowKey::Space}, true), false, false, true, false},
+        {"the window not active", frame_of({WindowKey::Space}, true, 0), false, false, false, false},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(game_over_dismissed(c.input, c.left_before, c.replay, c.capture), c.want) << c.label;
+}
+
+TEST(GameFlow, RestartRoute) {
+    struct Case {
+        bool early, skip_intro, capture;
+        Restart want;
+    };
+    const Case kCases[] = {
+        {false, false, false, Restart::Intro},
+        {true, false, false, Restart::NewGame},
+        {false, true, false, Restart::NewGame},
+        {false, false, true, Restart::NewGame},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(restart_route(c.early, c.skip_intro, c.capture), c.want) << c.early << c.skip_intro << c.capture;
+}
+
+TEST(GameFlow, TheGameOverScreenOfARunOutDeath) {
+    saves::Commander commander;
+    commander.name = "Odrin Vael-9";
+    flight::Flight player;
+    EXPECT_FALSE(game_over_of(player, commander, nullptr).has_value()) << "no death";
+    player.death = death::Death{};
+    EXPECT_FALSE(game_over_of(player, commander, nullptr).has_value()) << "a death still running";
+    player.death->remaining = 0;
+
+    const auto without = game_over_of(player, commander, nullptr);
+    ASSERT_TRUE(without.has_value());
+    EXPECT_EQ(*without, gameover::GameOver::tombstone("ODRIN VAEL-9", galaxy_map::date_short_text(0)));
+    EXPECT_EQ(without->stage, gameover::Stage::Showing);
+    EXPECT_EQ(without->counter, 250'000);
+
+    // Dated from the navigator's start clock: three days and an hour into the game.
+    navigation::Navigator n = orv_test::navigation::navigator_of({orv_test::navigation::body({})});
+    n.start_clock = 7'000'000'000.0;
+    n.clock = n.start_clock + 3 * 86'400 + 3'600;
+    const auto dated = game_over_of(player, commander, &n);
+    ASSERT_TRUE(dated.has_value());
+    EXPECT_EQ(dated->date, galaxy_map::date_short_text(3 * 86'400 + 3'600));
+    EXPECT_NE(dated->date, galaxy_map::date_short_text(n.clock));
+}
+
+TEST(GameFlow, DestructionAtAnEmptyHull) {
+    struct Case {
+        const char* label;
+        bool navigator, dying;
+        std::uint16_t hull, maximum;
+        std::uint32_t general;
+        bool destroyed;
+        Lines sounds;
+        Lines texts;
+        camera::ViewMode view;
+    };
+    const Lines lost = {"stop_song", "play_sample 5 63 -1", "play_sample 31 63 -1", "play_sample 31 63 -1",
+                        "play_sample 31 63 -1"};
+    const Lines escaped = {"play_sample 5 63 -1", "play_sample 31 63 -1", "play_sample 31 63 -1",
+                           "play_sample 32 63 -1"};
+    const Case kCases[] = {
+        {"no navigator", false, false, 0, 400, 0, false, {}, {}, camera::ViewMode::Rear},
+        {"a death already running", true, true, 0, 400, 0, false, {}, {}, camera::ViewMode::Rear},
+        {"a maximum hull of 0", true, false, 0, 0, 0, false, {}, {}, camera::ViewMode::Rear},
+        {"hull left", true, false, 1, 400, 0, false, {}, {}, camera::ViewMode::Rear},
+        {"lost", true, false, 0, 400, 0, true, lost, {}, camera::ViewMode::External},
+        {"the capsule", true, false, 0, 400, death::kCapsuleBit, true, escaped, {"Escape Capsule launched."},
+         camera::ViewMode::Front},
+        {"the fighter (with a capsule too)", true, false, 0, 400, death::kFighterBit | death::kCapsuleBit, true,
+         escaped, {"\"Dezedirezo\" fighter launched."}, camera::ViewMode::Front},
+    };
+    for (const Case& c : kCases) {
+        Rig rig;
+        RunState& s = *rig.state;
+        if (c.navigator)
+            s.navigator = orv_test::navigation::navigator_of({orv_test::navigation::body({.position = {0, 0, 5'000'000}})});
+        if (c.dying) s.player.death = death::Death{};
+        s.player.hull = {c.hull, c.maximum};
+        s.player.loadout.general = c.general;
+        s.view.view = camera::ViewMode::Rear;
+        rig.take();
+        EXPECT_EQ(destroy_at_empty_hull(s), c.destroyed) << c.label;
+        Lines sounds;
+        for (const std::string& l : rig.take())
+            if (l.starts_with("play_sample") || l == "stop_song") sounds.push_back(l);
+        EXPECT_EQ(sounds, c.sounds) << c.label;
+        Lines texts;
+        for (const messages::Event& e : s.pending_log.events()) {
+            EXPECT_EQ(e.kind, kEscapeChannel) << c.label;
+            texts.push_back(e.text);
+        }
+        EXPECT_EQ(texts, c.texts) << c.label;
+        EXPECT_EQ(s.view.view, c.view) << c.label;
+    }
+}
+
+// A death that runs out at 20 ms a frame raises the game-over screen in the countdown's
+// 251st frame; the screen then takes 956 frames, the last of them undrawn, and a screen
+// that runs out in a replay goes back to the intro, which quits when the replay is spent.
+TEST(GameFlow, CountdownAndGameOverFramesAtTwentyMilliseconds) {
+    RecordingBuilder frames;
+    frames.idle(251 + 956, kTwentyMs);
+    Rig rig(&frames);
+    RunState& s = *rig.state;
+    s.player.death = death::Death{};
+    Options opts;
+    std::size_t countdown = 0;
+    while (!s.game_over) {
+        ASSERT_LT(countdown, 300u);
+        ASSERT_TRUE(play_frame(opts, s, rig.clock).ok());
+        ++countdown;
+    }
+    EXPECT_EQ(countdown, 251u);
+    EXPECT_EQ(s.frame_counter, 251u);
+    std::size_t shown = 0;
+    while (s.session.replay_finished() == false) {
+        auto goes_on = play_frame(opts, s, rig.clock);
+        ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
+        ++shown;
+        if (!*goes_on) break;
+    }
+    // The 956th frame ran the screen out; the intro found the replay spent and quit.
+    EXPECT_EQ(shown, 956u);
+    EXPECT_EQ(s.frame_counter, 251u + 955u);
+}
+
+// --capture-gameover: a shot of every 20th frame, the run ended at 700 frames.
+TEST(GameFlow, TheGameOverCapture) {
+    Rig rig;
+    RunState& s = *rig.state;
+    const fs::path shots = rig.folder / "over";
+    fs::create_directories(shots);
+    Options opts;
+    opts.capture_gameover = shots;
+    s.game_over = gameover::GameOver::tombstone(kCaptureCommander, galaxy_map::date_short_text(0));
+    s.capture_mode = true;
+    std::size_t frames = 0;
+    for (;;) {
+        auto goes_on = play_frame(opts, s, rig.clock);
+        ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
+        ++frames;
+        if (!*goes_on) break;
+        ASSERT_LT(frames, 1000u);
+    }
+    EXPECT_EQ(frames, 700u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(shots)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 35u);
+    EXPECT_EQ(names.front(), "gameover-0000.ppm");
+    EXPECT_EQ(names.back(), "gameover-0680.ppm");
+    for (const std::string& name : names) {
+        EXPECT_EQ(fs::file_size(shots / name), 921'615u) << name;
+        std::ifstream in(shots / name, std::ios::binary);
+        std::string head(15, '\0');
+        in.read(head.data(), 15);
+        EXPECT_EQ(head, "P6\n640 480\n255\n") << name;
+    }
+    // The capture's screen was never ended by the frames' keys.
+    EXPECT_TRUE(s.game_over.has_value());
+    EXPECT_EQ(s.game_over->counter, 250'000 - 700 * 994);
+}
+
+// A live player ends the screen at once; with the capture a key does nothing; a restart
+// whose new game cannot be made ends the run with the navigator's text.
+TEST(GameFlow, EndedEarlyRestartsANewGame) {
+    Rig rig;
+    RunState& s = *rig.state;
+    s.game_over = gameover::GameOver::tombstone("ODRIN", "1-JAN-3250");
+    auto& window = static_cast<platform::HeadlessWindow&>(s.window.platform());
+    platform::InputState pressed;
+    pressed.keys_down = {WindowKey::Space};
+    pressed.pressed = {WindowKey::Space};
+    window.set_input(pressed);
+    Options opts;
+    const auto ended = play_frame(opts, s, rig.clock);
+    ASSERT_FALSE(ended.ok());
+    EXPECT_EQ(ended.error().text, "no system tables");
+}
+
+}  // namespace
+}  // namespace orvane

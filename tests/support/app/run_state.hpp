@@ -1,0 +1,51 @@
+// A loop state for the tests of the frame loop's stretches: the synthetic floppy
+// installation's content cache and screen, default preferences, a headless 640x480
+// window, the model front, no navigator, and game audio whose engine records every
+// call (every sound flag on). The saves folder is the caller's; an input replay may be
+// given, from which the modal loops (the save prompt, the pickers) read their frames.
+#pragma once
+
+#include "orvane/app/run_state.hpp"
+#include "orvane/platform/pacer.hpp"
+#include "orvane/session/frame.hpp"
+#include "support/audio/recording_sinks.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv_test::app {
+
+struct Loop {
+    audio::CallLog calls = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<orvane::RunState> state;
+
+    // The sound events played since the last call (each effect played mapped back to its
+    // event: 1 console beep, 2 lock, 15 jettison, 17 view change, 20 engines); other audio
+    // calls are dropped.
+    std::vector<int> take_sounds();
+};
+
+// Empty `state` when the synthetic installation's cache cannot be made.
+Loop loop_state(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay = std::nullopt);
+
+// A frame of a focused 640x480 window in which `pressed` went down (held as well) and
+// `held` stay down, no button and no pointer, lasting `dt` seconds.
+orvane::session::Frame key_frame(std::vector<orvane::input::WindowKey> pressed,
+                                 std::vector<orvane::input::WindowKey> held = {}, double dt = 0.02);
+// A frame with the left button down at 320x200 frame point (x, y) (the window's pixel at
+// twice that).
+orvane::session::Frame click_frame(std::int32_t x, std::int32_t y, double dt = 0.02);
+
+// A clock that stands still unless moved.
+class StillClock final : public orvane::platform::Clock {
+public:
+    std::chrono::nanoseconds now() override { return at; }
+    void sleep_until(std::chrono::nanoseconds instant) override { at = std::max(at, instant); }
+    std::chrono::nanoseconds at{};
+};
+
+}  // namespace orv_test::app
