@@ -8,6 +8,7 @@
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/combat_computer/combat_computer.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
+#include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/hyperspace_streaks/hyperspace_streaks.hpp"
 #include "orvane/screen/projection.hpp"
 #include "orvane/targeter/targeter.hpp"
@@ -158,7 +159,7 @@ void hyperspace_key(RunState& state, const Context& ctx, const FrameKeys& keys) 
 }
 
 void combat_targeting(RunState& state, const FrameKeys& keys) {
-    if (!state.config.enhancements.npc_labels || state.status_open || keys.maps_open) return;
+    if (!state.config.enhancements.npc_labels || state.status_open || open_maps(state).any()) return;
     KeyState& own = state.keys;
     if (keys.left_press && keys.npc_button) {
         own.combat_targeting = !own.combat_targeting;

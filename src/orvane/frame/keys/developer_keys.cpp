@@ -68,7 +68,7 @@ Result<void> flight_model_key(RunState& state, const Context& ctx) {
 }
 
 Result<void> developer_table(RunState& state, const Context& ctx, const FrameKeys& keys) {
-    if (!ctx.opts.dev || keys.transit || !keys.focused || keys.galaxy_page || !state.cache) return {};
+    if (!ctx.opts.dev || keys.transit || !keys.focused || galaxy_with_map(state) || !state.cache) return {};
     if (pressed(ctx, WindowKey::F11) && ctrl(ctx) && !shift(ctx)) {
         const auto saved = save_screenshot(state.saves.parent_path(), state.screen.rgb);
         state.status_line = saved ? "Saved " + *saved : "Screenshot failed: " + saved.error().text;

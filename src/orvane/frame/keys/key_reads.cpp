@@ -1,6 +1,7 @@
 #include "orvane/frame/keys/key_reads.hpp"
 
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
 #include "orvane/scripts/entry_points.hpp"
@@ -20,6 +21,10 @@ bool down(const Context& ctx, WindowKey key) { return ctx.frame.is_key_down(key)
 bool ctrl(const Context& ctx) { return down(ctx, WindowKey::LeftCtrl) || down(ctx, WindowKey::RightCtrl); }
 bool shift(const Context& ctx) { return down(ctx, WindowKey::LeftShift) || down(ctx, WindowKey::RightShift); }
 bool clicked(const FrameKeys& keys, console::Click::Kind kind) { return keys.click && keys.click->kind == kind; }
+
+bool galaxy_with_map(const RunState& state) {
+    return state.navigator && state.navigator->view == navigation::View::Galaxy && open_maps(state).galaxy_or_route;
+}
 
 bool flight_console(const RunState& state) { return !state.keys.combat_console && !state.status_open; }
 
@@ -46,14 +51,6 @@ std::uint32_t hold_count(const RunState& state, WindowKey key) {
     const double count = (state.session.elapsed() - it->second) * 50.0;
     if (!(count > 0)) return 0;
     return static_cast<std::uint32_t>(std::min(std::trunc(count), 4'294'967'295.0));
-}
-
-std::uint32_t hold_share(bool held, std::uint32_t hold, double frame_seconds) {
-    if (!held) return 0;
-    const double ms = std::isfinite(frame_seconds) ? std::clamp(frame_seconds * 1000.0, 0.0, 4'294'967'295.0) : 0.0;
-    const auto step = static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * 994u / 20u);
-    // A 32-bit product, as the DOS engine computes it.
-    return (std::min<std::uint32_t>(hold, 70) + 2u) * step / 64u;
 }
 
 }  // namespace orvane::keys

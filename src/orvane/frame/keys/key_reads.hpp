@@ -1,7 +1,7 @@
 // Small reads of the frame that the combat, developer and launch keys share: a key pressed
 // (with or without key repeat) or down, a console click, the flight console's systems
-// button under the left press, a question to the mission scripts, and the hold amounts by
-// which held keys move a turret or the external camera.
+// button under the left press, a question to the mission scripts, and a held key's hold
+// count for the external camera.
 #pragma once
 
 #include "orvane/frame/keys/dispatch.hpp"
@@ -17,6 +17,9 @@ bool ctrl(const Context& ctx);   // either Ctrl down
 bool shift(const Context& ctx);  // either Shift down
 bool clicked(const FrameKeys& keys, console::Click::Kind kind);
 
+// The navigator's galaxy view shows a galaxy or route map.
+bool galaxy_with_map(const RunState& state);
+
 // The flight console shows: neither the combat console nor the status pages.
 bool flight_console(const RunState& state);
 
@@ -30,12 +33,8 @@ std::uint8_t systems_button(const RunState& state, const FrameKeys& keys);
 bool scripts_permit(RunState& state, const Context& ctx, std::uint32_t global, std::int32_t value);
 
 // A held key's hold count: the seconds since it went down x 50, clamped to
-// 0..4,294,967,295 and truncated; 0 for a key not held.
+// 0..4,294,967,295 and truncated; 0 for a key not held. (The hold amounts of the turret
+// aim are console_keys.hpp's.)
 std::uint32_t hold_count(const RunState& state, input::WindowKey key);
-
-// The share a held key moves a turret or the external camera by in one frame:
-// (min(hold, 70) + 2) x step / 64 in 32 bits, with step = the frame's milliseconds x 994 / 20;
-// 0 for a key not held.
-std::uint32_t hold_share(bool held, std::uint32_t hold, double frame_seconds);
 
 }  // namespace orvane::keys

@@ -78,12 +78,9 @@ struct FrameKeys {
     bool f1_closed_pages = false;   // F1 or CycleView closed the status pages this frame
     bool view_closed_map = false;   // F1 or CycleView closed a map view this frame
 
-    // What the map stretch tells the combat and launch keys; all clear until the maps are
-    // part of the loop state.
-    bool maps_open = false;        // a galaxy, route or system map is open
-    bool galaxy_with_map = false;  // the navigator's galaxy view shows a galaxy or route map
-    bool galaxy_page = false;      // the navigator's galaxy map page is shown
-    std::vector<navigation::RouteLeg> route;  // the open or set-aside route map's legs
+    // The open or set-aside route map's legs, which the map stretch hands the hyperspace
+    // key; none until the route map is part of the loop state.
+    std::vector<navigation::RouteLeg> route;
 };
 
 }  // namespace orvane::keys

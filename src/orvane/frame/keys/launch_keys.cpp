@@ -8,6 +8,7 @@
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/camera/camera.hpp"
 #include "orvane/death/escape.hpp"
+#include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/navigation/surface_sites.hpp"
 #include "orvane/screen/projection.hpp"
@@ -47,13 +48,6 @@ constexpr std::uint8_t kGearButton = 3;
 
 const model_viewer::ModelViewer* model_front(const RunState& state) {
     return state.model_viewer ? &*state.model_viewer : nullptr;
-}
-
-// The turret value of the player's hull: the signed byte of its gun mountings, 0 without
-// the model front or the row.
-std::int8_t turret_value(const RunState& state) {
-    const auto stats = model_stats(model_front(state), state.player.ship);
-    return stats ? static_cast<std::int8_t>(stats->gun_mountings) : 0;
 }
 
 bool on_start_pad(const RunState& state) {
@@ -151,7 +145,7 @@ void launch_button(RunState& state) {
 void escape_key(RunState& state, const Context& ctx, const FrameKeys& keys) {
     const bool trigger =
         (pressed(ctx, WindowKey::F12) && !ctrl(ctx)) || pressed(ctx, WindowKey::X) || clicked(keys, Kind::Capsule);
-    if (!trigger || keys.galaxy_with_map) return;
+    if (!trigger || galaxy_with_map(state)) return;
     const auto vehicle = death::escape_vehicle(state.player.loadout.general);
     if (!vehicle) {
         state.status_line = "No escape capsule fitted.";
@@ -259,29 +253,16 @@ void camera_view(RunState& state, const Context& ctx, const FrameKeys& keys) {
     if (state.config.enhancements.mission_fixes) state.keys.camera_changed = true;
 }
 
-// The four aim keys of the control scheme: up, down, left, right.
-std::array<WindowKey, 4> aim_keys(const RunState& state) {
-    if (state.config.modern && !state.config.custom) return {WindowKey::Up, WindowKey::Down, WindowKey::Left, WindowKey::Right};
-    return {WindowKey::A, WindowKey::Z, WindowKey::Comma, WindowKey::Period};
-}
-
+// The turret aim of the prototype flight model, as the aim while paused: a negative
+// elevation is the top turret's, a non-negative one the bottom turret's when the hull has
+// it, else it becomes -1 and the view stays.
 void turret_aim(RunState& state, const Context& ctx) {
     const ViewMode view = state.view.view;
     if ((view != ViewMode::TopTurret && view != ViewMode::BottomTurret) || state.original || state.port_services)
         return;
-    const auto aim = aim_keys(state);
-    std::array<std::int64_t, 4> share{};
-    for (std::size_t i = 0; i < 4; ++i)
-        share[i] = hold_share(down(ctx, aim[i]), hold_count(state, aim[i]), ctx.frame.dt);
-    std::int64_t dx = 0, dy = 0;
-    const bool modern = state.config.modern && !state.config.custom;
-    if (!modern && ctx.frame.right && state.mouse.look) {
-        dx = state.mouse.look_offsets[0];
-        dy = state.mouse.look_offsets[1];
-    }
-    const auto word = [](std::int64_t v) { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFF); };
-    state.view.turret_azimuth = word(state.view.turret_azimuth + share[3] - share[2] + 64 * dx);
-    auto elevation = static_cast<std::int16_t>(word(state.view.turret_elevation + share[0] - share[1] - 64 * dy));
+    const TurretTurn turn = turret_turn(state, ctx);
+    state.view.turret_azimuth = static_cast<std::uint16_t>(state.view.turret_azimuth + turn.heading);
+    auto elevation = static_cast<std::int16_t>(static_cast<std::uint16_t>(state.view.turret_elevation + turn.elevation));
     if (elevation < 0) {
         elevation = std::max<std::int16_t>(elevation, -kTurretLimit);
         state.view.view = ViewMode::TopTurret;
@@ -381,7 +362,7 @@ Result<void> launch_keys(RunState& state, const Context& ctx, FrameKeys& keys) {
         }
         if (!state.status_open && !keys.f1_closed_pages) {
             escape_key(state, ctx, keys);
-            if (!keys.galaxy_with_map) camera_view(state, ctx, keys);
+            if (!galaxy_with_map(state)) camera_view(state, ctx, keys);
         }
     }
     turret_aim(state, ctx);

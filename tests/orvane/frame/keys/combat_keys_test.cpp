@@ -1,8 +1,7 @@
 #include "orvane/frame/keys/combat_keys.hpp"
 
+#include "keys_rig.hpp"
 #include "orvane/boot/ship_stats.hpp"
-#include "orvane/platform/pacer.hpp"
-#include "support/frame/key_state.hpp"
 #include "support/navigation/live_world.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 
 namespace {
 
+using orv_test::keys::Rig;
 using orvane::RunState;
 using orvane::input::WindowKey;
 using orvane::navigation::Kind;
@@ -24,11 +24,6 @@ constexpr std::uint32_t kChaff = 1u << 11;
 constexpr std::uint32_t kEcm = 1u << 19;
 constexpr std::uint32_t kAutopilot = 1u << 21;
 
-// Effects of the sound events.
-constexpr int kBeep = 20;
-constexpr int kEcmEffect = 25;
-constexpr int kLockEffect = 21;
-
 constexpr std::uint32_t kGull = 7;  // the id of the ship "Harrow Gull"
 
 struct Event {
@@ -38,13 +33,17 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-class CombatKeys : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_NE(state, nullptr);
-        auto& n = state->navigator.emplace(
-            nav_test::navigator_of({nav_test::body({.kind = Kind::Planet, .position = {0, 0, 90'000'000}, .name = "Ebrel"}),
-                                    nav_test::body({.kind = Kind::Station, .position = {0, 0, 40'000'000}, .name = "Tarn Hoop"})}));
+// The player in free flight at the origin's side of a planet "Ebrel" (0) and a station
+// "Tarn Hoop" (1), both ahead, with the ship "Harrow Gull" ahead of them.
+struct Flying {
+    Rig rig;
+
+    Flying() {
+        if (!rig.ready()) return;
+        s().player = orvane::flight::Flight::free_flight();
+        auto& n = s().navigator.emplace(nav_test::navigator_of(
+            {nav_test::body({.kind = Kind::Planet, .position = {0, 0, 90'000'000}, .name = "Ebrel"}),
+             nav_test::body({.kind = Kind::Station, .position = {0, 0, 40'000'000}, .name = "Tarn Hoop"})}));
         orv_core::npc::NpcShip gull;
         gull.id = kGull;
         gull.name = "Harrow Gull";
@@ -53,28 +52,26 @@ protected:
         n.ships.push_back(gull);
     }
 
-    // One frame of the combat keys with keys pressed and held.
-    void press(std::initializer_list<WindowKey> keys, std::initializer_list<WindowKey> held = {}) {
-        const orvane::session::Frame frame = orv_test::frame::keys_frame(keys, held);
-        const orvane::keys::Context ctx{.opts = opts, .frame = frame, .step = 0.02, .clock = orvane::platform::steady_clock()};
+    RunState& s() { return rig.state(); }
+
+    // One frame of the combat keys with `pressed` going down and `held` down.
+    void press(std::vector<WindowKey> pressed, std::vector<WindowKey> held = {}) {
+        const orvane::session::Frame frame = orv_test::app::key_frame(std::move(pressed), std::move(held));
         orvane::keys::FrameKeys facts;
         facts.focused = true;
-        const auto done = orvane::keys::combat_keys(*state, ctx, facts);
+        const auto done = orvane::keys::combat_keys(s(), rig.context(frame), facts);
         ASSERT_TRUE(done.ok()) << done.error().text;
     }
 
     std::vector<Event> events() {
         std::vector<Event> out;
-        while (auto e = state->pending_log.take()) out.push_back({e->text, e->replace, e->kind});
+        while (auto e = s().pending_log.take()) out.push_back({e->text, e->replace, e->kind});
         return out;
     }
-
-    orv_test::audio::CallLog log = std::make_shared<std::vector<std::string>>();
-    std::unique_ptr<RunState> state = orv_test::frame::key_state(log);
-    orvane::Options opts;
+    std::vector<int> sounds() { return rig.loop.take_sounds(); }
 };
 
-TEST_F(CombatKeys, RefusalsNameWhatIsMissing) {
+TEST(CombatKeys, RefusalsNameWhatIsMissing) {
     struct Case {
         const char* what;
         std::function<void(RunState&)> setup;
@@ -123,74 +120,80 @@ TEST_F(CombatKeys, RefusalsNameWhatIsMissing) {
          "Lock a target first: click it in the view, or press T.", {}},
     };
     for (const Case& c : cases) {
-        state = orv_test::frame::key_state(log);
-        SetUp();
-        c.setup(*state);
-        press({c.key});
-        EXPECT_EQ(state->status_line, c.status) << c.what;
-        EXPECT_EQ(events(), c.events) << c.what;
-        EXPECT_EQ(orv_test::frame::played(log), std::vector<int>{}) << c.what;
+        Flying f;
+        ASSERT_TRUE(f.rig.ready());
+        c.setup(f.s());
+        f.press({c.key});
+        EXPECT_EQ(f.s().status_line, c.status) << c.what;
+        EXPECT_EQ(f.events(), c.events) << c.what;
+        EXPECT_EQ(f.sounds(), std::vector<int>{}) << c.what;
     }
 }
 
-TEST_F(CombatKeys, HyperspaceTwiceWithTheClipsCancelsTheCharge) {
-    state->clips_enabled = true;
-    state->navigator->destination = orvane::navigation::Destination{.code = 5, .position = {}};
-    press({WindowKey::H});
-    EXPECT_EQ(state->status_line, "Hyperdrive charging.");
-    ASSERT_TRUE(state->keys.jump_charge.has_value());
-    EXPECT_FALSE(state->keys.jump_charge->route.has_value());
+TEST(CombatKeys, HyperspaceTwiceWithTheClipsCancelsTheCharge) {
+    Flying f;
+    ASSERT_TRUE(f.rig.ready());
+    RunState& s = f.s();
+    s.clips_enabled = true;
+    s.navigator->destination = orvane::navigation::Destination{.code = 5, .position = {}};
+    f.press({WindowKey::H});
+    EXPECT_EQ(s.status_line, "Hyperdrive charging.");
+    ASSERT_TRUE(s.keys.jump_charge.has_value());
+    EXPECT_FALSE(s.keys.jump_charge->route.has_value());
 
-    press({WindowKey::H}, {WindowKey::W});
-    EXPECT_EQ(state->status_line, "Jump cancelled.");
-    EXPECT_FALSE(state->keys.jump_charge.has_value());
-    EXPECT_EQ(state->held.disarmed(), (orvane::input::KeyList{WindowKey::W, WindowKey::H}));
+    f.press({WindowKey::H}, {WindowKey::W});
+    EXPECT_EQ(s.status_line, "Jump cancelled.");
+    EXPECT_FALSE(s.keys.jump_charge.has_value());
+    EXPECT_EQ(s.held.disarmed(), (orvane::input::KeyList{WindowKey::H, WindowKey::W}));
 
     // Leaving flight drops a charge without a word.
-    press({WindowKey::H});
-    state->status_line.clear();
-    state->player.mode = orvane::flight::Mode::Docked;
-    press({});
-    EXPECT_FALSE(state->keys.jump_charge.has_value());
-    EXPECT_EQ(state->status_line, "");
+    f.press({WindowKey::H});
+    s.status_line.clear();
+    s.player.mode = orvane::flight::Mode::Docked;
+    f.press({});
+    EXPECT_FALSE(s.keys.jump_charge.has_value());
+    EXPECT_EQ(s.status_line, "");
 }
 
-TEST_F(CombatKeys, EcmCountsTheMissilesItDestroys) {
+TEST(CombatKeys, EcmCountsTheMissilesItDestroys) {
     struct Case {
         int missiles;
         std::string want;
     };
     for (const Case& c : {Case{0, "ECM: no missiles in range."}, Case{1, "ECM destroys 1 missile."},
-                         Case{2, "ECM destroys 2 missiles."}}) {
-        state = orv_test::frame::key_state(log);
-        SetUp();
-        state->player.loadout.general = kEcm;
+                          Case{2, "ECM destroys 2 missiles."}}) {
+        Flying f;
+        ASSERT_TRUE(f.rig.ready());
+        f.s().player.loadout.general = kEcm;
         for (int i = 0; i < c.missiles; ++i) {
             orvane::missile::Missile m;
             m.id = static_cast<std::uint32_t>(i);
             m.spec.model = 14;  // any ECM destroys it
             m.state = orv_core::missile::State::Flying;
-            state->navigator->missiles.missiles.push_back(m);
+            f.s().navigator->missiles.missiles.push_back(m);
         }
-        press({WindowKey::E});
-        EXPECT_EQ(state->status_line, c.want);
-        EXPECT_TRUE(state->navigator->missiles.missiles.empty());
-        EXPECT_EQ(orv_test::frame::played(log), std::vector<int>{kEcmEffect});
+        f.press({WindowKey::E});
+        EXPECT_EQ(f.s().status_line, c.want);
+        EXPECT_TRUE(f.s().navigator->missiles.missiles.empty());
+        EXPECT_EQ(f.sounds(), std::vector<int>{5});
     }
 }
 
-TEST_F(CombatKeys, ShiftTTwiceLocksThenUnlocksTheMissileTarget) {
-    state->navigator->ship_lock = kGull;
-    press({WindowKey::T}, {WindowKey::LeftShift});
-    EXPECT_EQ(state->navigator->missile_lock, kGull);
-    press({WindowKey::T}, {WindowKey::RightShift});
-    EXPECT_FALSE(state->navigator->missile_lock.has_value());
+TEST(CombatKeys, ShiftTTwiceLocksThenUnlocksTheMissileTarget) {
+    Flying f;
+    ASSERT_TRUE(f.rig.ready());
+    RunState& s = f.s();
+    s.navigator->ship_lock = kGull;
+    f.press({WindowKey::T}, {WindowKey::LeftShift});
+    EXPECT_EQ(s.navigator->missile_lock, kGull);
+    f.press({WindowKey::T}, {WindowKey::RightShift});
+    EXPECT_FALSE(s.navigator->missile_lock.has_value());
     // Posted, the unlock replaces the lock message in the message log.
     orvane::messages::MessageLog shown;
     std::vector<Event> taken;
-    while (auto e = state->pending_log.take()) {
+    while (auto e = s.pending_log.take()) {
         taken.push_back({e->text, e->replace, e->kind});
-        state->channel.post(shown, *e, "");
+        s.channel.post(shown, *e, "");
     }
     EXPECT_EQ(taken, (std::vector<Event>{{"Missile target locked: Harrow Gull. M launches.", true, 1},
                                          {"Missile target lock off.", true, 1}}));
@@ -198,61 +201,70 @@ TEST_F(CombatKeys, ShiftTTwiceLocksThenUnlocksTheMissileTarget) {
     EXPECT_EQ(shown.entries.back().text, "Missile target lock off.");
 }
 
-TEST_F(CombatKeys, TargettersArmAndLockWhatComesUnderTheCrosshair) {
+TEST(CombatKeys, TargettersArmAndLockWhatComesUnderTheCrosshair) {
+    Flying f;
+    ASSERT_TRUE(f.rig.ready());
+    RunState& s = f.s();
     // Nothing ahead of the ship: the planet, the station and the ship off to the sides.
-    auto& n = *state->navigator;
+    auto& n = *s.navigator;
     n.bodies[0].position = {90'000'000, 0, 0};
     n.bodies[1].position = {0, 90'000'000, 0};
     n.ships[0].position = {-90'000'000, 0, 0};
-    state->player.loadout.general = kTargetters;
-    press({WindowKey::T});
-    EXPECT_EQ(state->status_line, "Navigation targetter armed: put an object under the crosshair.");
-    press({WindowKey::T}, {WindowKey::LeftShift});
-    EXPECT_EQ(state->status_line, "Combat targetter armed: put a ship under the crosshair.");
-    EXPECT_TRUE(state->keys.nav_targetter);
-    EXPECT_TRUE(state->keys.combat_targetter);
-    EXPECT_EQ(orv_test::frame::played(log), std::vector<int>{});
+    s.player.loadout.general = kTargetters;
+    f.press({WindowKey::T});
+    EXPECT_EQ(s.status_line, "Navigation targetter armed: put an object under the crosshair.");
+    f.press({WindowKey::T}, {WindowKey::LeftShift});
+    EXPECT_EQ(s.status_line, "Combat targetter armed: put a ship under the crosshair.");
+    EXPECT_TRUE(s.keys.nav_targetter);
+    EXPECT_TRUE(s.keys.combat_targetter);
+    EXPECT_EQ(f.sounds(), std::vector<int>{});
 
     // The ship comes in ahead: the combat targetter locks it and disarms.
     n.ships[0].position = {0, 0, 2'000'000};
-    press({});
+    f.press({});
     EXPECT_EQ(n.ship_lock, kGull);
     EXPECT_EQ(n.missile_lock, kGull);
-    EXPECT_FALSE(state->keys.combat_targetter);
-    EXPECT_TRUE(state->keys.nav_targetter);
-    EXPECT_EQ(orv_test::frame::played(log), std::vector<int>{kLockEffect});
+    EXPECT_FALSE(s.keys.combat_targetter);
+    EXPECT_TRUE(s.keys.nav_targetter);
+    EXPECT_EQ(f.sounds(), std::vector<int>{2});
 
     // Out of flight the other is disarmed too.
-    state->player.mode = orvane::flight::Mode::Docked;
-    press({});
-    EXPECT_FALSE(state->keys.nav_targetter);
+    s.player.mode = orvane::flight::Mode::Docked;
+    f.press({});
+    EXPECT_FALSE(s.keys.nav_targetter);
 }
 
-TEST_F(CombatKeys, BackspaceSwitchesAnEngagedAutopilotOff) {
-    press({WindowKey::Backspace});
-    EXPECT_EQ(state->status_line, "");
-    EXPECT_EQ(orv_test::frame::played(log), std::vector<int>{});
+TEST(CombatKeys, BackspaceSwitchesAnEngagedAutopilotOff) {
+    Flying f;
+    ASSERT_TRUE(f.rig.ready());
+    RunState& s = f.s();
+    f.press({WindowKey::Backspace});
+    EXPECT_EQ(s.status_line, "");
+    EXPECT_EQ(f.sounds(), std::vector<int>{});
 
-    state->navigator->target = 1;
-    press({WindowKey::Backspace});
-    EXPECT_EQ(state->status_line, "Autopilot off.");
-    EXPECT_FALSE(state->navigator->target.has_value());
-    EXPECT_EQ(orv_test::frame::played(log), std::vector<int>{kBeep});
-    EXPECT_EQ(events(), (std::vector<Event>{{"", true, 0}}));
+    s.navigator->target = 1;
+    f.press({WindowKey::Backspace});
+    EXPECT_EQ(s.status_line, "Autopilot off.");
+    EXPECT_FALSE(s.navigator->target.has_value());
+    EXPECT_EQ(f.sounds(), std::vector<int>{1});
+    EXPECT_EQ(f.events(), (std::vector<Event>{{"", true, 0}}));
 }
 
-TEST_F(CombatKeys, KEngagesTheLockedShipWithTheFlightModelMade) {
+TEST(CombatKeys, KEngagesTheLockedShipWithTheFlightModelMade) {
+    Flying f;
+    ASSERT_TRUE(f.rig.ready());
+    RunState& s = f.s();
     // A hull the synthetic cache has statistics for: the DOS-rules flight is made from them.
     std::uint32_t hull = 14;
-    while (hull < 72 && !orvane::boot::ship_stats(*state->cache, hull)) ++hull;
+    while (hull < 72 && !orvane::boot::ship_stats(*s.cache, hull)) ++hull;
     ASSERT_LT(hull, 72u);
-    state->player.ship = hull;
-    state->player.loadout.general = kAutopilot;
-    state->navigator->ship_lock = kGull;
-    press({WindowKey::K});
-    EXPECT_EQ(state->navigator->ship_target, kGull);
-    EXPECT_TRUE(state->original.has_value());
-    EXPECT_EQ(events(), (std::vector<Event>{{"Autopilot to Harrow Gull.", false, 0}}));
+    s.player.ship = hull;
+    s.player.loadout.general = kAutopilot;
+    s.navigator->ship_lock = kGull;
+    f.press({WindowKey::K});
+    EXPECT_EQ(s.navigator->ship_target, kGull);
+    EXPECT_TRUE(s.original.has_value());
+    EXPECT_EQ(f.events(), (std::vector<Event>{{"Autopilot to Harrow Gull.", false, 0}}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "orvane/frame/keys/developer_keys.hpp"
 
-#include "orvane/platform/pacer.hpp"
-#include "support/frame/key_state.hpp"
+#include "keys_rig.hpp"
 #include "support/screen/screen_assets.hpp"
 
 #include <gtest/gtest.h>
@@ -11,38 +10,40 @@
 
 namespace {
 
+using orv_test::keys::Rig;
 using orvane::RunState;
 using orvane::input::WindowKey;
 
+// The developer's loop state in free flight.
 class DeveloperKeys : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(state, nullptr);
-        opts.dev = true;
+        ASSERT_TRUE(rig.ready());
+        rig.opts.dev = true;
+        rig.state().player = orvane::flight::Flight::free_flight();
     }
 
-    void press(std::initializer_list<WindowKey> keys, std::initializer_list<WindowKey> held = {}) {
-        const orvane::session::Frame frame = orv_test::frame::keys_frame(keys, held);
-        const orvane::keys::Context ctx{.opts = opts, .frame = frame, .step = 0.02, .clock = orvane::platform::steady_clock()};
+    void press(std::vector<WindowKey> pressed, std::vector<WindowKey> held = {}) {
+        const orvane::session::Frame frame = orv_test::app::key_frame(std::move(pressed), std::move(held));
         orvane::keys::FrameKeys facts;
         facts.focused = true;
-        ASSERT_TRUE(orvane::keys::developer_keys(*state, ctx, facts).ok());
+        const auto done = orvane::keys::developer_keys(*state, rig.context(frame), facts);
+        ASSERT_TRUE(done.ok()) << done.error().text;
     }
 
-    orv_test::audio::CallLog log = std::make_shared<std::vector<std::string>>();
-    std::unique_ptr<RunState> state = orv_test::frame::key_state(log);
-    orvane::Options opts;
+    Rig rig;
+    RunState* state = rig.ready() ? &rig.state() : nullptr;
 };
 
 TEST_F(DeveloperKeys, CtrlF12OpensAndClosesTheViewer) {
-    opts.dev = false;
+    rig.opts.dev = false;
     press({WindowKey::F12}, {WindowKey::LeftCtrl});
     EXPECT_FALSE(state->keys.tool_viewer.has_value());
 
-    opts.dev = true;
+    rig.opts.dev = true;
     press({WindowKey::F12}, {WindowKey::LeftCtrl});
     EXPECT_TRUE(state->keys.tool_viewer.has_value());
-    EXPECT_EQ(state->held.disarmed(), (orvane::input::KeyList{WindowKey::LeftCtrl, WindowKey::F12}));
+    EXPECT_EQ(state->held.disarmed(), (orvane::input::KeyList{WindowKey::F12, WindowKey::LeftCtrl}));
     press({WindowKey::F12}, {WindowKey::RightCtrl});
     EXPECT_FALSE(state->keys.tool_viewer.has_value());
 }
