@@ -202,4 +202,33 @@ TEST(PauseChain, TheNewGamePromptDeclinedOrFailing) {
     }
 }
 
+// Saved from the pages, then loaded back from them. A save made without a navigator does
+// not resume: the text says so and nothing else changes, the pages staying open.
+TEST(PauseChain, ASaveThatCannotResumeIsALoadError) {
+    const std::filesystem::path replay =
+        std::filesystem::temp_directory_path() / ("orv-keys-load-" + std::to_string(::getpid()) + ".txt");
+    orv_test::session::RecordingBuilder().keys({WindowKey::Enter}).keys({WindowKey::Enter}).write(replay);
+    Rig rig(replay);
+    ASSERT_TRUE(rig.ready());
+    orvane::RunState& state = rig.state();
+    state.player.credits = 4321;
+    rig.run(key_frame({WindowKey::Escape}));
+    rig.run(key_frame({WindowKey::Escape}));
+    ASSERT_TRUE(select_row(state.prefs, orvane::prefs::ActionKind::Save));
+    rig.run(key_frame({WindowKey::Enter}));
+    ASSERT_EQ(state.status_line, "Saved commander-00000001.json.");
+
+    state.player.credits = 99;
+    state.view.view = orvane::camera::ViewMode::External;
+    rig.run(key_frame({WindowKey::Escape}));
+    ASSERT_TRUE(state.prefs.open);
+    ASSERT_TRUE(select_row(state.prefs, orvane::prefs::ActionKind::Load));
+    rig.run(key_frame({WindowKey::Enter}));
+    std::filesystem::remove(replay);
+    EXPECT_TRUE(state.status_line.starts_with("LOAD ERROR: ")) << state.status_line;
+    EXPECT_EQ(state.player.credits, 99u);
+    EXPECT_TRUE(state.prefs.open);
+    EXPECT_EQ(state.view.view, orvane::camera::ViewMode::External);
+}
+
 }  // namespace
