@@ -211,8 +211,13 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     // A capture picture that cannot be written is passed over.
     if (auto shot = frame::capture_shot(opts, state.frame_counter))
         (void)write_shot(shot->folder, shot->name, state.screen.output);
-    // The model viewer and lab and the navigation overlays are drawn here once the keys
-    // that open them are built.
+    // An open developer tool takes the screen: the model viewer, or the station model lab
+    // (a drawing it refuses stops where it stopped; the lab's keys report their own errors).
+    if (state.keys.tool_viewer)
+        state.screen.draw_model_viewer(*state.keys.tool_viewer);
+    else if (state.keys.model_lab)
+        (void)state.screen.draw_model_lab(*state.keys.model_lab);
+    // The navigation overlays are drawn here once the keys that open them are built.
 
     return present_and_count(opts, state, true);
 }

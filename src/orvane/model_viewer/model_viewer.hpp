@@ -374,6 +374,9 @@ public:
     std::optional<std::array<std::uint8_t, 256>> char_widths;
     std::optional<orv_core::model_dot::DotTables> dot_tables;
     std::int8_t gear_motion = 0;  // 0 still, positive opening, negative closing
+    // The developer viewer's fixed view: its low 16 bits switch it on, the next 16 bits are
+    // the view angle; the keys 0, 5 and 9 store it whole, C clears the low 16 bits.
+    std::int64_t fixed_view = 0;
     std::array<orv_core::model_lighting::Rgb, 2> planet_colours{};  // the planet colour and the dot light colour
     std::uint8_t registration = 0;  // 0 off, 1 collecting, 2 built, 3 probing
 

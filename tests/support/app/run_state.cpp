@@ -19,7 +19,8 @@ struct EventEffect {
     int event;
     int effect;
 };
-constexpr std::array<EventEffect, 5> kEffects{{{1, 20}, {2, 21}, {15, 32}, {17, 39}, {20, 15}}};
+constexpr std::array<EventEffect, 9> kEffects{
+    {{0, 12}, {1, 20}, {2, 21}, {5, 25}, {6, 26}, {15, 32}, {16, 33}, {17, 39}, {20, 15}}};
 
 }  // namespace
 

@@ -45,6 +45,15 @@ struct KeyState {
     // seconds; a released key is forgotten.
     std::map<input::WindowKey, double> hold_since;
 
+    // The combat, launch and camera keys' own (combat_keys.cpp, launch_keys.cpp): the
+    // combat computer's targeting switch, the last jump's report kept for the arrival
+    // message, and what these keys hand the flight stage and the script pass.
+    bool combat_targeting = false;                      // a click on the ship list locks that ship
+    std::optional<navigation::JumpResult> jump_report;  // distance, fuel, arrival
+    bool docked_last_frame = false;  // a launch at a port: the launch completion runs this frame
+    bool gear_warned = false;        // the undercarriage warning sounded; the gear key clears it
+    bool camera_changed = false;     // the camera view changed (with the mission fixes on)
+
     bool tool_open() const { return tool_viewer.has_value() || model_lab.has_value(); }
     // A new game: the status pages, their scroll and the console start over. The
     // hyperspace charge, the targetters and the developer tools are not touched.
@@ -68,6 +77,10 @@ struct FrameKeys {
     bool npc_button = false;        // the press hit the combat computer button
     bool f1_closed_pages = false;   // F1 or CycleView closed the status pages this frame
     bool view_closed_map = false;   // F1 or CycleView closed a map view this frame
+
+    // The open or set-aside route map's legs, which the map stretch hands the hyperspace
+    // key; none until the route map is part of the loop state.
+    std::vector<navigation::RouteLeg> route;
 };
 
 }  // namespace orvane::keys

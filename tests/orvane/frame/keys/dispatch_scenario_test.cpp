@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using orv_test::app::click_frame;
 using orv_test::keys::Rig;
 using orvane::input::WindowKey;
+using orvane::RunState;
+using orvane::camera::ViewMode;
 using orvane::keys::End;
 using Log = std::vector<std::pair<std::string, int>>;
 using Sounds = std::vector<int>;
@@ -106,6 +110,86 @@ TEST(DispatchScenario, PausePagesAccelerationStatusPagesRefuelAndJettison) {
         EXPECT_EQ(state.time_accel, r.accel) << r.label;
     }
     EXPECT_EQ(state.player.hold[0], 10);
+}
+
+// General equipment bits.
+constexpr std::uint32_t kFighter = 1u << 3;
+constexpr std::uint32_t kCombatComputer = 1u << 6;
+constexpr std::uint32_t kMissileViewer = 1u << 9;
+constexpr std::uint32_t kCapsule = 1u << 27;
+
+// Sound events: the view change, and the launch of the escape.
+constexpr int kViewSound = 17;
+constexpr int kLaunchSound = 15;
+
+struct ViewRow {
+    const char* what;
+    std::function<void(RunState&)> setup;  // before the frame
+    orvane::input::KeyList pressed;  // go down in the frame
+    orvane::input::KeyList held;     // down from before
+    std::string status;
+    Log events;
+    Sounds sounds;
+    ViewMode view;
+};
+
+// Continued with the camera views and the escape: a player in free flight, no navigator, a
+// hull with a turret value of 2. After each frame the status line, the queued messages, the
+// sounds and the camera view must equal the table's row.
+TEST(DispatchScenario, CameraViewsAndEscape) {
+    Rig rig;
+    ASSERT_TRUE(rig.ready());
+    RunState* state = &rig.state();
+    state->player = orvane::flight::Flight::free_flight();
+    ASSERT_TRUE(state->model_viewer.has_value());
+    // The hull has a turret value of 2: no turret view.
+    auto& stats = state->model_viewer->ship_stats;
+    ASSERT_LT(state->player.ship, stats.size());
+    stats[state->player.ship] = orv_core::ships::ShipStats{};
+    stats[state->player.ship]->gun_mountings = 2;
+
+    const auto none = [](RunState&) {};
+    const auto fit = [](std::uint32_t bits) { return [bits](RunState& s) { s.player.loadout.general |= bits; }; };
+    const std::vector<ViewRow> rows = {
+        {"F7: rear", none, {WindowKey::F7}, {}, "", {}, {kViewSound}, ViewMode::Rear},
+        {"F1 from rear without a turret: external", none, {WindowKey::F1}, {}, "", {}, {kViewSound},
+         ViewMode::External},
+        {"F8 with turret value 2: nothing", none, {WindowKey::F8}, {}, "", {}, {}, ViewMode::External},
+        {"F1 from external: front", none, {WindowKey::F1}, {}, "", {}, {kViewSound}, ViewMode::Front},
+        {"F6 on front: no change, no sound", none, {WindowKey::F6}, {}, "", {}, {}, ViewMode::Front},
+        {"F10 without the missile viewer", none, {WindowKey::F10}, {}, "F10: fit the Missile Viewer at a starport.",
+         {}, {}, ViewMode::Front},
+        {"F10 with it, no missile of ours", fit(kMissileViewer), {WindowKey::F10}, {},
+         "F10: no missile of yours is in flight.", {}, {}, ViewMode::Front},
+        {"F10 already on the missile view: silent", [](RunState& s) { s.view.view = ViewMode::Missile; },
+         {WindowKey::F10}, {}, "", {}, {}, ViewMode::Missile},
+        {"F11 without the combat computer", none, {WindowKey::F11}, {}, "F11: fit the Combat Computer at a starport.",
+         {}, {}, ViewMode::Missile},
+        {"F11 with it", fit(kCombatComputer), {WindowKey::F11}, {}, "", {}, {kViewSound}, ViewMode::Combat},
+        {"X without an escape craft", none, {WindowKey::X}, {}, "No escape capsule fitted.", {}, {},
+         ViewMode::Combat},
+        {"Ctrl+F12 never ejects", fit(kCapsule | kFighter), {WindowKey::F12}, {WindowKey::LeftCtrl}, "", {},
+         {}, ViewMode::Combat},
+        {"F12 with both craft: the fighter", none, {WindowKey::F12}, {}, "",
+         {{"\"Dezedirezo\" fighter launched.", 8}}, {kLaunchSound}, ViewMode::Front},
+    };
+
+    for (const ViewRow& row : rows) {
+        row.setup(*state);
+        orv_test::session::RecordingBuilder recording;
+        recording.frame(orv_test::app::key_frame(row.pressed, row.held));
+        for (const orvane::session::Frame& frame : recording.replayed()) {
+            state->status_line.clear();
+            EXPECT_EQ(rig.run(frame), End::Continue) << row.what;
+        }
+        EXPECT_EQ(state->status_line, row.status) << row.what;
+        EXPECT_EQ(rig.take_log(), row.events) << row.what;
+        EXPECT_EQ(rig.loop.take_sounds(), row.sounds) << row.what;
+        EXPECT_EQ(state->view.view, row.view) << row.what;
+    }
+    // The escape boarded the fighter; the combat camera kept the ranges F11 gave it.
+    EXPECT_EQ(state->player.ship, 16u);
+    EXPECT_EQ(state->view.combat_zoom, 800 | (800 << 16));
 }
 
 }  // namespace
