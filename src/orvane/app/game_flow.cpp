@@ -7,6 +7,7 @@
 #include "orvane/boot/new_commander.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/death/escape.hpp"
+#include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/galaxy_map/galaxy_map.hpp"
 #include "orvane/app/play.hpp"
@@ -39,8 +40,11 @@ Result<void> after_restart(RunState& state) {
     state.paused = false;
     state.status_open = false;
     state.port_services = false;
-    // The video player, the galaxy map, a pending jump report and the key dispatch's
-    // per-mode flags return to their start values here once the loop holds them.
+    // The key dispatch's status pages and console, and every map, start over. The video
+    // player and a pending jump report return to their start values here once the loop
+    // holds them.
+    keys::reset_maps(state);
+    state.keys.start_over();
     state.held.disarm(state.window.input().keys_down);
     state.world.docked_before = state.navigator && state.navigator->docked.has_value();
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);

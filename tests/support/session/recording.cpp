@@ -3,6 +3,8 @@
 #include "orv_core/base/lines.hpp"
 #include "orvane/session/session.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 namespace orv_test::session {
@@ -65,6 +67,19 @@ std::string RecordingBuilder::text() const {
         out += std::string(orvane::session::kConfigPrefix) + std::string(line.text) + '\n';
     for (const Frame& f : frames_) out += f.line() + '\n';
     return out;
+}
+
+std::vector<orvane::session::Frame> RecordingBuilder::replayed() const {
+    std::vector<orvane::session::Frame> frames;
+    for (const orvane::session::Frame& f : frames_) {
+        auto parsed = orvane::session::Frame::parse(f.line());
+        if (!parsed.ok()) {
+            ADD_FAILURE() << "a recorded line does not read back: " << f.line();
+            continue;
+        }
+        frames.push_back(std::move(*parsed));
+    }
+    return frames;
 }
 
 void RecordingBuilder::write(const std::filesystem::path& path) const {

@@ -39,6 +39,9 @@ public:
     RecordingBuilder& frame(orvane::session::Frame frame);
 
     const std::vector<orvane::session::Frame>& frames() const { return frames_; }
+    // The frames as a replay reads them back from their recorded lines (a line that does
+    // not read back fails the calling test).
+    std::vector<orvane::session::Frame> replayed() const;
     // The whole recording file's text.
     std::string text() const;
     // Writes the text to `path`, making its folder.

@@ -110,8 +110,6 @@ orv_core::Result<void> new_game_choice(RunState& state, const Context& ctx) {
     // The restart after a game over makes the same new game; the pages' new game is always
     // of start type 0.
     ORV_TRY_VOID(restart_new_game(state, 0));
-    reset_maps(state);
-    state.keys.start_over();
     state.prefs.open = false;
     forget_keys(state, ctx);
     return {};

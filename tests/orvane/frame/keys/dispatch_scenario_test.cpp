@@ -90,12 +90,7 @@ TEST(DispatchScenario, PausePagesAccelerationStatusPagesRefuelAndJettison) {
         {"pause button again", End::Continue, "Resumed.", {}, {1}, false, false, true, 0, 1},
     };
     // Each frame as a replay reads it back from its recorded line.
-    std::vector<orvane::session::Frame> frames;
-    for (const orvane::session::Frame& f : recording.frames()) {
-        auto parsed = orvane::session::Frame::parse(f.line());
-        ASSERT_TRUE(parsed.ok()) << f.line();
-        frames.push_back(std::move(*parsed));
-    }
+    const std::vector<orvane::session::Frame> frames = recording.replayed();
     ASSERT_EQ(frames.size(), std::size(kRows));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const Row& r = kRows[i];
