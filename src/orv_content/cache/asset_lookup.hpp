@@ -7,10 +7,12 @@
 
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/manifest.hpp"
+#include "orv_core/base/result.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace orv_content {
@@ -39,5 +41,9 @@ public:
 private:
     const VerifiedCache* cache_;
 };
+
+// The payload of the asset `id`, or the error text `missing` when the lookup has none.
+orv_core::Result<std::span<const std::uint8_t>> need_payload(const AssetLookup& cache, std::string_view id,
+                                                             std::string_view missing);
 
 }  // namespace orv_content

@@ -15,16 +15,6 @@ namespace orvane::map_pages {
 using orv_core::Error;
 using orv_core::Result;
 
-namespace {
-
-Result<std::span<const std::uint8_t>> need(const orv_content::AssetLookup& cache, std::string_view id,
-                                           std::string_view missing) {
-    if (auto bytes = cache.payload(id)) return *bytes;
-    return Error{std::string(missing)};
-}
-
-}  // namespace
-
 std::optional<std::string> stored_text(const model_viewer::ModelViewer& front,
                                        const orv_core::message_strings::Messages* messages, std::uint32_t code) {
     if ((code & 0x7E00) == 0x400) return front.system_string(code);
@@ -57,8 +47,8 @@ Result<Base> Base::create(const orv_content::AssetLookup& cache, const model_vie
                           const SystemRef& system) {
     ORV_TRY(auto entry,
             navigation::map_entry(cache, system.id, system.position, static_cast<std::uint16_t>(system.word)));
-    ORV_TRY(const auto system_bytes, need(cache, "base:world/system-tables", "The cache lacks the system tables."));
-    ORV_TRY(const auto name_bytes, need(cache, "base:text/names", "The cache lacks the names."));
+    ORV_TRY(const auto system_bytes, orv_content::need_payload(cache, "base:world/system-tables", "The cache lacks the system tables."));
+    ORV_TRY(const auto name_bytes, orv_content::need_payload(cache, "base:text/names", "The cache lacks the names."));
     ORV_TRY(const auto names, orv_core::names::Names::from_bytes(name_bytes));
     ORV_TRY(const auto systems, orv_core::galaxy::Tables::from_bytes(system_bytes));
     auto generator = orv_core::sysgen::Generator::create(systems);

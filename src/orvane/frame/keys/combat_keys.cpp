@@ -4,7 +4,6 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/world/names.hpp"
 #include "orvane/actions/death_actions.hpp"
-#include "orvane/actions/flight_model.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/combat_computer/combat_computer.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
@@ -372,12 +371,7 @@ Result<void> autopilot_on(RunState& state, const Context& ctx) {
     }
     state.held.disarm(ctx.frame.keys_down);
     if (!state.original) {
-        const auto* front = model_front(state);
-        const std::span<const std::optional<orv_core::ships::ShipStats>> table =
-            front ? std::span(front->ship_stats) : std::span<const std::optional<orv_core::ships::ShipStats>>{};
-        ORV_TRY(auto made, source_flight_model(*state.cache, table, state.player,
-                                               static_cast<std::uint32_t>(state.time_accel),
-                                               ctx.opts.dev ? StatsSource::Table : StatsSource::Cache));
+        ORV_TRY(auto made, make_original_flight(state, ctx));
         state.original = std::move(made);
     }
     std::optional<std::string> name;

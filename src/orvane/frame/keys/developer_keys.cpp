@@ -1,6 +1,5 @@
 #include "orvane/frame/keys/developer_keys.hpp"
 
-#include "orvane/actions/flight_model.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
 
@@ -56,12 +55,7 @@ Result<void> flight_model_key(RunState& state, const Context& ctx) {
         state.status_line = "Prototype flight model (developer).";
         return {};
     }
-    const auto* front = state.model_viewer ? &*state.model_viewer : nullptr;
-    const std::span<const std::optional<orv_core::ships::ShipStats>> table =
-        front ? std::span(front->ship_stats) : std::span<const std::optional<orv_core::ships::ShipStats>>{};
-    ORV_TRY(auto made, source_flight_model(*state.cache, table, state.player,
-                                           static_cast<std::uint32_t>(state.time_accel),
-                                           ctx.opts.dev ? StatsSource::Table : StatsSource::Cache));
+    ORV_TRY(auto made, make_original_flight(state, ctx));
     state.original = std::move(made);
     state.status_line = "Original flight model.";
     return {};

@@ -1,6 +1,7 @@
 #include "orvane/frame/keys/key_reads.hpp"
 
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/actions/flight_model.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
@@ -51,6 +52,14 @@ std::uint32_t hold_count(const RunState& state, WindowKey key) {
     const double count = (state.session.elapsed() - it->second) * 50.0;
     if (!(count > 0)) return 0;
     return static_cast<std::uint32_t>(std::min(std::trunc(count), 4'294'967'295.0));
+}
+
+orv_core::Result<original_flight::OriginalFlight> make_original_flight(const RunState& state, const Context& ctx) {
+    const auto* front = state.model_viewer ? &*state.model_viewer : nullptr;
+    const std::span<const std::optional<orv_core::ships::ShipStats>> table =
+        front ? std::span(front->ship_stats) : std::span<const std::optional<orv_core::ships::ShipStats>>{};
+    return source_flight_model(*state.cache, table, state.player, static_cast<std::uint32_t>(state.time_accel),
+                               ctx.opts.dev ? StatsSource::Table : StatsSource::Cache);
 }
 
 }  // namespace orvane::keys

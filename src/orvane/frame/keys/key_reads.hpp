@@ -1,7 +1,7 @@
 // Small reads of the frame that the combat, developer and launch keys share: a key pressed
 // (with or without key repeat) or down, a console click, the flight console's systems
-// button under the left press, a question to the mission scripts, and a held key's hold
-// count for the external camera.
+// button under the left press, a question to the mission scripts, a held key's hold
+// count for the external camera, and the DOS-rules flight state made on demand.
 #pragma once
 
 #include "orvane/frame/keys/dispatch.hpp"
@@ -36,5 +36,9 @@ bool scripts_permit(RunState& state, const Context& ctx, std::uint32_t global, s
 // 0..4,294,967,295 and truncated; 0 for a key not held. (The hold amounts of the turret
 // aim are console_keys.hpp's.)
 std::uint32_t hold_count(const RunState& state, input::WindowKey key);
+
+// The flight state under the DOS game's flight rules made from the player's record: the
+// statistics from the model front's table under --dev, else from the cache.
+orv_core::Result<original_flight::OriginalFlight> make_original_flight(const RunState& state, const Context& ctx);
 
 }  // namespace orvane::keys
