@@ -13,6 +13,7 @@
 namespace orvane::map_pages {
 
 using orv_core::Error;
+using orv_content::need_payload;
 using orv_core::Result;
 
 std::optional<std::string> stored_text(const model_viewer::ModelViewer& front,
@@ -47,8 +48,9 @@ Result<Base> Base::create(const orv_content::AssetLookup& cache, const model_vie
                           const SystemRef& system) {
     ORV_TRY(auto entry,
             navigation::map_entry(cache, system.id, system.position, static_cast<std::uint16_t>(system.word)));
-    ORV_TRY(const auto system_bytes, orv_content::need_payload(cache, "base:world/system-tables", "The cache lacks the system tables."));
-    ORV_TRY(const auto name_bytes, orv_content::need_payload(cache, "base:text/names", "The cache lacks the names."));
+    ORV_TRY(const auto system_bytes,
+            need_payload(cache, "base:world/system-tables", "The cache lacks the system tables."));
+    ORV_TRY(const auto name_bytes, need_payload(cache, "base:text/names", "The cache lacks the names."));
     ORV_TRY(const auto names, orv_core::names::Names::from_bytes(name_bytes));
     ORV_TRY(const auto systems, orv_core::galaxy::Tables::from_bytes(system_bytes));
     auto generator = orv_core::sysgen::Generator::create(systems);

@@ -15,6 +15,7 @@
 namespace orvane::navigation {
 
 using orv_core::Error;
+using orv_content::need_payload;
 using orv_core::Result;
 namespace fx = orv_core::fixed;
 namespace sector = orv_core::sector;
@@ -72,8 +73,8 @@ std::vector<std::uint32_t> test_sectors(const sector::Tables& sectors, std::uint
 }  // namespace
 
 Result<std::vector<Entry>> galaxy(const orv_content::AssetLookup& cache) {
-    ORV_TRY(const auto system_bytes, orv_content::need_payload(cache, "base:world/system-tables", "no system tables"));
-    ORV_TRY(const auto name_bytes, orv_content::need_payload(cache, "base:text/names", "no name text"));
+    ORV_TRY(const auto system_bytes, need_payload(cache, "base:world/system-tables", "no system tables"));
+    ORV_TRY(const auto name_bytes, need_payload(cache, "base:text/names", "no name text"));
     ORV_TRY(const auto names, orv_core::names::Names::from_bytes(name_bytes));
     ORV_TRY(const auto systems, orv_core::galaxy::Tables::from_bytes(system_bytes));
 
@@ -119,12 +120,12 @@ Result<std::vector<Entry>> galaxy(const orv_content::AssetLookup& cache) {
 Result<std::vector<Entry>> galaxy_around(const orv_content::AssetLookup& cache, std::uint32_t code,
                                          std::int32_t radius) {
     ORV_TRY(auto list, galaxy(cache));
-    ORV_TRY(const auto galaxy_bytes, orv_content::need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
+    ORV_TRY(const auto galaxy_bytes, need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
     ORV_TRY(const auto sectors, sector::Tables::from_bytes(galaxy_bytes));
     const auto position = sectors.system_position(code);
     if (!position) return list;
 
-    ORV_TRY(const auto system_bytes, orv_content::need_payload(cache, "base:world/system-tables", "no system tables"));
+    ORV_TRY(const auto system_bytes, need_payload(cache, "base:world/system-tables", "no system tables"));
     ORV_TRY(const auto systems, orv_core::galaxy::Tables::from_bytes(system_bytes));
     const auto string_bytes = cache.payload("base:text/system-strings");
     if (!string_bytes) return list;
@@ -195,9 +196,9 @@ Result<Entry> system_entry(std::uint32_t code, const sector::Position& position,
 
 Result<Entry> map_entry(const orv_content::AssetLookup& cache, std::uint32_t code, const sector::Position& position,
                         std::uint16_t star_word) {
-    ORV_TRY(const auto galaxy_bytes, orv_content::need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
-    ORV_TRY(const auto string_bytes, orv_content::need_payload(cache, "base:text/system-strings", "no system strings (cache v22)"));
-    ORV_TRY(const auto system_bytes, orv_content::need_payload(cache, "base:world/system-tables", "no system tables"));
+    ORV_TRY(const auto galaxy_bytes, need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
+    ORV_TRY(const auto string_bytes, need_payload(cache, "base:text/system-strings", "no system strings (cache v22)"));
+    ORV_TRY(const auto system_bytes, need_payload(cache, "base:world/system-tables", "no system tables"));
     ORV_TRY(const auto sectors, sector::Tables::from_bytes(galaxy_bytes));
     ORV_TRY(const auto strings, sector::Strings::from_bytes(string_bytes));
     ORV_TRY(const auto systems, orv_core::galaxy::Tables::from_bytes(system_bytes));
@@ -205,7 +206,7 @@ Result<Entry> map_entry(const orv_content::AssetLookup& cache, std::uint32_t cod
 }
 
 Result<Entry> generated_entry(const orv_content::AssetLookup& cache, std::uint32_t code) {
-    ORV_TRY(const auto galaxy_bytes, orv_content::need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
+    ORV_TRY(const auto galaxy_bytes, need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
     ORV_TRY(const auto sectors, sector::Tables::from_bytes(galaxy_bytes));
     const std::uint32_t x = code & 0x1FFF;
     const std::uint32_t y = (code >> 13) & 0x1FFF;

@@ -16,6 +16,7 @@
 namespace orvane::navigation {
 
 using orv_core::Error;
+using orv_content::need_payload;
 using orv_core::Result;
 
 namespace {
@@ -27,8 +28,8 @@ namespace {
 template <typename T, typename Use>
 Result<T> with_placed_system(const orv_content::AssetLookup& cache, const Entry& entry, std::uint64_t placement,
                              std::uint64_t current, Use use) {
-    ORV_TRY(const auto system_bytes, orv_content::need_payload(cache, "base:world/system-tables", "no system tables"));
-    ORV_TRY(const auto name_bytes, orv_content::need_payload(cache, "base:text/names", "no name text"));
+    ORV_TRY(const auto system_bytes, need_payload(cache, "base:world/system-tables", "no system tables"));
+    ORV_TRY(const auto name_bytes, need_payload(cache, "base:text/names", "no name text"));
     ORV_TRY(const auto names, orv_core::names::Names::from_bytes(name_bytes));
     ORV_TRY(const auto systems, orv_core::galaxy::Tables::from_bytes(system_bytes));
 
@@ -36,13 +37,13 @@ Result<T> with_placed_system(const orv_content::AssetLookup& cache, const Entry&
     generator.set_names(names);
     ORV_TRY(const std::uint32_t count, generator.generate(entry.params()));
 
-    ORV_TRY(const auto records, orv_content::need_payload(cache, "base:model/records", "no model records"));
-    ORV_TRY(const auto stats, orv_content::need_payload(cache, "base:ship/stats", "no ship statistics"));
-    ORV_TRY(const auto gameplay, orv_content::need_payload(cache, "base:gameplay/tables", "no gameplay tables"));
-    ORV_TRY(const auto sine_bytes, orv_content::need_payload(cache, "base:math/sine", "no sine table"));
+    ORV_TRY(const auto records, need_payload(cache, "base:model/records", "no model records"));
+    ORV_TRY(const auto stats, need_payload(cache, "base:ship/stats", "no ship statistics"));
+    ORV_TRY(const auto gameplay, need_payload(cache, "base:gameplay/tables", "no gameplay tables"));
+    ORV_TRY(const auto sine_bytes, need_payload(cache, "base:math/sine", "no sine table"));
     ORV_TRY(const auto sine, orv_core::model_math::SineTable::from_bytes(sine_bytes));
-    ORV_TRY(const auto terrain_tables, orv_content::need_payload(cache, "base:terrain/tables", "no terrain tables"));
-    ORV_TRY(const auto terrain_maps, orv_content::need_payload(cache, "base:terrain/maps", "no terrain maps"));
+    ORV_TRY(const auto terrain_tables, need_payload(cache, "base:terrain/tables", "no terrain tables"));
+    ORV_TRY(const auto terrain_maps, need_payload(cache, "base:terrain/maps", "no terrain maps"));
 
     const Library shapes(cache);
     const orv_core::surface::Context context{.shapes = &shapes, .tables = terrain_tables, .maps = terrain_maps};
@@ -94,9 +95,9 @@ Result<std::vector<Body>> bodies_since(const orv_content::AssetLookup& cache, co
 }
 
 Result<Entry> start_entry(const orv_content::AssetLookup& cache, const StartLocation& start) {
-    ORV_TRY(const auto galaxy_bytes, orv_content::need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
-    ORV_TRY(const auto string_bytes, orv_content::need_payload(cache, "base:text/system-strings", "no system strings (cache v22)"));
-    ORV_TRY(const auto system_bytes, orv_content::need_payload(cache, "base:world/system-tables", "no system tables"));
+    ORV_TRY(const auto galaxy_bytes, need_payload(cache, "base:world/galaxy-tables", "no galaxy tables (cache v21)"));
+    ORV_TRY(const auto string_bytes, need_payload(cache, "base:text/system-strings", "no system strings (cache v22)"));
+    ORV_TRY(const auto system_bytes, need_payload(cache, "base:world/system-tables", "no system tables"));
     ORV_TRY(const auto sectors, orv_core::sector::Tables::from_bytes(galaxy_bytes));
     ORV_TRY(const auto strings, orv_core::sector::Strings::from_bytes(string_bytes));
     ORV_TRY(const auto systems, orv_core::galaxy::Tables::from_bytes(system_bytes));
