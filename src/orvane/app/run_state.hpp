@@ -17,6 +17,7 @@
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/world_tick.hpp"
+#include "orvane/frame/world_order.hpp"
 #include "orvane/gameover/gameover.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
@@ -107,6 +108,10 @@ struct RunState {
     // The game flow: the left button as the previous frame had it, so that only a new press
     // ends the game-over screen.
     bool left_before = false;
+
+    // The world order of the frame (frame/world_order.hpp): the kills it hands to the
+    // mission stage, the drawn beam and its timer, the last offence, docked last frame.
+    frame::WorldOrderState world_order{};
 };
 
 }  // namespace orvane
