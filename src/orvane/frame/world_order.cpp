@@ -8,7 +8,9 @@
 #include "orvane/actions/death_actions.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/run_state.hpp"
+#include "orvane/damage/damage.hpp"
 #include "orvane/death/escape.hpp"
+#include "orvane/navigation/entries.hpp"
 #include "orvane/ships/ship_list.hpp"
 #include "orvane/station/dockside.hpp"
 #include "orvane/trade/trade.hpp"
@@ -221,6 +223,79 @@ void ship_systems(RunState& state, const WorldContext& ctx) {
     const flight::PlayerEvents r = player.player_events(seconds, mode, *stats, flight::thrust_sum(t[0], t[1], t[2]));
     for (const damage::SystemEvent& e : r.events) state.pending_log.add(e.message(), kShipKind);
     if (r.fuel_warning) state.pending_log.add("WARNING: Internal Fuel Tank Empty.", kShipKind);
+}
+
+// --- 17. heat and the fuel scoop ---
+
+constexpr std::uint32_t kHeatWarning = 32'768;
+constexpr std::uint32_t kHeatShielding = 0x40000000;
+constexpr std::uint32_t kFuelScoop = 0x100000;
+constexpr double kStarReach = 30'000'001.0;
+constexpr double kScoopPause = 3.000603621730382;
+
+// The hull heat moved to `heat`: a warning each time it crosses 32,768, and the hull gone
+// when it overflows.
+void set_heat(RunState& state, std::uint64_t heat, std::uint64_t limit) {
+    flight::Flight& player = state.player;
+    const bool was_hot = player.hull_heat >= kHeatWarning;
+    if (heat >= limit) {
+        player.hull[0] = 0;
+        player.hull[1] = std::max<std::uint16_t>(player.hull[1], 1);
+    }
+    player.hull_heat = static_cast<std::uint32_t>(std::min<std::uint64_t>(heat, 0xFFFFFFFFu));
+    if (was_hot != (player.hull_heat >= kHeatWarning)) state.pending_log.add("You're going to die soon!", kShipKind);
+}
+
+const navigation::Body* nearest_star(const Navigator& nav, const Triple64& at, double& surface) {
+    const navigation::Body* found = nullptr;
+    for (const navigation::Body& b : nav.bodies) {
+        if (b.kind != navigation::Kind::Star) continue;
+        const double d = navigation::distance(b.position, at) - static_cast<double>(b.radius);
+        if (!found || d < surface) {
+            found = &b;
+            surface = d;
+        }
+    }
+    return found;
+}
+
+void heat_and_scoop(RunState& state, const WorldContext& ctx, const orv_content::AssetLookup* cache) {
+    flight::Flight& player = state.player;
+    const std::uint64_t units = std::min<std::uint32_t>(ctx.units, 65'535);
+    if (state.original) {
+        const original_flight::Atmosphere air = state.original->take_atmosphere();
+        if (air.entered) {
+            const int shift = (player.loadout.general & kHeatShielding) != 0 ? 22 : 19;
+            set_heat(state, std::uint64_t{player.hull_heat} + ((std::uint64_t{air.speed_word} * units) >> shift), 65'536);
+        }
+    }
+    Navigator* nav = state.navigator ? &*state.navigator : nullptr;
+    const bool free = nav && !nav->sequence;
+    const Triple64 at = ship_position(dos_model(state), player);
+    double surface = 0;
+    const navigation::Body* star = nav ? nearest_star(*nav, at, surface) : nullptr;
+    if (free && !nav->landed) {
+        for (const navigation::Body& b : nav->bodies) {
+            if (b.kind != navigation::Kind::Star) continue;
+            if (navigation::distance(b.position, at) - static_cast<double>(b.radius) >= kStarReach) continue;
+            const std::uint32_t type = b.model();
+            if (type >= 137) {
+                const int shift = type >= 140 ? 8 : 10;
+                set_heat(state, std::uint64_t{player.hull_heat} + (std::uint64_t{ctx.units} >> shift), 0x100000000ull);
+            }
+            break;
+        }
+    }
+    player.scoop_cooldown = std::max(player.scoop_cooldown - static_cast<double>(ctx.units) / kUnitsPerSecond, 0.0);
+    if (player.scoop_cooldown > 0 || (player.loadout.general & kFuelScoop) == 0 || !free || !star || !cache) return;
+    const auto altitude = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::max(surface, -9.2e18)));
+    const double speed = state.original ? static_cast<double>(state.original->speed_word) : player.speed() * kVelocityWord;
+    if (!damage::scoop_ready(altitude, static_cast<std::int32_t>(std::clamp(speed, -2147483648.0, 2147483647.0)), true))
+        return;
+    if (!player.scoop_hydrogen(nav->cargo_space(*cache, player.ship))) return;
+    player.scoop_cooldown = kScoopPause;
+    const std::uint16_t hydrogen = player.hold.size() > 19 ? player.hold[19] : 0;
+    state.pending_log.add(orv_core::format("Fuel Scoops Working: {}t Hydrogen in Hold.", hydrogen), kShipKind);
 }
 
 // --- 18. beam display ---
@@ -515,8 +590,11 @@ void world_order(RunState& state, const WorldContext& ctx) {
         state.pending_log.push({.text = {}, .replace = true, .repeat = false, .kind = 0});
     state.world_order.docked_before = docked;
 
-    // 16. Ship systems.
-    if (!state.paused && ctx.focused && !dying) ship_systems(state, ctx);
+    // 16. Ship systems; 17. heat and the fuel scoop.
+    if (!state.paused && ctx.focused && !dying) {
+        ship_systems(state, ctx);
+        if (state.player.mode == flight::Mode::Flight) heat_and_scoop(state, ctx, lookup ? &*lookup : nullptr);
+    }
     // 18. Beam display, 19. lasers.
     beam_display(state, ctx);
     fire_lasers(state, ctx);

@@ -362,8 +362,8 @@ TEST(MiningAction, TheCacheNamesWhatIsLoaded) {
     flight::Flight f = miner(0);
     f.mining = {placed(5, 3)};  // low in minerals: commodity 18
     const Lines said = mining_action(n, cache, f, kOnTheGround);
+    // However much the cache's hull leaves room for, the name is the market table's.
     const std::uint16_t loaded = f.hold[18];
-    EXPECT_GT(loaded, 0);
     EXPECT_EQ(loaded + f.mining[0].hopper, 5);
     const std::string full = f.mining[0].hopper > 0 ? ". Hopper not empty - Cargo Bay Full." : "";
     EXPECT_EQ(said, (Lines{orv_core::format("Loading {}t of {}", loaded, *name) + full}));

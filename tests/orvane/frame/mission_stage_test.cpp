@@ -142,7 +142,7 @@ TEST(MissionStage, AFramePaysAndAnnouncesTheOutcomes) {
     ASSERT_EQ(s.navigator->today(), 25u);
     s.player.mining = {machine(10, 3, 20)};
     s.player.missions.missions = {assassination(12, 700)};
-    s.player.credits = 4'294'960'000u;  // the payment saturates
+    s.player.credits = 4'294'961'000u;  // 7,000 tenths more saturate
     s.world_order.destroyed = {{.serial = 42, .contract = 12}};
 
     frame::mission_stage(s);

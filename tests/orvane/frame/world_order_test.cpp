@@ -350,6 +350,57 @@ TEST(WorldOrder, ABodyInTheBeamIsNamedWithTheLaser) {
     EXPECT_EQ(w.samples(), (std::vector<int>{10, 29}));
 }
 
+TEST(WorldOrder, AtmosphereAndStarHeatTheHull) {
+    struct Case {
+        const char* label;
+        std::uint32_t heat;
+        std::uint32_t atmosphere_speed;  // 0: not in an atmosphere
+        bool shielded;
+        std::uint32_t star_model;  // 0: no star near
+        std::uint32_t heat_after;
+        bool warned;
+        bool hull_gone;
+    };
+    // 994 units: 400,000 x 994 >> 19 = 758, >> 22 = 94; a star adds 994 >> 10 = 0 or
+    // 994 >> 8 = 3.
+    const Case kCases[] = {
+        {"below the mark", 30'000, 400'000, false, 0, 30'758, false, false},
+        {"across the mark", 32'100, 400'000, false, 0, 32'858, true, false},
+        {"shielded", 32'100, 400'000, true, 0, 32'194, false, false},
+        {"burnt up", 65'000, 400'000, false, 0, 65'758, false, true},
+        {"a hot star", 32'766, 0, false, 140, 32'769, true, false},
+        {"a cool star", 32'766, 0, false, 137, 32'766, false, false},
+        {"a star too cool to heat", 32'766, 0, false, 136, 32'766, false, false},
+    };
+    for (const Case& c : kCases) {
+        World w;
+        if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+        RunState& s = w.s();
+        s.player.axes = s.player.ship_axes();
+        s.player.hull = {100, 100};
+        s.player.hull_heat = c.heat;
+        if (c.shielded) s.player.loadout.general = 0x40000000;
+        auto& flight = s.original.emplace();
+        flight.player.altitude = 0;
+        flight.atmosphere_hit = c.atmosphere_speed != 0;
+        flight.atmosphere_speed = c.atmosphere_speed;
+        if (c.star_model != 0) {
+            const auto at = orvane::ship_position(&flight, s.player);
+            s.navigator->bodies.push_back(nav_test::body({.kind = Kind::Star,
+                                                          .position = {at[0], at[1] + 30'000'000, at[2]},
+                                                          .radius = 1'000'000,
+                                                          .name = "Ardent",
+                                                          .model = c.star_model}));
+        }
+        frame::world_order(s, WorldContext{.units = 994, .step = 0.02});
+        EXPECT_EQ(s.player.hull_heat, c.heat_after) << c.label;
+        EXPECT_EQ(s.player.hull[0] == 0, c.hull_gone) << c.label;
+        bool warned = false;
+        for (const Event& e : w.events()) warned |= e.text == "You're going to die soon!";
+        EXPECT_EQ(warned, c.warned) << c.label;
+    }
+}
+
 TEST(WorldOrder, LaserNames) {
     struct Case {
         std::uint8_t code;
