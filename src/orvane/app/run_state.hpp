@@ -13,6 +13,7 @@
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/keys/key_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/pending_log.hpp"
@@ -108,6 +109,10 @@ struct RunState {
     // The game flow: the left button as the previous frame had it, so that only a new press
     // ends the game-over screen.
     bool left_before = false;
+
+    // The player's flight step (frame/flight_stage): the prototype model's unspent time,
+    // the launch-port guard, the last station co-rotation, the landed pose, the trace timer.
+    frame::FlightStageState flight_stage{};
 
     // The world order of the frame (frame/world_order.hpp): the kills it hands to the
     // mission stage, the drawn beam and its timer, the last offence, docked last frame.
