@@ -2,14 +2,18 @@
 
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/latin1.hpp"
 #include "orv_core/fixed/saturating.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/view_lists.hpp"
+#include "orvane/maps/course.hpp"
+#include "orvane/maps/mission_tracker.hpp"
 #include "orvane/ships/ship_list.hpp"
 #include "orvane/sound/game_audio.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane::frame {
 
@@ -23,6 +27,28 @@ bool is_strike_target(const orv_core::missions::State& missions, std::uint32_t i
         return m.id == id && m.kind == orv_core::missions::Kind::MilitaryStrike &&
                m.code == orv_core::missions::kBombingCode;
     });
+}
+
+constexpr double kDaySeconds = 86'400.0;
+
+// The game day before truncation: whole and part days from the midnight before the
+// navigator's reference time.
+double fractional_day(const navigation::Navigator& nav) {
+    const double into_day = std::fmod(std::max(nav.start_clock, 0.0), kDaySeconds);
+    return (std::max(nav.clock - nav.start_clock, 0.0) + into_day) / kDaySeconds;
+}
+
+std::optional<std::uint64_t> jumps_to(const RunState& state, std::uint32_t system) {
+    const navigation::Navigator& nav = *state.navigator;
+    if (system == nav.system_code()) return 0;
+    if (!state.galaxy_tables) return std::nullopt;
+    const auto [reachable, range] = nav.reach();
+    const auto from = nav.current_position();
+    const auto to = mission_tracker::system_position(*state.galaxy_tables, system);
+    if (!reachable || !from || !to) return std::nullopt;
+    const std::int64_t jumps = course::jumps_needed(*from, *to, range);
+    if (jumps < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(jumps);
 }
 
 }  // namespace
@@ -67,6 +93,21 @@ void pay_outcomes(std::span<const orv_core::missions::Outcome> outcomes, std::ui
         else
             audio.play(kOutcomeSound, 0);
     }
+}
+
+void mission_tracker_lines(RunState& state) {
+    state.screen.tracker.reset();
+    if (state.player.mode != flight::Mode::Flight || !state.config.enhancements.mission_tracker || !state.navigator)
+        return;
+    const std::vector<mission_tracker::Target> targets = mission_tracker::targets(state.player.missions);
+    if (targets.empty()) return;
+    const mission_tracker::Target& first = targets.front();
+    std::string system_name;
+    if (state.model_viewer)
+        if (const auto name = state.model_viewer->system_name(first.system)) system_name = orv_core::text::latin1_to_utf8(*name);
+    const double seconds = (static_cast<double>(first.deadline_day) + 1.0 - fractional_day(*state.navigator)) * kDaySeconds;
+    auto [top, bottom] = mission_tracker::hud_lines(first.text, system_name, jumps_to(state, first.system), seconds);
+    state.screen.tracker = screen::Tracker{.first = std::move(top), .second = std::move(bottom), .flag = seconds <= 0};
 }
 
 void mission_stage(RunState& state) {

@@ -53,6 +53,13 @@ void settle_kills(orv_core::missions::State& missions, std::vector<Kill>& kills,
 void pay_outcomes(std::span<const orv_core::missions::Outcome> outcomes, std::uint32_t& credits,
                   std::string& status_line, PendingLog& log, sound::GameAudio& audio);
 
+// The mission tracker's lines, later in the frame: the screen's tracker cleared, then, in
+// flight with the `mission_tracker` enhancement and a navigator, the most urgent target
+// with its system's name, the jumps to it (0 in its system; unknown without the galaxy
+// tables or a drive that reaches) and the seconds to the end of its deadline day, and
+// whether those are used up.
+void mission_tracker_lines(RunState& state);
+
 // The whole stage over the loop state, the world order's kills drained. Without a
 // navigator nothing runs and the kills are left as they are.
 void mission_stage(RunState& state);

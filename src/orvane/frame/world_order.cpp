@@ -120,6 +120,7 @@ void play_hit_result(RunState& state, std::uint8_t code, std::string_view killer
 
 void traffic(RunState& state, const WorldContext& ctx, const orv_content::AssetLookup& cache) {
     Navigator& nav = *state.navigator;
+    if (!state.flight_stage.launch_port) nav.launched_from.reset();
     const auto outcomes = nav.tick_traffic(ctx.units, static_cast<double>(ctx.units) / kUnitsPerSecond);
     for (const navigation::TrafficOutcome& o : outcomes) {
         const std::string station = o.station < nav.bodies.size() ? nav.bodies[o.station].name : std::string{};
@@ -157,6 +158,7 @@ void traffic(RunState& state, const WorldContext& ctx, const orv_content::AssetL
             state.pending_log.add(orv_core::format("Clear of {}.", station), kLaunchKind);
             const Triple64 at = ship_position(dos_model(state), state.player);
             nav.spawn_traffic(cache, spec_source(cache), at, state.player.ship_axes()[2]);
+            state.flight_stage.launch_port = o.station;
             break;
         }
         }
@@ -541,7 +543,7 @@ void fire_lasers(RunState& state, const WorldContext& ctx) {
     }
 }
 
-void world_order(RunState& state, const WorldContext& ctx) {
+orv_core::Result<void> world_order(RunState& state, const WorldContext& ctx) {
     const bool dying = state.player.death.has_value();
     const double seconds = static_cast<double>(ctx.units) / kUnitsPerSecond;
     std::optional<orv_content::CacheLookup> lookup;
@@ -584,8 +586,11 @@ void world_order(RunState& state, const WorldContext& ctx) {
     // 9. Missile camera.
     missile_camera(state);
 
-    // 14. Docking edge: the replaceable message withdrawn, the docked console shown.
+    // 12. Launch completion, on the frame the record leaves the station.
     const bool docked = state.player.mode == flight::Mode::Docked;
+    if (state.world_order.docked_before && !docked && ctx.flight) ORV_TRY_VOID(complete_launch(state, *ctx.flight));
+
+    // 14. Docking edge: the replaceable message withdrawn, the docked console shown.
     if (docked && !state.world_order.docked_before)
         state.pending_log.push({.text = {}, .replace = true, .repeat = false, .kind = 0});
     state.world_order.docked_before = docked;
@@ -598,6 +603,7 @@ void world_order(RunState& state, const WorldContext& ctx) {
     // 18. Beam display, 19. lasers.
     beam_display(state, ctx);
     fire_lasers(state, ctx);
+    return {};
 }
 
 }  // namespace orvane::frame

@@ -8,7 +8,9 @@
 // the steps that need none run (the ship systems, the beam timer).
 #pragma once
 
+#include "orv_core/base/result.hpp"
 #include "orvane/combat/beam.hpp"
+#include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/mission_stage.hpp"
 #include "orvane/missile/field.hpp"
 #include "orvane/navigation/navigator.hpp"
@@ -66,6 +68,9 @@ struct WorldContext {
     bool fire_held = false;   // the fire control (Space) is down
     bool viewer_open = false; // a developer viewer is open
     ScriptQuestions scripts{};
+    // The flight stage's context; given, the launch completion runs on the frame the
+    // record leaves the station.
+    const FlightContext* flight = nullptr;
 };
 
 // Game-clock units per second.
@@ -104,7 +109,8 @@ void hull_destroyed(RunState& state, std::string_view killer);
 // The lasers while the fire control is held.
 void fire_lasers(RunState& state, const WorldContext& ctx);
 
-// The whole stage, in order; its own state is the loop state's `world_order`.
-void world_order(RunState& state, const WorldContext& ctx);
+// The whole stage, in order; its own state is the loop state's `world_order`. Fails only
+// when the launch completion fails (that ends the game with its text).
+orv_core::Result<void> world_order(RunState& state, const WorldContext& ctx);
 
 }  // namespace orvane::frame

@@ -2,6 +2,7 @@
 
 #include "orvane/app/run_state.hpp"
 #include "orvane/frame/pending_log.hpp"
+#include "orvane/maps/mission_tracker.hpp"
 #include "support/app/run_state.hpp"
 #include "support/navigation/live_world.hpp"
 
@@ -173,6 +174,55 @@ TEST(MissionStage, NothingRunsWithoutANavigator) {
     EXPECT_EQ(s.player, before);
     EXPECT_EQ(s.world_order.destroyed, kills);
     EXPECT_TRUE(s.pending_log.empty());
+}
+
+TEST(MissionStage, TrackerShowsTheMostUrgentTarget) {
+    struct Case {
+        const char* label;
+        bool in_flight;
+        bool tracker_on;
+        bool navigator;
+        std::uint32_t destination;
+        std::uint32_t deadline;
+        std::optional<std::uint64_t> jumps;  // what the lines are made with
+        bool shown;
+    };
+    // Game day 25.5 now: a deadline of day 30 leaves 5.5 days, day 20 is past.
+    const Case kCases[] = {
+        {"in its system", true, true, true, kHere, 30, 0, true},
+        {"overdue", true, true, true, kHere, 20, 0, true},
+        {"elsewhere, no galaxy tables", true, true, true, kHome, 30, std::nullopt, true},
+        {"docked", false, true, true, kHere, 30, 0, false},
+        {"tracker off", true, false, true, kHere, 30, 0, false},
+        {"no navigator", true, true, false, kHere, 30, 0, false},
+    };
+    for (const Case& c : kCases) {
+        Stage st;
+        if (!st.loop.state) GTEST_SKIP() << "no synthetic installation";
+        orvane::RunState& s = *st.loop.state;
+        s.galaxy_tables.reset();
+        s.player.mode = c.in_flight ? orvane::flight::Mode::Flight : orvane::flight::Mode::Docked;
+        s.config.enhancements.mission_tracker = c.tracker_on;
+        if (!c.navigator) s.navigator.reset();
+        Mission m = assassination(12, 700);
+        m.destination = c.destination;
+        m.destination_name = "Lorn Gate";
+        m.deadline_day = c.deadline;
+        s.player.missions.missions = {m};
+        s.screen.tracker = orvane::screen::Tracker{.first = "stale", .second = "stale", .flag = true};
+
+        frame::mission_tracker_lines(s);
+        ASSERT_EQ(s.screen.tracker.has_value(), c.shown) << c.label;
+        if (!c.shown) continue;
+        const auto target = orvane::mission_tracker::targets(s.player.missions).front();
+        std::string name;
+        if (const auto n = s.model_viewer ? s.model_viewer->system_name(c.destination) : std::nullopt) name = *n;
+        const double seconds = (c.deadline + 1.0 - 25.5) * 86'400.0;
+        const auto lines = orvane::mission_tracker::hud_lines(target.text, name, c.jumps, seconds);
+        EXPECT_EQ(s.screen.tracker->first, lines.first) << c.label;
+        EXPECT_EQ(s.screen.tracker->second, lines.second) << c.label;
+        EXPECT_EQ(s.screen.tracker->flag, seconds <= 0) << c.label;
+    }
 }
 
 }  // namespace

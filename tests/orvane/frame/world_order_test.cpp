@@ -392,7 +392,7 @@ TEST(WorldOrder, AtmosphereAndStarHeatTheHull) {
                                                           .name = "Ardent",
                                                           .model = c.star_model}));
         }
-        frame::world_order(s, WorldContext{.units = 994, .step = 0.02});
+        ASSERT_TRUE(frame::world_order(s, WorldContext{.units = 994, .step = 0.02}).ok());
         EXPECT_EQ(s.player.hull_heat, c.heat_after) << c.label;
         EXPECT_EQ(s.player.hull[0] == 0, c.hull_gone) << c.label;
         bool warned = false;
@@ -419,13 +419,13 @@ TEST(WorldOrder, DockingEdgeWithdrawsTheReplaceableMessageOnce) {
     RunState& s = w.s();
     s.player.mode = orvane::flight::Mode::Docked;
     s.original.emplace();
-    frame::world_order(s, WorldContext{.units = 994, .step = 0.02});
+    ASSERT_TRUE(frame::world_order(s, WorldContext{.units = 994, .step = 0.02}).ok());
     EXPECT_FALSE(s.original.has_value());  // docked: the flight state goes
     ASSERT_EQ(s.pending_log.size(), 1u);
     const auto edge = *s.pending_log.take();
     EXPECT_EQ(edge.text, "");
     EXPECT_TRUE(edge.replace);
-    frame::world_order(s, WorldContext{.units = 994, .step = 0.02});
+    ASSERT_TRUE(frame::world_order(s, WorldContext{.units = 994, .step = 0.02}).ok());
     EXPECT_TRUE(s.pending_log.empty());
 }
 
@@ -435,7 +435,7 @@ TEST(WorldOrder, MissileViewWithoutAMissileReturnsToFront) {
     RunState& s = w.s();
     s.view.view = ViewMode::Missile;
     s.paused = true;  // the world stands still; the camera is settled all the same
-    frame::world_order(s, WorldContext{.units = 994, .step = 0.02});
+    ASSERT_TRUE(frame::world_order(s, WorldContext{.units = 994, .step = 0.02}).ok());
     EXPECT_EQ(s.view.view, ViewMode::Front);
     EXPECT_EQ(s.status_line, "Missile view ended.");
 }
