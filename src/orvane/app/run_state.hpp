@@ -26,6 +26,7 @@
 #include "orvane/messages/messages.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/saves/save_game.hpp"
+#include "orvane/scripts/assets.hpp"
 #include "orvane/fmv/library.hpp"
 #include "orvane/gamepad/gamepads.hpp"
 #include "orvane/prefs/prefs.hpp"
@@ -107,6 +108,10 @@ struct RunState {
     // The game flow: the left button as the previous frame had it, so that only a new press
     // ends the game-over screen.
     bool left_before = false;
+
+    // The world tick's: the mission-script assets, none when the cache lacks one of them or
+    // it does not read (no script runs then).
+    std::optional<scripts::Assets> scripts{};
 };
 
 }  // namespace orvane
