@@ -40,11 +40,12 @@ Result<void> after_restart(RunState& state) {
     state.paused = false;
     state.status_open = false;
     state.port_services = false;
-    // The key dispatch's status pages and console, and every map, start over. The video
-    // player and a pending jump report return to their start values here once the loop
-    // holds them.
+    // The key dispatch's status pages and console, and every map, start over; a pending
+    // jump report is dropped. The video player returns to its start value here once the
+    // loop holds one.
     keys::reset_maps(state);
     state.keys.start_over();
+    state.keys.jump_report.reset();
     state.held.disarm(state.window.input().keys_down);
     state.world.docked_before = state.navigator && state.navigator->docked.has_value();
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);

@@ -28,6 +28,7 @@
 #include "orvane/messages/messages.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/saves/save_game.hpp"
+#include "orvane/scripts/assets.hpp"
 #include "orvane/fmv/library.hpp"
 #include "orvane/gamepad/gamepads.hpp"
 #include "orvane/prefs/prefs.hpp"
@@ -117,6 +118,10 @@ struct RunState {
     // The world order of the frame (frame/world_order.hpp): the kills it hands to the
     // mission stage, the drawn beam and its timer, the last offence, docked last frame.
     frame::WorldOrderState world_order{};
+
+    // The world tick's: the mission-script assets, none when the cache lacks one of them or
+    // it does not read (no script runs then).
+    std::optional<scripts::Assets> scripts{};
 };
 
 }  // namespace orvane
