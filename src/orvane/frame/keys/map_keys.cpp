@@ -36,7 +36,7 @@ constexpr std::int32_t kLastViewRow = 157;  // frame rows below belong to the co
 constexpr std::array<std::uint64_t, 4> kNewGameFocus{108, 111, 96, 112};
 
 // The system map's keys.
-constexpr double kZoomInStep = 31128.0 / 32768.0;
+constexpr std::int32_t kZoomInFactor = 31128;  // / 32768
 constexpr double kTimeRate = 4 * 86400 * 0.0237;  // game seconds a second
 constexpr double kSlowTimeRate = 86400 * 0.0237;  // with Shift
 constexpr std::int32_t kSliderMiddle = 300;
@@ -222,7 +222,7 @@ void system_map_opening(RunState& state, const Context& ctx, const FrameKeys& ke
 // One zoom-in step of the system map: the scale's mantissa x 31128 / 32768, normalised
 // again; not taken when the exponent would fall below the map's smallest.
 void zoom_in_step(system_map::SystemMap& map) {
-    std::int32_t m = static_cast<std::int32_t>(std::floor(map.mantissa * kZoomInStep));
+    std::int32_t m = (std::int32_t{map.mantissa} * kZoomInFactor) >> 15;
     std::int32_t e = map.exponent;
     while (m != 0 && (m & 0x4000) == 0) {
         m <<= 1;
