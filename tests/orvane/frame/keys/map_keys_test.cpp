@@ -159,3 +159,55 @@ TEST(MapKeys, F9LeavesTheSystemMapForTheEconomyPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter on each view of the navigator: on the System view it chooses the selected body,
+// on the Places view nothing, on the galaxy view it is the hyperspace key.
+TEST(MapKeys, EnterOnTheViews) {
+    struct Case {
+        const char* what;
+        View view;
+        std::string status;
+        std::vector<std::pair<std::string, int>> log;
+        View after;
+    };
+    const std::vector<Case> cases = {
+        {"System: the selected body", View::System, "", {{"Autopilot to Ebrel.", 0}}, View::Closed},
+        {"Places", View::Places, "", {}, View::Places},
+        {"Galaxy, nothing selected", View::Galaxy,
+         "No hyperspace destination: open the map (G) and choose a system.", {}, View::Galaxy},
+    };
+    for (const Case& c : cases) {
+        MapRig m(false);
+        ASSERT_TRUE(m.ready());
+        m.rig.opts.dev = true;  // the original flight takes the hull's statistics from the model front
+        if (c.view == View::Galaxy) {
+            m.run(key_frame({WindowKey::G}));
+            m.maps().galaxy->cursor_y += 0x8000;  // half a sector off the row: no star near
+            m.maps().galaxy->moved = true;
+        }
+        m.nav().view = c.view;
+        m.nav().selected = 1;
+        m.run(key_frame({WindowKey::Enter}));
+        EXPECT_EQ(m.s().status_line, c.status) << c.what;
+        EXPECT_EQ(m.rig.take_log(), c.log) << c.what;
+        EXPECT_EQ(m.nav().view, c.after) << c.what;
+    }
+}
+
+
+// Choosing a body makes the original flight first; when it cannot be made the run ends.
+TEST(MapKeys, ChoosingWithoutFlightStatisticsEndsTheRun) {
+    MapRig m(false);
+    ASSERT_TRUE(m.ready());
+    m.nav().view = View::System;
+    m.nav().selected = 1;
+    const orvane::session::Frame frame = key_frame({WindowKey::Enter});
+    const auto end = orvane::keys::dispatch(m.s(), m.rig.context(frame));
+    ASSERT_FALSE(end.ok());
+    EXPECT_EQ(end.error().text, "No source flight statistics for ship 20.");
+    EXPECT_FALSE(m.nav().target);
+}
+
+}  // namespace
