@@ -15,6 +15,7 @@
 #include "orvane/flight/flight.hpp"
 #include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/keys/key_state.hpp"
+#include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/world_tick.hpp"
@@ -106,6 +107,11 @@ struct RunState {
     // opens, the equipment scroll, the console shown, the lift view, the hyperspace charge,
     // the targetters, the developer tools, the left button and the key hold times.
     keys::KeyState keys{};
+
+    // The galaxy view's maps and the map keys' state (frame/keys/maps_state.hpp): the open,
+    // remembered and set-aside maps, the planet page, the inspected star, the picture level,
+    // the lit map keys and the drag point.
+    keys::MapsState maps{};
 
     // The game flow: the left button as the previous frame had it, so that only a new press
     // ends the game-over screen.
