@@ -3,6 +3,7 @@
 #include "orv_core/base/decimal.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -311,19 +312,62 @@ private:
     std::vector<std::int64_t> quarter_samples_;
 };
 
-// exp that remembers its last argument and value, for arguments that often repeat.
-class RepeatingExp {
+// One channel of the tunnel's tone curve, (1 - exp(y)) (255 - b) + b cut to a byte, for
+// y = -1.3 (light + flash) <= 0; the byte is what std::exp would give, bit for bit.
+//
+// Why the shortcut is exact: the byte is a monotone function of the value, so a value
+// known to within m gives the byte whenever value - m and value + m give the same one;
+// only the rare value that close to a step is worked out again with std::exp. The
+// estimate of exp (2^(n/64) from a table times a degree-5 polynomial on |r| <= ln 2 / 128)
+// is good to a few units in the last place; the two values differ by far less than m.
+// At the ends no estimate is made: below y = -37.5, exp(y) < 2^-54 and 1 - exp(y) is 1.0
+// in a double (as std::exp's value would make it), and at y = 0 (or anything not below
+// it, NaN included) std::exp itself is called. A y equal to the last exact one (away from
+// the streaks every pixel has the same) takes the remembered value.
+class ToneCurve {
 public:
-    double operator()(double x) {
-        if (!(x == x_)) {
-            x_ = x;
-            value_ = std::exp(x);
-        }
-        return value_;
+    ToneCurve() {
+        for (int j = 0; j < 64; ++j) powers_[static_cast<std::size_t>(j)] = std::exp2(j / 64.0);
+    }
+
+    std::uint32_t operator()(double y, double b) {
+        if (y == last_y_ || !(y < 0)) return channel((1 - exact(y)) * (255 - b) + b);
+        if (y < -37.5) return channel((255 - b) + b);
+        const double value = (1 - estimate(y)) * (255 - b) + b;
+        const std::uint32_t low = channel(value - kMargin);
+        if (low == channel(value + kMargin)) return low;
+        return channel((1 - exact(y)) * (255 - b) + b);
     }
 
 private:
-    double x_ = std::numeric_limits<double>::quiet_NaN(), value_ = 0;
+    static constexpr double kMargin = 1e-9;
+
+    // exp(y) for -37.5 <= y < 0, to a few units in the last place.
+    double estimate(double y) const {
+        constexpr double kScale = 64 / std::numbers::ln2, kStep = std::numbers::ln2 / 64;
+        // y x 64 / ln 2 rounded to the nearest whole number by the add and subtract of 1.5 x 2^52.
+        constexpr double kRound = 0x1.8p52;
+        const double nd = (y * kScale + kRound) - kRound;
+        const double r = y - nd * kStep;  // |r| <= ln 2 / 128, good to ~1e-15 for |n| <= 2,166
+        const double p = 1 + r * (1 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120)))));
+        // -2,166 <= n <= 0: 2^(n / 64) is 2^floor(n / 64) times the table's 2^((n mod 64) / 64).
+        const auto n = static_cast<std::int32_t>(nd);
+        const std::int32_t whole = (n - 63) / 64;  // floor(n / 64) for n <= 0; -34 at least
+        const auto part = static_cast<std::size_t>(n - 64 * whole);
+        const double two_to_whole = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + whole) << 52);
+        return powers_[part] * p * two_to_whole;
+    }
+
+    double exact(double y) {
+        if (!(y == last_y_)) {
+            last_y_ = y;
+            last_value_ = std::exp(y);
+        }
+        return last_value_;
+    }
+
+    std::array<double, 64> powers_{};
+    double last_y_ = std::numeric_limits<double>::quiet_NaN(), last_value_ = 0;
 };
 
 // What the tunnel's pixels keep from frame to frame, for one frame size: each pixel's
@@ -490,6 +534,7 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
     if (P > 0.001) streaker.emplace(*picture, width, rows, tint, zoom, stretch);
 
     const TunnelGeometry& geometry = tunnel_geometry(width, rows);
+    ToneCurve tone;
     // sin(3a + o') and sin(7a - 1.9 o') from the pixel's turns.
     const double c1 = std::cos(o9), s1 = std::sin(o9), c2 = std::cos(1.9 * o9), s2 = std::sin(1.9 * o9);
     const double ring_scale = 0.35 * dim * K, glow_scale = 0.22 * dim * K;
@@ -534,12 +579,9 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
                 for (double& v : lit) v *= 0.75 * wv + 0.25;
             }
             const double mix = wv * K + 1 - K;
-            std::array<double, 3> out{};
-            for (int ch = 0; ch < 3; ++ch) {
-                const double b = mix * back[ch];
-                out[ch] = (1 - std::exp(-1.3 * (lit[ch] + F))) * (255 - b) + b;
-            }
-            frame[at] = pack(out[0], out[1], out[2]);
+            std::array<std::uint32_t, 3> out{};
+            for (int ch = 0; ch < 3; ++ch) out[ch] = tone(-1.3 * (lit[ch] + F), mix * back[ch]);
+            frame[at] = out[0] << 16 | out[1] << 8 | out[2];
         }
     }
 }
@@ -559,18 +601,14 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const double F = fade * fade * 1.6;
     const Light base = unpack(tint);
     Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
-    // Away from the streaks the light is 0 and the flash's exponential the same everywhere.
-    RepeatingExp repeating_exp;
+    ToneCurve tone;
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
             const Light s = streaker.pixel(i, j, rows);
             const Light& l = light[i * width + j];
-            std::array<double, 3> out{};
-            for (int ch = 0; ch < 3; ++ch) {
-                const double back = base[ch] + (s[ch] - base[ch]) * b;
-                out[ch] = (1 - repeating_exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
-            }
-            frame[i * width + j] = pack(out[0], out[1], out[2]);
+            std::array<std::uint32_t, 3> out{};
+            for (int ch = 0; ch < 3; ++ch) out[ch] = tone(-1.3 * (l[ch] + F), base[ch] + (s[ch] - base[ch]) * b);
+            frame[i * width + j] = out[0] << 16 | out[1] << 8 | out[2];
         }
     }
 }
