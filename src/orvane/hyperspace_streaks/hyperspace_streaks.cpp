@@ -318,18 +318,15 @@ private:
 // Why the shortcut is exact: the byte is a monotone function of the value, so a value
 // known to within m gives the byte whenever value - m and value + m give the same one;
 // only the rare value that close to a step is worked out again with std::exp. The
-// estimate of exp (2^(n/64) from a table times a degree-5 polynomial on |r| <= ln 2 / 128)
-// is good to a few units in the last place; the two values differ by far less than m.
-// At the ends no estimate is made: below y = -37.5, exp(y) < 2^-54 and 1 - exp(y) is 1.0
-// in a double (as std::exp's value would make it), and at y = 0 (or anything not below
-// it, NaN included) std::exp itself is called. A y equal to the last exact one (away from
-// the streaks every pixel has the same) takes the remembered value.
+// estimate of exp(y) is exp(-k / 1024) from two tables (k = -1024 y rounded) times
+// 1 + r + r^2 / 2 for the rest r, |r| <= 1 / 2048: good to 3e-11 of itself, so the value
+// (at most 255) is within m = 1e-8. At the ends no estimate is made: below y = -37.5,
+// exp(y) < 2^-54 and 1 - exp(y) is 1.0 in a double (as std::exp's value would make it),
+// and at y = 0 (or anything not below it, NaN included) std::exp itself is called. A y
+// equal to the last exact one (away from the streaks every pixel has the same) takes the
+// remembered value.
 class ToneCurve {
 public:
-    ToneCurve() {
-        for (int j = 0; j < 64; ++j) powers_[static_cast<std::size_t>(j)] = std::exp2(j / 64.0);
-    }
-
     std::uint32_t operator()(double y, double b) {
         if (y == last_y_ || !(y < 0)) return channel((1 - exact(y)) * (255 - b) + b);
         if (y < -37.5) return channel((255 - b) + b);
@@ -340,22 +337,30 @@ public:
     }
 
 private:
-    static constexpr double kMargin = 1e-9;
+    static constexpr double kMargin = 1e-8;
+    static constexpr std::size_t kFine = 256;    // exp(-j / 1024)
+    static constexpr std::size_t kCoarse = 151;  // exp(-i / 4), down to y = -37.75
 
-    // exp(y) for -37.5 <= y < 0, to a few units in the last place.
-    double estimate(double y) const {
-        constexpr double kScale = 64 / std::numbers::ln2, kStep = std::numbers::ln2 / 64;
-        // y x 64 / ln 2 rounded to the nearest whole number by the add and subtract of 1.5 x 2^52.
+    struct Tables {
+        std::array<double, kFine> fine{};
+        std::array<double, kCoarse> coarse{};
+        Tables() {
+            for (std::size_t j = 0; j < kFine; ++j) fine[j] = std::exp(-static_cast<double>(j) / 1024);
+            for (std::size_t i = 0; i < kCoarse; ++i) coarse[i] = std::exp(-static_cast<double>(i) / 4);
+        }
+    };
+
+    // exp(y) for -37.5 <= y < 0, to within 3e-11 of itself.
+    static double estimate(double y) {
+        static const Tables tables;
+        // 1.5 x 2^52 added and taken away rounds to a whole number; y x 1024 and the rest
+        // are exact.
         constexpr double kRound = 0x1.8p52;
-        const double nd = (y * kScale + kRound) - kRound;
-        const double r = y - nd * kStep;  // |r| <= ln 2 / 128, good to ~1e-15 for |n| <= 2,166
-        const double p = 1 + r * (1 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120)))));
-        // -2,166 <= n <= 0: 2^(n / 64) is 2^floor(n / 64) times the table's 2^((n mod 64) / 64).
-        const auto n = static_cast<std::int32_t>(nd);
-        const std::int32_t whole = (n - 63) / 64;  // floor(n / 64) for n <= 0; -34 at least
-        const auto part = static_cast<std::size_t>(n - 64 * whole);
-        const double two_to_whole = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + whole) << 52);
-        return powers_[part] * p * two_to_whole;
+        const double scaled = y * 1024;
+        const double whole = (scaled + kRound) - kRound;
+        const double r = (scaled - whole) / 1024;
+        const auto k = static_cast<std::size_t>(-static_cast<std::int32_t>(whole));  // 0..38,400
+        return tables.coarse[k / kFine] * tables.fine[k % kFine] * (1 + r * (1 + 0.5 * r));
     }
 
     double exact(double y) {
@@ -366,7 +371,6 @@ private:
         return last_value_;
     }
 
-    std::array<double, 64> powers_{};
     double last_y_ = std::numeric_limits<double>::quiet_NaN(), last_value_ = 0;
 };
 
@@ -555,6 +559,9 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
                                    !ring || e * e > 746 ? 0 : std::exp(-e * e)});
         }
     }
+    // Each row in two passes: the exponents and backgrounds of its channels, then the tone
+    // curve over them all in one short loop that the processor can overlap.
+    std::vector<double> row_y(3 * width), row_b(3 * width);
     for (std::size_t i = 0; i < rows; ++i) {
         const std::size_t quarter_row = std::min(i, rows - 1 - i) * quarter_width;
         for (std::size_t j = 0; j < width; ++j) {
@@ -579,9 +586,15 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
                 for (double& v : lit) v *= 0.75 * wv + 0.25;
             }
             const double mix = wv * K + 1 - K;
-            std::array<std::uint32_t, 3> out{};
-            for (int ch = 0; ch < 3; ++ch) out[ch] = tone(-1.3 * (lit[ch] + F), mix * back[ch]);
-            frame[at] = out[0] << 16 | out[1] << 8 | out[2];
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                row_y[3 * j + ch] = -1.3 * (lit[ch] + F);
+                row_b[3 * j + ch] = mix * back[ch];
+            }
+        }
+        for (std::size_t j = 0; j < width; ++j) {
+            const std::size_t k = 3 * j;
+            frame[i * width + j] = tone(row_y[k], row_b[k]) << 16 | tone(row_y[k + 1], row_b[k + 1]) << 8 |
+                                   tone(row_y[k + 2], row_b[k + 2]);
         }
     }
 }
