@@ -615,13 +615,21 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const Light base = unpack(tint);
     Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
     ToneCurve tone;
+    // Each row in two passes, as in `draw`.
+    std::vector<double> row_y(3 * width), row_b(3 * width);
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
             const Light s = streaker.pixel(i, j, rows);
             const Light& l = light[i * width + j];
-            std::array<std::uint32_t, 3> out{};
-            for (int ch = 0; ch < 3; ++ch) out[ch] = tone(-1.3 * (l[ch] + F), base[ch] + (s[ch] - base[ch]) * b);
-            frame[i * width + j] = out[0] << 16 | out[1] << 8 | out[2];
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                row_y[3 * j + ch] = -1.3 * (l[ch] + F);
+                row_b[3 * j + ch] = base[ch] + (s[ch] - base[ch]) * b;
+            }
+        }
+        for (std::size_t j = 0; j < width; ++j) {
+            const std::size_t k = 3 * j;
+            frame[i * width + j] = tone(row_y[k], row_b[k]) << 16 | tone(row_y[k + 1], row_b[k + 1]) << 8 |
+                                   tone(row_y[k + 2], row_b[k + 2]);
         }
     }
 }
