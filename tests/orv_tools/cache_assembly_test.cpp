@@ -241,19 +241,23 @@ TEST(CacheAssembly, TwoBuildsAreByteIdentical) {
     EXPECT_EQ(listing(), before);
 }
 
-// The whole archive of each layout's synthetic installation, pinned: a change in how the
-// files are read, the manifest is written or the payloads are put together shows here.
+// The SHA-256 of the whole archive of each layout's synthetic installation. These change
+// whenever the synthetic installation's files change (the builders in tests/support/exe and
+// tests/support/install): update them then, and only then.
+struct ArchiveDigest {
+    Release release;
+    std::string_view sha256;
+};
+constexpr ArchiveDigest kArchiveDigests[] = {
+    {Release::Cd, "6c140735cf893cf55d7ad3fd74ad896427f97c93be2f4f78228156f4ecf8a7cb"},
+    {Release::Floppy, "d378dec271c22bfcae7c3c1440b6634351130f1f0d5e8f3ee3af83ca9570c5c0"},
+    {Release::Shareware, "b1f33aa67806ce6f2af39f6710658a2f85f77d51a359c76ee79698585b53830d"},
+};
+
+// The archives, pinned: a change in how the files are read, the manifest is written or the
+// payloads are put together shows here.
 TEST(CacheAssembly, ArchiveBytesArePinned) {
-    struct Case {
-        Release release;
-        std::string_view sha256;
-    };
-    constexpr Case kCases[] = {
-        {Release::Cd, "6c140735cf893cf55d7ad3fd74ad896427f97c93be2f4f78228156f4ecf8a7cb"},
-        {Release::Floppy, "d378dec271c22bfcae7c3c1440b6634351130f1f0d5e8f3ee3af83ca9570c5c0"},
-        {Release::Shareware, "b1f33aa67806ce6f2af39f6710658a2f85f77d51a359c76ee79698585b53830d"},
-    };
-    for (const Case& c : kCases) {
+    for (const ArchiveDigest& c : kArchiveDigests) {
         const Archive& archive = shared_cache(c.release);
         ASSERT_TRUE(archive.ok()) << archive.error().text;
         EXPECT_EQ(orv_core::sha256::hex(*archive), c.sha256) << static_cast<int>(c.release);

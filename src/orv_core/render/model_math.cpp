@@ -4,6 +4,8 @@
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/render/model_image.hpp"
 
+#include <array>
+
 namespace orv_core::model_math {
 
 using namespace orv_core::fixed;
@@ -55,7 +57,7 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
             wrapping_sub(mul_1_31(a.x, b.y), mul_1_31(a.y, b.x))};
 }
 
-std::uint32_t isqrt(std::uint32_t x) {
+constexpr std::uint32_t isqrt(std::uint32_t x) {
     std::uint32_t root = 0;
     for (std::uint32_t bit = 1u << 15; bit != 0; bit >>= 1) {
         const std::uint32_t t = root | bit;
@@ -63,6 +65,15 @@ std::uint32_t isqrt(std::uint32_t x) {
     }
     return root;
 }
+
+// The root keeps only the top eleven bits of its shifted argument: the floor roots of
+// those 2,048 values, worked out once at compile time (the walk of a planet asks for one
+// at every leaf).
+constexpr auto kTopRoots = [] {
+    std::array<std::uint16_t, 2048> roots{};
+    for (std::uint32_t v = 0; v < roots.size(); ++v) roots[v] = static_cast<std::uint16_t>(isqrt(v << 21));
+    return roots;
+}();
 
 // The even shift 2k that brings a value into [2^28, 2^32), by band (lowest bound first).
 struct RootBand {
@@ -234,7 +245,7 @@ std::uint32_t table_root(std::uint32_t x) {
     for (const RootBand& band : kRootBands) {
         if (x < band.from) continue;
         const std::uint32_t top = (x << (2 * band.k)) & 0xFFE00000u;
-        return isqrt(top) >> band.k;
+        return std::uint32_t{kTopRoots[top >> 21]} >> band.k;
     }
     return 0;
 }

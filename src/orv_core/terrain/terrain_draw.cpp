@@ -466,15 +466,12 @@ std::optional<Vec3> normal(const Vec3& p0, const Vec3& p1, const Vec3& p2) {
                  wrapping_sub(wrapping_mul(a.x, b.y), wrapping_mul(a.y, b.x))};
     const auto squares = static_cast<std::uint32_t>(std::int64_t{n.x} * n.x + std::int64_t{n.y} * n.y +
                                                     std::int64_t{n.z} * n.z);
+    // The root of 32 bits is below 2^16: r is 1..65,536, and a 32-bit dividend over it
+    // always gives a 32-bit quotient, so the division is made in 32 bits (the faster one).
     const std::uint32_t r = model_math::table_root(squares) + 1;
-    if (r == 0) return std::nullopt;
-    Vec3 out{};
-    for (auto [from, to] : {std::pair{n.x, &out.x}, std::pair{n.y, &out.y}, std::pair{n.z, &out.z}}) {
-        const std::int64_t q = std::int64_t{shl32(from, 15)} / std::int64_t{r};
-        if (q >= 0x80000000ll || q < -0x80000000ll) return std::nullopt;
-        *to = static_cast<std::int32_t>(q);
-    }
-    return out;
+    if (r == 0 || r > 0x10000) return std::nullopt;
+    const auto divisor = static_cast<std::int32_t>(r);
+    return Vec3{shl32(n.x, 15) / divisor, shl32(n.y, 15) / divisor, shl32(n.z, 15) / divisor};
 }
 
 }  // namespace orv_core::terrain_draw

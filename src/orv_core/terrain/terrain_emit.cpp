@@ -156,14 +156,6 @@ std::array<std::uint32_t, 7> slots(std::span<const std::uint32_t> colours, std::
     return out;
 }
 
-std::vector<std::uint32_t> pairs(std::span<const std::uint32_t> colours, std::int32_t e, std::uint32_t q,
-                                 std::uint32_t l) {
-    std::vector<std::uint32_t> out(colours.size() / 2);
-    for (std::size_t j = 0; j < out.size(); ++j)
-        out[j] = std::uint32_t{tinted(colours[2 * j], e, q, l)} | std::uint32_t{tinted(colours[2 * j + 1], e, q, l)} << 16;
-    return out;
-}
-
 std::uint32_t shade_of(const Vec3& light, const model_lighting::ShadeTable& shades, const Vec3& normal) {
     const std::int32_t dot = wrapping_add(wrapping_add(wrapping_mul(light.x, normal.x), wrapping_mul(light.y, normal.y)),
                                           wrapping_mul(light.z, normal.z));
@@ -268,8 +260,7 @@ std::uint8_t emit(terrain::Terrain& terrain, std::uint32_t kind, const SurfacePa
                                                 static_cast<std::uint32_t>(shl32(low_band, 16)),
                                                 95,
                                                 32};
-        const std::vector<std::uint32_t> ramp = pairs(colours.ramp32, 0, 0, light);
-        return put(queue, key, {words(head), ramp});
+        return put(queue, key, {words(head), words(pairs(colours.ramp32, 0, 0, light))});
     }
 
     // Distance haze: e steps of eight toward the haze colour.
@@ -303,8 +294,8 @@ std::uint8_t emit(terrain::Terrain& terrain, std::uint32_t kind, const SurfacePa
         return put(queue, key, {words(std::array<std::uint32_t, 5>{kFlatRecord, phi, pmid, plo, colour_word(colour + light)})});
     }
 
-    const auto low3 = slots(std::span<const std::uint32_t>(colours.low_rows[3]).first(7), e, q, light);
-    const auto band0 = slots(colours.band_rows[0], e, q, light);
+    const auto low3 = [&] { return slots(std::span<const std::uint32_t>(colours.low_rows[3]).first(7), e, q, light); };
+    const auto band0 = [&] { return slots(colours.band_rows[0], e, q, light); };
     switch (low_corners) {
         case 0: {
             if (span < kLowSpan) {
@@ -315,7 +306,7 @@ std::uint8_t emit(terrain::Terrain& terrain, std::uint32_t kind, const SurfacePa
             }
             const std::array<std::uint32_t, 9> head{kBandRecord,   phi, pmid, plo, band_word(h(hi)), band_word(h(mid)) | 0x3F,
                                                     band_word(h(lo)), 94,  22};
-            return put(queue, key, {words(head), pairs(colours.ramp22, e, q, light)});
+            return put(queue, key, {words(head), words(pairs(colours.ramp22, e, q, light))});
         }
         case 3: {
             const std::int32_t k = std::max(sar32(wrapping_add(wrapping_add(h(hi), h(mid)), h(lo)), 25), -3);
@@ -330,25 +321,25 @@ std::uint8_t emit(terrain::Terrain& terrain, std::uint32_t kind, const SurfacePa
             std::uint8_t code;
             if (h(hi) < kLowSpan) {
                 code = put(queue, key,
-                           {words(std::array<std::uint32_t, 6>{kQuadRecord, phi, pmid, p1, p2, kModeHigh}), words(band0)});
+                           {words(std::array<std::uint32_t, 6>{kQuadRecord, phi, pmid, p1, p2, kModeHigh}), words(band0())});
             } else {
                 const std::array<std::uint32_t, 11> head{kQuadBandRecord, phi, pmid, p1, p2, band_word(h(hi)),
                                                          band_word(h(mid)) | 0x3F, 0x3F, 0, 94, 22};
-                code = put(queue, key, {words(head), pairs(colours.ramp22, e, q, light)});
+                code = put(queue, key, {words(head), words(pairs(colours.ramp22, e, q, light))});
             }
             if (code != kGoOn) return code;
-            return put(queue, key, {words(std::array<std::uint32_t, 5>{kSlotsRecord, plo, p1, p2, kModeLow}), words(low3)});
+            return put(queue, key, {words(std::array<std::uint32_t, 5>{kSlotsRecord, plo, p1, p2, kModeLow}), words(low3())});
         }
         default: {
             // lo and mid at or below zero: the low part, then the high corner.
             const std::uint32_t p1 = crossing_point(v[mid], v[hi]), p2 = crossing_point(v[lo], v[hi]);
             const std::uint8_t code = put(
-                queue, key, {words(std::array<std::uint32_t, 6>{kQuadRecord, plo, pmid, p1, p2, kModeLow}), words(low3)});
+                queue, key, {words(std::array<std::uint32_t, 6>{kQuadRecord, plo, pmid, p1, p2, kModeLow}), words(low3())});
             if (code != kGoOn) return code;
             if (h(hi) < kLowSpan)
-                return put(queue, key, {words(std::array<std::uint32_t, 5>{kSlotsRecord, p1, p2, phi, kModeHigh}), words(band0)});
+                return put(queue, key, {words(std::array<std::uint32_t, 5>{kSlotsRecord, p1, p2, phi, kModeHigh}), words(band0())});
             const std::array<std::uint32_t, 9> head{kBandRecord, p1, p2, phi, 0, 0x3F, band_word(h(hi)), 94, 22};
-            return put(queue, key, {words(head), pairs(colours.ramp22, e, q, light)});
+            return put(queue, key, {words(head), words(pairs(colours.ramp22, e, q, light))});
         }
     }
 }

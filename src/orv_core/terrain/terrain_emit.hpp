@@ -131,7 +131,13 @@ std::uint16_t tinted(std::uint32_t colour, std::int32_t e, std::uint32_t q, std:
 // Seven tinted colours; and a table of 2k colours as k words of two tinted colours.
 std::array<std::uint32_t, 7> slots(std::span<const std::uint32_t> colours, std::int32_t e, std::uint32_t q,
                                    std::uint32_t l);
-std::vector<std::uint32_t> pairs(std::span<const std::uint32_t> colours, std::int32_t e, std::uint32_t q,
-                                 std::uint32_t l);
+template <std::size_t N>
+std::array<std::uint32_t, N / 2> pairs(const std::array<std::uint32_t, N>& colours, std::int32_t e, std::uint32_t q,
+                                       std::uint32_t l) {
+    std::array<std::uint32_t, N / 2> out{};
+    for (std::size_t j = 0; j < out.size(); ++j)
+        out[j] = std::uint32_t{tinted(colours[2 * j], e, q, l)} | std::uint32_t{tinted(colours[2 * j + 1], e, q, l)} << 16;
+    return out;
+}
 
 }  // namespace orv_core::terrain_emit

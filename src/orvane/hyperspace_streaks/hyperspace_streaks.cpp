@@ -3,6 +3,7 @@
 #include "orv_core/base/decimal.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -311,19 +312,66 @@ private:
     std::vector<std::int64_t> quarter_samples_;
 };
 
-// exp that remembers its last argument and value, for arguments that often repeat.
-class RepeatingExp {
+// One channel of the tunnel's tone curve, (1 - exp(y)) (255 - b) + b cut to a byte, for
+// y = -1.3 (light + flash) <= 0; the byte is what std::exp would give, bit for bit.
+//
+// Why the shortcut is exact: the byte is a monotone function of the value, so a value
+// known to within m gives the byte whenever value - m and value + m give the same one;
+// only the rare value that close to a step is worked out again with std::exp. The
+// estimate of exp(y) is exp(-k / 1024) from two tables (k = -1024 y rounded) times
+// 1 + r + r^2 / 2 for the rest r, |r| <= 1 / 2048: good to 3e-11 of itself, so the value
+// (at most 255) is within m = 1e-8. At the ends no estimate is made: below y = -37.5,
+// exp(y) < 2^-54 and 1 - exp(y) is 1.0 in a double (as std::exp's value would make it),
+// and at y = 0 (or anything not below it, NaN included) std::exp itself is called. A y
+// equal to the last exact one (away from the streaks every pixel has the same) takes the
+// remembered value.
+class ToneCurve {
 public:
-    double operator()(double x) {
-        if (!(x == x_)) {
-            x_ = x;
-            value_ = std::exp(x);
-        }
-        return value_;
+    std::uint32_t operator()(double y, double b) {
+        if (y == last_y_ || !(y < 0)) return channel((1 - exact(y)) * (255 - b) + b);
+        if (y < -37.5) return channel((255 - b) + b);
+        const double value = (1 - estimate(y)) * (255 - b) + b;
+        const std::uint32_t low = channel(value - kMargin);
+        if (low == channel(value + kMargin)) return low;
+        return channel((1 - exact(y)) * (255 - b) + b);
     }
 
 private:
-    double x_ = std::numeric_limits<double>::quiet_NaN(), value_ = 0;
+    static constexpr double kMargin = 1e-8;
+    static constexpr std::size_t kFine = 256;    // exp(-j / 1024)
+    static constexpr std::size_t kCoarse = 151;  // exp(-i / 4), down to y = -37.75
+
+    struct Tables {
+        std::array<double, kFine> fine{};
+        std::array<double, kCoarse> coarse{};
+        Tables() {
+            for (std::size_t j = 0; j < kFine; ++j) fine[j] = std::exp(-static_cast<double>(j) / 1024);
+            for (std::size_t i = 0; i < kCoarse; ++i) coarse[i] = std::exp(-static_cast<double>(i) / 4);
+        }
+    };
+
+    // exp(y) for -37.5 <= y < 0, to within 3e-11 of itself.
+    static double estimate(double y) {
+        static const Tables tables;
+        // 1.5 x 2^52 added and taken away rounds to a whole number; y x 1024 and the rest
+        // are exact.
+        constexpr double kRound = 0x1.8p52;
+        const double scaled = y * 1024;
+        const double whole = (scaled + kRound) - kRound;
+        const double r = (scaled - whole) / 1024;
+        const auto k = static_cast<std::size_t>(-static_cast<std::int32_t>(whole));  // 0..38,400
+        return tables.coarse[k / kFine] * tables.fine[k % kFine] * (1 + r * (1 + 0.5 * r));
+    }
+
+    double exact(double y) {
+        if (!(y == last_y_)) {
+            last_y_ = y;
+            last_value_ = std::exp(y);
+        }
+        return last_value_;
+    }
+
+    double last_y_ = std::numeric_limits<double>::quiet_NaN(), last_value_ = 0;
 };
 
 // What the tunnel's pixels keep from frame to frame, for one frame size: each pixel's
@@ -490,6 +538,7 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
     if (P > 0.001) streaker.emplace(*picture, width, rows, tint, zoom, stretch);
 
     const TunnelGeometry& geometry = tunnel_geometry(width, rows);
+    ToneCurve tone;
     // sin(3a + o') and sin(7a - 1.9 o') from the pixel's turns.
     const double c1 = std::cos(o9), s1 = std::sin(o9), c2 = std::cos(1.9 * o9), s2 = std::sin(1.9 * o9);
     const double ring_scale = 0.35 * dim * K, glow_scale = 0.22 * dim * K;
@@ -510,6 +559,9 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
                                    !ring || e * e > 746 ? 0 : std::exp(-e * e)});
         }
     }
+    // Each row in two passes: the exponents and backgrounds of its channels, then the tone
+    // curve over them all in one short loop that the processor can overlap.
+    std::vector<double> row_y(3 * width), row_b(3 * width);
     for (std::size_t i = 0; i < rows; ++i) {
         const std::size_t quarter_row = std::min(i, rows - 1 - i) * quarter_width;
         for (std::size_t j = 0; j < width; ++j) {
@@ -534,12 +586,15 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
                 for (double& v : lit) v *= 0.75 * wv + 0.25;
             }
             const double mix = wv * K + 1 - K;
-            std::array<double, 3> out{};
-            for (int ch = 0; ch < 3; ++ch) {
-                const double b = mix * back[ch];
-                out[ch] = (1 - std::exp(-1.3 * (lit[ch] + F))) * (255 - b) + b;
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                row_y[3 * j + ch] = -1.3 * (lit[ch] + F);
+                row_b[3 * j + ch] = mix * back[ch];
             }
-            frame[at] = pack(out[0], out[1], out[2]);
+        }
+        for (std::size_t j = 0; j < width; ++j) {
+            const std::size_t k = 3 * j;
+            frame[i * width + j] = tone(row_y[k], row_b[k]) << 16 | tone(row_y[k + 1], row_b[k + 1]) << 8 |
+                                   tone(row_y[k + 2], row_b[k + 2]);
         }
     }
 }
@@ -559,18 +614,22 @@ void arrive(std::span<std::uint32_t> frame, std::size_t width, std::size_t heigh
     const double F = fade * fade * 1.6;
     const Light base = unpack(tint);
     Streaker streaker(scene, width, rows, tint, std::exp(h * h), -0.5 * h * h);
-    // Away from the streaks the light is 0 and the flash's exponential the same everywhere.
-    RepeatingExp repeating_exp;
+    ToneCurve tone;
+    // Each row in two passes, as in `draw`.
+    std::vector<double> row_y(3 * width), row_b(3 * width);
     for (std::size_t i = 0; i < rows; ++i) {
         for (std::size_t j = 0; j < width; ++j) {
             const Light s = streaker.pixel(i, j, rows);
             const Light& l = light[i * width + j];
-            std::array<double, 3> out{};
-            for (int ch = 0; ch < 3; ++ch) {
-                const double back = base[ch] + (s[ch] - base[ch]) * b;
-                out[ch] = (1 - repeating_exp(-1.3 * (l[ch] + F))) * (255 - back) + back;
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                row_y[3 * j + ch] = -1.3 * (l[ch] + F);
+                row_b[3 * j + ch] = base[ch] + (s[ch] - base[ch]) * b;
             }
-            frame[i * width + j] = pack(out[0], out[1], out[2]);
+        }
+        for (std::size_t j = 0; j < width; ++j) {
+            const std::size_t k = 3 * j;
+            frame[i * width + j] = tone(row_y[k], row_b[k]) << 16 | tone(row_y[k + 1], row_b[k + 1]) << 8 |
+                                   tone(row_y[k + 2], row_b[k + 2]);
         }
     }
 }

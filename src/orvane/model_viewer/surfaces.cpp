@@ -177,10 +177,14 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
             out.background_flag = 1;
         }
 
+        // Far first, the newer of two equal keys first. The index tells every entry apart,
+        // so the order is total and any sort gives it; runs already in order cost one pass.
         auto headers = queue.headers();
-        std::stable_sort(headers.begin(), headers.end(), [](const auto& a, const auto& b) {
+        const auto far_first = [](const auto& a, const auto& b) {
             return a.key != b.key ? a.key > b.key : a.index > b.index;
-        });
+        };
+        if (!std::is_sorted(headers.begin(), headers.end(), far_first))
+            std::sort(headers.begin(), headers.end(), far_first);
         SurfaceBatch batch{std::move(queue.words), {}};
         batch.headers.reserve(headers.size());
         for (const auto& h : headers) batch.headers.emplace_back(h.key, h.index);
