@@ -1,10 +1,480 @@
 #include "orvane/frame/flight_stage.hpp"
 
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/decimal.hpp"
+#include "orvane/actions/flight_model.hpp"
 #include "orvane/app/run_state.hpp"
+#include "orvane/boot/ship_stats.hpp"
+#include "orvane/input/flight_input.hpp"
+#include "orvane/navigation/autopilot.hpp"
 #include "orvane/navigation/library.hpp"
 #include "orvane/navigation/navigator.hpp"
+#include "orvane/navigation/surface_sites.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
 
 namespace orvane::frame {
+
+namespace {
+
+namespace of = original_flight;
+namespace decimal = orv_core::decimal;
+using navigation::Kind;
+using navigation::Navigator;
+using orv_core::Error;
+using orv_core::Result;
+
+constexpr double kPrototypeStep = 0.02;  // the prototype model's fixed step, seconds
+constexpr std::uint32_t kAutopilotFitted = 0x200000;  // loadout bit
+
+// DOS flight-mode codes the stage reads and writes.
+constexpr std::uint8_t kModeOnPad = 36;        // waiting to lift off, or stopped at a bay
+constexpr std::uint8_t kModeLiftingOff = 38;
+constexpr std::uint8_t kModeSurfaceStates = 40;  // this and above: on or at a surface
+constexpr std::uint8_t kModeStarport = 46;
+constexpr std::uint8_t kModeSurface = 52;
+constexpr std::uint8_t kNoLandedRecord = 48;   // the landed state without a navigator record
+
+constexpr std::uint16_t kDefaultCollisionMass = 25;
+constexpr double kGearWarningSpeed = 100'000;  // record speed x 1000 / 97.0703125
+constexpr double kSpeedUnit = 97.0703125;
+
+constexpr std::uint8_t kNoticeKind = 3;
+constexpr std::uint8_t kGearWarningKind = 11;
+constexpr std::uint8_t kHullHitSound = 12;
+constexpr std::uint8_t kShieldHitSound = 13;
+constexpr std::uint8_t kDockingSound = 19;
+
+constexpr std::uint8_t kCollision = 0x80;
+constexpr std::uint8_t kInsidePort = 0x20;
+
+constexpr std::string_view kPrototypeBarred =
+    "Source flight is unavailable; prototype physics requires the explicit --dev toggle.";
+constexpr std::string_view kLaunchFirst = "Launch before engaging the autopilot.";
+constexpr std::string_view kNoAutopilot = "No autopilot fitted.";
+constexpr std::string_view kGearWarning = "WARNING: Undercarriage down.\n   (It may be damaged by micrometeorites)";
+constexpr std::string_view kLiftingOff =
+    "Lifting off: raise the set speed (W or Enter) and pitch up (Up or A) to clear the starport.";
+constexpr std::string_view kClear = "Clear of the surface: free flight.";
+constexpr std::string_view kBackOnPad = "Back on the pad: lifting off again.";
+constexpr std::string_view kLaunchedClassic =
+    "Launched. Hold right mouse to steer; Enter/Shift speed, Z/A pitch, comma/period yaw, [ ] roll.";
+constexpr std::string_view kLaunchedModern =
+    "Launched. W/S speed, arrows pitch and yaw, Q/E roll; the map icons list systems.";
+
+constexpr std::uint32_t kLaunchSpeed = 2909;  // the speed word a station's lift leaves the ship with
+constexpr double kRecordUnit = 9700.0;        // DOS position units per record unit
+
+// The camera views as the two flight models' steering sees them: the turrets steer
+// nothing in the prototype model, the external view is its own case; every other view
+// steers as the front view does.
+input::SteerMode steer_of(camera::ViewMode view) {
+    switch (view) {
+        case camera::ViewMode::TopTurret:
+        case camera::ViewMode::BottomTurret: return input::SteerMode::Turret;
+        case camera::ViewMode::External: return input::SteerMode::External;
+        default: return input::SteerMode::Forward;
+    }
+}
+
+std::uint8_t turret_byte(camera::ViewMode view) {
+    if (view == camera::ViewMode::TopTurret) return orv_core::player::kViewTopTurret;
+    if (view == camera::ViewMode::BottomTurret) return orv_core::player::kViewBottomTurret;
+    return orv_core::player::kViewOther;
+}
+
+bool stage_runs(const RunState& s, const FlightContext& ctx) {
+    return !s.player.death && ctx.frame.active != 0 && !s.paused && !s.port_services && !s.keys.tool_open() &&
+           !(s.navigator && s.navigator->transit);
+}
+
+const model_viewer::ModelViewer* model_front(const RunState& s) { return s.model_viewer ? &*s.model_viewer : nullptr; }
+
+std::optional<orv_core::ships::ShipStats> front_stats(const RunState& s) {
+    const auto* front = model_front(s);
+    if (!front || s.player.ship >= front->ship_stats.size()) return std::nullopt;
+    return front->ship_stats[s.player.ship];
+}
+
+// The flight state made from the record: statistics from the model front's table under
+// the developer switch, else from the cache.
+Result<of::OriginalFlight> build_flight(const RunState& s, const FlightContext& ctx) {
+    if (!s.cache) return Error{"The content cache is not loaded."};
+    const auto* front = model_front(s);
+    const std::span<const std::optional<orv_core::ships::ShipStats>> table =
+        front ? std::span(front->ship_stats) : std::span<const std::optional<orv_core::ships::ShipStats>>{};
+    return source_flight_model(*s.cache, table, s.player, static_cast<std::uint32_t>(s.time_accel),
+                               ctx.opts.dev ? StatsSource::Table : StatsSource::Cache);
+}
+
+Result<void> prototype_steps(RunState& s, const input::FlightDemand& demand, double step) {
+    FlightStageState& own = s.flight_stage;
+    if (std::isfinite(step) && step > 0) own.prototype_time += step;
+    while (own.prototype_time >= kPrototypeStep) {
+        ORV_TRY(const auto text, s.player.step(demand));
+        if (text) s.status_line = std::string(*text);
+        own.prototype_time -= kPrototypeStep;
+    }
+    return {};
+}
+
+// The DOS keyboard state of the frame's held keys.
+input::OriginalKeyState keyboard(const RunState& s, bool classic) {
+    const auto x = s.mouse.motion[0];
+    const auto y = static_cast<std::int16_t>(std::clamp<std::int32_t>(s.mouse.motion[1], -32768, 32767));
+    return input::original_keys(classic, steer_of(s.view.view), s.held.held(), x, y, s.mouse.flying, {});
+}
+
+void clear_motion(of::OriginalFlight& f) {
+    f.player.motion.velocity = {};
+    f.player.motion.thrust = {};
+    f.player.set_speed = 0;
+    f.speed_word = 0;
+    f.guidance.reset();
+}
+
+// Steps 7 and 8: the sequence hold, else the autopilot's hand-over. `keys` is cleared when
+// the autopilot flies.
+void autopilot_handover(RunState& s, Navigator& nav, of::OriginalFlight& f, input::OriginalKeyState& keys) {
+    if (nav.sequence && !nav.sequence->launching) {
+        f.teleport(f.absolute_position());
+        if (const auto moved = nav.follow(f.absolute_position()).shifted) f.shift(*moved);
+        return;
+    }
+    nav.station_approach = navigation::station_approach_of(static_cast<std::uint32_t>(s.config.station_approach));
+    nav.starport_approach = navigation::starport_approach_of(static_cast<std::uint32_t>(s.config.starport_approach));
+
+    const bool fitted = (s.player.loadout.general & kAutopilotFitted) != 0;
+    const bool landed = nav.landed_view();
+    if ((nav.target || nav.ship_target) && (landed || f.player.mode >= kModeSurfaceStates || !fitted)) {
+        nav.disengage();
+        s.status_line = std::string(fitted ? kLaunchFirst : kNoAutopilot);
+    }
+
+    // The navigator's autopilot bars itself while landed or in a sequence, and gives no
+    // command without a target.
+    const orv_content::CacheLookup lookup(*s.cache);
+    if (const auto command = nav.source_command_with(lookup, f, s.config.enhancements)) {
+        f.guidance = of::words_of(command->guidance);
+        f.player.mode = of::kModeAutopilot;
+        keys = {};
+    } else {
+        f.clear_guidance();
+    }
+
+    if (nav.clearance_cue) {
+        nav.clearance_cue = false;
+        s.audio.clearance_music();
+    }
+    if (nav.pending_notice) {
+        s.pending_log.add(*nav.pending_notice, kNoticeKind);
+        nav.pending_notice.reset();
+    }
+
+    const auto moved = nav.follow(f.absolute_position()).shifted;
+    if (f.pad_bodies) return;
+    if (moved) f.shift(*moved);
+
+    // Landed: the ship is held on its body, on the stored pose when it is this body's,
+    // else on its pad seat at a starport.
+    if (!nav.landed || nav.landed->index >= nav.bodies.size()) {
+        s.flight_stage.landed_pose.reset();
+        return;
+    }
+    const std::size_t index = nav.landed->index;
+    const navigation::Body& body = nav.bodies[index];
+    auto& pose = s.flight_stage.landed_pose;
+    if (pose && pose->body == index) {
+        f.pin_to_body(pose->pose, body.position, body.composed_matrix);
+    } else if (body.kind == Kind::Starport) {
+        const navigation::Library models(s.cache);
+        if (const auto ship = models.model(s.player.ship)) {
+            const auto height = decimal::to_saturating<std::int32_t>(static_cast<double>(ship->radii()[1]));
+            auto seat = nav.parked_pad_seat(index, height);
+            if (!seat) seat = nav.takeoff_seat(index, height);
+            if (seat) f.place(*seat, body.composed_matrix);
+        }
+    }
+    pose = LandedPose{.body = index, .pose = f.pose_in_body(body.position, body.composed_matrix)};
+}
+
+// The rotation that carries a point fixed in a station from its `before` axes to its
+// `after` axes, as `co_rotate` turns vectors (rows).
+of::FloatMatrix carried(const navigation::Axes& before, const navigation::Axes& after) {
+    of::FloatMatrix m{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k) m[i][j] += after[k][i] * before[k][j];
+    return m;
+}
+
+constexpr navigation::Axes kIdentity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+struct Stepped {
+    std::optional<orv_core::collision::Sweep> sweep;
+    std::optional<Contact> contact;
+};
+
+// Step 9: one of the DOS engine's step routines.
+Result<Stepped> step_routine(RunState& s, Navigator* nav, of::OriginalFlight& f, const input::OriginalKeyState& keys,
+                             double step) {
+    const navigation::Library models(s.cache);
+    const auto ship_model = models.model(s.player.ship);
+    if (ship_model) f.collision_radius = ship_model->radii()[1];
+
+    const auto tables = s.cache->asset("base:terrain/tables");
+    const auto maps = s.cache->asset("base:terrain/maps");
+    std::optional<orv_core::surface::Context> context;
+    if (tables && maps) context = orv_core::surface::Context{.shapes = &models, .tables = *tables, .maps = *maps, .detail_bias = 1};
+    const orv_core::surface::Context* shapes = context ? &*context : nullptr;
+
+    FlightStageState& own = s.flight_stage;
+    Stepped out;
+    if (nav && nav->landed_view()) {
+        own.last_station.reset();
+        f.step_landed(keys, nav->landed ? nav->landed->state : kNoLandedRecord, step);
+        return out;
+    }
+    if (f.pad_bodies) {
+        own.last_station.reset();
+        ORV_TRY(out.sweep, f.step_pad(keys, shapes, step));
+        return out;
+    }
+    std::optional<Approach> approach;
+    if (nav && s.player.system_flight)
+        approach = approach_context(*nav, models, f.absolute_position(), ship_model,
+                                    s.config.enhancements.autopilot_collisions);
+    if (!approach) {
+        own.last_station.reset();
+        ORV_TRY_VOID(f.step(keys, step));
+        return out;
+    }
+
+    const Approach& a = *approach;
+    if (a.starport) {
+        own.last_station.reset();
+        ORV_TRY(out.sweep, f.step_starport_landing(keys, a.surface, a.position, *a.starport, step, a.ship_model, shapes));
+        out.contact = contact_of(Routine::Starport, a.index, outcome_of(*out.sweep), own.launch_port);
+        return out;
+    }
+    if (nav->bodies[a.index].kind == Kind::Station) {
+        const orv_content::CacheLookup lookup(*s.cache);
+        const navigation::Axes rows = nav->spun_rows(lookup, a.index).value_or(kIdentity);
+        if (own.last_station == a.index && own.last_rotation) f.co_rotate(a.position, carried(*own.last_rotation, rows));
+        own.last_station = a.index;
+        own.last_rotation = rows;
+        ORV_TRY(out.sweep, f.step_landing(keys, a.surface, a.position, step, a.ship_model, shapes));
+        out.contact = contact_of(Routine::Station, a.index, outcome_of(*out.sweep), own.launch_port);
+        return out;
+    }
+    own.last_station.reset();
+    ORV_TRY(out.sweep, f.step_landing(keys, a.surface, a.position, step, a.ship_model, shapes));
+    out.contact = contact_of(Routine::Surface, a.index, outcome_of(*out.sweep), own.launch_port);
+    return out;
+}
+
+// Step 10: the undercarriage follows the autopilot's final leg; lowered at speed it warns
+// once until it is raised.
+void undercarriage(RunState& s, const Navigator* nav, of::OriginalFlight& f) {
+    if (nav && nav->target) {
+        f.gear_down = nav->final_leg;
+        s.keys.gear_warned = false;
+        return;
+    }
+    // Raising the gear does not arm the warning again: the gear key and the autopilot do.
+    const bool landed = nav && nav->landed_view();
+    if (!f.gear_down || landed || s.keys.gear_warned) return;
+    if (s.player.speed() * 1000.0 / kSpeedUnit >= kGearWarningSpeed) {
+        s.pending_log.add(kGearWarning, kGearWarningKind);
+        s.keys.gear_warned = true;
+    }
+}
+
+// Step 16: the touchdown on a starport's pad or on a planet or moon.
+void touch_down(RunState& s, Navigator& nav, of::OriginalFlight& f, std::size_t index) {
+    if (index >= nav.bodies.size()) return;
+    const Kind kind = nav.bodies[index].kind;
+    if (kind == Kind::Starport) {
+        if (!nav.land_at_starport(index)) return;
+        s.audio.landed(1);
+        clear_motion(f);
+        f.player.mode = kModeStarport;
+    } else if (kind == Kind::Planet || kind == Kind::Moon) {
+        if (!nav.land_on_surface(index)) return;
+        clear_motion(f);
+        f.player.mode = kModeSurface;
+    } else {
+        return;
+    }
+    f.apply(s.player);
+}
+
+// Step 15: a bay contact at a station or starport.
+void bay(RunState& s, Navigator& nav, of::OriginalFlight& f, const Contact& contact) {
+    const navigation::TouchAnswer answer = nav.region_touch(contact.body, contact.bay);
+    const auto warn = [&] {
+        if (answer.warning) s.pending_log.add(*answer.warning, kNoticeKind);
+    };
+    switch (answer.outcome) {
+        case navigation::Touch::Nothing:
+            if (nav.bodies[contact.body].kind == Kind::Starport) {
+                touch_down(s, nav, f, contact.body);
+            } else if (nav.begin_docking(contact.body)) {
+                s.time_accel = 0;
+                f.time_rate = of::kTimeRates[0];
+                s.audio.play(kDockingSound, 0);
+                s.pending_log.push(messages::Event{.text = nav.bodies[contact.body].name + ": docking, aligning with the lift.",
+                                                   .replace = true,
+                                                   .repeat = false,
+                                                   .kind = kNoticeKind});
+            }
+            return;
+        case navigation::Touch::NoClearance:
+            f.player.mode = kModeOnPad;
+            warn();
+            return;
+        case navigation::Touch::WrongBay: warn(); return;
+        case navigation::Touch::Ignored: return;
+    }
+}
+
+// Step 17: a pad take-off under way.
+void takeoff(RunState& s, Navigator& nav, of::OriginalFlight& f, const std::optional<StepOutcome>& outcome) {
+    if (!nav.takeoff) return;
+    constexpr std::int32_t kFar = std::numeric_limits<std::int32_t>::max();
+    std::int32_t distance = kFar;
+    if (*nav.takeoff == kModeOnPad) {
+        if (f.player.mode != kModeLiftingOff) return;
+    } else if (outcome && outcome->distance >= 0) {
+        distance = outcome->distance;
+    }
+    const auto speed = static_cast<std::int32_t>(std::min<std::uint32_t>(f.speed_word, 0x7FFFFFFF));
+    const std::uint8_t answer = nav.takeoff_step(distance, speed, outcome ? outcome->status : 0);
+    switch (answer) {
+        case navigation::kLiftOffBegun:
+            if (nav.takeoff) f.player.mode = *nav.takeoff;
+            s.status_line = std::string(kLiftingOff);
+            return;
+        case navigation::kTakeoffComplete:
+            f.player.mode = of::kModeNormal;
+            if (f.pad_bodies) f.end_pad_takeoff();
+            f.apply(s.player);
+            s.status_line = std::string(kClear);
+            return;
+        case navigation::kBackOnPad:
+            f.player.mode = kModeOnPad;
+            f.player.motion.velocity = {};
+            f.player.motion.thrust = {};
+            f.player.set_speed = 0;
+            f.speed_word = 0;
+            s.status_line = std::string(kBackOnPad);
+            return;
+        default: return;
+    }
+}
+
+// Step 18: the launch-port guard lasts until the ship is clear of the launch station's port.
+void launch_guard(RunState& s, const Navigator& nav, const of::OriginalFlight& f) {
+    auto& guard = s.flight_stage.launch_port;
+    if (!guard) return;
+    if (*guard >= nav.bodies.size()) {
+        guard.reset();
+        return;
+    }
+    const auto ship = f.absolute_position();
+    const auto distance_to = [&](const of::Triple64& p) {
+        double sum = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double d = static_cast<double>(ship[i]) - static_cast<double>(p[i]);
+            sum += d * d;
+        }
+        return std::sqrt(sum);
+    };
+    if (const auto port = nav.port(*guard)) {
+        if (distance_to(port->point(port->distance)) > port->radius * 1.1 + 1000) guard.reset();
+    } else {
+        const navigation::Body& body = nav.bodies[*guard];
+        if (distance_to(body.position) > static_cast<double>(body.radius)) guard.reset();
+    }
+}
+
+// Steps 5 to 19 under the DOS rules.
+Result<void> original_step(RunState& s, const FlightContext& ctx, bool classic) {
+    if (!s.cache) return Error{"The content cache is not loaded."};
+    of::OriginalFlight& f = *s.original;
+    Navigator* nav = s.navigator ? &*s.navigator : nullptr;
+
+    f.set_thrust_limits(s.player.limits(front_stats(s)));
+    input::OriginalKeyState keys = keyboard(s, classic);
+
+    if (nav) autopilot_handover(s, *nav, f, keys);
+
+    f.player.view = turret_byte(s.view.view);
+    f.player.turret = {static_cast<std::int16_t>(s.view.turret_azimuth),
+                       static_cast<std::int16_t>(s.view.turret_elevation)};
+    auto stepped = step_routine(s, nav, f, keys, ctx.step);
+    if (!stepped) return Error{"Original flight cannot continue: " + stepped.error().text};
+    std::optional<StepOutcome> outcome;
+    if (stepped->sweep) outcome = outcome_of(*stepped->sweep);
+
+    undercarriage(s, nav, f);
+    f.apply(s.player);
+    if (stepped->sweep) contact_damage(s, *stepped->sweep);
+
+    if (nav) {
+        const bool landed = nav->landed_view();
+        nav->altitude = landed ? 0
+                        : outcome && outcome->distance >= 0 ? outcome->distance
+                                                            : std::numeric_limits<std::int32_t>::max();
+        if (stepped->contact) act_on_contact(s, *nav, f, *stepped->contact);
+        takeoff(s, *nav, f, outcome);
+        launch_guard(s, *nav, f);
+    }
+
+    if (s.view.view == camera::ViewMode::TopTurret || s.view.view == camera::ViewMode::BottomTurret) {
+        s.view.view = f.player.view == orv_core::player::kViewBottomTurret ? camera::ViewMode::BottomTurret
+                                                                           : camera::ViewMode::TopTurret;
+        s.view.turret_azimuth = static_cast<std::uint16_t>(f.player.turret[0]);
+        s.view.turret_elevation = static_cast<std::uint16_t>(f.player.turret[1]);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<Contact> contact_of(Routine routine, std::size_t body, const StepOutcome& outcome,
+                                  std::optional<std::size_t>& launch_port) {
+    if (routine == Routine::Surface) {
+        if (!touchdown(outcome.status)) return std::nullopt;
+        return Contact{.kind = ContactKind::Touchdown, .body = body, .bay = 0};
+    }
+    if (routine == Routine::Station && launch_port == body) {
+        if ((outcome.status & kInsidePort) == 0) launch_port.reset();
+        return std::nullopt;
+    }
+    if (!bay_contact(outcome.status)) return std::nullopt;
+    return Contact{.kind = ContactKind::Bay, .body = body, .bay = outcome.bay};
+}
+
+void act_on_contact(RunState& s, navigation::Navigator& nav, original_flight::OriginalFlight& f,
+                    const Contact& contact) {
+    if (contact.body >= nav.bodies.size()) return;
+    if (contact.kind == ContactKind::Bay) bay(s, nav, f, contact);
+    else touch_down(s, nav, f, contact.body);
+}
+
+void contact_damage(RunState& s, const orv_core::collision::Sweep& sweep) {
+    if ((sweep.flags & kCollision) == 0 || s.player.death) return;
+    const auto stats = front_stats(s);
+    const auto mass = stats ? static_cast<std::uint16_t>(stats->mass) : kDefaultCollisionMass;
+    const flight::HitResult hit = s.player.take_contact_damage(sweep, mass);
+    if (hit.code == 1 || hit.code == 2) s.audio.play(kHullHitSound, 0);
+    else if (hit.code == 0) s.audio.play(kShieldHitSound, 0);
+}
 
 StepOutcome outcome_of(const orv_core::collision::Sweep& sweep) {
     return StepOutcome{.distance = static_cast<std::int32_t>(sweep.nearest),
@@ -14,14 +484,152 @@ StepOutcome outcome_of(const orv_core::collision::Sweep& sweep) {
                                  static_cast<std::uint8_t>(sweep.value)}};
 }
 
-std::optional<Approach> approach_context(const navigation::Navigator&, const navigation::Library&,
-                                         const original_flight::Triple64&,
-                                         const std::optional<orv_core::objects::ModelInfo>&, bool) {
-    return std::nullopt;
+std::optional<Approach> approach_context(const navigation::Navigator& navigator, const navigation::Library& models,
+                                         const original_flight::Triple64& ship,
+                                         const std::optional<orv_core::objects::ModelInfo>& ship_model,
+                                         bool every_body) {
+    if (!ship_model) return std::nullopt;
+    const std::int64_t reach = ship_model->radii()[0];
+    const navigation::ParentAnswer parent =
+        every_body ? navigator.every_body_parent(ship, reach) : navigator.landing_parent(ship, reach);
+    if (!parent.index || *parent.index >= navigator.bodies.size()) return std::nullopt;
+    const std::size_t index = *parent.index;
+    const navigation::Body& body = navigator.bodies[index];
+    const auto body_model = models.model(body.model());
+    if (!body_model) return std::nullopt;
+    if (body.kind != Kind::Starport)
+        return Approach{.surface = navigation::landing_body(body, *body_model),
+                        .position = body.position,
+                        .index = index,
+                        .ship_model = *ship_model,
+                        .starport = std::nullopt};
+    if (!body.parent || *body.parent >= navigator.bodies.size()) return std::nullopt;
+    const navigation::Body& ground = navigator.bodies[*body.parent];
+    const auto ground_model = models.model(ground.model());
+    if (!ground_model) return std::nullopt;
+    return Approach{.surface = navigation::landing_body(ground, *ground_model),
+                    .position = ground.position,
+                    .index = index,
+                    .ship_model = *ship_model,
+                    .starport = of::FramedBody{.entry = navigation::landing_body(body, *body_model),
+                                               .position = body.position}};
 }
 
-orv_core::Result<void> flight_stage(RunState&, const FlightContext&) { return {}; }
+Result<void> flight_stage(RunState& s, const FlightContext& ctx) {
+    if (!stage_runs(s, ctx)) return {};
+    // The classic scheme is the one whose flight keys are inverted.
+    const bool classic = !s.config.modern;
+    const input::PointerMotion pointer{.x = s.mouse.motion[0], .y = s.mouse.motion[1], .steering = s.mouse.flying};
+    const input::FlightDemand demand = input::flight_controls(classic, steer_of(s.view.view), s.held.held(), pointer, {});
 
-orv_core::Result<void> complete_launch(RunState&, const FlightContext&) { return {}; }
+    const bool in_flight = s.player.mode == flight::Mode::Flight;
+    if (in_flight && !ctx.opts.dev && s.cache) ORV_TRY_VOID(boot::ship_stats(*s.cache, s.player.ship));
+
+    // The developer's O key drops the flight state and clears `system_flight`: that is the
+    // prototype's selection.
+    const bool prototype = !s.player.system_flight;
+    if (!s.original && !prototype && in_flight) {
+        ORV_TRY(auto made, build_flight(s, ctx));
+        s.original = std::move(made);
+    }
+    if (!s.original) {
+        if (!in_flight) return {};
+        if (!(ctx.opts.dev && prototype)) return Error{std::string(kPrototypeBarred)};
+        return prototype_steps(s, demand, ctx.step);
+    }
+
+    ORV_TRY_VOID(original_step(s, ctx, classic));
+
+    // The end of the step: the prototype's end rules do nothing under the DOS rules, but a
+    // text they give means the record moved, and the flight state is made anew from it.
+    if (const auto text = s.player.finish_step()) {
+        s.status_line = std::string(*text);
+        if (s.player.mode == flight::Mode::Flight) {
+            ORV_TRY(auto made, build_flight(s, ctx));
+            s.original = std::move(made);
+        }
+    }
+
+    // The external camera never comes nearer than the model front's minimum for the ship.
+    if (const auto* front = model_front(s))
+        if (const auto minimum = front->camera_minimum(s.player.ship)) {
+            const auto floor = -static_cast<std::int64_t>(*minimum);
+            if (s.view.external.distance > floor) s.view.external.distance = static_cast<std::int32_t>(std::max<std::int64_t>(floor, INT32_MIN));
+        }
+    if (s.player.mode == flight::Mode::Docked) s.view.view = camera::ViewMode::Front;
+    return {};
+}
+
+Result<void> complete_launch(RunState& s, const FlightContext& ctx) {
+    s.status_open = false;
+    Navigator* nav = s.navigator ? &*s.navigator : nullptr;
+    const bool modern = s.config.modern;
+
+    if (!nav || !nav->takeoff) {
+        // Released by a station's lift: out of its port, facing away from it.
+        ORV_TRY(auto made, build_flight(s, ctx));
+        s.original = std::move(made);
+        of::OriginalFlight& f = *s.original;
+        if (nav) {
+            const std::optional<std::size_t> station = nav->docked;
+            if (station && *station < nav->bodies.size()) {
+                if (const auto seat = nav->launch_seat(*station)) f.teleport(*seat);
+                const orv_content::CacheLookup lookup(*s.cache);
+                const auto port = nav->port(*station);
+                const auto rows = nav->spun_rows(lookup, *station);
+                if (port && rows) {
+                    f.align_to(*rows);
+                    f.docked_rows();
+                } else if (port) {
+                    f.face(port->point(port->radius + 1e12));
+                } else if (const auto world = nav->nearest_world(f.absolute_position())) {
+                    f.face(*world);
+                }
+                if (nav->bodies[*station].kind == Kind::Station) s.flight_stage.launch_port = station;
+            } else if (const auto world = nav->nearest_world(f.absolute_position())) {
+                f.face(*world);
+            }
+        }
+        f.speed_word = kLaunchSpeed;
+        f.apply(s.player);
+        s.player.system_flight = true;
+        s.status_line = std::string(modern ? kLaunchedModern : kLaunchedClassic);
+        return {};
+    }
+
+    // Lifting off a starport's pad: the ship stands on its seat, and the pad frame turns
+    // with the world under it.
+    const std::optional<std::size_t> index = nav->landed ? std::optional(nav->landed->index) : nav->docked;
+    if (!index || *index >= nav->bodies.size()) return {};
+    const navigation::Library models(s.cache);
+    const auto ship_model = models.model(s.player.ship);
+    const std::int32_t height =
+        ship_model ? decimal::to_saturating<std::int32_t>(static_cast<double>(ship_model->radii()[1])) : 0;
+    const auto seat = nav->takeoff_seat(*index, height);
+    if (!seat) return {};
+    const navigation::Body& port = nav->bodies[*index];
+    for (std::size_t i = 0; i < 3; ++i) s.player.position[i] = static_cast<double>((*seat)[i]) / kRecordUnit;
+    s.player.velocity = {};
+    s.player.axes = port.axes;
+    s.player.mode = flight::Mode::Flight;
+    s.player.system_flight = true;
+    ORV_TRY(auto made, build_flight(s, ctx));
+    s.original = std::move(made);
+    of::OriginalFlight& f = *s.original;
+    if (ship_model) {
+        f.player.mode = kModeOnPad;
+        clear_motion(f);
+        const navigation::Body& ground =
+            port.parent && *port.parent < nav->bodies.size() ? nav->bodies[*port.parent] : port;
+        const auto ground_model = models.model(ground.model());
+        const auto port_model = models.model(port.model());
+        if (ground_model && port_model)
+            f.begin_pad_takeoff(navigation::landing_body(ground, *ground_model), ground.position,
+                                navigation::landing_body(port, *port_model), port.position, *ship_model);
+    }
+    f.apply(s.player);
+    s.status_line = std::string(kLiftingOff);
+    return {};
+}
 
 }  // namespace orvane::frame

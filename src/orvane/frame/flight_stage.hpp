@@ -98,6 +98,35 @@ std::optional<Approach> approach_context(const navigation::Navigator& navigator,
                                          const std::optional<orv_core::objects::ModelInfo>& ship_model,
                                          bool every_body);
 
+// Which approach routine ran.
+enum class Routine : std::uint8_t { Station, Starport, Surface };
+
+// What a step's status means for the main loop: a bay contact at a station or starport,
+// or a touchdown on a planet or moon.
+enum class ContactKind : std::uint8_t { Bay, Touchdown };
+struct Contact {
+    ContactKind kind = ContactKind::Bay;
+    std::size_t body = 0;
+    std::uint8_t bay = 0;
+    friend bool operator==(const Contact&, const Contact&) = default;
+};
+
+// The contact of an approach to `body`. While the launch-port guard names this station
+// there is none, and the guard stays only while the ship is inside the port (bit 5).
+std::optional<Contact> contact_of(Routine routine, std::size_t body, const StepOutcome& outcome,
+                                  std::optional<std::size_t>& launch_port);
+
+// A bay contact asks the navigator: allowed at a station starts the docking sequence (1x,
+// sound 19, a message), at a starport lands on its pad; refused, the warning. A touchdown
+// on a planet or moon lands there. The record is written back after a landing.
+void act_on_contact(RunState& state, navigation::Navigator& navigator, original_flight::OriginalFlight& flight,
+                    const Contact& contact);
+
+// A collision contact (status bit 7) damages the ship by the step's total against the
+// hull's mass word (25 without statistics): hull hit, sound 12; shields only, 13; no
+// partner, nothing. Nothing during a death sequence.
+void contact_damage(RunState& state, const orv_core::collision::Sweep& sweep);
+
 // The player's flight step of one frame over the loop state. An error ends the game with
 // its text.
 orv_core::Result<void> flight_stage(RunState& state, const FlightContext& ctx);

@@ -245,6 +245,7 @@ enum : std::uint8_t { kLiftOffBegun = 0, kTakeoffComplete = 1, kBackOnPad = 2, k
 struct ParentAnswer {
     bool found = false;
     double clearance = 0;
+    std::optional<std::size_t> index;  // the body that holds it (the flight stage's approach reads it)
     friend bool operator==(const ParentAnswer&, const ParentAnswer&) = default;
 };
 
@@ -564,6 +565,10 @@ struct Navigator {
     std::optional<Triple64> launch_seat(std::size_t index) const;
     std::uint8_t takeoff_step(std::int32_t height, std::int32_t speed, std::uint8_t contact);
     bool land_at_starport(std::size_t index);
+    // A touchdown on planet or moon `index`: the autopilot's target, body lock, ship target
+    // and final leg, the clearance held and the skip count cleared, landed with state 52.
+    // False (nothing changes) when landed, taking off, in a sequence, or not a planet or moon.
+    bool land_on_surface(std::size_t index);
     bool landed_view() const;
     ParentAnswer landing_parent(const Triple64& point, std::int64_t margin) const;
     ParentAnswer every_body_parent(const Triple64& point, std::int64_t margin) const;

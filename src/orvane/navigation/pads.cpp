@@ -19,6 +19,7 @@ namespace {
 constexpr std::uint8_t kLiftOff = 36;
 constexpr std::uint8_t kLifted = 38;
 constexpr std::uint8_t kOnPad = 46;
+constexpr std::uint8_t kOnSurface = 52;
 constexpr std::int32_t kLiftHeight = 200'000;
 constexpr std::uint8_t kStillTouching = 32;
 constexpr std::uint8_t kResting = 64;
@@ -112,6 +113,19 @@ bool Navigator::land_at_starport(std::size_t index) {
     return true;
 }
 
+bool Navigator::land_on_surface(std::size_t index) {
+    if (landed || takeoff || sequence || index >= bodies.size()) return false;
+    if (bodies[index].kind != Kind::Planet && bodies[index].kind != Kind::Moon) return false;
+    target.reset();
+    locked.reset();
+    ship_target.reset();
+    final_leg = false;
+    cancel_clearance();
+    clear_autopilot_progress();
+    landed = Landed{.index = index, .state = kOnSurface};
+    return true;
+}
+
 bool Navigator::landed_view() const {
     if (landed) return true;
     if (!new_game || !docked || *docked >= bodies.size() || bodies[*docked].kind != Kind::Starport) return false;
@@ -126,15 +140,17 @@ struct ClassScan {
     bool found = false;
     double best = 0;
     double last = 0;
+    std::optional<std::size_t> index;  // the body of `best`
 };
 
-void scan(ClassScan& s, const Body& b, const Triple64& point, std::int64_t margin) {
+void scan(ClassScan& s, const Body& b, std::size_t index, const Triple64& point, std::int64_t margin) {
     const double clearance =
         vm::distance(b.position, point) - (static_cast<double>(margin) + static_cast<double>(b.radius));
     s.last = clearance;
     if (clearance <= 0 && (!s.found || clearance < s.best)) {
         s.found = true;
         s.best = clearance;
+        s.index = index;
     }
 }
 
@@ -148,18 +164,18 @@ ParentAnswer Navigator::landing_parent(const Triple64& point, std::int64_t margi
         +[](Kind k) { return k == Kind::Planet || k == Kind::Moon; },
     };
     for (const auto in_class : classes) {
-        for (const Body& b : bodies)
-            if (in_class(b.kind)) scan(s, b, point, margin);
-        if (s.found) return {.found = true, .clearance = s.best};
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            if (in_class(bodies[i].kind)) scan(s, bodies[i], i, point, margin);
+        if (s.found) return {.found = true, .clearance = s.best, .index = s.index};
     }
-    return {.found = false, .clearance = s.last};
+    return {.found = false, .clearance = s.last, .index = std::nullopt};
 }
 
 ParentAnswer Navigator::every_body_parent(const Triple64& point, std::int64_t margin) const {
     ClassScan s;
-    for (const Body& b : bodies)
-        if (b.kind != Kind::Star) scan(s, b, point, margin);
-    return {.found = s.found, .clearance = s.found ? s.best : s.last};
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i].kind != Kind::Star) scan(s, bodies[i], i, point, margin);
+    return {.found = s.found, .clearance = s.found ? s.best : s.last, .index = s.index};
 }
 
 void Navigator::set_port_geometry(std::uint32_t model, std::optional<double> depth, std::optional<double> radius) {

@@ -85,6 +85,13 @@ bool resume_matches(const flight::Flight& record) {
 
 }  // namespace
 
+void OriginalFlight::set_thrust_limits(const std::array<std::int16_t, 6>& t) {
+    player.thrust_range = {range_word(t[0], t[1]), range_word(t[2], t[3]), range_word(t[4], t[5])};
+    const std::int16_t lateral = range_max(player.thrust_range[0]);
+    thruster_class = lateral >= kClassTwoLateral ? 2 : lateral >= kClassOneLateral ? 1 : 0;
+    forward_thrust_max = range_max(player.thrust_range[2]);
+}
+
 OriginalFlight OriginalFlight::from_flight(const flight::Flight& record,
                                            const std::optional<orv_core::ships::ShipStats>& stats) {
     OriginalFlight s;

@@ -158,6 +158,10 @@ struct OriginalFlight {
     // rest of the record still matches them. Never fails: numbers saturate, NaN becomes 0.
     static OriginalFlight from_flight(const flight::Flight& record,
                                       const std::optional<orv_core::ships::ShipStats>& stats);
+    // The six thrust limits (left, right, bottom, top, main, reverse) as the three range
+    // words (with the thruster class and forward maximum they give), as `from_flight` makes
+    // them from a record's thruster damage.
+    void set_thrust_limits(const std::array<std::int16_t, 6>& limits);
     // A copy with the time rate of acceleration step 0..4 (larger steps count as 4).
     OriginalFlight with_time_acceleration(std::uint32_t step) const;
     // Writes the state into the record after a step: position, velocity, axes, angles,

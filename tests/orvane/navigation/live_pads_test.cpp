@@ -169,11 +169,14 @@ TEST(LivePads, WhichBodyHoldsAPoint) {
     const auto inside = n.landing_parent({0, 4'500'000, 0}, 0);
     EXPECT_TRUE(inside.found);
     EXPECT_DOUBLE_EQ(inside.clearance, 500'000 - 1'000'000);
+    EXPECT_EQ(inside.index, 1u);
     const auto every = n.every_body_parent({0, 4'500'000, 0}, 0);
     EXPECT_DOUBLE_EQ(every.clearance, 4'500'000 - 6'000'000);
+    EXPECT_EQ(every.index, 0u);  // every body at once: the planet's clearance is the smaller
     const auto outside = n.landing_parent({0, 0, 90'000'000}, 1000);
     EXPECT_FALSE(outside.found);
     EXPECT_DOUBLE_EQ(outside.clearance, 90'000'000 - 6'001'000);  // the last computed
+    EXPECT_EQ(outside.index, std::nullopt);
     // Two overlapping stations: the smaller clearance.
     Navigator s = test::navigator_of({test::body({.kind = Kind::Station, .position = {0, 0, 0}}),
                                       test::body({.kind = Kind::Station, .position = {300'000, 0, 0}}),
@@ -181,6 +184,7 @@ TEST(LivePads, WhichBodyHoldsAPoint) {
     const auto overlap = s.landing_parent({250'000, 0, 0}, 0);
     EXPECT_TRUE(overlap.found);
     EXPECT_DOUBLE_EQ(overlap.clearance, 50'000 - 1'000'000);
+    EXPECT_EQ(overlap.index, 1u);
 }
 
 TEST(LivePads, PortGeometry) {
