@@ -19,8 +19,8 @@ struct EventEffect {
     int event;
     int effect;
 };
-constexpr std::array<EventEffect, 9> kEffects{
-    {{0, 12}, {1, 20}, {2, 21}, {5, 25}, {6, 26}, {15, 32}, {16, 33}, {17, 39}, {20, 15}}};
+constexpr std::array<EventEffect, 10> kEffects{
+    {{0, 12}, {1, 20}, {2, 21}, {3, 22}, {5, 25}, {6, 26}, {15, 32}, {16, 33}, {17, 39}, {20, 15}}};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "orvane/frame/keys/developer_keys.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/frame/keys/pause_chain.hpp"
+#include "orvane/frame/keys/station_keys.hpp"
 
 #include <algorithm>
 
@@ -44,6 +45,8 @@ orv_core::Result<End> dispatch(RunState& state, const Context& ctx) {
     ORV_TRY_VOID(launch_keys(state, ctx, keys));
     // The docked screens, the mission dialogs and the saving, mining, strike and
     // docking-request keys run here once they are built.
+    // The launch, mining, strike, docking-request, trade and saving keys.
+    if (state.cache) station_keys(state, ctx, orv_content::CacheLookup(*state.cache));
     return End::Continue;
 }
 

@@ -10,6 +10,10 @@
 //   console_keys.cpp   P and the turret aim while paused (step 15)
 //   launch_keys.cpp    launch, gear, engines, labels, escape, camera views, external camera
 //   (the docked screens and the remaining keys come here)
+//   station_keys.cpp   L from the docked record, D (mining, strike, clearance, the
+//                      prototype's docking request), B and N, F5 saves and loads
+//   (mission_dialogs.cpp carries out the docked menu's bulletin, script, military,
+//   briefing and reply rows)
 // Messages go to `status_line`, to `pending_log` with a kind, or as events pushed onto it.
 #pragma once
 
