@@ -289,7 +289,9 @@ void pending_actions(RunState& state, const keys::Context& ctx, const orv_conten
             if (state.navigator)
                 state.status_line = pay_fine(state.player.credits, state.navigator->legal, state.navigator->allegiance);
             break;
-        default: break;
+        default:
+            // The mission rows (10, 12, 13, 14) are carried out by the mission dialogs here.
+            break;
         }
     }
 }
@@ -405,7 +407,7 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
     Lists lists = frame_lists(state, cache);
     if (run) {
         Outcome out;
-        if (state.navigator && state.navigator->docked) {
+        if (state.navigator) {
             station::NavigatorDockside dockside(*state.navigator);
             DocksideCommerce commerce(dockside, cache, state.player, model_front(state), lists.station_name);
             out = dispatch(state.dock, lists, commerce, menu_keys(ctx, facts), measure);

@@ -47,6 +47,7 @@ struct Docked {
         s().navigator->landed.reset();
         s().navigator->new_game.reset();
         s().navigator->allegiance = 3;
+        s().navigator->drive = orvane::navigation::Drive{.drive_class = 2, .value = 0};
         s().dock.open(screen);
     }
     RunState& s() { return rig.state(); }
@@ -81,6 +82,15 @@ struct Docked {
     }
     orv_core::script::menu::Menu& menu() { return s().player.scripts->engine.menu; }
 };
+
+// The synthetic installation has no message table: one table of one empty message serves
+// the script menu (entries without a message show their code).
+void with_messages(RunState& s) {
+    static constexpr std::uint8_t kOneTable[] = {63, 1, 0, 0};  // table 63, one string, its zero
+    auto none = orv_core::message_strings::Messages::from_bytes(kOneTable);
+    ASSERT_TRUE(none.ok());
+    s.message_table = std::move(*none);
+}
 
 TEST(DockedStage, PoliceRowPaysTheFineWhenTheCreditsCoverIt) {
     struct Case {
@@ -155,8 +165,9 @@ TEST(DockedStage, LaunchRequestAtASurfaceStarport) {
         EXPECT_EQ(d.s().port_services, c.granted) << c.name;
         EXPECT_EQ(d.s().status_line, c.granted ? log[0].first : "Which service do you require?") << c.name;
         EXPECT_EQ(d.s().navigator->launch_cleared, c.granted) << c.name;
-        // The refusal plays the menu click; a grant leaves the menu as it was and stays quiet.
-        EXPECT_EQ(d.rig.loop.take_sounds(), c.granted ? std::vector<int>{} : std::vector<int>{1}) << c.name;
+        // Every action ends with the menu click; a refusal plays one more.
+        const std::vector<int> clicks = c.granted ? std::vector<int>{1} : std::vector<int>{1, 1};
+        EXPECT_EQ(d.rig.loop.take_sounds(), clicks) << c.name;
     }
 }
 
@@ -227,7 +238,7 @@ TEST(DockedStage, EachPlaceCodeRunsTheScriptsOncePerScreenChange) {
 TEST(DockedStage, TheHangUpCodeEndsTheMenuAndRefreshesTheBoard) {
     Docked d(kStation, Screen::Services);
     ASSERT_TRUE(d.rig.ready());
-    if (!d.s().message_table) GTEST_SKIP() << "the synthetic installation has no message table";
+    with_messages(d.s());
     d.load_scripts(1);
     d.press({});
 
@@ -253,11 +264,12 @@ TEST(DockedStage, TheHangUpCodeEndsTheMenuAndRefreshesTheBoard) {
 TEST(DockedStage, TheScriptScreenIsRebuiltOnlyWhenTheMenuChanges) {
     Docked d(kStation, Screen::Services);
     ASSERT_TRUE(d.rig.ready());
-    if (!d.s().message_table) GTEST_SKIP() << "the synthetic installation has no message table";
+    with_messages(d.s());
     d.load_scripts(1);
+    d.press({});  // the scripts shown the Services screen, which starts their menu afresh
     d.menu().entries = {{.code = 0x7FFF0001, .words = {}, .flags = 0, .ship = 0, .extra = {}}};
-    d.press({});
-    ASSERT_EQ(d.s().docked_stage.script_rows.size(), 1u);
+    const std::string err = d.press({});
+    ASSERT_EQ(d.s().docked_stage.script_rows.size(), 1u) << err;
 
     d.s().docked_stage.script_rows = {"kept"};
     d.press({});
