@@ -1,6 +1,7 @@
 #include "orvane/frame/keys/dispatch.hpp"
 
 #include "orvane/display/viewport.hpp"
+#include "orvane/docked/docked_stage.hpp"
 #include "orvane/frame/keys/combat_keys.hpp"
 #include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/developer_keys.hpp"
@@ -43,6 +44,9 @@ orv_core::Result<End> dispatch(RunState& state, const Context& ctx) {
     ORV_TRY_VOID(developer_keys(state, ctx, keys));
     pause_key(state, ctx, keys);
     ORV_TRY_VOID(launch_keys(state, ctx, keys));
+    // The docked screens: their lists, the mission scripts' screen runs and menu, the
+    // menu's keys and clicks, the launch request, the fine and the hull stepping.
+    ORV_TRY_VOID(docked::docked_keys(state, ctx, keys));
     // The docked screens, the mission dialogs and the saving, mining, strike and
     // docking-request keys run here once they are built.
     // The launch, mining, strike, docking-request, trade and saving keys.
