@@ -10,6 +10,7 @@
 #include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
+#include "orvane/frame/keys/mission_dialogs.hpp"
 #include "orvane/navigation/station_offers.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
@@ -290,7 +291,8 @@ void pending_actions(RunState& state, const keys::Context& ctx, const orv_conten
                 state.status_line = pay_fine(state.player.credits, state.navigator->legal, state.navigator->allegiance);
             break;
         default:
-            // The mission rows (10, 12, 13, 14) are carried out by the mission dialogs here.
+            // The mission rows (10, 12, 13, 14) are carried out by the mission dialogs.
+            (void)keys::mission_action(state, ctx, cache, action);
             break;
         }
     }

@@ -47,8 +47,6 @@ orv_core::Result<End> dispatch(RunState& state, const Context& ctx) {
     // The docked screens: their lists, the mission scripts' screen runs and menu, the
     // menu's keys and clicks, the launch request, the fine and the hull stepping.
     ORV_TRY_VOID(docked::docked_keys(state, ctx, keys));
-    // The docked screens, the mission dialogs and the saving, mining, strike and
-    // docking-request keys run here once they are built.
     // The launch, mining, strike, docking-request, trade and saving keys.
     if (state.cache) station_keys(state, ctx, orv_content::CacheLookup(*state.cache));
     return End::Continue;

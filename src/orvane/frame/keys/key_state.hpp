@@ -54,11 +54,6 @@ struct KeyState {
     bool gear_warned = false;        // the undercarriage warning sounded; the gear key clears it
     bool camera_changed = false;     // the camera view changed (with the mission fixes on)
 
-    // The mission dialogs' own (mission_dialogs.cpp): set when a dialog goes back to the
-    // Bulletin screen, so that the next screen check made there shows the mission scripts
-    // the board again; that check clears it.
-    bool board_refresh = false;
-
     bool tool_open() const { return tool_viewer.has_value() || model_lab.has_value(); }
     // A new game: the status pages, their scroll and the console start over. The
     // hyperspace charge, the targetters and the developer tools are not touched.

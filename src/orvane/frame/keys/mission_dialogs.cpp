@@ -117,7 +117,7 @@ void open_military(RunState& state, const orv_content::AssetLookup& cache) {
 void back_to_board(RunState& state, const orv_content::AssetLookup& cache) {
     state.dock.open(Screen::Bulletin);
     state.status_line = bulletin_hint(state, cache);
-    state.keys.board_refresh = true;
+    state.docked_stage.board_refresh = true;
 }
 
 navigation::ModelName model_names(const orv_content::AssetLookup& cache) {

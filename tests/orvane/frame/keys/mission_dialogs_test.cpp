@@ -8,6 +8,7 @@
 #include "support/missions/bulletin_builders.hpp"
 #include "support/navigation/offers_world.hpp"
 #include "support/saves/resumable_world.hpp"
+#include "support/scripts/world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -280,7 +281,7 @@ TEST(MissionDialogs, GoingBackToTheBoardRefreshesItTheMissionListDoesNot) {
         EXPECT_EQ(d.s().dock.screen, c.screen);
         EXPECT_FALSE(d.s().dock.reply.has_value());
         EXPECT_FALSE(d.s().dock.briefing.has_value());
-        EXPECT_EQ(d.s().keys.board_refresh, c.refresh);
+        EXPECT_EQ(d.s().docked_stage.board_refresh, c.refresh);
         if (c.screen == Screen::Bulletin) {
             EXPECT_EQ(d.s().status_line, "Please choose advertisement. Direct link will be made with advertiser.");
         } else {
@@ -374,6 +375,31 @@ TEST(MissionDialogs, OtherActionsAreNotTheirs) {
     EXPECT_FALSE(d.act(ActionKind::Launch, 0));
     EXPECT_FALSE(d.act(ActionKind::PayFine, 0));
     EXPECT_EQ(d.s().dock, before);
+}
+
+// The docked menu hands its mission rows to the dialogs: Key1 on the board of the small
+// system's station opens the first advert's reply dialog.
+TEST(MissionDialogs, TheDockedMenuHandsItsRowsOver) {
+    Rig rig;
+    if (!rig.ready()) GTEST_SKIP() << "no synthetic cache";
+    RunState& s = rig.state();
+    constexpr std::size_t kSmallStation = 2;
+    s.player = orv_test::scripts::record();
+    s.player.mode = orvane::flight::Mode::Docked;
+    s.player.loadout.cabins = 8;
+    s.navigator = orv_test::scripts::navigator();
+    s.navigator->docked = kSmallStation;
+    s.navigator->landed.reset();
+    s.navigator->new_game.reset();
+    const orv_content::CacheLookup cache(*s.cache);
+    auto offers = s.navigator->station_offers(cache, kSmallStation);
+    ASSERT_TRUE(offers.ok()) << offers.error().text;
+    (*offers)->posts = {passage(650)};
+    s.dock.open(Screen::Bulletin);
+    rig.run(orv_test::app::key_frame({orvane::input::WindowKey::Key1}));
+    ASSERT_EQ(s.dock.screen, Screen::Reply);
+    EXPECT_EQ(s.dock.reply->offer.reward, 650u);
+    EXPECT_EQ(rig.take_log().size(), 1u);
 }
 
 }  // namespace
