@@ -13,10 +13,12 @@
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/keys/key_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/world_tick.hpp"
+#include "orvane/frame/world_order.hpp"
 #include "orvane/gameover/gameover.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
@@ -112,6 +114,14 @@ struct RunState {
     // The docked screens' own (docked/docked_stage.cpp): the screen the mission scripts
     // last saw, the Bulletin refresh, the Script screen's texts, the station video.
     docked::StageState docked_stage{};
+
+    // The player's flight step (frame/flight_stage): the prototype model's unspent time,
+    // the launch-port guard, the last station co-rotation, the landed pose, the trace timer.
+    frame::FlightStageState flight_stage{};
+
+    // The world order of the frame (frame/world_order.hpp): the kills it hands to the
+    // mission stage, the drawn beam and its timer, the last offence, docked last frame.
+    frame::WorldOrderState world_order{};
 };
 
 }  // namespace orvane

@@ -111,23 +111,9 @@ bool launch_key(RunState& state, const Context& ctx, const orv_content::AssetLoo
 
 // --- D ----------------------------------------------------------------------------
 
-// Stand-in until the world-order branch brings `orvane::mining_action`: the same context
-// made from the trade and system queries.
-std::vector<std::string> mining_texts(navigation::Navigator& nav, const orv_content::AssetLookup& cache,
-                                      flight::Flight& record, const orv_core::physics::Triple64& ship) {
-    const station::NavigatorDockside dockside(nav);
-    const std::int32_t capacity = trade::capacity(dockside, cache, record);
-    const auto tables = nav.market_tables();
-    const MiningContext context{.capacity = capacity,
-                                .in_hold = trade::hold_of(record, capacity).used,
-                                .tech_level = nav.tech_level(cache),
-                                .tables = tables ? &*tables : nullptr};
-    return mining_action_with(nav, context, record, ship);
-}
-
 bool mining_key(RunState& state, const orv_content::AssetLookup& cache) {
     if (!state.navigator || !state.navigator->landed) return false;
-    for (const std::string& text : mining_texts(*state.navigator, cache, state.player, position(state)))
+    for (const std::string& text : mining_action(*state.navigator, cache, state.player, position(state)))
         state.pending_log.add(text, kDialogLog);
     state.audio.play(kMenuSound, 0);
     return true;
@@ -257,6 +243,7 @@ void load_key(RunState& state, const Context& ctx) {
     state.game_over_viewer.reset();
     state.held.disarm(ctx.frame.keys_down);
     state.keys.hold_since.clear();
+    state.flight_stage.launch_port.reset();
     state.keys.lift_view = false;
     state.status_open = false;
     state.status_line = format("Loaded {}. Commander {}.", file_name(loaded->first), state.commander.name);

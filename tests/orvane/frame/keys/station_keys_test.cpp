@@ -225,6 +225,32 @@ TEST(StationKeys, DCarriesOutAStrikeNearItsBase) {
     }
 }
 
+TEST(StationKeys, DLandedIsTheMiningKey) {
+    struct Case {
+        const char* name;
+        bool planet;  // landed on a planet, else on the station (which has no parent)
+        std::string text;
+    };
+    const Case cases[] = {
+        {"on a station", false, "There is nowhere here to mine."},
+        {"on a planet, no machine carried", true, "No mining machine in the cargo bay."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Approach a;
+        if (!a.rig.ready()) GTEST_SKIP() << "no synthetic cache";
+        a.nav().bodies.push_back(nav_test::body({.kind = Kind::Planet, .position = {0, -7'000'000, 0},
+                                                 .radius = 6'000'000, .name = "Orvesk"}));
+        a.nav().landed = orvane::navigation::Landed{.index = c.planet ? 2u : 0u, .state = 52};
+        a.s().player.loadout.general |= orvane::keys::kStrikeGear;
+        a.rig.loop.take_sounds();
+        a.press({WindowKey::D});
+        EXPECT_EQ(a.rig.take_log(), (Log{{c.text, 9}}));
+        EXPECT_EQ(a.rig.loop.take_sounds(), std::vector<int>{1});
+        EXPECT_FALSE(a.nav().cleared_anywhere()) << "no clearance asked";
+    }
+}
+
 TEST(StationKeys, PrototypeKeysWithoutANavigator) {
     struct Step {
         orvane::flight::Mode mode;
