@@ -428,7 +428,8 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
 
 void station_videos(RunState& state, double seconds, bool new_input, std::ostream& err) {
     StageState& stage = state.docked_stage;
-    const bool on_screens = screens_run(state);
+    // The clips belong to a station: without a navigator docked at a body none is chosen.
+    const bool on_screens = screens_run(state) && state.navigator && state.navigator->docked;
     const std::optional<Screen> last = std::exchange(stage.video_screen, on_screens ? std::optional(state.dock.screen)
                                                                                     : std::nullopt);
     fmv::DockedFrame frame{.seconds = seconds,
