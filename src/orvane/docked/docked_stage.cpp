@@ -397,10 +397,12 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
     const orv_content::CacheLookup cache(*state.cache);
     const station::Measure measure = [&](std::string_view t) { return state.screen.measure(t); };
     const bool run = screens_run(state);
-    const station::DockState before = state.dock;
 
+    // The multiplier is row data, not a change the player made: the copy that decides the
+    // menu click is taken after it.
+    if (run) upgrade_multiplier(state, ctx, cache);
+    const station::DockState before = state.dock;
     if (run) {
-        upgrade_multiplier(state, ctx, cache);
         scripts_on_screen_change(state, ctx, cache, frame_lists(state, cache));
         serve_menu(state, ctx, cache);
     }
