@@ -40,9 +40,8 @@ Result<void> after_restart(RunState& state) {
     state.paused = false;
     state.status_open = false;
     state.port_services = false;
-    // The key dispatch's status pages and console, and every map, start over. The video
-    // player and a pending jump report return to their start values here once the loop
-    // holds them.
+    // The key dispatch's status pages and console, and every map, start over. A pending
+    // jump report returns to its start value here once the loop holds it.
     keys::reset_maps(state);
     state.keys.start_over();
     // The docked screens start over: no script run seen, no Script screen, no video.

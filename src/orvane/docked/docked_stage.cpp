@@ -399,10 +399,12 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
     const orv_content::CacheLookup cache(*state.cache);
     const station::Measure measure = [&](std::string_view t) { return state.screen.measure(t); };
     const bool run = screens_run(state);
-    const station::DockState before = state.dock;
 
+    // The multiplier is row data, not a change the player made: the copy that decides the
+    // menu click is taken after it.
+    if (run) upgrade_multiplier(state, ctx, cache);
+    const station::DockState before = state.dock;
     if (run) {
-        upgrade_multiplier(state, ctx, cache);
         scripts_on_screen_change(state, ctx, cache, frame_lists(state, cache));
         serve_menu(state, ctx, cache);
     }
@@ -430,7 +432,8 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
 
 void station_videos(RunState& state, double seconds, bool new_input, std::ostream& err) {
     StageState& stage = state.docked_stage;
-    const bool on_screens = screens_run(state);
+    // The clips belong to a station: without a navigator docked at a body none is chosen.
+    const bool on_screens = screens_run(state) && state.navigator && state.navigator->docked;
     const std::optional<Screen> last = std::exchange(stage.video_screen, on_screens ? std::optional(state.dock.screen)
                                                                                     : std::nullopt);
     fmv::DockedFrame frame{.seconds = seconds,

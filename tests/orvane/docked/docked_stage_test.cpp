@@ -280,6 +280,22 @@ TEST(DockedStage, TheScriptScreenIsRebuiltOnlyWhenTheMenuChanges) {
     EXPECT_EQ(d.s().docked_stage.script_rows.size(), 2u);
 }
 
+TEST(DockedStage, TheUpgradeMultiplierIsAskedOncePerVisitWithoutAClick) {
+    Docked d(kStation, Screen::Shipyard);
+    ASSERT_TRUE(d.rig.ready());
+    d.rig.loop.take_sounds();
+    d.press({WindowKey::Enter});  // row 0: Upgrades
+    EXPECT_EQ(d.s().dock.screen, Screen::Upgrades);
+    EXPECT_EQ(d.rig.loop.take_sounds(), std::vector<int>{1});
+    d.press({});
+    ASSERT_TRUE(d.s().dock.upgrade_factor.has_value());
+    EXPECT_EQ(d.rig.loop.take_sounds(), std::vector<int>{});
+    // A value the scripts would not give stays for the rest of the visit.
+    d.s().dock.upgrade_factor = 99;
+    d.press({});
+    EXPECT_EQ(d.s().dock.upgrade_factor, 99);
+}
+
 TEST(DockedStage, TheGuardKeepsTheScreensStill) {
     struct Case {
         const char* name;
