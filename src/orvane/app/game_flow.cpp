@@ -46,6 +46,9 @@ Result<void> after_restart(RunState& state) {
     keys::reset_maps(state);
     state.keys.start_over();
     state.keys.jump_report.reset();
+    // The docked screens start over: no script run seen, no Script screen, no video.
+    if (state.docked_stage.clip) state.audio.engine().stop_stream();
+    state.docked_stage = docked::StageState{};
     state.held.disarm(state.window.input().keys_down);
     state.world.docked_before = state.navigator && state.navigator->docked.has_value();
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);

@@ -5,6 +5,8 @@
 #include "orvane/app/game_flow.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/display/game_window.hpp"
+#include "orvane/docked/docked_stage.hpp"
+#include "orvane/fmv/docked_clips.hpp"
 #include "orvane/frame/drawing.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
@@ -156,6 +158,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
         if (!goes_on) return false;
         return present_and_count(opts, state, false);
     }
+    const bool new_input = !input.pressed.empty() || (input.left && !state.left_before);  // for the station videos
     state.left_before = input.left;
 
     // The world tick: the live world moves (the transit or the clock with its traffic, the
@@ -195,6 +198,9 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
 
     // The player's flight step and the world simulation run here once they are built.
 
+    // The station video links, after the world step.
+    docked::station_videos(state, step, new_input, std::cerr);
+
     const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
     frame::store_passengers(state.player);
     frame::lists_without_world(state.screen, state.player, state.view, viewer,
@@ -226,6 +232,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     state.screen.transit.reset();
     // Without the live world there is no transit, arrival or jump countdown to show.
     state.screen.draw(state.player, state.view, state.model_viewer ? &*state.model_viewer : nullptr);
+    fmv::draw_clip(state.docked_stage.clip, state.screen);
 
     // A capture picture that cannot be written is passed over.
     if (auto shot = frame::capture_shot(opts, state.frame_counter))

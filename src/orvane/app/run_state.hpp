@@ -24,6 +24,7 @@
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
 #include "orvane/station/dock_state.hpp"
+#include "orvane/docked/stage_state.hpp"
 #include "orvane/hyperspace_sound/hyperspace_sound.hpp"
 #include "orvane/input/held_controls.hpp"
 #include "orvane/messages/messages.hpp"
@@ -116,6 +117,10 @@ struct RunState {
     // The game flow: the left button as the previous frame had it, so that only a new press
     // ends the game-over screen.
     bool left_before = false;
+
+    // The docked screens' own (docked/docked_stage.cpp): the screen the mission scripts
+    // last saw, the Bulletin refresh, the Script screen's texts, the station video.
+    docked::StageState docked_stage{};
 
     // The player's flight step (frame/flight_stage): the prototype model's unspent time,
     // the launch-port guard, the last station co-rotation, the landed pose, the trace timer.

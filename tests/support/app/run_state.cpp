@@ -19,9 +19,9 @@ struct EventEffect {
     int event;
     int effect;
 };
-// The flight stage's: 12 hull hit, 13 shield hit, 19 docking.
-constexpr std::array<EventEffect, 12> kEffects{{{0, 12}, {1, 20}, {2, 21}, {5, 25}, {6, 26}, {15, 32}, {16, 33},
-                                                {17, 39}, {20, 15}, {12, 29}, {13, 28}, {19, 19}}};
+// The flight stage's: 12 hull hit, 13 shield hit, 19 docking; the docked dialogs' 3.
+constexpr std::array<EventEffect, 13> kEffects{{{0, 12}, {1, 20}, {2, 21}, {3, 22}, {5, 25}, {6, 26}, {15, 32},
+                                                {16, 33}, {17, 39}, {20, 15}, {12, 29}, {13, 28}, {19, 19}}};
 
 }  // namespace
 

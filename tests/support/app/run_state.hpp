@@ -24,7 +24,7 @@ struct Loop {
     std::unique_ptr<orvane::RunState> state;
 
     // The sound events played since the last call (each effect played mapped back to its
-    // event: 0 gear, 1 console beep (the chaff's too), 2 lock, 5 ECM, 6 naval ECM, 15 launch
+    // event: 0 gear, 1 console beep (the chaff's too), 2 lock, 3 bong, 5 ECM, 6 naval ECM, 15 launch
     // (the jettison's, the missile's and the escape's), 16 jump, 17 view change, 20
     // engines; the flight stage's 12 hull hit, 13 shield hit, 19 docking); other audio
     // calls are dropped.

@@ -1,12 +1,14 @@
 #include "orvane/frame/keys/dispatch.hpp"
 
 #include "orvane/display/viewport.hpp"
+#include "orvane/docked/docked_stage.hpp"
 #include "orvane/frame/keys/combat_keys.hpp"
 #include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/developer_keys.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/frame/keys/map_keys.hpp"
 #include "orvane/frame/keys/pause_chain.hpp"
+#include "orvane/frame/keys/station_keys.hpp"
 
 #include <algorithm>
 
@@ -46,8 +48,11 @@ orv_core::Result<End> dispatch(RunState& state, const Context& ctx) {
     ORV_TRY_VOID(developer_keys(state, after, keys));
     pause_key(state, after, keys);
     ORV_TRY_VOID(launch_keys(state, after, keys));
-    // The docked screens, the mission dialogs and the saving, mining, strike and
-    // docking-request keys run here once they are built.
+    // The docked screens: their lists, the mission scripts' screen runs and menu, the
+    // menu's keys and clicks, the launch request, the fine and the hull stepping.
+    ORV_TRY_VOID(docked::docked_keys(state, after, keys));
+    // The launch, mining, strike, docking-request, trade and saving keys.
+    if (state.cache) station_keys(state, after, orv_content::CacheLookup(*state.cache));
     return End::Continue;
 }
 

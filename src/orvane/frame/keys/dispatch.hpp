@@ -11,7 +11,10 @@
 //   developer_keys.cpp screenshot, flight model switch, model viewer and model lab
 //   console_keys.cpp   P and the turret aim while paused (step 15)
 //   launch_keys.cpp    launch, gear, engines, labels, escape, camera views, external camera
-//   (the docked screens and the remaining keys come here)
+//   (the docked screens come here: docked/docked_stage.cpp, whose bulletin, script,
+//   military, briefing and reply rows mission_dialogs.cpp carries out)
+//   station_keys.cpp   L from the docked record, D (mining, strike, clearance, the
+//                      prototype's docking request), B and N, F5 saves and loads
 // Messages go to `status_line`, to `pending_log` with a kind, or as events pushed onto it.
 #pragma once
 

@@ -1,0 +1,61 @@
+// The docked screens in the frame loop. In the key dispatch (`docked_keys`): whether the
+// screens run this frame, the lists of the open screen gathered from the live world, the
+// mission scripts told of a screen change and their pending menu served, the frame's keys
+// and clicks through the docked menu's dispatch, the launch request and the fine, and the
+// record's hull stepped through the ship list. After the world step (`station_videos`):
+// the station's video links. Every frame while docked: the trace line.
+#pragma once
+
+#include "orv_core/base/result.hpp"
+#include "orv_core/npc/legal.hpp"
+#include "orvane/docked/dock_dispatch.hpp"
+#include "orvane/docked/docked_pages.hpp"
+#include "orvane/frame/keys/dispatch.hpp"
+#include "orvane/station/dockside.hpp"
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace orvane::model_viewer {
+class ModelViewer;
+}
+
+namespace orvane::docked {
+
+// The code the mission scripts are handed for an open screen; none for Police, Journal,
+// Comms and Script, whose opening runs no scripts.
+std::optional<std::int32_t> place_code(station::Screen screen);
+
+// The menu-entry code with which the scripts hang up: it closes their menu and goes back
+// to the Bulletin screen.
+inline constexpr std::int32_t kHangUpCode = 38'975;
+
+// The docked screens run: docked (or the station services open at a surface port), the
+// lift view not shown, no status page open, no docking or launch sequence, no developer
+// tool open.
+bool screens_run(const RunState& state);
+
+// The lists of the docked pages from a dockside and the player's record: the figures,
+// the market listing, the upgrade, repair and hull rows, the board, the fine, the missions.
+Lists gather(station::Dockside& dockside, const orv_content::AssetLookup& cache, const flight::Flight& player,
+             const station::DockState& dock, const model_viewer::ModelViewer* front, std::string station_name);
+
+// The fine owed to `allegiance` paid from `credits` (both tenths) when they cover it:
+// the fine is taken and cleared, and the paid text returned; otherwise the refusal, and
+// nothing changes.
+std::string pay_fine(std::uint32_t& credits, orv_core::npc::Legal& legal, std::uint32_t allegiance);
+
+// The docked stretch of the key dispatch. An error (the flight state of a stepped hull
+// that cannot be made) ends the game.
+orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, const keys::FrameKeys& facts);
+
+// After the world step: the playing video advanced or ended, and the one of a newly
+// opened screen started. `new_input`: a key went down or the left button was pressed.
+void station_videos(RunState& state, double seconds, bool new_input, std::ostream& err);
+
+// "trace dock screen={} scroll={} selected={} rows={}\n" while docked; none otherwise.
+std::optional<std::string> trace_line(const RunState& state, std::size_t rows);
+
+}  // namespace orvane::docked

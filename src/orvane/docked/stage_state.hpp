@@ -1,0 +1,38 @@
+// What the docked screens keep from frame to frame beside the menu state itself: the
+// screen the mission scripts were last shown, the Bulletin refresh asked for by a dialog,
+// the Script screen's texts with the key of the menu they were built from, the station
+// video that plays, and the ship page's clocks. Kept apart from `station::DockState`,
+// whose changes play the menu click.
+#pragma once
+
+#include "orvane/docked/docked_pages.hpp"
+#include "orvane/fmv/player.hpp"
+#include "orvane/station/dock_state.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::docked {
+
+struct StageState {
+    // The open screen as the mission scripts last saw it; none before the first run.
+    std::optional<station::Screen> scripts_saw;
+    // Set when a dialog returns to the Bulletin screen or the scripts hang up: the next
+    // check made with Bulletin open runs the scripts for it again, and clears it.
+    bool board_refresh = false;
+    // The Script screen: its rows, its title, and the key of the pending menu they were
+    // expanded from (none: never built).
+    std::optional<std::string> script_key;
+    std::vector<std::string> script_rows;
+    std::string script_title;
+
+    // The station videos: the screen of the last frame on the docked screens (none: the
+    // last frame was not on them), and the clip playing.
+    std::optional<station::Screen> video_screen;
+    std::optional<fmv::Player> clip;
+
+    ShipClocks clocks;
+};
+
+}  // namespace orvane::docked

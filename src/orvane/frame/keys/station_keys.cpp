@@ -1,0 +1,300 @@
+#include "orvane/frame/keys/station_keys.hpp"
+
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_core/traffic/starport.hpp"
+#include "orvane/actions/mining.hpp"
+#include "orvane/actions/ship_position.hpp"
+#include "orvane/app/game_flow.hpp"
+#include "orvane/frame/keys/key_reads.hpp"
+#include "orvane/frame/keys/launch_keys.hpp"
+#include "orvane/frame/keys/mission_dialogs.hpp"
+#include "orvane/saves/folder.hpp"
+#include "orvane/saving/apply.hpp"
+#include "orvane/station/dockside.hpp"
+#include "orvane/trade/trade.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvane::keys {
+
+namespace {
+
+using input::WindowKey;
+using orv_core::format;
+
+constexpr std::uint8_t kMenuSound = 1;
+
+// Log kinds.
+constexpr std::uint8_t kClearanceLog = 3;
+constexpr std::uint8_t kLaunchLog = 4;
+constexpr std::uint8_t kStingLog = 6;
+constexpr std::uint8_t kTradeLog = 7;
+
+constexpr double kRecordUnit = 9'700.0;  // DOS position units per record unit
+constexpr double kDaySeconds = 86'400.0;
+
+// The scripts' permission for the prototype's docking request: the launch asks with
+// action 4 and argument 1, the docking request with action 4 and argument 0.
+constexpr std::uint32_t kPortAction = 4;
+constexpr std::int32_t kLaunchArgument = 1;
+constexpr std::int32_t kDockingArgument = 0;
+
+constexpr std::string_view kLiftMessage = "Launch permission granted: moving into the lift.";
+
+// The refusal of each clearance answer code that refuses.
+struct Refusal {
+    std::uint8_t code;
+    std::string_view text;
+};
+constexpr Refusal kRefusals[] = {
+    {orv_core::traffic::kTooFar, "CLEARANCE DENIED.\nYou have large outstanding fine(s)."},
+    {orv_core::traffic::kBusy, "CLEARANCE DENIED.\nTraffic Control busy. Please try later."},
+    {orv_core::traffic::kNoFreeBay, "CLEARANCE DENIED.\nAll bays full. Please try again later."},
+};
+
+orv_core::physics::Triple64 position(const RunState& state) {
+    return ship_position(state.original ? &*state.original : nullptr, state.player);
+}
+
+bool in_flight(const RunState& state) { return state.player.mode == flight::Mode::Flight; }
+
+// --- L ----------------------------------------------------------------------------
+
+// A launch under way, as the launch request of the docked menu leaves it: a starport's
+// pad take-off puts the record in flight at once, a station's lift carries the ship out.
+void launch_begun(RunState& state) {
+    state.time_accel = 0;
+    state.audio.stop_for_sequence();
+    if (state.navigator->takeoff) {
+        state.player.mode = flight::Mode::Flight;
+        state.player.system_flight = true;
+        state.audio.play(kMenuSound, 0);
+        state.status_line = kLiftingOff;
+        return;
+    }
+    state.status_line = std::string(kLiftMessage);
+    state.pending_log.add(kLiftMessage, kLaunchLog);
+}
+
+bool launch_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
+    if (!pressed(ctx, WindowKey::L) || state.player.mode != flight::Mode::Docked) return false;
+    if (state.navigator && state.navigator->sequence) return false;
+    if (!state.navigator) {
+        const auto launched = state.player.launch();
+        if (launched) {
+            state.pending_log.add(*launched, kTradeLog);
+        } else {
+            std::cerr << format("ERROR: {}\n", launched.error().text);
+            state.status_line = format("ERROR: {}", launched.error().text);
+        }
+        return true;
+    }
+    navigation::Navigator& nav = *state.navigator;
+    if (const auto notice = nav.smuggling_scan(cache, state.player.hold); notice && !notice->message.empty())
+        state.pending_log.add(notice->message, kStingLog);
+    if (!scripts_permit(state, ctx, kPortAction, kLaunchArgument)) return true;
+    if (const auto begun = nav.begin_launch(); !begun) {
+        state.pending_log.add(begun.error().text, kTradeLog);
+        return true;
+    }
+    launch_begun(state);
+    return true;
+}
+
+// --- D ----------------------------------------------------------------------------
+
+bool mining_key(RunState& state, const orv_content::AssetLookup& cache) {
+    if (!state.navigator || !state.navigator->landed) return false;
+    for (const std::string& text : mining_action(*state.navigator, cache, state.player, position(state)))
+        state.pending_log.add(text, kDialogLog);
+    state.audio.play(kMenuSound, 0);
+    return true;
+}
+
+// The day a strike is dated: whole days of the clock, held within 32 bits.
+std::uint32_t strike_day(double clock) {
+    const double days = std::floor(std::max(clock, 0.0) / kDaySeconds);
+    return static_cast<std::uint32_t>(std::min(days, 4'294'967'295.0));
+}
+
+bool strike_key(RunState& state) {
+    if (!in_flight(state) || (state.player.loadout.general & kStrikeGear) == 0 || !state.navigator) return false;
+    const auto base = state.navigator->strike_base_near(position(state), kStrikeReach);
+    if (!base) return false;
+    if (const auto text = state.player.missions.strike_done(*base, strike_day(state.navigator->clock)))
+        state.pending_log.add(*text, kDialogLog);
+    state.audio.play(kMenuSound, 0);
+    return true;
+}
+
+std::string clearance_text(RunState& state) {
+    if (!state.navigator) return "No stations: navigation is unavailable.";
+    navigation::Navigator& nav = *state.navigator;
+    if (nav.sequence) return "Docking or launching is under way.";
+    if (nav.cleared_anywhere()) {
+        nav.cancel_clearance();
+        return "Docking clearance cancelled.";
+    }
+    const navigation::Clearance answer = nav.request_clearance(position(state));
+    if (answer.code == navigation::kNoStationInRange)
+        return "No station or starport within 100 km to ask for clearance.";
+    const std::string name = answer.station < nav.bodies.size() ? nav.bodies[answer.station].name : std::string();
+    for (const Refusal& r : kRefusals)
+        if (r.code == answer.code) return format("{}: {}", name, r.text);
+    const bool repeated = answer.code == orv_core::traffic::kHeld;
+    return format("{}: Clearance {} Proceed to bay {}.", name, repeated ? "already granted." : "granted.",
+                  static_cast<std::int32_t>(answer.bay) + 1);
+}
+
+// Under the DOS game's flight rules.
+bool clearance_key(RunState& state) {
+    if (!in_flight(state) || !state.original) return false;
+    std::string text = clearance_text(state);
+    state.pending_log.add(text, kClearanceLog);
+    state.status_line = std::move(text);
+    state.audio.play(kMenuSound, 0);
+    return true;
+}
+
+// The prototype flight model's docking request.
+bool docking_request(RunState& state, const Context& ctx) {
+    if (state.navigator && !scripts_permit(state, ctx, kPortAction, kDockingArgument)) return true;
+    const auto requested = state.player.request_docking();
+    state.pending_log.add(requested ? *requested : std::string_view(requested.error().text), kClearanceLog);
+    return true;
+}
+
+bool d_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
+    if (!pressed(ctx, WindowKey::D)) return false;
+    return mining_key(state, cache) || strike_key(state) || clearance_key(state) || docking_request(state, ctx);
+}
+
+// --- B and N ----------------------------------------------------------------------
+
+// The selected row of the docked station's market.
+void market_trade(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache, bool buy) {
+    station::NavigatorDockside dockside(*state.navigator);
+    if (state.dock.sting) {
+        state.pending_log.add(trade::police_sting(dockside).message, kStingLog);
+        return;
+    }
+    const std::size_t body = *state.navigator->docked;
+    const auto listing = trade::listing_with(dockside, cache, body, state.player, state.dock.black_market);
+    if (!listing) {
+        state.status_line = format("Market unavailable: {}", listing.error().text);
+        return;
+    }
+    if (state.dock.selected >= listing->size()) return;
+    const std::size_t commodity = (*listing)[state.dock.selected].index;
+    const auto traded = trade::trade(dockside, cache, state.player, body, commodity, buy, shift(ctx) ? 10 : 1);
+    if (traded)
+        state.pending_log.add(*traded, kTradeLog);
+    else
+        state.status_line = format("Trade failed: {}", traded.error().text);
+}
+
+bool trade_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
+    const bool buy = pressed(ctx, WindowKey::B);
+    if (!buy && !pressed(ctx, WindowKey::N)) return false;
+    const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
+    const bool market = nav && nav->docked && state.player.mode == flight::Mode::Docked &&
+                        state.dock.screen == station::Screen::Market && nav->market_tables();
+    if (market) {
+        market_trade(state, ctx, cache, buy);
+    } else if (!nav) {
+        const auto traded = buy ? state.player.buy() : state.player.sell();
+        state.pending_log.add(traded ? *traded : std::string_view(traded.error().text), kTradeLog);
+    } else {
+        return false;
+    }
+    state.audio.play(kMenuSound, 0);
+    return true;
+}
+
+// --- F5 ---------------------------------------------------------------------------
+
+bool navigation_page_open(const RunState& state) {
+    return state.navigator && state.navigator->view != navigation::View::Closed;
+}
+
+std::string file_name(const std::filesystem::path& path) { return orv_core::files::path_text(path.filename()); }
+
+void load_key(RunState& state, const Context& ctx) {
+    auto loaded = saves::load_quick_or_latest(state.saves);
+    orv_core::Result<void> applied = loaded ? apply_save(*state.cache, std::move(loaded->second), state.player,
+                                                         state.navigator, state.original, state.dock, state.time_accel,
+                                                         state.commander, state.status_line)
+                                            : orv_core::Result<void>(loaded.error());
+    if (!applied) {
+        std::cerr << format("LOAD ERROR: {}\n", applied.error().text);
+        state.status_line = format("LOAD ERROR: {}", applied.error().text);
+        return;
+    }
+    if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
+    state.game_over.reset();
+    state.game_over_viewer.reset();
+    state.held.disarm(ctx.frame.keys_down);
+    state.keys.hold_since.clear();
+    state.flight_stage.launch_port.reset();
+    state.keys.lift_view = false;
+    state.status_open = false;
+    state.status_line = format("Loaded {}. Commander {}.", file_name(loaded->first), state.commander.name);
+}
+
+// The ship's record brought up to the flight state before it is saved: the bodies at the
+// clock, the frame followed (the ship shifted with it unless a pad take-off runs), and
+// the prototype position of the record from the absolute position.
+void settle_for_save(RunState& state, const orv_content::AssetLookup& cache) {
+    navigation::Navigator& nav = *state.navigator;
+    original_flight::OriginalFlight& flight = *state.original;
+    nav.refresh(cache);
+    const navigation::FrameFollow followed = nav.follow(flight.absolute_position());
+    if (followed.shifted && !flight.pad_bodies) flight.shift(*followed.shifted);
+    const auto at = flight.absolute_position();
+    for (std::size_t i = 0; i < 3; ++i) state.player.position[i] = static_cast<double>(at[i]) / kRecordUnit;
+}
+
+void save_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
+    if (state.game_over || state.player.death) {
+        state.status_line = "SAVE REFUSED: the commander is dead.";
+        return;
+    }
+    if (state.original && state.navigator) settle_for_save(state, cache);
+    const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
+    const saves::SaveGame save =
+        build_save(state.commander, state.player, nav, state.original.has_value(), state.time_accel);
+    const bool numbered = ctrl(ctx);
+    const auto written = numbered ? saves::save_numbered(state.saves, save) : saves::save_quick(state.saves, save);
+    if (!written) {
+        std::cerr << format("SAVE ERROR: {}\n", written.error().text);
+        state.status_line = format("SAVE ERROR: {}", written.error().text);
+        return;
+    }
+    state.status_line = format("Saved {}.{}", file_name(*written), numbered ? " Previous saves kept." : "");
+}
+
+bool f5_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
+    if (!pressed(ctx, WindowKey::F5) || navigation_page_open(state)) return false;
+    if (shift(ctx))
+        load_key(state, ctx);
+    else
+        save_key(state, ctx, cache);
+    return true;
+}
+
+}  // namespace
+
+void station_keys(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
+    (void)(launch_key(state, ctx, cache) || d_key(state, ctx, cache) || trade_key(state, ctx, cache) ||
+           f5_key(state, ctx, cache));
+}
+
+}  // namespace orvane::keys

@@ -1,0 +1,22 @@
+// The last key tests of the dispatch, after the docked screens: L launches from the
+// docked record, D in its four meanings (set down or take back a mining machine when
+// landed, a strike on the base nearby, docking clearance under the DOS game's flight
+// rules, the prototype's docking request), B and N trade on the Market screen (Shift for
+// ten units), and F5 saves (Ctrl: a numbered save beside the others) or with Shift loads
+// the quick or latest save. Each is tested once a frame on keys pressed without key
+// repeat, in that order; the first that applies wins.
+#pragma once
+
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/frame/keys/dispatch.hpp"
+
+#include <cstdint>
+
+namespace orvane::keys {
+
+// Within this many DOS position units of its base a strike is carried out by D.
+inline constexpr double kStrikeReach = 10'000'000.0;
+// `cache` answers the navigator's questions (the loop state's content cache in the game).
+void station_keys(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache);
+
+}  // namespace orvane::keys
