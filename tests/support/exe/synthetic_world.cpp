@@ -11,10 +11,19 @@ namespace orv_test::exe {
 
 namespace embedded = orv_convert::embedded;
 
+// Drive class k reaches 40,000 k / mass hundredths of a light year: a start ship of 36
+// tonnes with class 3 reaches 33 light years, its 4 tonnes of fuel 25 of them.
+constexpr std::int32_t kRangePerClass = 40'000;
+
 world::GalaxyBlob synthetic_galaxy() {
     world::GalaxyBlob galaxy;
     world::SystemBlock unused(329);
     navigation::place_start_systems(galaxy, unused);
+    for (std::uint32_t k = 1; k < orv_core::sector::Tables::kDriveClasses; ++k)
+        galaxy.drive(k, {.range_factor = kRangePerClass * static_cast<std::int32_t>(k),
+                         .fuel_saving = 0,
+                         .third = 0,
+                         .drive_word = static_cast<std::int32_t>(k)});
     return galaxy;
 }
 

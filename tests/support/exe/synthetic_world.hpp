@@ -3,7 +3,8 @@
 //   - the galaxy and special-system tables with the star-system generator's tables and the
 //     start systems of the navigator's tests (support/navigation/start_world.hpp): start
 //     types 0, 2 and 3 begin at a port in their slot; type 1's system is listed, but the one
-//     hand-made layout known puts its station in slot 112, not in type 1's slot 110;
+//     hand-made layout known puts its station in slot 112, not in type 1's slot 110; drive
+//     classes 1..14 whose reach grows with the class;
 //   - flight statistics for the start ships: 20 (the default flight record), 23 (types 1
 //     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull;
 //   - the scene models: 171, a lit box at scale 7, and the three scenes that draw it as a

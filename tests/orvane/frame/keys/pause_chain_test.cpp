@@ -162,25 +162,31 @@ bool select_row(orvane::prefs::Prefs& prefs, orvane::prefs::ActionKind action) {
     return false;
 }
 
-// The new-game prompt: declined, nothing changes; confirmed, the new game is made, and
-// on the synthetic installation (whose start system has no port where a new game of start
-// type 0 begins) its error ends the run with the game as it was.
-TEST(PauseChain, TheNewGamePromptDeclinedOrFailing) {
+// The new-game prompt: declined, nothing changes; confirmed, the new game of the start type
+// is made; confirmed on a start that fails (type 1 on the synthetic installation, whose
+// only known hand-made layout has no port in type 1's slot), its error ends the run with
+// the game as it was.
+TEST(PauseChain, TheNewGamePromptDeclinedConfirmedOrFailing) {
     struct Case {
         WindowKey answer;
+        std::uint8_t start_type;
+        bool made;                          // a new game replaced the running one
         std::optional<std::string> error;
     };
     const Case kCases[] = {
-        {WindowKey::Escape, std::nullopt},
-        {WindowKey::Enter, "Gateway has no starport in slot 0x6a"},
+        {WindowKey::Escape, 3, false, std::nullopt},
+        {WindowKey::Enter, 3, true, std::nullopt},
+        {WindowKey::Enter, 1, false, " has no starport in slot 0x6e"},
     };
     for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.start_type));
         const std::filesystem::path replay =
             std::filesystem::temp_directory_path() / ("orv-keys-new-game-" + std::to_string(::getpid()) + ".txt");
         orv_test::session::RecordingBuilder().keys({c.answer}).write(replay);
         Rig rig(replay);
         ASSERT_TRUE(rig.ready());
         orvane::RunState& state = rig.state();
+        state.start_type = c.start_type;
         state.time_accel = 3;
         state.keys.combat_console = true;
         rig.run(key_frame({WindowKey::Escape}));
@@ -192,13 +198,19 @@ TEST(PauseChain, TheNewGamePromptDeclinedOrFailing) {
         std::filesystem::remove(replay);
         ASSERT_EQ(end.ok(), !c.error);
         if (c.error) {
-            EXPECT_EQ(end.error().text, *c.error);
+            EXPECT_TRUE(end.error().text.ends_with(*c.error)) << end.error().text;
         }
-        EXPECT_EQ(state.status_line, "Paused. Escape again for the preference pages.");
-        EXPECT_FALSE(state.navigator.has_value());
-        EXPECT_TRUE(state.prefs.open);
-        EXPECT_EQ(state.time_accel, 3u);
-        EXPECT_TRUE(state.keys.combat_console);
+        EXPECT_EQ(state.navigator.has_value(), c.made);
+        if (c.made) {
+            EXPECT_EQ(state.player.ship, 38u);
+            EXPECT_EQ(state.status_line, "New game.");
+            EXPECT_EQ(state.time_accel, 0u);
+        } else {
+            EXPECT_EQ(state.status_line, "Paused. Escape again for the preference pages.");
+            EXPECT_TRUE(state.prefs.open);
+            EXPECT_EQ(state.time_accel, 3u);
+            EXPECT_TRUE(state.keys.combat_console);
+        }
     }
 }
 
