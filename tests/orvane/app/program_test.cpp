@@ -438,7 +438,7 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
         {{"--capture-traffic", (folder.root() / "traffic").string()},
          "ORVANE ERROR: The game cannot start yet: the set-ups of the flight captures"},
         // Start type 1's system is listed, but its one known hand-made layout has no port there.
-        {{"--start", "1"}, " has no starport in slot 0x6e\n"},
+        {{"--start", "1", "--skip-intro"}, " has no starport in slot 0x6e\n"},
     };
     for (const auto& stop : stops) {
         std::vector<std::string> args{"--root", root};

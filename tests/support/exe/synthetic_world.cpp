@@ -72,8 +72,7 @@ std::optional<Bytes> start_ship_stats(std::uint32_t model) {
     b.u16(ship->shield_word).u16(ship->view_distance);           // 10, 12
     b.u16(static_cast<std::uint16_t>(model)).u16(u16(ship->crew));  // 14: name number, 16
     b.u16(ship->pylons).u16(u16(ship->drive)).u16(ship->rating);  // 18, 20, 22
-    b.u32(0x0010FFF0u);                                          // 24: the lift scene's placement
-    b.u32(0).u32(0x00040010u);                                   // 28, 32: the gun mount
+    b.u32(0).u32(0).u32(0);                                      // 24: placement, 28, 32: gun mount
     b.u32(0).u32(0).u32(0);                                      // 36..47
     return b.take();
 }
