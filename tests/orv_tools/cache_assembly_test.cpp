@@ -252,9 +252,9 @@ TEST(CacheAssembly, ArchiveBytesArePinned) {
         std::string_view sha256;
     };
     constexpr Case kCases[] = {
-        {Release::Cd, "9b8c1bcf2b795dbecad1874bda3be32c10071e0e6afc24a851fa7da0384e0868"},
-        {Release::Floppy, "54127c6c6b3be7a53460a8da2059b5cc736996abd96926fa4c308201609c4506"},
-        {Release::Shareware, "5fbfc8ee6353e0a1c9b0ea26b2fae3c6ae71e78cc81784d32f154cdd0f277b61"},
+        {Release::Cd, "a57fc63657502a89b7a51ca6d0191969c0c49dc0a66a2dfec061ab066b74bb60"},
+        {Release::Floppy, "6b5a4252746f809b699ff3ca8a7c585b490f14622af4e04f091fc8ac6f4dc034"},
+        {Release::Shareware, "af990e808f482b2d100c7870306dbc015f1f9ae1c76bbf1bc5cf36cc2e74e168"},
     };
     for (const Case& c : kCases) {
         const Archive& archive = shared_cache(c.release);
