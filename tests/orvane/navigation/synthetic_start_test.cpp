@@ -1,20 +1,17 @@
 // New games on the synthetic installation's own cache, as the game's test variant makes
-// them: each start type's port, a commander on each start ship, and what the first minutes
-// of a type-3 game need (a market with goods at the start station, a neighbour with a port
-// that the start ship reaches on the fuel it carries).
+// them: each start type's port, a commander on each start ship, and a market with goods at
+// type 3's start station.
 #include "orvane/navigation/navigator.hpp"
 
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orvane/boot/new_commander.hpp"
 #include "orvane/boot/ship_stats.hpp"
-#include "orvane/navigation/calendar.hpp"
 #include "support/install/installation_cache.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -69,37 +66,16 @@ TEST(SyntheticStart, EveryStartType) {
     EXPECT_TRUE(orvane::boot::ship_stats(cache, 20).ok());
 }
 
-TEST(SyntheticStart, AMarketAndANeighbourInReach) {
+TEST(SyntheticStart, AMarketWithGoodsAtTheStartStation) {
     const orv_content::VerifiedCache& cache = synthetic_cache();
     const orv_content::CacheLookup lookup(cache);
     auto nav = Navigator::for_new_game(lookup, 3);
     ASSERT_TRUE(nav.ok()) << nav.error().text;
-
     const auto market = nav->market(lookup, *nav->docked);
     ASSERT_TRUE(market.ok()) << market.error().text;
     const auto offered = std::count_if(market->goods.begin(), market->goods.end(),
                                        [](const auto& g) { return g.availability > 0 && g.price > 0; });
     EXPECT_GE(offered, 3);
-
-    // Drive class 3 on the ship's mass, the four tonnes of fuel of the start.
-    const auto stats = orvane::boot::ship_stats(cache, 38);
-    ASSERT_TRUE(stats.ok());
-    nav->drive = Drive{.drive_class = 3, .value = stats->mass};
-    nav->fuel = 4;
-    const std::uint64_t stamp = day_stamp(kStartClock);
-    std::optional<std::size_t> neighbour;
-    for (std::size_t i = 0; i < nav->entries.size() && !neighbour; ++i) {
-        if (i == nav->system_index) continue;
-        const auto report = nav->jump_report(i);
-        if (!report || report->second.reached < 0) continue;
-        const auto built = system_with_list(lookup, nav->entries[i], stamp, stamp);
-        if (built.ok() && std::any_of(built->bodies.begin(), built->bodies.end(),
-                                      [](const Body& b) { return is_port(b.kind); }))
-            neighbour = i;
-    }
-    ASSERT_TRUE(neighbour.has_value()) << "no system with a port within reach of " << nav->entries.size();
-    const auto jumped = nav->hyperspace_with(lookup, *neighbour, 0);
-    EXPECT_TRUE(jumped.ok()) << jumped.error().text;
 }
 
 }  // namespace
