@@ -3,6 +3,7 @@
 // itself, and every failure that names its cause. Each layout's cache is built once per run
 // of this program and shared by the tests that only read it.
 #include "support/exe/synthetic_exe.hpp"
+#include "support/exe/synthetic_world.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/install/installation.hpp"
 #include "support/install/installation_cache.hpp"
@@ -46,7 +47,8 @@ using install::options_of;
 const Archive& shared_cache(Release r) { return install::installation_cache(r); }
 
 // What the synthetic executable yields: every model has geometry but the null model, and
-// the command programs of the models whose declared row is known decode.
+// the command programs decode of the models whose declared row is known and of the scene
+// models, whose rows the installation's release tables vouch for.
 std::set<std::uint32_t> geometry_models() {
     std::set<std::uint32_t> out;
     for (std::uint32_t m = 0; m < embedded::kModelSlots; ++m)
@@ -57,6 +59,7 @@ std::set<std::uint32_t> program_models() {
     std::set<std::uint32_t> out;
     for (const embedded::DeclaredRow& r : embedded::kKnownDeclaredModels)
         if (r.model != embedded::kNullModel) out.insert(r.model);
+    for (const embedded::DeclaredRow& r : exe::scene_model_rows()) out.insert(r.model);
     return out;
 }
 
@@ -135,7 +138,7 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
     EXPECT_EQ(m.source_profile, embedded::profile_of(GetParam()));
     EXPECT_FALSE(m.complete_game_assets);
     const std::vector<std::string> notes = {
-        first_note(465, 10),
+        first_note(465, 14),
         "Upper 128 palette colours are runtime state; bitmap RGBA previews and upscale eligibility are not inferred.",
         "Texture descriptors and the 12-bit fixed colour map are imported; textured faces are drawn only by the diagnostic "
         "F6 viewer.",
@@ -152,8 +155,8 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
         if (!f.path.starts_with("DATA/")) sources.push_back({f.path, f.bytes.size(), orv_core::sha256::hex(f.bytes)});
     EXPECT_EQ(m.source_files, sources);
 
-    // 426 + O + 2G + C with O = 1, G = 465, C = 10.
-    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 10);
+    // 426 + O + 2G + C with O = 1, G = 465, C = 14 (10 known rows and 4 scene models).
+    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 14);
     expect_catalogue_records(m, catalogue_assets(true, geometry_models(), program_models()));
 
     // Files taken as they are and files converted.
@@ -249,9 +252,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "6c140735cf893cf55d7ad3fd74ad896427f97c93be2f4f78228156f4ecf8a7cb"},
-    {Release::Floppy, "d378dec271c22bfcae7c3c1440b6634351130f1f0d5e8f3ee3af83ca9570c5c0"},
-    {Release::Shareware, "b1f33aa67806ce6f2af39f6710658a2f85f77d51a359c76ee79698585b53830d"},
+    {Release::Cd, "a57fc63657502a89b7a51ca6d0191969c0c49dc0a66a2dfec061ab066b74bb60"},
+    {Release::Floppy, "6b5a4252746f809b699ff3ca8a7c585b490f14622af4e04f091fc8ac6f4dc034"},
+    {Release::Shareware, "af990e808f482b2d100c7870306dbc015f1f9ae1c76bbf1bc5cf36cc2e74e168"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
@@ -281,10 +284,27 @@ TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     geometries.erase(10);
     programs.erase(465);
     expect_catalogue_records(cache->manifest(), catalogue_assets(false, geometries, programs));
-    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 9);
-    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 9));
+    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 13);
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 13));
     const auto descriptors = *cache->asset("base:model/descriptors");
     EXPECT_EQ(le::u32(descriptors, 8 * 10) | le::u32(descriptors, 8 * 10 + 4), 0u);
+}
+
+// The scene models' programs come only from release tables that vouch for their rows: the
+// same installation under tables that vouch for none yields the known rows' programs alone.
+TEST(CacheAssembly, SceneProgramsNeedTheirRowsVouchedFor) {
+    const Installation installation(exe::synthetic_exe(Release::Floppy));
+    orv_tools::ReleaseTables tables = installation.recognition.tables();
+    tables.declared_models = {};
+    const Archive archive = build_bytes(installation.folder.game(), tables);
+    ASSERT_TRUE(archive.ok()) << archive.error().text;
+    const auto cache = orv_content::read(*archive);
+    ASSERT_TRUE(cache.ok()) << cache.error().text;
+    std::set<std::uint32_t> programs = program_models();
+    for (const embedded::DeclaredRow& r : exe::scene_model_rows()) programs.erase(r.model);
+    EXPECT_EQ(programs.size(), 10u);
+    expect_catalogue_records(cache->manifest(), catalogue_assets(true, geometry_models(), programs));
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(465, 10));
 }
 
 // The texts of the checks that end a build. Each case writes its own installation, may
@@ -343,7 +363,7 @@ TEST(CacheAssembly, FailuresNameTheirCause) {
          nullptr, "expected all 17 songs in the cache, found 16; no cache written"},
         {"a report without an effect", Release::Cd, nullptr, nullptr,
          [](Inspection& r) { std::erase_if(r.files, [](const FileRecord& f) { return f.path == "FX/ECM.RAW"; }); }, nullptr,
-         "unexpected imported asset count 1366 (465 geometries, 10 command programs); no cache written"},
+         "unexpected imported asset count 1370 (465 geometries, 14 command programs); no cache written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -45,7 +45,7 @@ const ReleaseTables& fixture_tables() {
         {"MISSION.DAT", mission}, {"CABIN0.BMP", cabins[0]}, {"CABIN1.BMP", cabins[1]}, {"CABIN2.BMP", cabins[2]},
         {"CABIN3.BMP", cabins[3]}, {"CABIN4.BMP", cabins[4]}, {"CABIN5.BMP", cabins[5]},
     };
-    static const ReleaseTables tables{rows, digests};
+    static const ReleaseTables tables{rows, digests, {}};
     return tables;
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace orv_convert::embedded {
 
@@ -58,6 +59,16 @@ constexpr DeclaredModels declared_models() {
     return out;
 }
 inline constexpr DeclaredModels kDeclaredModels = declared_models();
+
+// The table with `vouched` rows filled in where this build knows none; a known row stays
+// as it is. Release tables that know more rows than the build (those of the tests'
+// synthetic installation) hand theirs in here.
+constexpr DeclaredModels declared_models(std::span<const DeclaredRow> vouched) {
+    DeclaredModels out = kDeclaredModels;
+    for (const DeclaredRow& r : vouched)
+        if (r.model < kModelSlots && !out[r.model]) out[r.model] = r.row;
+    return out;
+}
 
 // How many rows are unknown (the models whose command programs this build cannot cut out).
 inline constexpr std::size_t kUnknownDeclaredModels = kModelSlots - std::size(kKnownDeclaredModels);

@@ -121,13 +121,14 @@ Result<ModelRecord> decode_model_record(Bytes exe, std::uint32_t models, std::ui
     return r;
 }
 
-Result<CommandBytes> model_command_bytes(Bytes exe, std::uint32_t models, std::uint32_t model) {
+Result<CommandBytes> model_command_bytes(Bytes exe, std::uint32_t models, std::uint32_t model,
+                                         const DeclaredModels& declared_rows) {
     if (model >= kModelSlots) return Error{"Model index is outside the declared model table."};
     if (model == kNullModel) return Error{format("Model {} is a null table entry.", model)};
     ORV_TRY(const DescriptorLookup d, model_descriptor(exe, models, model));
     const auto w = [&](std::uint64_t field) { return mapped_word(exe, d, field); };
     const std::uint32_t vertices = w(kVertexCount), normals = w(kNormalCount), scale = w(kScale);
-    const std::optional<DeclaredModel>& declared = kDeclaredModels[model];
+    const std::optional<DeclaredModel>& declared = declared_rows[model];
     if (!declared || declared->vertices != vertices || declared->normals != normals || declared->scale != scale)
         return Error{format("Model {} descriptor ({}, {}, {}) differs from its declaration; extent not trusted.", model,
                             vertices, normals, scale)};
@@ -138,8 +139,9 @@ Result<CommandBytes> model_command_bytes(Bytes exe, std::uint32_t models, std::u
     return CommandBytes{{program.begin(), program.end()}, d.descriptor_offset, at, vertices};
 }
 
-Result<CommandBytes> decode_model_commands(Bytes exe, std::uint32_t models, std::uint32_t model) {
-    ORV_TRY(CommandBytes program, model_command_bytes(exe, models, model));
+Result<CommandBytes> decode_model_commands(Bytes exe, std::uint32_t models, std::uint32_t model,
+                                           const DeclaredModels& declared) {
+    ORV_TRY(CommandBytes program, model_command_bytes(exe, models, model, declared));
     ORV_TRY_VOID(orv_core::model_commands::decode(program.bytes, program.vertex_count));
     return program;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "orv_convert/embedded/data_section.hpp"
+#include "orv_convert/embedded/declared_models.hpp"
 
 #include <array>
 #include <cstdint>
@@ -75,8 +76,12 @@ struct ModelNames {
 orv_core::Result<DescriptorLookup> model_descriptor(Bytes exe, std::uint32_t models, std::uint32_t model);
 orv_core::Result<DescriptorWords> decode_model_descriptor(Bytes exe, std::uint32_t models, std::uint32_t model);
 orv_core::Result<ModelRecord> decode_model_record(Bytes exe, std::uint32_t models, std::uint32_t model);
-orv_core::Result<CommandBytes> model_command_bytes(Bytes exe, std::uint32_t models, std::uint32_t model);
-orv_core::Result<CommandBytes> decode_model_commands(Bytes exe, std::uint32_t models, std::uint32_t model);
+// A command program is cut out only where the model's descriptor matches its row of
+// `declared`.
+orv_core::Result<CommandBytes> model_command_bytes(Bytes exe, std::uint32_t models, std::uint32_t model,
+                                                  const DeclaredModels& declared = kDeclaredModels);
+orv_core::Result<CommandBytes> decode_model_commands(Bytes exe, std::uint32_t models, std::uint32_t model,
+                                                     const DeclaredModels& declared = kDeclaredModels);
 orv_core::Result<VertexRecords> decode_model_vertices(Bytes exe, std::uint32_t models, std::uint32_t model);
 orv_core::Result<NormalRecords> decode_model_normals(Bytes exe, std::uint32_t models, std::uint32_t model);
 // None when the model has no collision stream.

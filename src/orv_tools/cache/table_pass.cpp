@@ -66,12 +66,13 @@ void gather_model_slots(Exe exe, std::uint32_t models, ModelSlots& slots) {
 
 // The vertex, normal and command tables of every model, with the descriptor words and
 // ship statistics of the models that have geometry.
-Result<ModelCounts> model_geometry(Exe exe, std::uint32_t models, ModelSlots& slots, Assets& assets) {
+Result<ModelCounts> model_geometry(Exe exe, std::uint32_t models, const embedded::DeclaredModels& declared,
+                                   ModelSlots& slots, Assets& assets) {
     ModelCounts counts;
     for (std::uint32_t i = 0; i < kModels; ++i) {
         auto vertices = embedded::decode_model_vertices(exe, models, i);
         auto normals = embedded::decode_model_normals(exe, models, i);
-        auto commands = embedded::decode_model_commands(exe, models, i);
+        auto commands = embedded::decode_model_commands(exe, models, i, declared);
         if (is_station(i)) {
             if (!vertices) return std::move(vertices).error();
             if (!normals) return std::move(normals).error();
@@ -232,7 +233,8 @@ Result<ModelCounts> table_pass(external::Rereader& source, const Inspection& rep
     gather_model_slots(exe, models, slots);
     assets.push_back(single(K::ModelCollision{catalogue::kModelSlots}, std::move(slots.collision)));
 
-    ORV_TRY(const ModelCounts counts, model_geometry(exe, models, slots, assets));
+    ORV_TRY(const ModelCounts counts,
+            model_geometry(exe, models, embedded::declared_models(report.declared_models), slots, assets));
 
     for (std::uint32_t set = 0; set < embedded::kGlyphSets; ++set) {
         ORV_TRY(const embedded::EmbeddedGlyphPrograms glyphs, embedded::glyph_programs(exe, models, set));

@@ -9,6 +9,8 @@
 // the placeholder shows in the messages. Tests pass their own tables to `inspect_game`.
 #pragma once
 
+#include "orv_convert/embedded/declared_models.hpp"
+
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -31,6 +33,9 @@ struct ExpectedDigest {
 struct ReleaseTables {
     std::span<const ReleaseRow> releases;
     std::span<const ExpectedDigest> digests;
+    // Declared model rows these tables vouch for where the build knows none (the shipped
+    // tables vouch for none); the cache assembly cuts out those models' command programs.
+    std::span<const orv_convert::embedded::DeclaredRow> declared_models;
 };
 
 // Not a digest (digests are 64 lower-case hexadecimal digits): equal to no file's digest,
@@ -56,6 +61,6 @@ inline constexpr ExpectedDigest kExpectedDigests[] = {
     {"CABIN5.BMP", kUnknownDigest},
 };
 
-inline constexpr ReleaseTables kShippedReleaseTables{kRecognisedReleases, kExpectedDigests};
+inline constexpr ReleaseTables kShippedReleaseTables{kRecognisedReleases, kExpectedDigests, {}};
 
 }  // namespace orv_tools

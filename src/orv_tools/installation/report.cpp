@@ -115,6 +115,7 @@ void recognise(Inspection& report, std::string_view name, const Bytes& exe, cons
         if (row.size != exe.size()) continue;
         if (row.sha256 == digest) {
             report.profile = ReleaseProfile{std::string(row.id), std::string(row.label)};
+            report.declared_models.assign(tables.declared_models.begin(), tables.declared_models.end());
             return;
         }
         break;

@@ -63,6 +63,8 @@ struct Inspection {
     std::uint64_t video_count = 0;         // regular .avi files directly in DATA
     std::uint64_t bitmap_count = 0;        // regular .bmp files directly in DATA
     bool passed = false;                   // a profile and no finding of Severity::Error
+    // The release tables' own declared model rows, for the cache assembly.
+    std::vector<orv_convert::embedded::DeclaredRow> declared_models;
 
     void diagnostic(std::string_view code, std::string path, std::string message, Severity severity);
 };

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace embedded = orv_convert::embedded;
 using namespace embedded_test;
 using orv_test::exe::Release;
@@ -42,6 +44,20 @@ TEST(DeclaredModels, TellingRows) {
     }
     EXPECT_EQ(unknown, embedded::kUnknownDeclaredModels);
     EXPECT_EQ(unknown, 455u);
+}
+
+// Rows that release tables vouch for fill unknown rows only; a known row stays, and a model
+// number past the table is ignored.
+TEST(DeclaredModels, VouchedRowsFillOnlyUnknownRows) {
+    const embedded::DeclaredRow vouched[] = {
+        {74, {20, 2, 2, 3}},
+        {172, {6, 2, 2, 0}},
+        {466, {6, 2, 2, 0}},
+    };
+    const embedded::DeclaredModels table = embedded::declared_models(vouched);
+    EXPECT_EQ(table[74], embedded::kDeclaredModels[74]);
+    EXPECT_EQ(table[172], (embedded::DeclaredModel{6, 2, 2, 0}));
+    EXPECT_EQ(std::count(table.begin(), table.end(), std::nullopt), 454);
 }
 
 // A model's vertex and normal records replaced by the test's own, in free room.

@@ -176,10 +176,15 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
 namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 
-// The synthetic installation's galaxy has no port where a new game of the default start
-// type begins: a start that makes a game ends there.
-const std::string kIntroModelStop = "ORVANE ERROR: Model 177 is not in the cache.\n";
-const std::string kNewGameStop = "ORVANE ERROR: Gateway has no starport in slot 0x6a\n";
+// A start that makes a game on the synthetic installation has it ready and ends where the
+// world tick, not built yet, would move it; so does every start but a developer's, a smoke
+// run's and a capture's.
+const std::string kWorldTickStop =
+    "ORVANE ERROR: The game cannot start yet: the new or loaded game is ready, but the world tick that moves the star "
+    "system (its clock, traffic and mission scripts), the next step, is not built.\n";
+const std::string kSkipIntroNotice = "--skip-intro: the logo sequence and the credits are not shown.\n";
+const std::string kWorldStillNotice =
+    "The world clock does not run yet: the star system stands still (no clock, traffic or mission scripts).\n";
 const std::string kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
 struct Installation {
     const char* label;
@@ -301,7 +306,7 @@ TEST(Program, PrepareMusic) {
 }
 
 // What the audio step says without a music pack: the pack is named; a machine without a
-// sound device adds the engine's line about it. Then the stop.
+// sound device adds the engine's line about it. Then the stop's lines.
 void expect_sounds_then_stop(const std::string& err, const std::string& head, const fs::path& root,
                              const std::string& stop) {
     ASSERT_TRUE(err.starts_with(head)) << err;
@@ -313,10 +318,13 @@ void expect_sounds_then_stop(const std::string& err, const std::string& head, co
     std::vector<std::string> rest;
     while (std::getline(lines, line)) rest.push_back(line + "\n");
     // No stop: only the audio lines.
-    if (!stop.empty()) {
-        ASSERT_FALSE(rest.empty()) << err;
-        EXPECT_EQ(rest.back(), stop);
-        rest.pop_back();
+    const auto stop_lines = static_cast<std::size_t>(std::count(stop.begin(), stop.end(), '\n'));
+    if (stop_lines > 0) {
+        ASSERT_GE(rest.size(), stop_lines) << err;
+        std::string tail;
+        for (std::size_t k = rest.size() - stop_lines; k < rest.size(); ++k) tail += rest[k];
+        EXPECT_EQ(tail, stop);
+        rest.resize(rest.size() - stop_lines);
     }
     for (std::size_t k = 0; k < rest.size(); ++k)
         EXPECT_TRUE(rest[k].starts_with("Audio output is unavailable: ")) << err;
@@ -337,15 +345,15 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndRunsTheIntro) {
         const install::GameFolder folder(x.exe, x.mission_dat, i.options);
         Outcome r = run_program({"--root", folder.root().string(), "--replay", idle_intro(folder.root()), "--replay-exit"},
                                 {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-        // The intro draws its scenes with the model front, and the synthetic installation has
-        // no intro models: its first frame ends the run.
-        EXPECT_EQ(r.status, 2);
-        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kIntroModelStop);
+        // The intro draws its scenes with the installation's intro models until the replay
+        // runs out, which quits.
+        EXPECT_EQ(r.status, 0);
+        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), "");
         EXPECT_EQ(r.out, "");
         // Past the intro the start makes a new game.
         r = run_program({"--root", folder.root().string(), "--skip-intro"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
         EXPECT_EQ(r.status, 2);
-        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kNewGameStop);
+        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kSkipIntroNotice + kWorldTickStop);
         // --smoke-frames makes the audio silent (no audio line) and plays without a navigator.
         r = run_program({"--root", folder.root().string(), "--smoke-frames", "3"}, {}, "/dev/null", -1,
                         ORVANE_FIXTURE_BINARY);
@@ -361,7 +369,7 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndRunsTheIntro) {
     const Outcome r = run_program({"--root", root.path().string(), "--game", folder.game().string(), "--skip-intro"}, {},
                                   "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 2);
-    expect_sounds_then_stop(r.err, "", root.path(), kNewGameStop);
+    expect_sounds_then_stop(r.err, "", root.path(), kSkipIntroNotice + kWorldTickStop);
 }
 
 // A smoke run plays its frames over an empty star system and passes only when it reached
@@ -425,10 +433,12 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
         std::vector<std::string> args;
         std::string error;
     } stops[] = {
-        {{"--capture-gameover", (folder.root() / "over").string()}, kNewGameStop},
         {{"--load", (folder.root() / "saves" / "quick.json").string()},
          "ORVANE ERROR: Cannot load " + (folder.root() / "saves" / "quick.json").string() + ": "},
-        {{"--capture-traffic", (folder.root() / "traffic").string()}, kNewGameStop},
+        {{"--capture-traffic", (folder.root() / "traffic").string()},
+         "ORVANE ERROR: The game cannot start yet: the set-ups of the flight captures"},
+        // Start type 1's system is listed, but its one known hand-made layout has no port there.
+        {{"--start", "1", "--skip-intro"}, " has no starport in slot 0x6e\n"},
     };
     for (const auto& stop : stops) {
         std::vector<std::string> args{"--root", root};
@@ -437,6 +447,68 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
         EXPECT_EQ(r.status, 2) << stop.args[0];
         EXPECT_NE(r.err.find(stop.error), std::string::npos) << r.err;
     }
+}
+
+// A game's course on the synthetic installation, replayed under --dev in 20 ms frames: at the
+// intro a type-3 start, docked; the developer hook empties the hull once the session clock
+// reaches 1 s (the 50th frame, the intro's first); the death's 251 countdown frames; the
+// game-over screen's 956 frames, the last undrawn; the intro again, its fifth frame
+// starting type 3; ten frames of that game, whose commander the hook strikes at once.
+TEST(Program, DeathGameOverAndANewGameReplayed) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    constexpr double kStep = 0.02;
+    constexpr std::uint64_t kDeath = 48, kCountdown = 251, kGameOver = 956, kNewGameFrames = 10;
+    using input::WindowKey;
+    const fs::path recording = folder.root() / "game-flow.rec";
+    orv_test::session::RecordingBuilder()
+        .keys({WindowKey::Key3}, kStep)
+        .idle(kDeath + 1 + kCountdown + kGameOver, kStep)
+        .idle(4, kStep)
+        .keys({WindowKey::Key3}, kStep)
+        .idle(kNewGameFrames, kStep)
+        .write(recording);
+
+    const Outcome r = run_program({"--root", folder.root().string(), "--dev", "--replay", recording.string(), "--replay-exit"},
+                                  {"ORV_DEV_DESTROY_AT=1", "ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1,
+                                  ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    struct Traced {
+        std::uint64_t frame;
+        std::string line;
+    };
+    std::vector<Traced> traced;
+    std::istringstream lines(r.err);
+    std::string line;
+    while (std::getline(lines, line)) {
+        constexpr std::string_view kHead = "REPLAY_STATE {\"frame\":";
+        if (!line.starts_with(kHead)) continue;
+        traced.push_back({std::stoull(line.substr(kHead.size())), line});
+    }
+    // The hull as "[now,max]".
+    const auto hull = [](const std::string& l) {
+        const std::size_t at = l.find("\"hull\":[") + 8;
+        return l.substr(at, l.find(']', at) - at);
+    };
+    ASSERT_EQ(traced.size(), kDeath + kCountdown + 1 + kNewGameFrames) << r.err.substr(0, 2000);
+    for (std::uint64_t f = 0; f <= kDeath + kCountdown; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(traced[f].frame, f);
+        EXPECT_EQ(traced[f].line.find("\"dock\":null"), std::string::npos) << "docked from the start";
+        EXPECT_NE(traced[f].line.find("\"ship\":38,"), std::string::npos);
+        if (f < kDeath) {
+            EXPECT_EQ(hull(traced[f].line), "144,144");
+        }
+    }
+    // The death frame: the hull emptied, its maximum kept, the view outside the ship.
+    const std::string& death = traced[kDeath].line;
+    EXPECT_EQ(hull(death), "0,144");
+    EXPECT_NE(death.find("\"view\":\"External\""), std::string::npos) << death;
+    // None for the game over; ten frames of the new game from D + 1,208.
+    for (std::uint64_t k = 0; k < kNewGameFrames; ++k)
+        EXPECT_EQ(traced[kDeath + kCountdown + 1 + k].frame, kDeath + 1208 + k);
 }
 
 TEST(Program, TheSavesFolderMustBeARealFolder) {
@@ -604,12 +676,62 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     EXPECT_EQ(r.err, videos);
     EXPECT_TRUE(fs::exists(other / "prefs/prefs-main.ppm"));
     EXPECT_FALSE(fs::exists(other / "save"));
-    r = run_program({"--root", folder.root().string(), "--capture-save", (other / "save").string()}, {"DISPLAY="},
-                    "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-    EXPECT_EQ(r.status, 2);
-    // The synthetic installation's galaxy has no start system yet: the new game of the save
-    // capture names the missing port.
-    EXPECT_EQ(r.err, videos + "ORVANE ERROR: Gateway has no starport in slot 0x6a\n");
+
+    // The save capture: the new game of the default start saved, read back and resumed
+    // equal, pictured before and after and reported.
+    const fs::path save = other / "save";
+    r = run_program({"--root", folder.root().string(), "--capture-save", save.string()}, {"DISPLAY="}, "/dev/null", -1,
+                    ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, videos);
+    const fs::path file = save / "roundtrip.json";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    const std::string report = read_file(save / "save-roundtrip.txt");
+    EXPECT_EQ(report, orv_core::format("native save format: orvane-save version 2\nfile: {}\nbytes: {}\n"
+                                       "commander: Tarquell\nsystem: Gateway (0x1aa51717)\n"
+                                       "flight state: round-trip equal\nnavigator state: round-trip equal\n"
+                                       "original-flight flag: false\ntime acceleration: 0\n"
+                                       "legal: wanted=false alert=false offences=0 fines=[0, 0, 0, 0, 0, 0]\n"
+                                       "ranks: [0, 0]\nmissions: []\n",
+                                       orv_core::files::path_text(file), fs::file_size(file)));
+    EXPECT_EQ(read_file(save / "save-before.ppm"), read_file(save / "save-after.ppm")) << "the same screen";
+    const std::string before = read_file(save / "save-before.ppm");
+    EXPECT_EQ(before.size(), 921'615u);
+    EXPECT_TRUE(before.starts_with("P6\n640 480\n255\n"));
+}
+
+// The game-over capture of a type-3 start: the tombstone receding into the dark, every 20th
+// of 700 frames, none of them black.
+TEST(Program, TheGameOverCaptureOfTheSyntheticInstallation) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const fs::path over = fs::path(ORV_CAPTURE_DIR) / "gameover";
+    std::error_code ec;
+    fs::remove_all(over, ec);
+    const Outcome r = run_program({"--root", folder.root().string(), "--capture-gameover", over.string(), "--start", "3"},
+                                  {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.ends_with(kWorldStillNotice)) << r.err;
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(over, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want;
+    for (std::uint32_t frame = 0; frame < 700; frame += 20) want.push_back(orv_core::format("gameover-{:04}.ppm", frame));
+    EXPECT_EQ(names, want);  // 35 pictures, no gameover-0700.ppm
+
+    std::map<std::string, std::string> pictures;
+    for (const std::string& name : want) {
+        const std::string bytes = read_file(over / name);
+        EXPECT_EQ(bytes.size(), 921'615u) << name;
+        EXPECT_TRUE(bytes.starts_with("P6\n640 480\n255\n")) << name;
+        EXPECT_TRUE(std::any_of(bytes.begin() + 15, bytes.end(), [](char c) { return c != 0; })) << name << " is black";
+        pictures[name] = bytes;
+    }
+    // The first picture, far off (counter 249,006), is not the one drawn at the nearest
+    // distance (counter 30,326, drawn at 35,000).
+    EXPECT_NE(pictures["gameover-0000.ppm"], pictures["gameover-0220.ppm"]);
 }
 
 // A capture whose pictures cannot be written names each one and ends with an error.

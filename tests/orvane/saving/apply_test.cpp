@@ -2,6 +2,7 @@
 
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orvane/boot/resume.hpp"
+#include "orvane/boot/ship_stats.hpp"
 #include "support/navigation/verified_world.hpp"
 #include "support/saves/resumable_world.hpp"
 #include "support/world/sysgen_tables.hpp"
@@ -109,6 +110,46 @@ TEST(BuildSave, CopiesTheRunningGame) {
             EXPECT_EQ(text->find("\"navigation\""), std::string::npos) << "no navigation key at all";
         }
     }
+}
+
+// A start-up that loads a save makes no flight state of the default record (ship 20) before
+// the save applies its own: a cache without ship 20's statistics loads a valid save of
+// another ship into a running game that is still the defaults.
+TEST(ApplySave, NeedsNoStatisticsOfTheDefaultShip) {
+    constexpr std::uint32_t kOtherShip = 38;
+    orv_test::navigation::WorldCache w = rw::resumable_world();
+    w.models.model(kOtherShip, {.scale_a = 3, .radius_a = 90, .radius_b = 70, .has_stats = 1})
+        .stats(kOtherShip, {.s0 = 12000, .s2 = static_cast<std::uint16_t>(-2725), .s6 = 60, .capacity = 30});
+    w.models.model(rw::kResumeShip, {.scale_a = 3, .radius_a = 100, .radius_b = 80, .has_stats = 0});
+    for (std::size_t at = 0; at < 48; at += 4) w.models.stat(rw::kResumeShip, at, 0, 4);
+    const orv_content::VerifiedCache cache = orv_test::navigation::verified_world(w);
+    const auto missing = boot::ship_stats(cache, rw::kResumeShip);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text, "No source flight statistics for ship 20.");
+
+    auto navigator = Navigator::create(orv_content::CacheLookup(cache));
+    ASSERT_TRUE(navigator.ok()) << navigator.error().text;
+    (void)navigator->starport(rw::kResumeStation);
+    flight::Flight saved = rw::docked_player();
+    saved.ship = kOtherShip;
+    const saves::SaveGame save = build_save(commander_named("Brisk Amarel"), saved, &*navigator, true, 1);
+
+    // The start-up's state before the load: the default record, no navigator, no flight state.
+    flight::Flight player;
+    ASSERT_EQ(player.ship, rw::kResumeShip);
+    std::optional<Navigator> running;
+    std::optional<original_flight::OriginalFlight> original;
+    station::DockState dock;
+    std::uint64_t acceleration = 1;
+    saves::Commander commander;
+    std::string status;
+    ASSERT_TRUE(boot::validate_save(cache, save).ok());
+    const auto applied = apply_save(cache, save, player, running, original, dock, acceleration, commander, status);
+    ASSERT_TRUE(applied.ok()) << applied.error().text;
+    EXPECT_EQ(player.ship, kOtherShip);
+    EXPECT_TRUE(running.has_value());
+    EXPECT_TRUE(original.has_value());
+    EXPECT_EQ(commander.name, "Brisk Amarel");
 }
 
 TEST(ApplySave, TheSaveBecomesTheRunningGame) {

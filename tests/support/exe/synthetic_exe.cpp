@@ -1,6 +1,7 @@
 #include "support/exe/synthetic_exe.hpp"
 
 #include "support/exe/pe_image.hpp"
+#include "support/exe/synthetic_world.hpp"
 #include "support/render/model_program.hpp"
 #include "support/render/payloads.hpp"
 #include "support/script/script_builder.hpp"
@@ -82,11 +83,13 @@ struct ModelShape {
     std::uint16_t program_bytes = 0;
 };
 
-// Declared models take their declared row; the others a small shape of their own, whose
-// program this build cannot cut out.
+// Declared models take their declared row, the scene models theirs (synthetic_world.hpp);
+// the others a small shape of their own, whose program this build cannot cut out.
 ModelShape model_shape(std::uint32_t m) {
     if (const auto& row = embedded::kDeclaredModels[m])
         return {row->vertices, row->normals, row->scale, row->program_bytes};
+    for (const embedded::DeclaredRow& r : scene_model_rows())
+        if (r.model == m) return {r.row.vertices, r.row.normals, r.row.scale, r.row.program_bytes};
     return {4 + 2 * (m % 6), 2 + 2 * (m % 5), m % 16, 8};
 }
 
@@ -221,21 +224,29 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
 
         if (m != embedded::kNullModel) {
             const bool station = m == kStationModel;
-            pointers.push_back({0, w.block(station ? station_program_bytes(shape.program_bytes)
-                                                   : program_bytes(shape.program_bytes, shape.vertices),
+            const std::optional<SceneModel> scene = scene_model(m);
+            pointers.push_back({0, w.block(scene     ? scene->program
+                                           : station ? station_program_bytes(shape.program_bytes)
+                                                     : program_bytes(shape.program_bytes, shape.vertices),
                                            2)});
-            pointers.push_back({4, w.block(station ? station_vertex_bytes(shape.vertices)
-                                                   : vertex_bytes(m, shape.vertices),
+            pointers.push_back({4, w.block(scene     ? scene->vertices
+                                           : station ? station_vertex_bytes(shape.vertices)
+                                                     : vertex_bytes(m, shape.vertices),
                                            2)});
             if (shape.normals > 2)
-                pointers.push_back(
-                    {12, w.block(station ? station_normal_bytes(shape.normals) : normal_bytes(shape.normals), 1)});
+                pointers.push_back({12, w.block(scene     ? scene->normals
+                                                : station ? station_normal_bytes(shape.normals)
+                                                          : normal_bytes(shape.normals),
+                                                1)});
             if (m % 5 == 0) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
                 pointers.push_back({52, w.block(collision_bytes(lead), 1) + lead});
                 out.collision_models.insert(m);
             }
-            if (m % 3 == 1) {
+            if (const std::optional<Bytes> ship = start_ship_stats(m)) {
+                pointers.push_back({56, w.block(*ship)});
+                out.stats_models.insert(m);
+            } else if (m % 3 == 1) {
                 pointers.push_back({56, w.block(stats_bytes(m))});
                 out.stats_models.insert(m);
             }
@@ -243,8 +254,11 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         set_word(d, 8, shape.vertices);
         set_word(d, 16, shape.normals);
         set_word(d, 20, shape.scale);
-        set_word(d, 24, m * 1000);
-        set_word(d, 28, m ^ 0x5A5A);
+        // The scene models and start ships, which the game draws, place their children and
+        // scale their records by word 24: it is 0 there, their radius in word 28.
+        const bool drawn = scene_model(m).has_value() || start_ship_stats(m).has_value();
+        set_word(d, 24, drawn ? 0 : m * 1000);
+        set_word(d, 28, drawn ? 0x9000 : m ^ 0x5A5A);
         set_word(d, 32, m % 200);
         d[36] = byte(m & 0xFF);
         d[37] = byte(m >> 8);
@@ -558,7 +572,7 @@ void write_queries(Writer& w, const embedded::QueriesLayout& l) {
 }
 
 void write_galaxy(Writer& w, const embedded::GalaxyLayout& l) {
-    const auto blob = orv_test::world::GalaxyBlob().bytes();
+    const auto blob = synthetic_galaxy().bytes();
     const auto head_end = blob.begin() + 936, middle_end = head_end + 17740;
     w.put(l.head, Bytes(blob.begin(), head_end));
     w.put(l.middle, Bytes(head_end, middle_end));
@@ -566,12 +580,16 @@ void write_galaxy(Writer& w, const embedded::GalaxyLayout& l) {
 }
 
 // The special-system block ends where the hand-coded system text begins, which gives its
-// record count; its last 2,716 bytes are other DOS data (message table 0's pointers start
-// there) and are left to the tables that lie there.
-std::uint32_t write_systems(Writer& w, std::uint32_t systems, std::uint32_t system_text) {
+// record count; its last 2,716 bytes are other DOS data read by address, among them message
+// table 0's pointers (left to that table) and the star-system generator's tables.
+std::uint32_t write_systems(Writer& w, std::uint32_t systems, std::uint32_t system_text,
+                            const embedded::MessageEntry& table_0) {
     const std::uint32_t records = (system_text - systems - 3218) / 54;
-    const Bytes block = orv_test::world::SystemBlock(records).bytes();
-    w.put(systems, Bytes(block.begin(), block.end() - 2716));
+    const Bytes block = synthetic_systems(records).bytes();
+    const auto skip_from = static_cast<std::ptrdiff_t>(table_0.pointers - systems);
+    const auto skip_to = skip_from + static_cast<std::ptrdiff_t>(4 * table_0.count);
+    w.put(systems, Bytes(block.begin(), block.begin() + skip_from));
+    w.put(systems + static_cast<std::uint32_t>(skip_to), Bytes(block.begin() + skip_to, block.end()));
     return records;
 }
 
@@ -727,7 +745,8 @@ Result<SyntheticExe> build_synthetic_exe(Release release) {
     write_scripts(w, *embedded::scripts_layout(p), out);
     write_galaxy(w, *embedded::galaxy_layout(p));
     const std::uint32_t system_text = embedded::name_text_layout(p)->system_text;
-    out.system_records = write_systems(w, embedded::system_layout(p)->systems, system_text);
+    out.system_records =
+        write_systems(w, embedded::system_layout(p)->systems, system_text, embedded::message_layout(p)->front());
     write_market(w, *embedded::market_layout(p));
     write_gameplay_and_pads(w, embedded::gameplay_layout(p)->gameplay, embedded::pad_layout(p)->pads);
     write_lighting_and_stars(w, *embedded::lighting_layout(p), *embedded::star_point_layout(p));

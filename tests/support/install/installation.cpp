@@ -6,6 +6,7 @@
 #include "orv_core/base/sha256.hpp"
 #include "orv_core/base/text.hpp"
 #include "support/audio/hmp_builder.hpp"
+#include "support/exe/synthetic_world.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/media/bmp_builder.hpp"
 
@@ -138,6 +139,10 @@ Recognition::Recognition(std::initializer_list<ReleaseExecutable> executables, c
 
     for (const Release& r : releases_) release_rows_.push_back({r.id, r.label, r.size, r.sha256});
     for (const Digest& d : digests_) digest_rows_.push_back({d.path, d.sha256});
+}
+
+std::span<const orv_convert::embedded::DeclaredRow> Recognition::declared_models() const {
+    return exe::scene_model_rows();
 }
 
 }  // namespace orv_test::install

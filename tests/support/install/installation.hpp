@@ -60,9 +60,10 @@ struct ReleaseExecutable {
 };
 
 // Release tables that recognise the given executables under their profiles (the other
-// profiles get rows that no file matches) and expect the digests of the given MISSION.DAT
-// and of the synthetic cockpit pictures. `tables()` views this object: it stays valid while
-// the object lives, which can be neither copied nor moved.
+// profiles get rows that no file matches), expect the digests of the given MISSION.DAT
+// and of the synthetic cockpit pictures, and vouch for the declared rows of the synthetic
+// executable's scene models (exe/synthetic_world.hpp). `tables()` views this object: it
+// stays valid while the object lives, which can be neither copied nor moved.
 class Recognition {
 public:
     Recognition(std::initializer_list<ReleaseExecutable> executables, const Bytes& missions);
@@ -79,7 +80,8 @@ public:
     };
     const std::vector<Release>& releases() const { return releases_; }
     const std::vector<Digest>& digests() const { return digests_; }
-    orv_tools::ReleaseTables tables() const { return {release_rows_, digest_rows_}; }
+    std::span<const orv_convert::embedded::DeclaredRow> declared_models() const;
+    orv_tools::ReleaseTables tables() const { return {release_rows_, digest_rows_, declared_models()}; }
 
 private:
     std::vector<Release> releases_;

@@ -10,14 +10,18 @@ WorldCache start_world() {
         .model(23, {.scale_a = 8, .scale_b = 0, .flags = 0, .surface = 0, .radius_a = 300, .radius_b = 80,
                     .has_stats = 1, .extent_high = 0})
         .stats(23, {.s0 = 0, .s2 = 0, .byte4 = 0, .s6 = 0, .capacity = 10, .drive = 0, .includes_drive = false});
-    w.systems.dos_u32(kHandmadeList, kStart1);
-    w.systems.dos_u32(kHandmadeList + 8, kStart3);
-    w.galaxy.fill_density(255);
-    w.galaxy.special_key(0, 5910, 5411).special_key(1, 5911, 5411);
-    w.galaxy.start_mass(8, 20000000);
-    w.systems.record(0).id = kStart0;
-    w.systems.record(0).tech_level = 200;
+    place_start_systems(w.galaxy, w.systems);
     return w;
+}
+
+void place_start_systems(world::GalaxyBlob& galaxy, world::SystemBlock& systems) {
+    systems.dos_u32(kHandmadeList, kStart1);
+    systems.dos_u32(kHandmadeList + 8, kStart3);
+    galaxy.fill_density(255);
+    galaxy.special_key(0, 5910, 5411).special_key(1, 5911, 5411);
+    galaxy.start_mass(8, 20000000);
+    systems.record(0).id = kStart0;
+    systems.record(0).tech_level = 200;
 }
 
 }  // namespace orv_test::navigation

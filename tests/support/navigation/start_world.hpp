@@ -24,6 +24,11 @@ inline constexpr std::uint32_t kStart2 = 0x02A49718;  // sector 5912,5412, star 
 inline constexpr std::uint32_t kStart3 = 0x02A3D715;  // sector 5909,5406, star 0
 inline constexpr std::uint32_t kHandmadeList = 20496;
 
+// The galaxy and special-system tables' part of the above: the hand-made list, the density,
+// the two special sectors, type 0's start mass and system record. The synthetic
+// installation's executable carries the same.
+void place_start_systems(world::GalaxyBlob& galaxy, world::SystemBlock& systems);
+
 WorldCache start_world();
 
 }  // namespace orv_test::navigation

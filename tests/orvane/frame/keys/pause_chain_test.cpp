@@ -1,6 +1,8 @@
 #include "orvane/frame/keys/pause_chain.hpp"
 
 #include "keys_rig.hpp"
+#include "support/navigation/start_world.hpp"
+#include "support/navigation/verified_world.hpp"
 #include "support/session/recording.hpp"
 
 #include <gtest/gtest.h>
@@ -162,19 +164,23 @@ bool select_row(orvane::prefs::Prefs& prefs, orvane::prefs::ActionKind action) {
     return false;
 }
 
-// The new-game prompt: declined, nothing changes; confirmed, the new game is made, and
-// on the synthetic installation (whose start system has no port where a new game of start
-// type 0 begins) its error ends the run with the game as it was.
-TEST(PauseChain, TheNewGamePromptDeclinedOrFailing) {
+// The new-game prompt: declined, nothing changes; confirmed, the new game of start type 0
+// replaces the running one; confirmed on a cache where that start fails (one without the
+// pad tables), its error ends the run with the game as it was.
+TEST(PauseChain, TheNewGamePromptDeclinedConfirmedOrFailing) {
     struct Case {
         WindowKey answer;
+        bool without_pads;
+        bool made;  // a new game replaced the running one
         std::optional<std::string> error;
     };
     const Case kCases[] = {
-        {WindowKey::Escape, std::nullopt},
-        {WindowKey::Enter, "Gateway has no starport in slot 0x6a"},
+        {WindowKey::Escape, false, false, std::nullopt},
+        {WindowKey::Enter, false, true, std::nullopt},
+        {WindowKey::Enter, true, false, "no pad tables (cache v26)"},
     };
     for (const Case& c : kCases) {
+        SCOPED_TRACE(c.without_pads ? "without pads" : "with pads");
         const std::filesystem::path replay =
             std::filesystem::temp_directory_path() / ("orv-keys-new-game-" + std::to_string(::getpid()) + ".txt");
         orv_test::session::RecordingBuilder().keys({c.answer}).write(replay);
@@ -186,6 +192,9 @@ TEST(PauseChain, TheNewGamePromptDeclinedOrFailing) {
         rig.run(key_frame({WindowKey::Escape}));
         rig.run(key_frame({WindowKey::Escape}));
         ASSERT_TRUE(select_row(state.prefs, orvane::prefs::ActionKind::NewGame));
+        if (c.without_pads)
+            state.cache = std::make_shared<const orv_content::VerifiedCache>(orv_test::navigation::verified_world(
+                orv_test::navigation::start_world(), {"base:gameplay/pads"}));
 
         const orvane::session::Frame enter = key_frame({WindowKey::Enter});
         const auto end = orvane::keys::dispatch(state, rig.context(enter));
@@ -194,11 +203,18 @@ TEST(PauseChain, TheNewGamePromptDeclinedOrFailing) {
         if (c.error) {
             EXPECT_EQ(end.error().text, *c.error);
         }
-        EXPECT_EQ(state.status_line, "Paused. Escape again for the preference pages.");
-        EXPECT_FALSE(state.navigator.has_value());
-        EXPECT_TRUE(state.prefs.open);
-        EXPECT_EQ(state.time_accel, 3u);
-        EXPECT_TRUE(state.keys.combat_console);
+        EXPECT_EQ(state.navigator.has_value(), c.made);
+        if (c.made) {
+            EXPECT_EQ(state.player.ship, 31u);  // start type 0's ship
+            EXPECT_EQ(state.status_line, "New game.");
+            EXPECT_EQ(state.time_accel, 0u);
+            EXPECT_FALSE(state.prefs.open);
+        } else {
+            EXPECT_EQ(state.status_line, "Paused. Escape again for the preference pages.");
+            EXPECT_TRUE(state.prefs.open);
+            EXPECT_EQ(state.time_accel, 3u);
+            EXPECT_TRUE(state.keys.combat_console);
+        }
     }
 }
 

@@ -1,0 +1,146 @@
+#include "support/exe/synthetic_world.hpp"
+
+#include "support/navigation/start_world.hpp"
+#include "support/render/model_program.hpp"
+#include "support/world/sysgen_tables.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace orv_test::exe {
+
+namespace embedded = orv_convert::embedded;
+
+// Drive class k reaches 40,000 k / mass hundredths of a light year: a start ship of 36
+// tonnes with class 3 reaches 33 light years, its 4 tonnes of fuel 25 of them.
+constexpr std::int32_t kRangePerClass = 40'000;
+
+world::GalaxyBlob synthetic_galaxy() {
+    world::GalaxyBlob galaxy;
+    world::SystemBlock unused(329);
+    navigation::place_start_systems(galaxy, unused);
+    for (std::uint32_t k = 1; k < orv_core::sector::Tables::kDriveClasses; ++k)
+        galaxy.drive(k, {.range_factor = kRangePerClass * static_cast<std::int32_t>(k),
+                         .fuel_saving = 0,
+                         .third = 0,
+                         .drive_word = static_cast<std::int32_t>(k)});
+    return galaxy;
+}
+
+world::SystemBlock synthetic_systems(std::uint32_t records) {
+    world::SystemBlock systems(records);
+    world::add_sysgen_tables(systems);
+    world::GalaxyBlob unused;
+    navigation::place_start_systems(unused, systems);
+    return systems;
+}
+
+namespace {
+
+// A start ship's flight statistics, in the fields of the 48-byte block.
+struct StartShip {
+    std::uint32_t model;
+    std::int16_t forward, reverse;  // thruster forces (the low and high half of word 0)
+    std::uint8_t guns;
+    std::int16_t mass, capacity;    // tonnes
+    std::uint16_t shield_word, view_distance;
+    std::int16_t crew;
+    std::uint16_t pylons;
+    std::int16_t drive;             // the drive code of the fitted drive
+    std::uint16_t rating;
+};
+
+constexpr StartShip kStartShips[] = {
+    // model forward reverse guns mass capacity shield view   crew pylons drive rating
+    {20,    2400,   -1200,  2,   30,  52,      0x60,  1400,  1,   4,     2,    3},
+    {23,    2000,   -1000,  2,   45,  40,      0x80,  1800,  2,   4,     2,    4},
+    {31,    3000,   -1500,  3,   60,  64,      0xA0,  2200,  2,   6,     3,    6},
+    {38,    2600,   -1300,  2,   36,  48,      0x70,  1600,  1,   4,     3,    5},
+};
+
+}  // namespace
+
+std::optional<Bytes> start_ship_stats(std::uint32_t model) {
+    const auto ship = std::find_if(std::begin(kStartShips), std::end(kStartShips),
+                                   [&](const StartShip& s) { return s.model == model; });
+    if (ship == std::end(kStartShips)) return std::nullopt;
+    const auto u16 = [](std::int16_t v) { return static_cast<std::uint16_t>(v); };
+    ByteBuilder b;
+    b.u16(u16(ship->forward)).u16(u16(ship->reverse));         // 0: thrust
+    b.u8(ship->guns).u8(1);                                      // 4: guns, a fuel scoop
+    b.u16(u16(ship->mass)).u16(u16(ship->capacity));            // 6, 8
+    b.u16(ship->shield_word).u16(ship->view_distance);           // 10, 12
+    b.u16(static_cast<std::uint16_t>(model)).u16(u16(ship->crew));  // 14: name number, 16
+    b.u16(ship->pylons).u16(u16(ship->drive)).u16(ship->rating);  // 18, 20, 22
+    b.u32(0).u32(0).u32(0);                                      // 24: placement, 28, 32: gun mount
+    b.u32(0).u32(0).u32(0);                                      // 36..47
+    return b.take();
+}
+
+namespace {
+
+// The box: half-sides of 40 at scale 7; each vertex record is a corner and its mirror in x.
+// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z; 10: -z.
+constexpr std::uint8_t kBoxScale = 7;
+
+Bytes box_vertices() {
+    return render::vertex_records({{0, 40, 40, 40}, {0, 40, -40, 40}, {0, 40, 40, -40}, {0, 40, -40, -40}});
+}
+
+Bytes box_normals() {
+    return render::normal_records(
+        {{0, 100, 0, 0}, {0, 0, 100, 0}, {2, 0, -100, 0}, {0, 0, 0, 100}, {4, 0, 0, -100}});
+}
+
+// Six lit faces in the given colour, the top lighter and the bottom darker.
+Bytes box_program(std::uint16_t colour) {
+    namespace program = orv_test::render::program;
+    const auto lighter = static_cast<std::uint16_t>(colour | 0x0222);
+    const auto darker = static_cast<std::uint16_t>(colour & 0x0888);
+    render::ModelAsm a;
+    program::quad(a, colour, 0, 2, 6, 4, 2);   // +x
+    program::quad(a, colour, 1, 5, 7, 3, 3);   // -x
+    program::quad(a, lighter, 0, 4, 5, 1, 4);  // +y
+    program::quad(a, darker, 2, 3, 7, 6, 6);   // -y
+    program::quad(a, colour, 0, 1, 3, 2, 8);   // +z
+    program::quad(a, colour, 4, 6, 7, 5, 10);  // -z
+    a.end();
+    return a.bytes();
+}
+
+// A scene: the box as a child model at its one vertex, the centre.
+Bytes scene_program() {
+    render::ModelAsm a;
+    render::program::child(a, kSceneBox, 0, 0);
+    a.end();
+    return a.bytes();
+}
+
+constexpr std::uint16_t kBoxColour = 0x0AAA;
+
+const std::array<embedded::DeclaredRow, 4>& rows() {
+    static const std::array<embedded::DeclaredRow, 4> out = [] {
+        const auto length = [](const Bytes& program) { return static_cast<std::uint16_t>(program.size()); };
+        const embedded::DeclaredModel scene{length(scene_program()), 2, 2, 0};
+        return std::array<embedded::DeclaredRow, 4>{{
+            {kSceneBox, {length(box_program(kBoxColour)), 8, 12, kBoxScale}},
+            {kTombstone, scene},
+            {kIntroSecondScene, scene},
+            {kIntroFirstScene, scene},
+        }};
+    }();
+    return out;
+}
+
+}  // namespace
+
+std::span<const embedded::DeclaredRow> scene_model_rows() { return rows(); }
+
+std::optional<SceneModel> scene_model(std::uint32_t model) {
+    if (model == kSceneBox) return SceneModel{box_program(kBoxColour), box_vertices(), box_normals()};
+    if (model == kTombstone || model == kIntroSecondScene || model == kIntroFirstScene)
+        return SceneModel{scene_program(), render::vertex_records({{0, 0, 0, 0}}), {}};
+    return std::nullopt;
+}
+
+}  // namespace orv_test::exe
