@@ -5,6 +5,8 @@
 #include "orvane/flight/flight.hpp"
 #include "orvane/navigation/entries.hpp"
 #include "orvane/navigation/navigator.hpp"
+#include "orvane/station/dockside.hpp"
+#include "orvane/trade/trade.hpp"
 
 #include <algorithm>
 #include <array>
@@ -200,6 +202,20 @@ std::vector<std::string> mining_action_with(navigation::Navigator& navigator, co
             return {load_or_recover(record, i, free_tonnes, context.tables)};
     }
     return deploy(navigator, context, record, ship);
+}
+
+std::vector<std::string> mining_action(navigation::Navigator& navigator, const orv_content::AssetLookup& cache,
+                                       flight::Flight& record, const orv_core::physics::Triple64& ship) {
+    const station::NavigatorDockside dockside(navigator);
+    const std::int32_t capacity = trade::capacity(dockside, cache, record);
+    std::optional<orv_core::market::Tables> tables;
+    if (const auto bytes = cache.payload("base:market/tables"))
+        if (auto read = orv_core::market::Tables::from_bytes(*bytes)) tables = std::move(*read);
+    const MiningContext context{.capacity = capacity,
+                                .in_hold = trade::hold_of(record, capacity).used,
+                                .tech_level = navigator.tech_level(cache),
+                                .tables = tables ? &*tables : nullptr};
+    return mining_action_with(navigator, context, record, ship);
 }
 
 std::vector<screen::MiningRow> mining_rows(const flight::Flight& record) {

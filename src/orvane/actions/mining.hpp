@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+namespace orv_content {
+class AssetLookup;
+}
 namespace orv_core::market {
 class Tables;
 }
@@ -63,6 +66,13 @@ struct MiningContext {
 // has landed on (a port's parent standing for it). Returns the messages for the log.
 std::vector<std::string> mining_action_with(navigation::Navigator& navigator, const MiningContext& context,
                                             flight::Flight& record, const orv_core::physics::Triple64& ship);
+
+// The mining key over the live world: the hold's capacity and load (trade::capacity,
+// trade::hold_of), the system's tech level and the cache's market tables ("cargo" names
+// fall back to the commodity's number without them) make the context of
+// `mining_action_with`.
+std::vector<std::string> mining_action(navigation::Navigator& navigator, const orv_content::AssetLookup& cache,
+                                       flight::Flight& record, const orv_core::physics::Triple64& ship);
 
 // The mining page: the placed machines in list order, then the machines carried; 12 rows
 // at most.

@@ -40,10 +40,11 @@ Result<void> after_restart(RunState& state) {
     state.paused = false;
     state.status_open = false;
     state.port_services = false;
-    // The key dispatch's status pages and console, and every map, start over. A pending
-    // jump report returns to its start value here once the loop holds it.
+    // The key dispatch's status pages and console, and every map, start over; a pending
+    // jump report is dropped.
     keys::reset_maps(state);
     state.keys.start_over();
+    state.keys.jump_report.reset();
     // The docked screens start over: no script run seen, no Script screen, no video.
     if (state.docked_stage.clip) state.audio.engine().stop_stream();
     state.docked_stage = docked::StageState{};

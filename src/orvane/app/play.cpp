@@ -1,5 +1,6 @@
 #include "orvane/app/play.hpp"
 
+#include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/app/game_flow.hpp"
 #include "orvane/capture/shots.hpp"
@@ -43,6 +44,7 @@ struct Head {
     session::Frame input;
     double step = 0;
     bool game_over = false;  // the game-over screen takes this frame
+    std::uint32_t units = 0;  // the frame timer's game-clock units at the frame's rate
 };
 
 Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& clock) {
@@ -71,10 +73,10 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
     // The mission-fixes hold on docked script menus needs the script host; until then the
     // index alone chooses the rate.
     const frame::RateChoice rate = frame::choose_rate(state.time_accel, false);
-    state.timer.advance(rate.rate, step);
+    const std::uint32_t units = state.timer.advance(rate.rate, step).accelerated;
     state.last_instant = timing.instant;
 
-    if (state.game_over) return Head{.input = std::move(input), .step = step, .game_over = true};
+    if (state.game_over) return Head{.input = std::move(input), .step = step, .game_over = true, .units = units};
 
     const double audio = frame::audio_seconds(opts, state.session.is_replay(), timing.audio, step);
     state.audio.tick(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -123,7 +125,7 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
                       << std::flush;
         }
     }
-    return Head{.input = std::move(input), .step = step, .game_over = false};
+    return Head{.input = std::move(input), .step = step, .game_over = false, .units = units};
 }
 
 // The end of every frame: presenting, the replay state line (played frames only), the
@@ -159,7 +161,24 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     const bool new_input = !input.pressed.empty() || (input.left && !state.left_before);  // for the station videos
     state.left_before = input.left;
 
-    frame::world_tick(state.hyperspace_sound, state.audio.engine(), false, std::nullopt);
+    // The world tick: the live world moves (the transit or the clock with its traffic, the
+    // mission scripts), the hyperspace sound follows the charge and the transit, then an
+    // arrival lands and the pad take-off turns with the body under it.
+    {
+        const orv_content::CacheLookup lookup(*state.cache);
+        const frame::WorldFrame moving{.step = step, .units = head.units, .focused = input.active != 0};
+        const bool arrived = frame::move_world(state, lookup, moving, std::cerr);
+        const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
+        std::optional<hyperspace_sound::Transit> transit;
+        if (nav && nav->transit && state.config.enhancements.hyperspace_streaks) {
+            const auto [elapsed, total] = nav->transit->real_seconds();
+            transit = hyperspace_sound::Transit{.elapsed = elapsed, .total = total};
+        }
+        const bool charging = state.keys.jump_charge.has_value() && !(nav && nav->transit);
+        frame::world_tick(state.hyperspace_sound, state.audio.engine(), charging, transit);
+        if (arrived) frame::arrive(state, lookup);
+        frame::carry_pad_bodies(state);
+    }
     // The death sequence has run out: the game-over screen shows from the next frame.
     if (!state.game_over) {
         state.game_over = game_over_of(state.player, state.commander, state.navigator ? &*state.navigator : nullptr);

@@ -142,7 +142,7 @@ void load_tables(RunState& state, const orv_content::VerifiedCache& cache) {
             std::cerr << format("hyperspace sounds: {}\n", embedded.error().text) << std::flush;
     }
     state.hyperspace_sound = hyperspace_sound::HyperspaceSound::create(std::move(clips));
-    // The mission-script assets are read here once the script host is built.
+    state.scripts = scripts::Assets::load(orv_content::CacheLookup(cache));
     if (auto bytes = cache.asset("base:text/messages"))
         if (auto table = orv_core::message_strings::Messages::from_bytes(*bytes)) state.message_table = std::move(*table);
     if (auto bytes = cache.asset("base:math/sine"))
@@ -290,12 +290,13 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
         if (state.navigator) set_port_geometry(*state.navigator, front);
     }
 
-    // The world tick (the clock, traffic, scripts, arrivals and pads) is not built: only a
-    // developer, smoke or capture run goes on into a star system that stands still.
+    // The world tick moves the clock, traffic and scripts, but the player's flight step and
+    // the ships' simulation are not in the loop yet: only a developer, smoke or capture run
+    // goes on, into a system whose ships stand still.
     if (state.navigator) {
         if (!opts.dev && !state.capture_mode)
-            return Error{"The game cannot start yet: the new or loaded game is ready, but the world tick that moves the "
-                         "star system (its clock, traffic and mission scripts), the next step, is not built."};
+            return Error{"The game cannot start yet: the new or loaded game is ready, but the player's flight step and "
+                         "the world simulation, the next steps of the frame loop, are not wired."};
         std::cerr << kWorldStillNotice << std::flush;
     }
 

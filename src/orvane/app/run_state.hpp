@@ -13,10 +13,13 @@
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/keys/key_state.hpp"
+#include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/world_tick.hpp"
+#include "orvane/frame/world_order.hpp"
 #include "orvane/gameover/gameover.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
@@ -27,6 +30,7 @@
 #include "orvane/messages/messages.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/saves/save_game.hpp"
+#include "orvane/scripts/assets.hpp"
 #include "orvane/fmv/library.hpp"
 #include "orvane/gamepad/gamepads.hpp"
 #include "orvane/prefs/prefs.hpp"
@@ -105,9 +109,26 @@ struct RunState {
     // the targetters, the developer tools, the left button and the key hold times.
     keys::KeyState keys{};
 
+    // The galaxy view's maps and the map keys' state (frame/keys/maps_state.hpp): the open,
+    // remembered and set-aside maps, the planet page, the inspected star, the picture level,
+    // the lit map keys and the drag point.
+    keys::MapsState maps{};
+
     // The game flow: the left button as the previous frame had it, so that only a new press
     // ends the game-over screen.
     bool left_before = false;
+
+    // The player's flight step (frame/flight_stage): the prototype model's unspent time,
+    // the launch-port guard, the last station co-rotation, the landed pose, the trace timer.
+    frame::FlightStageState flight_stage{};
+
+    // The world order of the frame (frame/world_order.hpp): the kills it hands to the
+    // mission stage, the drawn beam and its timer, the last offence, docked last frame.
+    frame::WorldOrderState world_order{};
+
+    // The world tick's: the mission-script assets, none when the cache lacks one of them or
+    // it does not read (no script runs then).
+    std::optional<scripts::Assets> scripts{};
 
     // The docked screens' own (docked/docked_stage.cpp): the screen the mission scripts
     // last saw, the Bulletin refresh, the Script screen's texts, the station video.

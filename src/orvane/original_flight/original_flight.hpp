@@ -128,6 +128,16 @@ struct OriginalFlight {
     std::uint16_t gear_word = 0;                         // 0 retracted .. 65535 fully down
     bool gear_down = false;
 
+    // The world tick's words of the DOS flight record, not saved and not otherwise read:
+    // what the two three-word slots mean is not known, so the world tick only performs
+    // what the DOS engine does to them. An arrival resets `arrival_slot` to (0, 0, 29,111)
+    // and clears `approach_slot`; a mission-script ship closing in on the player copies
+    // `arrival_slot` into `approach_slot`, or clears it when `speed_word` is below 40,000.
+    // `pad_counter` counts the frames parked on a starport seat, wrapping at 256.
+    std::array<std::uint16_t, 3> arrival_slot{};
+    std::array<std::uint16_t, 3> approach_slot{};
+    std::uint8_t pad_counter = 0;
+
     // --- a new commander (new_commander.cpp) ---
 
     // The record and flight state of a new game's commander at the navigator's start: its

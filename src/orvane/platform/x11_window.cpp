@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <thread>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -283,7 +284,13 @@ Result<std::unique_ptr<X11Window>> X11Window::open(const std::string& title, std
         return Error{orv_core::format("a window of {}x{} pixels cannot be made", width, height)};
     XSetErrorHandler(note_x_error);
     auto s = std::make_unique<State>();
+    // A busy server can refuse a connection now and accept it a moment later (seen under a
+    // heavily loaded virtual server): a few tries, about 0.75 s in all, before giving up.
     s->display = XOpenDisplay(nullptr);
+    for (int wait_ms = 50; !s->display && wait_ms <= 400; wait_ms *= 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+        s->display = XOpenDisplay(nullptr);
+    }
     if (!s->display) return Error{orv_core::format("cannot connect to the X display {}", XDisplayName(nullptr))};
     Display* d = s->display;
     const int screen = DefaultScreen(d);

@@ -1,9 +1,13 @@
 #include "orvane/actions/mining.hpp"
 
+#include "orv_content/cache/archive.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/format.hpp"
 #include "orv_core/world/market.hpp"
 #include "orvane/flight/flight.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/install/installation_cache.hpp"
 #include "support/player/records.hpp"
 #include "support/world/market_tables.hpp"
 
@@ -339,6 +343,30 @@ std::vector<Row> texts(const std::vector<screen::MiningRow>& rows) {
     std::vector<Row> out;
     for (const screen::MiningRow& r : rows) out.push_back({r.status, r.system_name, r.planet, r.hopper});
     return out;
+}
+
+TEST(MiningAction, TheCacheNamesWhatIsLoaded) {
+    const auto& image = orv_test::install::installation_cache(orv_test::exe::Release::Floppy);
+    if (!image.ok()) GTEST_SKIP() << "no synthetic installation";
+    const auto read = orv_content::read(*image);
+    ASSERT_TRUE(read.ok());
+    const orv_content::CacheLookup cache(*read);
+    const auto bytes = cache.payload("base:market/tables");
+    ASSERT_TRUE(bytes);
+    const auto tables = orv_core::market::Tables::from_bytes(*bytes);
+    ASSERT_TRUE(tables.ok());
+    const auto name = tables->name(18);
+    ASSERT_TRUE(name);
+
+    navigation::Navigator n = mining_world();
+    flight::Flight f = miner(0);
+    f.mining = {placed(5, 3)};  // low in minerals: commodity 18
+    const Lines said = mining_action(n, cache, f, kOnTheGround);
+    // However much the cache's hull leaves room for, the name is the market table's.
+    const std::uint16_t loaded = f.hold[18];
+    EXPECT_EQ(loaded + f.mining[0].hopper, 5);
+    const std::string full = f.mining[0].hopper > 0 ? ". Hopper not empty - Cargo Bay Full." : "";
+    EXPECT_EQ(said, (Lines{orv_core::format("Loading {}t of {}", loaded, *name) + full}));
 }
 
 TEST(MiningRows, MachinesThenCarriedAtMostTwelve) {

@@ -6,6 +6,7 @@
 #include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/developer_keys.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
+#include "orvane/frame/keys/map_keys.hpp"
 #include "orvane/frame/keys/pause_chain.hpp"
 
 #include <algorithm>
@@ -37,15 +38,18 @@ orv_core::Result<End> dispatch(RunState& state, const Context& ctx) {
     if (end != End::Continue) return end;
 
     console_keys(state, ctx, keys);
-    // The map and navigation-list keys (with the route map and the map pages) run here
-    // once the maps are part of the loop state.
-    ORV_TRY_VOID(combat_keys(state, ctx, keys));
-    ORV_TRY_VOID(developer_keys(state, ctx, keys));
-    pause_key(state, ctx, keys);
-    ORV_TRY_VOID(launch_keys(state, ctx, keys));
+    // The map and navigation-list keys, with the route map and the map pages; Enter on the
+    // galaxy view counts as the hyperspace key for the stretches after them.
+    ORV_TRY(const bool galaxy_enter, map_keys(state, ctx, keys));
+    Context after = ctx;
+    after.galaxy_enter = ctx.galaxy_enter || galaxy_enter;
+    ORV_TRY_VOID(combat_keys(state, after, keys));
+    ORV_TRY_VOID(developer_keys(state, after, keys));
+    pause_key(state, after, keys);
+    ORV_TRY_VOID(launch_keys(state, after, keys));
     // The docked screens: their lists, the mission scripts' screen runs and menu, the
     // menu's keys and clicks, the launch request, the fine and the hull stepping.
-    ORV_TRY_VOID(docked::docked_keys(state, ctx, keys));
+    ORV_TRY_VOID(docked::docked_keys(state, after, keys));
     // The docked screens, the mission dialogs and the saving, mining, strike and
     // docking-request keys run here once they are built.
     return End::Continue;

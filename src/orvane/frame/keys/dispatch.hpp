@@ -4,7 +4,9 @@
 //                      (Alt+Enter ends the frame; while the pages are open they take it whole)
 //   console_keys.cpp   the console click, acceleration, pause button, map views, status
 //                      pages, combat console, station services (steps 1-14)
-//   (the map and navigation-list keys, with the route map and map pages, come here)
+//   map_keys.cpp       the places list, the galaxy view and its maps, the system and galaxy
+//                      maps' keys, the navigation list; route_keys.cpp the route map and
+//                      the map keys F5..F12 with the planet pages
 //   combat_keys.cpp    hyperspace, autopilot, targeting, ECM, chaff, missiles
 //   developer_keys.cpp screenshot, flight model switch, model viewer and model lab
 //   console_keys.cpp   P and the turret aim while paused (step 15)

@@ -79,7 +79,7 @@ struct FrameKeys {
     bool view_closed_map = false;   // F1 or CycleView closed a map view this frame
 
     // The open or set-aside route map's legs, which the map stretch hands the hyperspace
-    // key; none until the route map is part of the loop state.
+    // key; empty when there is no route to fly.
     std::vector<navigation::RouteLeg> route;
 };
 

@@ -1,0 +1,33 @@
+// The route map and the map keys, a part of the map stretch (map_keys.cpp) that runs while
+// the system map is closed:
+//   - `route_map_keys`: the open route map's upkeep (reach, current system), dragging,
+//     the wheel, panning and zooming keys, Home; pointing at and clicking stars (X, I),
+//     the route check after a click and the fuel block, Backspace, the developer trace;
+//   - `map_page_keys`: the map keys F5..F12 and their console buttons on the galaxy map
+//     or the route map (help, controls, the description, economy and people pages, the
+//     sky picture and its level, zoom), and a click on a page's body;
+// and, every frame of the stretch, `hyperspace_destination`: the navigator's destination
+// taken from the open map.
+#pragma once
+
+#include "orvane/frame/keys/dispatch.hpp"
+
+#include <optional>
+#include <string>
+
+namespace orvane::keys {
+
+// Parts A and B with the route map open; true when I queued the description page.
+bool route_map_keys(RunState& state, const Context& ctx, const FrameKeys& keys);
+
+// Part C with the galaxy map or the route map open.
+void map_page_keys(RunState& state, const Context& ctx, const FrameKeys& keys, bool describe);
+
+// Part D.
+void hyperspace_destination(RunState& state);
+
+// The developer trace line of the route map: centre, scale, route, auto-plotted flags,
+// selection, and the usable-route flag with the route check's outcome.
+std::string route_trace(const RunState& state);
+
+}  // namespace orvane::keys
