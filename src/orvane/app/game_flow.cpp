@@ -41,8 +41,7 @@ Result<void> after_restart(RunState& state) {
     state.status_open = false;
     state.port_services = false;
     // The key dispatch's status pages and console, and every map, start over; a pending
-    // jump report is dropped. The video player returns to its start value here once the
-    // loop holds one.
+    // jump report is dropped.
     keys::reset_maps(state);
     state.keys.start_over();
     state.keys.jump_report.reset();

@@ -32,7 +32,8 @@ constexpr std::size_t kStation = 2;
 constexpr std::size_t kStarport = 3;
 
 // A loop state docked at a body of the small system, the docked screens on `screen`; the
-// frames run through the whole key dispatch, with mission scripts once they are loaded.
+// frames run through the docked stretch of the key dispatch, with mission scripts once
+// they are loaded.
 struct Docked {
     Rig rig;
     std::optional<orvane::scripts::Assets> scripts;
@@ -57,10 +58,12 @@ struct Docked {
         const orvane::session::Frame frame = key_frame(std::move(pressed));
         const orvane::keys::Context ctx{.opts = rig.opts, .frame = frame, .step = frame.dt, .clock = rig.clock,
                                         .scripts = scripts ? &*scripts : nullptr, .commerce = &commerce};
+        orvane::keys::FrameKeys facts;
+        facts.focused = true;
         testing::internal::CaptureStderr();
-        const auto end = orvane::keys::dispatch(s(), ctx);
+        const auto done = orvane::docked::docked_keys(s(), ctx, facts);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(end.ok()) << (end.ok() ? "" : end.error().text);
+        EXPECT_TRUE(done.ok()) << (done.ok() ? "" : done.error().text);
         return err;
     }
 
