@@ -266,17 +266,7 @@ void launch_request(RunState& state, const keys::Context& ctx, const orv_content
         state.status_line = launched.error().text;
         return;
     }
-    state.time_accel = 0;
-    if (nav.takeoff) {
-        lift_off_record(state, landed);
-        state.audio.stop_for_sequence();
-        state.audio.play(kMenuSound, 0);
-        state.status_line = keys::kLiftingOff;
-    } else {
-        state.audio.stop_for_sequence();
-        state.status_line = kIntoTheLift;
-        state.pending_log.add(kIntoTheLift, kLaunchLog);
-    }
+    launch_begun(state, landed);
 }
 
 // The launch request and the fine are carried out here; the mission rows (10, 12-14)
@@ -336,6 +326,20 @@ fmv::StationScreen clip_screen(Screen screen) {
 }
 
 }  // namespace
+
+void launch_begun(RunState& state, bool landed) {
+    state.time_accel = 0;
+    if (state.navigator && state.navigator->takeoff) {
+        lift_off_record(state, landed);
+        state.audio.stop_for_sequence();
+        state.audio.play(kMenuSound, 0);
+        state.status_line = keys::kLiftingOff;
+    } else {
+        state.audio.stop_for_sequence();
+        state.status_line = kIntoTheLift;
+        state.pending_log.add(kIntoTheLift, kLaunchLog);
+    }
+}
 
 std::optional<std::int32_t> place_code(Screen screen) {
     for (const PlaceCode& p : kPlaceCodes)

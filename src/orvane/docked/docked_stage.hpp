@@ -24,6 +24,12 @@ class ModelViewer;
 
 namespace orvane::docked {
 
+// A launch the navigator has begun (`begin_launch` or `begin_surface_launch`): time back to
+// 1X, the sequence's sounds stopped; a starport's pad take-off puts the record in flight at
+// once ("Lifting off: ..."), a station's lift carries the ship out (the status line and the
+// log say so). The launch request of the docked menu and the L key both end here.
+void launch_begun(RunState& state, bool landed);
+
 // The code the mission scripts are handed for an open screen; none for Police, Journal,
 // Comms and Script, whose opening runs no scripts.
 std::optional<std::int32_t> place_code(station::Screen screen);

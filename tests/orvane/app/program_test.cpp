@@ -177,14 +177,14 @@ namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 
 // A start that makes a game on the synthetic installation has it ready and ends where the
-// world tick, not built yet, would move it; so does every start but a developer's, a smoke
-// run's and a capture's.
+// player's flight step and the world simulation, not wired yet, would move it; so does
+// every start but a developer's, a smoke run's and a capture's.
 const std::string kWorldTickStop =
-    "ORVANE ERROR: The game cannot start yet: the new or loaded game is ready, but the world tick that moves the star "
-    "system (its clock, traffic and mission scripts), the next step, is not built.\n";
+    "ORVANE ERROR: The game cannot start yet: the new or loaded game is ready, but the player's flight step and the "
+    "world simulation, the next steps of the frame loop, are not wired.\n";
 const std::string kSkipIntroNotice = "--skip-intro: the logo sequence and the credits are not shown.\n";
 const std::string kWorldStillNotice =
-    "The world clock does not run yet: the star system stands still (no clock, traffic or mission scripts).\n";
+    "The flight step and the world simulation do not run yet: the ships and the player's ship stand still.\n";
 const std::string kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
 struct Installation {
     const char* label;

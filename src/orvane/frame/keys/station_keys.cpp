@@ -6,6 +6,7 @@
 #include "orvane/actions/mining.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/game_flow.hpp"
+#include "orvane/docked/docked_stage.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/frame/keys/mission_dialogs.hpp"
@@ -34,7 +35,6 @@ constexpr std::uint8_t kMenuSound = 1;
 
 // Log kinds.
 constexpr std::uint8_t kClearanceLog = 3;
-constexpr std::uint8_t kLaunchLog = 4;
 constexpr std::uint8_t kStingLog = 6;
 constexpr std::uint8_t kTradeLog = 7;
 
@@ -47,7 +47,6 @@ constexpr std::uint32_t kPortAction = 4;
 constexpr std::int32_t kLaunchArgument = 1;
 constexpr std::int32_t kDockingArgument = 0;
 
-constexpr std::string_view kLiftMessage = "Launch permission granted: moving into the lift.";
 
 // The refusal of each clearance answer code that refuses.
 struct Refusal {
@@ -67,22 +66,6 @@ orv_core::physics::Triple64 position(const RunState& state) {
 bool in_flight(const RunState& state) { return state.player.mode == flight::Mode::Flight; }
 
 // --- L ----------------------------------------------------------------------------
-
-// A launch under way, as the launch request of the docked menu leaves it: a starport's
-// pad take-off puts the record in flight at once, a station's lift carries the ship out.
-void launch_begun(RunState& state) {
-    state.time_accel = 0;
-    state.audio.stop_for_sequence();
-    if (state.navigator->takeoff) {
-        state.player.mode = flight::Mode::Flight;
-        state.player.system_flight = true;
-        state.audio.play(kMenuSound, 0);
-        state.status_line = kLiftingOff;
-        return;
-    }
-    state.status_line = std::string(kLiftMessage);
-    state.pending_log.add(kLiftMessage, kLaunchLog);
-}
 
 bool launch_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
     if (!pressed(ctx, WindowKey::L) || state.player.mode != flight::Mode::Docked) return false;
@@ -105,7 +88,7 @@ bool launch_key(RunState& state, const Context& ctx, const orv_content::AssetLoo
         state.pending_log.add(begun.error().text, kTradeLog);
         return true;
     }
-    launch_begun(state);
+    docked::launch_begun(state, false);
     return true;
 }
 
