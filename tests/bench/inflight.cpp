@@ -5,6 +5,7 @@
 #include "orv_core/base/little_endian.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/traffic/pad_table.hpp"
 #include "support/npc/ships.hpp"
 #include "support/player/landing_world.hpp"
 
@@ -18,16 +19,6 @@ namespace nav = orvane::navigation;
 namespace npc = orv_core::npc;
 namespace test = orv_test::navigation;
 
-orv_core::pads::Pads pad_table() {
-    std::vector<std::uint8_t> bytes;
-    for (std::int32_t e = 0; e < 18; ++e) {
-        orv_core::le::put_i32(bytes, 1'000 + e);
-        orv_core::le::put_i32(bytes, 20);
-        orv_core::le::put_i32(bytes, -5);
-    }
-    return *orv_core::pads::Pads::from_bytes(bytes);
-}
-
 void BM_ExternalCameraBesideAStarport(benchmark::State& state) {
     // The ship just under a planet's surface radius beside its starport, the camera above
     // the starport's pad plane: the pad test passes and the planet's terrain sphere is
@@ -39,7 +30,7 @@ void BM_ExternalCameraBesideAStarport(benchmark::State& state) {
                      .model = orv_test::player::kPlanetModel}),
          test::body({.kind = nav::Kind::Starport, .position = {0, 5'000'000, 0}, .radius = 1'500'000, .model = 86,
                      .pads = true})});
-    n.pads = pad_table();
+    n.pads = orv_test::traffic::stepped_pads(1'000, 20, 0, -5);
     const orv_core::surface::Context context = landing.context();
     const nav::FlightPoint ship{0, 5'900'000.0 / 9'700, 0};
     const nav::FlightPoint camera{0, 5'950'000.0 / 9'700, 10'000.0 / 9'700};

@@ -7,6 +7,7 @@
 #include "orvane/navigation/calendar.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/traffic/pad_table.hpp"
 #include "support/npc/ships.hpp"
 #include "support/script/script_builder.hpp"
 
@@ -287,17 +288,6 @@ TEST(WorldTick, FallbackHumWithoutClips) {
     }
 }
 
-// A pad table whose entry e holds (40,000 + e, 1,000 x e, -7).
-orv_core::pads::Pads pad_table() {
-    std::vector<std::uint8_t> bytes;
-    for (std::int32_t e = 0; e < 18; ++e) {
-        orv_core::le::put_i32(bytes, 40'000 + e);
-        orv_core::le::put_i32(bytes, 1'000 * e);
-        orv_core::le::put_i32(bytes, -7);
-    }
-    return *orv_core::pads::Pads::from_bytes(bytes);
-}
-
 TEST(WorldTick, PadCounterMovesOnlyWhenParkedOnItsSeat) {
     enum class Change { None, NoPadBodies, NoPadHeld, TakingOff, Landed, Station };
     struct Case {
@@ -312,7 +302,7 @@ TEST(WorldTick, PadCounterMovesOnlyWhenParkedOnItsSeat) {
         World w;
         ASSERT_TRUE(w.rig.ready());
         nav::Navigator& n = w.n();
-        n.pads = pad_table();
+        n.pads = orv_test::traffic::stepped_pads(40'000, 0, 1'000, -7);
         n.docked = 1;
         if (c.change != Change::NoPadHeld) n.starport(1).pads[2] = nav::kPlayerBayKey;
         if (c.change == Change::TakingOff) n.takeoff = 36;

@@ -10,6 +10,7 @@
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/base/sha256.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/traffic/pad_table.hpp"
 #include "support/navigation/world_cache.hpp"
 #include "support/npc/ships.hpp"
 #include "support/player/landing_world.hpp"
@@ -36,16 +37,6 @@ using Slotted = std::pair<std::size_t, orv_test::world::RecordBytes>;
 constexpr std::size_t kPlanet = 1, kStarport = 2, kStation = 3;
 constexpr std::size_t kMoons = 16;
 
-orv_core::pads::Pads pad_table() {
-    std::vector<std::uint8_t> bytes;
-    for (std::int32_t e = 0; e < 18; ++e) {
-        orv_core::le::put_i32(bytes, 1'000 + e);
-        orv_core::le::put_i32(bytes, 20);
-        orv_core::le::put_i32(bytes, -5);
-    }
-    return *orv_core::pads::Pads::from_bytes(bytes);
-}
-
 Navigator the_system() {
     std::vector<test::Generated> gen = {
         {.parent = 0, .type = 17, .slot = 20, .name = "Vessin"},
@@ -71,7 +62,7 @@ Navigator the_system() {
     Navigator n = test::navigator_of(std::move(built.bodies));
     n.object_list = built.objects;
     n.entries = {{.name = "Vessin", .code = 0x0AA53715}, {.name = "Quor", .code = 0x0AA53716}};
-    n.pads = pad_table();
+    n.pads = orv_test::traffic::stepped_pads(1'000, 20, 0, -5);
     n.spawned = 0;
     return n;
 }

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/little_endian.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/traffic/pad_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@ namespace test = orv_test::navigation;
 using nav::Kind;
 using nav::Navigator;
 using nav::Triple64;
-
-// A pad table whose entry e holds (40,000 + e, 1,000 x e, -7).
-orv_core::pads::Pads pad_table() {
-    std::vector<std::uint8_t> bytes;
-    for (std::int32_t e = 0; e < 18; ++e) {
-        orv_core::le::put_i32(bytes, 40'000 + e);
-        orv_core::le::put_i32(bytes, 1'000 * e);
-        orv_core::le::put_i32(bytes, -7);
-    }
-    return *orv_core::pads::Pads::from_bytes(bytes);
-}
 
 // One 1.31 product as the table's offset makes it: (v x (2^31 - 1)) >> 31, then x 1,024.
 std::int64_t scaled(std::int32_t v) { return ((std::int64_t{v} * test::kOne) >> 31) * 1024; }
@@ -37,7 +27,7 @@ TEST(LivePads, CoarseGrid) {
 }
 
 TEST(LivePads, PadOffsetByModelLetterHeightAndFrame) {
-    const auto pads = pad_table();
+    const auto pads = orv_test::traffic::stepped_pads(40'000, 0, 1'000, -7);
     // Model 86 is 'V', whose pads start at entry 0; 81 is 'Q', below 'S', entry 6.
     nav::Body port = test::body({.kind = Kind::Starport, .model = 86, .pads = true});
     EXPECT_EQ(*port.pad_offset(pads, 2, 0, false), (Triple64{scaled(40'002), scaled(2'000), scaled(-7)}));
@@ -65,7 +55,7 @@ Navigator port_with_pads() {
     Navigator n = test::navigator_of({test::body({.kind = Kind::Planet, .position = {0, 0, 0}, .radius = 6'000'000}),
                                       test::body({.kind = Kind::Starport, .position = {0, 5'000'000, 0}, .model = 86,
                                                   .pads = true})});
-    n.pads = pad_table();
+    n.pads = orv_test::traffic::stepped_pads(40'000, 0, 1'000, -7);
     return n;
 }
 

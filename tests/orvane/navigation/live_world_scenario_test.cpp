@@ -8,6 +8,7 @@
 #include "orv_core/base/sha256.hpp"
 #include "orv_core/base/little_endian.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/traffic/pad_table.hpp"
 #include "support/npc/ships.hpp"
 
 #include <gtest/gtest.h>
@@ -33,17 +34,6 @@ constexpr std::uint32_t kFrame = 994;
 constexpr double kFrameSeconds = kFrame / 49'700.0;
 constexpr std::size_t kStar = 0, kPlanet = 1, kStarport = 2, kStation = 3;
 
-// A pad table whose entry e holds (3,000 + e, 20, -5).
-orv_core::pads::Pads pad_table() {
-    std::vector<std::uint8_t> bytes;
-    for (std::int32_t e = 0; e < 18; ++e) {
-        orv_core::le::put_i32(bytes, 3'000 + e);
-        orv_core::le::put_i32(bytes, 20);
-        orv_core::le::put_i32(bytes, -5);
-    }
-    return *orv_core::pads::Pads::from_bytes(bytes);
-}
-
 Navigator the_system() {
     const std::vector<test::Generated> gen = {
         {.parent = 0, .type = 17, .slot = 20, .name = "Corrath"},
@@ -66,7 +56,7 @@ Navigator the_system() {
     Navigator n = test::navigator_of(std::move(built.bodies));
     n.object_list = built.objects;
     n.entries = {{.name = "Corrath", .code = 0x0AA53715}};
-    n.pads = pad_table();
+    n.pads = orv_test::traffic::stepped_pads(3'000, 20, 0, -5);
     n.drive = nav::Drive{.drive_class = 2, .value = 0};
     return n;
 }

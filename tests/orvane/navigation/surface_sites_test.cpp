@@ -3,6 +3,7 @@
 #include "orv_core/base/little_endian.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/traffic/pad_table.hpp"
 #include "support/navigation/world_cache.hpp"
 #include "support/player/landing_world.hpp"
 #include "support/terrain/collision_program.hpp"
@@ -55,17 +56,6 @@ TEST(LandingBody, FieldsFromTheBody) {
     }
 }
 
-// A pad table whose entry e holds (40,000 + e, 1,000 x e, -7).
-orv_core::pads::Pads pad_table() {
-    std::vector<std::uint8_t> bytes;
-    for (std::int32_t e = 0; e < 18; ++e) {
-        orv_core::le::put_i32(bytes, 40'000 + e);
-        orv_core::le::put_i32(bytes, 1'000 * e);
-        orv_core::le::put_i32(bytes, -7);
-    }
-    return *orv_core::pads::Pads::from_bytes(bytes);
-}
-
 constexpr std::uint32_t kPortModel = 86;     // a 'V' starport: pads from entry 0
 constexpr std::uint32_t kSolidModel = 100;   // every point inside: contact
 constexpr std::uint32_t kNoShapeModel = 101;
@@ -80,7 +70,7 @@ struct CameraWorld {
             .add_model(kSolidModel, {})
             .add_model(kNoShapeModel, {})
             .add_model(kPortModel, {});
-        n.pads = pad_table();
+        n.pads = orv_test::traffic::stepped_pads(40'000, 0, 1'000, -7);
     }
     orv_core::surface::Context context() const { return {&book, landing.tables, landing.maps, 1}; }
     bool clear(const Triple64& camera_mm, const Triple64& ship_mm) const {
