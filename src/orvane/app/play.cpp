@@ -189,14 +189,15 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     }
 
     // The key and click dispatch. The loop head forces no return to 1X yet (that waits
-    // for the mission-script menus), the map dispatch is not built (so no galaxy-view
-    // Enter), and the mission scripts are not loaded into the run (so they permit).
+    // for the mission-script menus); the map keys find Enter on the galaxy view themselves;
+    // the dispatch is not handed the mission scripts yet (so they permit).
     const keys::Context dispatch{.opts = opts, .frame = input, .step = step, .clock = clock};
     ORV_TRY(const keys::End end, keys::dispatch(state, dispatch));
     if (end == keys::End::Quit) return false;
     if (end == keys::End::Frame) return true;
 
-    // The player's flight step and the world simulation run here once they are built.
+    // The player's flight step (frame/flight_stage), the world order and the mission stage
+    // (frame/world_order, frame/mission_stage) run here once they are wired in.
 
     // The station video links, after the world step.
     docked::station_videos(state, step, new_input, std::cerr);
