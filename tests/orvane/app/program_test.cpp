@@ -176,15 +176,7 @@ TEST(Program, AStartWithoutGameFilesStopsBeforeTheCache) {
 namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 
-// A start that makes a game on the synthetic installation has it ready and ends where the
-// player's flight step and the world simulation, not wired yet, would move it; so does
-// every start but a developer's, a smoke run's and a capture's.
-const std::string kWorldTickStop =
-    "ORVANE ERROR: The game cannot start yet: the new or loaded game is ready, but the player's flight step and the "
-    "world simulation, the next steps of the frame loop, are not wired.\n";
 const std::string kSkipIntroNotice = "--skip-intro: the logo sequence and the credits are not shown.\n";
-const std::string kWorldStillNotice =
-    "The flight step and the world simulation do not run yet: the ships and the player's ship stand still.\n";
 const std::string kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
 struct Installation {
     const char* label;
@@ -350,10 +342,12 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndRunsTheIntro) {
         EXPECT_EQ(r.status, 0);
         expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), "");
         EXPECT_EQ(r.out, "");
-        // Past the intro the start makes a new game.
-        r = run_program({"--root", folder.root().string(), "--skip-intro"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-        EXPECT_EQ(r.status, 2);
-        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kSkipIntroNotice + kWorldTickStop);
+        // Past the intro the start makes a new game and plays it until the replay runs out.
+        r = run_program({"--root", folder.root().string(), "--skip-intro", "--replay", idle_intro(folder.root()),
+                         "--replay-exit"},
+                        {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 0);
+        expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kSkipIntroNotice);
         // --smoke-frames makes the audio silent (no audio line) and plays without a navigator.
         r = run_program({"--root", folder.root().string(), "--smoke-frames", "3"}, {}, "/dev/null", -1,
                         ORVANE_FIXTURE_BINARY);
@@ -361,15 +355,16 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndRunsTheIntro) {
         EXPECT_EQ(r.err, videos_line(folder, i) + kSmokeNotice);
         EXPECT_EQ(r.out, "PASS: native window presented 3 frames using verified cabin artwork.\n");
     }
-    // Every name in lower case, the folder named by --game: the same stop.
+    // Every name in lower case, the folder named by --game: the same start.
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     TempFolder root;
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false, true});
     ASSERT_TRUE(fs::exists(folder.game() / "vessamnd.exe"));
-    const Outcome r = run_program({"--root", root.path().string(), "--game", folder.game().string(), "--skip-intro"}, {},
-                                  "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-    EXPECT_EQ(r.status, 2);
-    expect_sounds_then_stop(r.err, "", root.path(), kSkipIntroNotice + kWorldTickStop);
+    const Outcome r = run_program({"--root", root.path().string(), "--game", folder.game().string(), "--skip-intro",
+                                   "--replay", idle_intro(root.path()), "--replay-exit"},
+                                  {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0);
+    expect_sounds_then_stop(r.err, "", root.path(), kSkipIntroNotice);
 }
 
 // A smoke run plays its frames over an empty star system and passes only when it reached
@@ -712,7 +707,6 @@ TEST(Program, TheGameOverCaptureOfTheSyntheticInstallation) {
     const Outcome r = run_program({"--root", folder.root().string(), "--capture-gameover", over.string(), "--start", "3"},
                                   {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.err.ends_with(kWorldStillNotice)) << r.err;
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(over, ec)) names.push_back(entry.path().filename().string());
