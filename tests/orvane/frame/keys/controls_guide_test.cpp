@@ -222,7 +222,21 @@ enum class Where {
 struct Place {
     Where where;
     std::function<void(RunState&)> tweak;  // set up what the row needs beyond the place
+    bool anywhere;  // the row's keys may act in every place (with a reply where they cannot)
 };
+
+// Places whose rows' keys may act in each other: the flight side, docked, the preference
+// pages, the developer tools.
+int family(Where w) {
+    switch (w) {
+        case Where::Docked:
+        case Where::Market: return 1;
+        case Where::Prefs: return 2;
+        case Where::Viewer:
+        case Where::Lab: return 3;
+        default: return 0;
+    }
+}
 
 using Tweak = std::function<void(RunState&)>;
 const Tweak kAsIs = nullptr;
@@ -285,131 +299,131 @@ const Tweak kLabInput = [](RunState& s) { s.keys.model_lab->input = 1; };
 const std::map<std::pair<std::string, std::string>, Place>& places() {
     using W = Where;
     static const std::map<std::pair<std::string, std::string>, Place> table = {
-        {{"Launching, docking and the autopilot", "`L` or `Tab`"}, {W::Flight, kAsIs}},
-        {{"Launching, docking and the autopilot", "`U`"}, {W::Flight, kWithFlightRules}},
-        {{"Launching, docking and the autopilot", "`D`"}, {W::Flight, kAsIs}},
-        {{"Launching, docking and the autopilot", "`K`"}, {W::Flight, kAsIs}},
-        {{"Launching, docking and the autopilot", "`Backspace`"}, {W::Flight, kEngaged}},
-        {{"Launching, docking and the autopilot", "`X` or `F12`"}, {W::Flight, kAsIs}},
+        {{"Launching, docking and the autopilot", "`L` or `Tab`"}, {W::Flight, kAsIs, false}},
+        {{"Launching, docking and the autopilot", "`U`"}, {W::Flight, kWithFlightRules, false}},
+        {{"Launching, docking and the autopilot", "`D`"}, {W::Flight, kAsIs, true}},
+        {{"Launching, docking and the autopilot", "`K`"}, {W::Flight, kAsIs, false}},
+        {{"Launching, docking and the autopilot", "`Backspace`"}, {W::Flight, kEngaged, false}},
+        {{"Launching, docking and the autopilot", "`X` or `F12`"}, {W::Flight, kAsIs, false}},
 
-        {{"Weapons and targets", "`T`"}, {W::Flight, kAsIs}},
-        {{"Weapons and targets", "`Shift`+`T`"}, {W::Flight, kAsIs}},
-        {{"Weapons and targets", "`M`"}, {W::Flight, kAsIs}},
-        {{"Weapons and targets", "`E`, `;` or `Insert`"}, {W::Flight, kAsIs}},
-        {{"Weapons and targets", "`C`"}, {W::Flight, kAsIs}},
+        {{"Weapons and targets", "`T`"}, {W::Flight, kAsIs, false}},
+        {{"Weapons and targets", "`Shift`+`T`"}, {W::Flight, kAsIs, false}},
+        {{"Weapons and targets", "`M`"}, {W::Flight, kAsIs, false}},
+        {{"Weapons and targets", "`E`, `;` or `Insert`"}, {W::Flight, kAsIs, false}},
+        {{"Weapons and targets", "`C`"}, {W::Flight, kAsIs, false}},
 
-        {{"Maps and navigation", "`N`"}, {W::Flight, kNavigationList}},
-        {{"Maps and navigation", "`F3` or `G`"}, {W::Flight, kAsIs}},
-        {{"Maps and navigation", "`H`"}, {W::Flight, kAsIs}},
-        {{"Places list", "`Page Down` or `Right arrow`"}, {W::Places, kAsIs}},
-        {{"Places list", "`Page Up` or `Left arrow`"}, {W::Places, kAsIs}},
+        {{"Maps and navigation", "`N`"}, {W::Flight, kNavigationList, false}},
+        {{"Maps and navigation", "`F3` or `G`"}, {W::Flight, kAsIs, false}},
+        {{"Maps and navigation", "`H`"}, {W::Flight, kAsIs, false}},
+        {{"Places list", "`Page Down` or `Right arrow`"}, {W::Places, kAsIs, false}},
+        {{"Places list", "`Page Up` or `Left arrow`"}, {W::Places, kAsIs, false}},
 
-        {{"Galaxy view", "`Enter`"}, {W::Galaxy, kAsIs}},
-        {{"Galaxy view", "`F6`"}, {W::Galaxy, kAsIs}},
-        {{"Galaxy view", "`N` or `R`"}, {W::Galaxy, kAsIs}},
-        {{"Galaxy view", "`F5`"}, {W::Route, kAsIs}},
-        {{"Galaxy view", "`F7`"}, {W::Route, kAsIs}},
-        {{"Galaxy view", "`F8`"}, {W::Route, kAsIs}},
-        {{"Galaxy view", "`F9`"}, {W::Route, kAsIs}},
-        {{"Galaxy view", "`F10`"}, {W::Route, kAsIs}},
-        {{"Galaxy view", "`F11`"}, {W::Galaxy, kAsIs}},
-        {{"Galaxy view", "`F12`"}, {W::Galaxy, kAsIs}},
+        {{"Galaxy view", "`Enter`"}, {W::Galaxy, kAsIs, false}},
+        {{"Galaxy view", "`F6`"}, {W::Galaxy, kAsIs, false}},
+        {{"Galaxy view", "`N` or `R`"}, {W::Galaxy, kAsIs, false}},
+        {{"Galaxy view", "`F5`"}, {W::Route, kAsIs, false}},
+        {{"Galaxy view", "`F7`"}, {W::Route, kAsIs, false}},
+        {{"Galaxy view", "`F8`"}, {W::Route, kAsIs, false}},
+        {{"Galaxy view", "`F9`"}, {W::Route, kAsIs, false}},
+        {{"Galaxy view", "`F10`"}, {W::Route, kAsIs, false}},
+        {{"Galaxy view", "`F11`"}, {W::Galaxy, kAsIs, false}},
+        {{"Galaxy view", "`F12`"}, {W::Galaxy, kAsIs, false}},
 
-        {{"Galaxy map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Galaxy, kAsIs}},
-        {{"Galaxy map", "`Page Up`, `=` or `Num +`"}, {W::Galaxy, kAsIs}},
-        {{"Galaxy map", "`Page Down`, `-` or `Num -`"}, {W::Galaxy, kAsIs}},
-        {{"Galaxy map", "`C`"}, {W::Galaxy, kCursorAway}},
+        {{"Galaxy map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Galaxy, kAsIs, false}},
+        {{"Galaxy map", "`Page Up`, `=` or `Num +`"}, {W::Galaxy, kAsIs, false}},
+        {{"Galaxy map", "`Page Down`, `-` or `Num -`"}, {W::Galaxy, kAsIs, false}},
+        {{"Galaxy map", "`C`"}, {W::Galaxy, kCursorAway, false}},
 
-        {{"Route map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Route, kAsIs}},
-        {{"Route map", "`Page Up`, `=` or `Num +`"}, {W::Route, kAsIs}},
-        {{"Route map", "`Page Down`, `-` or `Num -`"}, {W::Route, kAsIs}},
-        {{"Route map", "`Home` or `C`"}, {W::Route, kRouteMoved}},
-        {{"Route map", "`I`"}, {W::Route, kAsIs}},
-        {{"Route map", "`X`"}, {W::Route, kAsIs}},
-        {{"Route map", "`Backspace`"}, {W::Route, kRouteStop}},
+        {{"Route map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Route, kAsIs, false}},
+        {{"Route map", "`Page Up`, `=` or `Num +`"}, {W::Route, kAsIs, false}},
+        {{"Route map", "`Page Down`, `-` or `Num -`"}, {W::Route, kAsIs, false}},
+        {{"Route map", "`Home` or `C`"}, {W::Route, kRouteMoved, false}},
+        {{"Route map", "`I`"}, {W::Route, kAsIs, false}},
+        {{"Route map", "`X`"}, {W::Route, kAsIs, false}},
+        {{"Route map", "`Backspace`"}, {W::Route, kRouteStop, false}},
 
-        {{"System map", "`F11` or `Num +`"}, {W::System, kAsIs}},
-        {{"System map", "`F12` or `Num -`"}, {W::System, kAsIs}},
-        {{"System map", "`Page Up` or `=`"}, {W::System, kAsIs}},
-        {{"System map", "`Page Down` or `-`"}, {W::System, kAsIs}},
-        {{"System map", "`Right arrow`"}, {W::System, kAsIs}},
-        {{"System map", "`Left arrow`"}, {W::System, kAsIs}},
-        {{"System map", "`F6` or `Delete`"}, {W::System, kMapTimeMoved}},
-        {{"System map", "`T`"}, {W::System, kAsIs}},
-        {{"System map", "`C`"}, {W::System, kBodySelected}},
-        {{"System map", "`Home`"}, {W::System, kFocusMoved}},
-        {{"System map", "`F5`, `F7`, `F8`, `F9` or `F10`"}, {W::System, kAsIs}},
+        {{"System map", "`F11` or `Num +`"}, {W::System, kAsIs, false}},
+        {{"System map", "`F12` or `Num -`"}, {W::System, kAsIs, false}},
+        {{"System map", "`Page Up` or `=`"}, {W::System, kAsIs, false}},
+        {{"System map", "`Page Down` or `-`"}, {W::System, kAsIs, false}},
+        {{"System map", "`Right arrow`"}, {W::System, kAsIs, false}},
+        {{"System map", "`Left arrow`"}, {W::System, kAsIs, false}},
+        {{"System map", "`F6` or `Delete`"}, {W::System, kMapTimeMoved, false}},
+        {{"System map", "`T`"}, {W::System, kAsIs, false}},
+        {{"System map", "`C`"}, {W::System, kBodySelected, false}},
+        {{"System map", "`Home`"}, {W::System, kFocusMoved, false}},
+        {{"System map", "`F5`, `F7`, `F8`, `F9` or `F10`"}, {W::System, kAsIs, false}},
 
-        {{"Docked", "`Up arrow` or `Down arrow`"}, {W::Docked, kSecondRow}},
-        {{"Docked", "`1`, `2`, `3` or `4`"}, {W::Docked, kAsIs}},
-        {{"Docked", "`Enter`"}, {W::Docked, kAsIs}},
-        {{"Docked", "`Backspace`"}, {W::Docked, kOnShipyard}},
-        {{"Docked", "`J`"}, {W::Docked, kAsIs}},
-        {{"Docked", "`C`"}, {W::Docked, kAsIs}},
-        {{"Docked", "`L`"}, {W::Docked, kAsIs}},
-        {{"Docked", "`B`"}, {W::Market, kAsIs}},
-        {{"Docked", "`N`"}, {W::Market, kAsIs}},
-        {{"Docked", "`Shift`+`B` or `Shift`+`N`"}, {W::Market, kAsIs}},
-        {{"Docked", "`F1`"}, {W::Docked, kAsIs}},
-        {{"Docked", "`F4`"}, {W::Docked, kAsIs}},
+        {{"Docked", "`Up arrow` or `Down arrow`"}, {W::Docked, kSecondRow, false}},
+        {{"Docked", "`1`, `2`, `3` or `4`"}, {W::Docked, kAsIs, false}},
+        {{"Docked", "`Enter`"}, {W::Docked, kAsIs, false}},
+        {{"Docked", "`Backspace`"}, {W::Docked, kOnShipyard, false}},
+        {{"Docked", "`J`"}, {W::Docked, kAsIs, false}},
+        {{"Docked", "`C`"}, {W::Docked, kAsIs, false}},
+        {{"Docked", "`L`"}, {W::Docked, kAsIs, false}},
+        {{"Docked", "`B`"}, {W::Market, kAsIs, true}},
+        {{"Docked", "`N`"}, {W::Market, kAsIs, true}},
+        {{"Docked", "`Shift`+`B` or `Shift`+`N`"}, {W::Market, kAsIs, true}},
+        {{"Docked", "`F1`"}, {W::Docked, kAsIs, false}},
+        {{"Docked", "`F4`"}, {W::Docked, kAsIs, false}},
 
-        {{"Time and pausing", "`6`, `7`, `8`, `9` or `0`"}, {W::Bare, kAsIs}},
-        {{"Time and pausing", "`P`"}, {W::Bare, kAsIs}},
-        {{"Time and pausing", "`Escape`"}, {W::Bare, kAsIs}},
-        {{"Preference pages", "`Up arrow` or `Left arrow`"}, {W::Prefs, kSecondPrefsRow}},
-        {{"Preference pages", "`Down arrow` or `Right arrow`"}, {W::Prefs, kAsIs}},
-        {{"Preference pages", "`Enter`"}, {W::Prefs, kAsIs}},
-        {{"Preference pages", "`Backspace`"}, {W::Prefs, kPrefsPage}},
+        {{"Time and pausing", "`6`, `7`, `8`, `9` or `0`"}, {W::Bare, kAsIs, true}},
+        {{"Time and pausing", "`P`"}, {W::Bare, kAsIs, true}},
+        {{"Time and pausing", "`Escape`"}, {W::Bare, kAsIs, true}},
+        {{"Preference pages", "`Up arrow` or `Left arrow`"}, {W::Prefs, kSecondPrefsRow, false}},
+        {{"Preference pages", "`Down arrow` or `Right arrow`"}, {W::Prefs, kAsIs, false}},
+        {{"Preference pages", "`Enter`"}, {W::Prefs, kAsIs, false}},
+        {{"Preference pages", "`Backspace`"}, {W::Prefs, kPrefsPage, false}},
 
-        {{"Views and camera", "`F1`"}, {W::Flight, kAsIs}},
-        {{"Views and camera", "`F6`"}, {W::Flight, kRearView}},
-        {{"Views and camera", "`F7`"}, {W::Flight, kAsIs}},
-        {{"Views and camera", "`F8`"}, {W::Flight, kTurrets}},
-        {{"Views and camera", "`F9`"}, {W::Flight, kAsIs}},
-        {{"Views and camera", "`F10`"}, {W::Flight, kAsIs}},
-        {{"Views and camera", "`F11`"}, {W::Flight, kAsIs}},
-        {{"Views and camera", "`Alt`+`Enter`"}, {W::Bare, kAsIs}},
-        {{"External view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kExternal}},
-        {{"External view", "`=` or `Num +`"}, {W::Flight, kExternal}},
-        {{"External view", "`-` or `Num -`"}, {W::Flight, kExternal}},
-        {{"Turret view", "`A`, `Z`, `,` or `.`"}, {W::Flight, kClassicTurret}},
-        {{"Turret view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kModernTurret}},
+        {{"Views and camera", "`F1`"}, {W::Flight, kAsIs, false}},
+        {{"Views and camera", "`F6`"}, {W::Flight, kRearView, false}},
+        {{"Views and camera", "`F7`"}, {W::Flight, kAsIs, false}},
+        {{"Views and camera", "`F8`"}, {W::Flight, kTurrets, false}},
+        {{"Views and camera", "`F9`"}, {W::Flight, kAsIs, false}},
+        {{"Views and camera", "`F10`"}, {W::Flight, kAsIs, false}},
+        {{"Views and camera", "`F11`"}, {W::Flight, kAsIs, false}},
+        {{"Views and camera", "`Alt`+`Enter`"}, {W::Bare, kAsIs, true}},
+        {{"External view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kExternal, false}},
+        {{"External view", "`=` or `Num +`"}, {W::Flight, kExternal, false}},
+        {{"External view", "`-` or `Num -`"}, {W::Flight, kExternal, false}},
+        {{"Turret view", "`A`, `Z`, `,` or `.`"}, {W::Flight, kClassicTurret, false}},
+        {{"Turret view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kModernTurret, false}},
 
-        {{"Status pages and console", "`F2`"}, {W::Flight, kAsIs}},
-        {{"Status pages and console", "`F4`"}, {W::Flight, kAsIs}},
-        {{"Status pages and console", "`L`"}, {W::Flight, kAsIs}},
-        {{"Status pages and console", "`F6`"}, {W::Pages, kAsIs}},
-        {{"Status pages and console", "`F7`"}, {W::Pages, kAsIs}},
-        {{"Status pages and console", "`F9`"}, {W::Pages, kPassenger}},
-        {{"Status pages and console", "`F10`"}, {W::Pages, kAsIs}},
-        {{"Status pages and console", "`F11`"}, {W::Pages, kContract}},
-        {{"Status pages and console", "`F12`"}, {W::Pages, kMachine}},
-        {{"Status pages and console", "`R`"}, {W::Pages, kCargoPage}},
-        {{"Status pages and console", "`F1`"}, {W::Pages, kAsIs}},
-        {{"Status pages and console", "`F3`"}, {W::Pages, kAsIs}},
+        {{"Status pages and console", "`F2`"}, {W::Flight, kAsIs, true}},
+        {{"Status pages and console", "`F4`"}, {W::Flight, kAsIs, false}},
+        {{"Status pages and console", "`L`"}, {W::Flight, kAsIs, false}},
+        {{"Status pages and console", "`F6`"}, {W::Pages, kAsIs, false}},
+        {{"Status pages and console", "`F7`"}, {W::Pages, kAsIs, false}},
+        {{"Status pages and console", "`F9`"}, {W::Pages, kPassenger, false}},
+        {{"Status pages and console", "`F10`"}, {W::Pages, kAsIs, false}},
+        {{"Status pages and console", "`F11`"}, {W::Pages, kContract, false}},
+        {{"Status pages and console", "`F12`"}, {W::Pages, kMachine, false}},
+        {{"Status pages and console", "`R`"}, {W::Pages, kCargoPage, false}},
+        {{"Status pages and console", "`F1`"}, {W::Pages, kAsIs, false}},
+        {{"Status pages and console", "`F3`"}, {W::Pages, kAsIs, false}},
 
-        {{"Saving and loading", "`F5`"}, {W::Bare, kAsIs}},
-        {{"Saving and loading", "`Ctrl`+`F5`"}, {W::Bare, kAsIs}},
-        {{"Saving and loading", "`Shift`+`F5`"}, {W::Bare, kAsIs}},
+        {{"Saving and loading", "`F5`"}, {W::Bare, kAsIs, true}},
+        {{"Saving and loading", "`Ctrl`+`F5`"}, {W::Bare, kAsIs, true}},
+        {{"Saving and loading", "`Shift`+`F5`"}, {W::Bare, kAsIs, true}},
 
-        {{"Developer keys", "`Ctrl`+`F11`"}, {W::Developer, kAsIs}},
-        {{"Developer keys", "`Ctrl`+`F12`"}, {W::Developer, kAsIs}},
-        {{"Developer keys", "`Ctrl`+`Shift`+`F12`"}, {W::Developer, kAsIs}},
-        {{"Developer keys", "`O`"}, {W::Developer, kAsIs}},
-        {{"Developer keys", "`Page Up` or `Page Down`"}, {W::Docked, kAsIs}},
-        {{"Model viewer", "`Page Up` or `Page Down`"}, {W::Viewer, kAsIs}},
-        {{"Model viewer", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Viewer, kAsIs}},
-        {{"Model viewer", "`=`, `Num +`, `-` or `Num -`"}, {W::Viewer, kAsIs}},
-        {{"Model viewer", "`0`, `5` or `9`"}, {W::Viewer, kAsIs}},
-        {{"Model viewer", "`C`"}, {W::Viewer, [](RunState& s) { s.keys.tool_viewer->fixed_view = 1; }}},
-        {{"Model viewer", "`G`"}, {W::Viewer, kAsIs}},
-        {{"Model viewer", "`T`"}, {W::Viewer, kAsIs}},
-        {{"Model viewer", "`E`"}, {W::Viewer, kAsIs}},
-        {{"Station model lab", "`Tab`"}, {W::Lab, kAsIs}},
-        {{"Station model lab", "`.` or `,`"}, {W::Lab, kAsIs}},
-        {{"Station model lab", "`1` or `2`"}, {W::Lab, kSecondFace}},
-        {{"Station model lab", "`0`, `5` or `9`"}, {W::Lab, kLabInput}},
-        {{"Station model lab", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Lab, kAsIs}},
+        {{"Developer keys", "`Ctrl`+`F11`"}, {W::Developer, kAsIs, true}},
+        {{"Developer keys", "`Ctrl`+`F12`"}, {W::Developer, kAsIs, true}},
+        {{"Developer keys", "`Ctrl`+`Shift`+`F12`"}, {W::Developer, kAsIs, true}},
+        {{"Developer keys", "`O`"}, {W::Developer, kAsIs, true}},
+        {{"Developer keys", "`Page Up` or `Page Down`"}, {W::Docked, kAsIs, true}},
+        {{"Model viewer", "`Page Up` or `Page Down`"}, {W::Viewer, kAsIs, false}},
+        {{"Model viewer", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Viewer, kAsIs, false}},
+        {{"Model viewer", "`=`, `Num +`, `-` or `Num -`"}, {W::Viewer, kAsIs, false}},
+        {{"Model viewer", "`0`, `5` or `9`"}, {W::Viewer, kAsIs, false}},
+        {{"Model viewer", "`C`"}, {W::Viewer, [](RunState& s) { s.keys.tool_viewer->fixed_view = 1; }, false}},
+        {{"Model viewer", "`G`"}, {W::Viewer, kAsIs, false}},
+        {{"Model viewer", "`T`"}, {W::Viewer, kAsIs, false}},
+        {{"Model viewer", "`E`"}, {W::Viewer, kAsIs, false}},
+        {{"Station model lab", "`Tab`"}, {W::Lab, kAsIs, false}},
+        {{"Station model lab", "`.` or `,`"}, {W::Lab, kAsIs, false}},
+        {{"Station model lab", "`1` or `2`"}, {W::Lab, kSecondFace, false}},
+        {{"Station model lab", "`0`, `5` or `9`"}, {W::Lab, kLabInput, false}},
+        {{"Station model lab", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Lab, kAsIs, false}},
     };
     return table;
 }
@@ -636,6 +650,46 @@ TEST(ControlsGuide, EveryOtherRowsKeysActWhereTheRowSays) {
     for (const auto& [name, place] : places())
         EXPECT_TRUE(in_guide.contains(name)) << "a place for a row the guide lacks: " << name.first << ": "
                                              << name.second;
+}
+
+
+// The other way round: a key that no row of the guide names for a place does nothing
+// there, so a key the dispatch learns without the guide fails here. Keys of the guide's
+// rows may act anywhere in the same family of places; those of the rows marked anywhere
+// (time, pause, saving, full screen, the status pages, the developer keys, D and the
+// trade keys, which answer wherever they cannot act) in every place.
+TEST(ControlsGuide, KeysTheGuideDoesNotNameDoNothing) {
+    std::map<int, std::set<WindowKey>> named;
+    std::set<WindowKey> everywhere;
+    for (const auto& [name, place] : places()) {
+        const std::set<WindowKey> keys = keys_of(name.second);
+        (place.anywhere ? everywhere : named[family(place.where)]).insert(keys.begin(), keys.end());
+    }
+    const Where kPlaces[] = {Where::Flight, Where::Bare,   Where::Pages,  Where::Galaxy,    Where::Route,
+                             Where::System, Where::Places, Where::Docked, Where::Market,    Where::Prefs,
+                             Where::Developer, Where::Viewer, Where::Lab};
+    for (const Where where : kPlaces) {
+        std::optional<Stage> stage;
+        std::optional<Seen> idle;
+        for (std::size_t k = 0; k < orvane::input::kNamedKeys; ++k) {
+            const auto key = static_cast<WindowKey>(k);
+            if (named[family(where)].contains(key) || everywhere.contains(key)) continue;
+            if (!stage) {
+                stage.emplace(where);
+                if (!stage->ready()) GTEST_SKIP() << "no synthetic cache";
+                ASSERT_TRUE(stage->standing());
+                stage->seen_after({});
+                idle = stage->seen_after({});
+            }
+            const Seen after = stage->seen_after({.key = key, .held = {}});
+            if (after == *idle) continue;
+            ADD_FAILURE() << orvane::controls::key_label(key) << " acts in place " << static_cast<int>(where)
+                          << " but the guide does not name it there (status \"" << after.status << "\", "
+                          << after.log.size() << " messages" << (after.log.empty() ? "" : ": " + after.log[0].first)
+                          << ")";
+            stage.reset();
+        }
+    }
 }
 
 }  // namespace
