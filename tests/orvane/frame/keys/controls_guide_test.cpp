@@ -23,10 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,6 +222,14 @@ struct Place {
     std::function<void(RunState&)> tweak;  // set up what the row needs beyond the place
     bool anywhere;  // the row's keys may act in every place (with a reply where they cannot)
 };
+
+const char* where_name(Where w) {
+    static const char* const kNames[] = {"free flight", "free flight without a navigator", "the status pages",
+                                         "the galaxy map", "the route map", "the system map", "the places list",
+                                         "docked", "docked without a navigator", "the preference pages",
+                                         "free flight under --dev", "the model viewer", "the station model lab"};
+    return kNames[static_cast<int>(w)];
+}
 
 // Places whose rows' keys may act in each other: the flight side, docked, the preference
 // pages, the developer tools.
@@ -457,7 +463,7 @@ std::int64_t bits(double v) { return std::bit_cast<std::int64_t>(v); }
 std::int64_t opt(const std::optional<std::size_t>& v) { return v ? static_cast<std::int64_t>(*v) : -1; }
 std::int64_t opt(const std::optional<std::uint32_t>& v) { return v ? static_cast<std::int64_t>(*v) : -1; }
 
-struct Press1 {
+struct FrameEnd {
     std::string errors;
     orvane::keys::End end = orvane::keys::End::Continue;
 };
@@ -533,8 +539,8 @@ public:
     // One frame with the key going down (none: an idle frame); `hold` more frames with it
     // held. The session's clock moves by each frame's time, as the game's does, so a held
     // key's hold time grows.
-    Press1 press(const Press& p, int hold = 0) {
-        Press1 done;
+    FrameEnd press(const Press& p, int hold = 0) {
+        FrameEnd done;
         for (int i = 0; i <= hold; ++i) {
             std::vector<WindowKey> held = p.held;
             if (i > 0) held.push_back(p.key);
@@ -551,7 +557,7 @@ public:
 
     // A press held for a few frames (the shortest a player makes), then what it left.
     Seen seen_after(const Press& p) {
-        const Press1 done = press(p, p.key == WindowKey::Unknown ? 0 : 5);
+        const FrameEnd done = press(p, p.key == WindowKey::Unknown ? 0 : 5);
         RunState& st = s();
         Seen out{.status = st.status_line,
                  .log = map_.rig.take_log(),
@@ -683,7 +689,7 @@ TEST(ControlsGuide, KeysTheGuideDoesNotNameDoNothing) {
             }
             const Seen after = stage->seen_after({.key = key, .held = {}});
             if (after == *idle) continue;
-            ADD_FAILURE() << orvane::controls::key_label(key) << " acts in place " << static_cast<int>(where)
+            ADD_FAILURE() << orvane::controls::key_label(key) << " acts in " << where_name(where)
                           << " but the guide does not name it there (status \"" << after.status << "\", "
                           << after.log.size() << " messages" << (after.log.empty() ? "" : ": " + after.log[0].first)
                           << ")";
