@@ -240,12 +240,12 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
                                         .fire_held = input.is_key_down(input::WindowKey::Space),
                                         .viewer_open = state.keys.tool_viewer.has_value() || state.keys.model_lab.has_value(),
                                         .scripts = script_questions(state, script_assets),
-                                        .flight = &flight};
+                                        .flight = &flight,
+                                        .video_errors = &std::cerr,
+                                        .new_input = new_input,
+                                        .capture_traffic = opts.capture_traffic.has_value()};
         ORV_TRY_VOID(frame::world_order(state, world));
     }
-
-    // The station video links, after the world step.
-    docked::station_videos(state, step, new_input, std::cerr);
 
     const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
     frame::store_passengers(state.player);
