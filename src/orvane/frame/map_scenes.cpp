@@ -36,30 +36,15 @@ void system_map_scene(RunState& state) {
     state.maps.system_view = map.view();
 }
 
-// Galaxy map: the stars rendered through the model front, the sector and fuel lines, the
-// date, the planet page and the selected star's description.
 void galaxy_map_scene(RunState& state) {
     if (!state.navigator || !state.maps.galaxy || !state.galaxy_tables || !state.model_viewer) return;
-    const navigation::Navigator& nav = *state.navigator;
-    galaxy_map::GalaxyMap& map = *state.maps.galaxy;
-    map.update_selection(*state.galaxy_tables);
     galaxy_map::ViewerFront front(*state.model_viewer);
-    auto shapes = map.render(front, *state.galaxy_tables);
-    if (!shapes) {
-        state.status_line = map_error(shapes.error().text);
-        return;
-    }
-    // The fuel line is that of the jump to the selected star.
-    std::optional<orv_core::hyperspace::Plan> report;
-    if (map.selection) report = nav.report_for(orv_core::sector::distance(map.here, map.selection->position));
-    state.screen.map_scene = screen::MapScene{
-        .shapes = std::move(*shapes),
-        .name = map.sector_text(),
-        .caption = nav.date_text(),
-        .description = map.describe(front, state.system_tables ? &*state.system_tables : nullptr).value_or(""),
-        .subtitle = map.fuel_text(report),
-        .page = state.maps.page,
-    };
+    auto scene = galaxy_scene(*state.maps.galaxy, front, *state.galaxy_tables,
+                              state.system_tables ? &*state.system_tables : nullptr, *state.navigator, state.maps.page);
+    if (scene)
+        state.screen.map_scene = std::move(*scene);
+    else
+        state.status_line = map_error(scene.error().text);
 }
 
 // Route map: the scene of the map with the drive's range when the navigator knows it,
@@ -93,6 +78,26 @@ void route_map_scene(RunState& state, const std::optional<std::pair<std::int32_t
 }
 
 }  // namespace
+
+orv_core::Result<screen::MapScene> galaxy_scene(galaxy_map::GalaxyMap& map, galaxy_map::ModelFront& front,
+                                                const orv_core::sector::Tables& stars,
+                                                const orv_core::galaxy::Tables* systems,
+                                                const navigation::Navigator& nav,
+                                                const std::optional<map_pages::Page>& page) {
+    map.update_selection(stars);
+    ORV_TRY(std::vector<model_viewer::Shape> shapes, map.render(front, stars));
+    // The fuel line is that of the jump to the selected star.
+    std::optional<orv_core::hyperspace::Plan> report;
+    if (map.selection) report = nav.report_for(orv_core::sector::distance(map.here, map.selection->position));
+    return screen::MapScene{
+        .shapes = std::move(shapes),
+        .name = map.sector_text(),
+        .caption = nav.date_text(),
+        .description = map.describe(front, systems).value_or(""),
+        .subtitle = map.fuel_text(report),
+        .page = page,
+    };
+}
 
 std::string map_error(std::string_view text) { return orv_core::format("Map error: {}", text); }
 

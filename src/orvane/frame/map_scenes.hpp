@@ -6,6 +6,13 @@
 // and drops it; the scenes are made anew every frame. The lit map keys go to the console.
 #pragma once
 
+#include "orv_core/base/result.hpp"
+#include "orv_core/world/galaxy.hpp"
+#include "orv_core/world/sector.hpp"
+#include "orvane/map_pages/page.hpp"
+#include "orvane/maps/galaxy_map.hpp"
+#include "orvane/navigation/navigator.hpp"
+#include "orvane/screen/map_scenes.hpp"
 #include "orvane/session/frame.hpp"
 
 #include <cstdint>
@@ -23,6 +30,15 @@ namespace orvane::frame {
 // Clears the screen's three map scenes, then builds those of the open maps. `pointer` is
 // the mouse in 320x200 frame points, none when it is not over the window.
 void map_scenes(RunState& state, const std::optional<std::pair<std::int32_t, std::int32_t>>& pointer);
+
+// The galaxy map's scene drawn through `front`: the rendered stars, the sector line, the
+// fuel line of the jump to the selected star, the date, the planet page and the selected
+// star's description; the render's error text when it fails.
+orv_core::Result<screen::MapScene> galaxy_scene(galaxy_map::GalaxyMap& map, galaxy_map::ModelFront& front,
+                                                const orv_core::sector::Tables& stars,
+                                                const orv_core::galaxy::Tables* systems,
+                                                const navigation::Navigator& nav,
+                                                const std::optional<map_pages::Page>& page);
 
 // The mouse of a frame in 320x200 frame points, none when it is not over the window.
 std::optional<std::pair<std::int32_t, std::int32_t>> frame_pointer(const RunState& state, const session::Frame& frame);

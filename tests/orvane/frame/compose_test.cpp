@@ -51,7 +51,7 @@ struct Loop {
     RunState& s() { return *loop.state; }
 };
 
-TEST(Compose, TheArrivalDisplayLastsTwoSecondsOfSessionTime) {
+TEST(FrameCompose, TheArrivalDisplayLastsTwoSecondsOfSessionTime) {
     // Frames of (session seconds, transit running) and the arrival display each shows.
     struct Step {
         double now;
@@ -76,7 +76,7 @@ TEST(Compose, TheArrivalDisplayLastsTwoSecondsOfSessionTime) {
     }
 }
 
-TEST(Compose, TheTransitIsStreaksOrTheSceneAndTheCountdownNeedsAllItsConditions) {
+TEST(FrameCompose, TheTransitIsStreaksOrTheSceneAndTheCountdownNeedsAllItsConditions) {
     struct Case {
         const char* label;
         bool transit, streaks, may_charge, charging;
@@ -102,7 +102,7 @@ TEST(Compose, TheTransitIsStreaksOrTheSceneAndTheCountdownNeedsAllItsConditions)
     }
 }
 
-TEST(Compose, HighTimeAccelerationDoesNotShortenTheArrivalDisplay) {
+TEST(FrameCompose, HighTimeAccelerationDoesNotShortenTheArrivalDisplay) {
     Loop w;
     ASSERT_TRUE(w.ready());
     RunState& s = w.s();
@@ -122,7 +122,7 @@ TEST(Compose, HighTimeAccelerationDoesNotShortenTheArrivalDisplay) {
     EXPECT_FALSE(s.transit_watch.arrival.has_value());
 }
 
-TEST(Compose, AChargeWithoutACountdownIsDropped) {
+TEST(FrameCompose, AChargeWithoutACountdownIsDropped) {
     Loop w;
     ASSERT_TRUE(w.ready());
     RunState& s = w.s();
@@ -136,7 +136,7 @@ TEST(Compose, AChargeWithoutACountdownIsDropped) {
     EXPECT_FALSE(s.keys.jump_charge.has_value());
 }
 
-TEST(Compose, TheLiftIsShownWhileDockedForALaunchSequenceOrTheLiftView) {
+TEST(FrameCompose, TheLiftIsShownWhileDockedForALaunchSequenceOrTheLiftView) {
     struct Case {
         bool docked, lift_view, navigator, launching;
         bool shown;
@@ -161,7 +161,7 @@ TEST(Compose, TheLiftIsShownWhileDockedForALaunchSequenceOrTheLiftView) {
     }
 }
 
-TEST(Compose, TheLiftViewSitsInTheLaunchSeatFacingOutOfThePortOrTowardTheNearestWorld) {
+TEST(FrameCompose, TheLiftViewSitsInTheLaunchSeatFacingOutOfThePortOrTowardTheNearestWorld) {
     Loop w;
     ASSERT_TRUE(w.ready());
     RunState& s = w.s();
@@ -196,7 +196,7 @@ TEST(Compose, TheLiftViewSitsInTheLaunchSeatFacingOutOfThePortOrTowardTheNearest
     EXPECT_NEAR(copy.position[0], 0.0, 1e-9);
 }
 
-TEST(Compose, TheNavigationListMarksCursorAndTargetAndNamesTheBodyUnderTheCursor) {
+TEST(FrameCompose, TheNavigationListMarksCursorAndTargetAndNamesTheBodyUnderTheCursor) {
     orvane::navigation::Navigator nav = nt::navigator_of(
         {nt::body({.kind = Kind::Planet, .position = {0, 0, 90'000'000'000}, .name = "Ebrel"}),
          nt::body({.kind = Kind::Star, .position = {0, 0, 0}, .name = "Ossa"}),
@@ -225,7 +225,7 @@ std::vector<std::uint32_t> overlaid(RunState& s) {
     return s.screen.output;
 }
 
-TEST(Compose, NoNavigationOverlayOverAToolOrAnOpenMap) {
+TEST(FrameCompose, NoNavigationOverlayOverAToolOrAnOpenMap) {
     Loop w;
     ASSERT_TRUE(w.ready());
     RunState& s = w.s();

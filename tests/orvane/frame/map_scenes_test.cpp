@@ -1,6 +1,7 @@
 #include "orvane/frame/map_scenes.hpp"
 
 #include "keys/map_rig.hpp"
+#include "../maps/map_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,51 +12,52 @@ namespace {
 using orv_test::app::key_frame;
 using orv_test::keys::MapRig;
 using orvane::input::WindowKey;
+namespace galaxy_map = orvane::galaxy_map;
 namespace frame = orvane::frame;
 
-TEST(MapScenes, TheGalaxyMapSceneDescribesTheSelectedStarWithTheFuelForItsJump) {
+TEST(FrameMapScenes, TheGalaxyMapSceneDescribesTheSelectedStarWithTheFuelForItsJump) {
     MapRig m(false);
     ASSERT_TRUE(m.ready());
     m.run(key_frame({WindowKey::G}));
     ASSERT_TRUE(m.maps().galaxy.has_value());
     orvane::RunState& s = m.s();
 
-    // On the current system: its description, and no fuel line for a jump of no distance.
+    // The synthetic installation has no background model: a refused render tells the
+    // status line and makes no scene.
     frame::map_scenes(s, std::nullopt);
-    ASSERT_TRUE(s.screen.map_scene.has_value());
-    EXPECT_FALSE(s.screen.map_scene->shapes.empty());
-    EXPECT_EQ(s.screen.map_scene->name, "Sector: 0,0");
-    EXPECT_EQ(s.screen.map_scene->caption, m.nav().date_text());
-    EXPECT_TRUE(s.screen.map_scene->description.starts_with(m.name(0) + " ")) << s.screen.map_scene->description;
-    EXPECT_EQ(s.screen.map_scene->subtitle, std::nullopt);
+    EXPECT_EQ(s.status_line, "Map error: Model 0xa6 is not in the cache.");
+    EXPECT_FALSE(s.screen.map_scene.has_value());
 
-    // The cursor on the next star along the row: the jump's fuel, from the selected star.
+    // Through a model front that has every model: on the map's own system its description
+    // and no fuel line for a jump of no distance; on the next star the fuel of that jump;
+    // beyond the reach none. The planet page goes with the scene.
+    orv_test::maps::FakeFront front;
+    for (std::uint32_t k = 0; k < 4; ++k) front.names[MapRig::id(k)] = "Vantry " + std::to_string(k);
+    for (std::uint16_t code = 0x8488; code < 0x84A8; ++code) front.strings[code] = "Dwarf";
+    front.strings[0x849E] = "yonder";
+    galaxy_map::GalaxyMap& map = *m.maps().galaxy;
+    const orvane::map_pages::Page page{};
     const struct {
         std::uint32_t star;
-        const char* fuel;
-    } cases[] = {{1, "Fuel Required: 3t"}, {2, "Out of Range"}};
+        std::optional<std::string> fuel;
+    } cases[] = {{0, std::nullopt}, {1, "Fuel Required: 3t"}, {2, "Out of Range"}};
     for (const auto& c : cases) {
         const auto p = m.position(c.star);
-        m.maps().galaxy->cursor_x = static_cast<std::uint32_t>(p.x);
-        m.maps().galaxy->cursor_y = static_cast<std::uint32_t>(p.y);
-        m.maps().galaxy->moved = true;
-        frame::map_scenes(s, std::nullopt);
-        ASSERT_TRUE(s.screen.map_scene.has_value()) << c.star;
-        EXPECT_EQ(s.screen.map_scene->subtitle, std::optional<std::string>(c.fuel)) << c.star;
-        EXPECT_TRUE(s.screen.map_scene->description.starts_with(m.name(c.star) + " ")) << c.star;
-    }
-
-    // A render the model front refuses: the status line tells it and no scene is made.
-    m.maps().galaxy->flags |= 1;  // the background model, which the synthetic installation lacks
-    s.status_line.clear();
-    frame::map_scenes(s, std::nullopt);
-    if (!s.status_line.empty()) {
-        EXPECT_TRUE(s.status_line.starts_with("Map error: ")) << s.status_line;
-        EXPECT_FALSE(s.screen.map_scene.has_value());
+        map.cursor_x = static_cast<std::uint32_t>(p.x);
+        map.cursor_y = static_cast<std::uint32_t>(p.y);
+        map.moved = true;
+        auto scene = frame::galaxy_scene(map, front, *s.galaxy_tables, nullptr, m.nav(), page);
+        ASSERT_TRUE(scene.ok()) << c.star << " " << scene.error().text;
+        EXPECT_FALSE(scene->shapes.empty()) << c.star;
+        EXPECT_EQ(scene->name, map.sector_text()) << c.star;
+        EXPECT_EQ(scene->caption, m.nav().date_text()) << c.star;
+        EXPECT_EQ(scene->subtitle, c.fuel) << c.star;
+        EXPECT_EQ(scene->description, "Vantry " + std::to_string(c.star) + " yonder\rDwarf") << c.star;
+        EXPECT_TRUE(scene->page.has_value()) << c.star;
     }
 }
 
-TEST(MapScenes, TheRouteMapSceneHasTheReachOnlyWhenTheDriveIsKnownAndCarriesThePage) {
+TEST(FrameMapScenes, TheRouteMapSceneHasTheReachOnlyWhenTheDriveIsKnownAndCarriesThePage) {
     MapRig m(true);
     ASSERT_TRUE(m.ready());
     m.run(key_frame({WindowKey::G}));
@@ -85,7 +87,7 @@ TEST(MapScenes, TheRouteMapSceneHasTheReachOnlyWhenTheDriveIsKnownAndCarriesTheP
     EXPECT_FALSE(s.screen.map_scene.has_value());
 }
 
-TEST(MapScenes, TheSystemMapSceneShowsTheRangeToTheSelectedBodyAndKeepsItsView) {
+TEST(FrameMapScenes, TheSystemMapSceneShowsTheRangeToTheSelectedBodyAndKeepsItsView) {
     MapRig m(true);
     ASSERT_TRUE(m.ready());
     m.run(key_frame({WindowKey::G}));
