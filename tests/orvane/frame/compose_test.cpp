@@ -235,10 +235,13 @@ TEST(FrameCompose, NoNavigationOverlayOverAToolOrAnOpenMap) {
     s.navigator->view = orvane::navigation::View::System;
     EXPECT_NE(overlaid(s), bare);  // the list is drawn
 
-    // The galaxy map open: nothing over it.
+    // The galaxy map or the route map open: nothing over it.
     s.maps.galaxy.emplace(orv_core::sector::Position{}, 0);
     EXPECT_EQ(overlaid(s), bare);
     s.maps.galaxy.reset();
+    s.maps.route.emplace(orv_core::sector::Position{}, 0);
+    EXPECT_EQ(overlaid(s), bare);
+    s.maps.route.reset();
 
     // The model viewer open: it alone is drawn, as with the view closed.
     auto tool = orvane::model_viewer::ModelViewer::create(*s.cache);
