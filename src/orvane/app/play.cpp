@@ -7,11 +7,13 @@
 #include "orvane/display/game_window.hpp"
 #include "orvane/docked/docked_stage.hpp"
 #include "orvane/fmv/docked_clips.hpp"
+#include "orvane/frame/compose.hpp"
 #include "orvane/frame/drawing.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
 #include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/loop_head.hpp"
+#include "orvane/frame/map_scenes.hpp"
 #include "orvane/frame/mission_stage.hpp"
 #include "orvane/frame/view_lists.hpp"
 #include "orvane/frame/world_order.hpp"
@@ -251,6 +253,8 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     frame::store_passengers(state.player);
     frame::lists_without_world(state.screen, state.player, state.view, viewer,
                                {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+    // The map scenes of the open maps, early in the frame.
+    frame::map_scenes(state, frame::frame_pointer(state, input));
 
     // The missions kept in step with the world: the kills of this frame settled, the
     // outcomes paid.
@@ -264,36 +268,20 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     }
     destroy_at_empty_hull(state);
 
-    state.screen.stamp.clear();  // the navigator's date text
-    // Docked prompts are told from other status lines by the docked screens, not built
-    // yet: until then none is posted.
-    frame::note_status_line(state.status_line, state.last_status_line, state.pending_log, nullptr);
-    // No jump can be pending without the navigator. When draining slows time, the DOS
-    // flight's rate word returns to 994 here once that flight runs in the loop.
-    frame::drain(state.pending_log, state.channel, state.screen.messages, state.screen.stamp, state.time_accel, false,
-                 [&](std::uint8_t sound) { state.audio.play(sound, 0); });
-    state.screen.tick_messages(frame::log_tick(std::min(step, frame::kMaxFrameSeconds), frame::rate_of(state.time_accel)));
-    if (input.active != 0 && !state.player.death && !state.paused && state.player.mode == flight::Mode::Flight)
-        if (auto older = frame::scroll_older(input)) state.screen.scroll_messages(*older);
-
-    state.screen.hyperspace = false;
-    state.screen.arrival.reset();
-    state.screen.charging.reset();
-    state.screen.transit.reset();
-    // Without the live world there is no transit, arrival or jump countdown to show.
-    state.screen.draw(state.player, state.view, state.model_viewer ? &*state.model_viewer : nullptr);
+    // The messages, then the frame composed from the player's record or its lift view.
+    frame::post_messages(state, input, step);
+    {
+        const orv_content::CacheLookup lookup(*state.cache);
+        frame::compose_frame(state, lookup, state.session.elapsed());
+    }
     fmv::draw_clip(state.docked_stage.clip, state.screen);
 
     // A capture picture that cannot be written is passed over.
     if (auto shot = frame::capture_shot(opts, state.frame_counter))
         (void)write_shot(shot->folder, shot->name, state.screen.output);
-    // An open developer tool takes the screen: the model viewer, or the station model lab
-    // (a drawing it refuses stops where it stopped; the lab's keys report their own errors).
-    if (state.keys.tool_viewer)
-        state.screen.draw_model_viewer(*state.keys.tool_viewer);
-    else if (state.keys.model_lab)
-        (void)state.screen.draw_model_lab(*state.keys.model_lab);
-    // The navigation overlays are drawn here once the keys that open them are built.
+    // An open developer tool takes the screen (the lab's keys report their own errors),
+    // else the open navigation view is drawn over the frame.
+    frame::draw_overlays(state);
 
     return present_and_count(opts, state, true);
 }

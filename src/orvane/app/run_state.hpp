@@ -13,6 +13,7 @@
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/frame/compose.hpp"
 #include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/keys/key_state.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
@@ -129,6 +130,10 @@ struct RunState {
     // The world order of the frame (frame/world_order.hpp): the kills it hands to the
     // mission stage, the drawn beam and its timer, the last offence, docked last frame.
     frame::WorldOrderState world_order{};
+
+    // The frame drawing's (frame/compose.hpp): the streak transit watched for its end, and
+    // the arrival display it leaves.
+    frame::TransitWatch transit_watch{};
 
     // The world tick's: the mission-script assets, none when the cache lacks one of them or
     // it does not read (no script runs then).

@@ -1,5 +1,9 @@
 #include "orvane/frame/drawing.hpp"
 
+#include "orvane/app/run_state.hpp"
+#include "orvane/frame/loop_head.hpp"
+#include "orvane/station/texts.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +44,24 @@ std::optional<bool> scroll_older(const session::Frame& frame) {
     const bool down = frame.is_key_pressed(input::WindowKey::PageDown, session::KeyRepeat::No);
     if (up == down) return std::nullopt;
     return up;
+}
+
+void post_messages(RunState& state, const session::Frame& input, double step) {
+    const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
+    state.screen.stamp = nav ? nav->date_text() : std::string{};
+    note_status_line(state.status_line, state.last_status_line, state.pending_log,
+                     [](std::string_view text) { return station::is_prompt(text); });
+    const bool jump_pending = state.keys.jump_charge.has_value() || (nav && nav->transit.has_value());
+    const Drained drained =
+        drain(state.pending_log, state.channel, state.screen.messages, state.screen.stamp, state.time_accel,
+              jump_pending, [&](std::uint8_t sound) { state.audio.play(sound, 0); });
+    if (drained.slowed && state.original) state.original->time_rate = original_flight::kTimeRates[0];
+    state.screen.tick_messages(log_tick(std::min(step, kMaxFrameSeconds), rate_of(state.time_accel)));
+
+    const bool list_open = nav && nav->view != navigation::View::Closed;
+    if (input.active != 0 && !state.player.death && !state.paused && state.player.mode == flight::Mode::Flight &&
+        !list_open && !state.keys.tool_open())
+        if (auto older = scroll_older(input)) state.screen.scroll_messages(*older);
 }
 
 }  // namespace orvane::frame

@@ -1,7 +1,7 @@
-// The message stage of the frame's drawing: the docked prompt taken from the status line,
-// the pending log drained into the HUD message log (each new entry with its sound, and
-// time acceleration back to 1x for the kinds that call for it), the log's animation and
-// its scrolling by PageUp and PageDown.
+// The message stage of the frame's drawing: the date text of the message times, the docked
+// prompt taken from the status line, the pending log drained into the HUD message log (each
+// new entry with its sound, and time acceleration back to 1x for the kinds that call for
+// it), the log's animation and its scrolling by PageUp and PageDown.
 #pragma once
 
 #include "orvane/frame/pending_log.hpp"
@@ -13,6 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace orvane {
+struct RunState;
+}
 
 namespace orvane::frame {
 
@@ -45,5 +49,12 @@ std::uint32_t log_tick(double frame_seconds, std::uint32_t rate);
 // The scroll step of the frame's keys: older for PageUp alone, newer for PageDown alone,
 // none for both or neither (keys pressed without key repeat).
 std::optional<bool> scroll_older(const session::Frame& frame);
+
+// The whole stage over the loop state, `step` the frame's simulation step: the navigator's
+// date text (empty without one), the docked prompt, the drain (a jump is pending while the
+// hyperdrive charges or the transit runs; slowed time puts the DOS flight's rate word back
+// to 994), the log animation at the frame's rate, and the scroll keys while in flight with
+// no navigation view, page, pause or developer tool open.
+void post_messages(RunState& state, const session::Frame& input, double step);
 
 }  // namespace orvane::frame

@@ -1,10 +1,15 @@
 #include "orvane/frame/drawing.hpp"
 
+#include "orvane/app/run_state.hpp"
 #include "orvane/frame/loop_head.hpp"
+#include "support/app/run_state.hpp"
+#include "support/navigation/live_world.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace orvane::frame {
@@ -97,6 +102,38 @@ TEST(Drawing, PageUpAndPageDownTogetherScrollNothing) {
     frame.pressed.clear();
     frame.pressed_repeat = {input::WindowKey::PageUp};
     EXPECT_EQ(scroll_older(frame), std::nullopt);
+}
+
+// The stage over a loop state with a navigator: the docked prompt of a status line that
+// stays the same is posted once, under the navigator's date; a launch message slows time
+// unless the hyperdrive is charging.
+TEST(Drawing, TheStageStampsWithTheDatePostsAPromptOnceAndHoldsTimeDuringACharge) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("orv-drawing-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "saves");
+    orv_test::app::Loop loop = orv_test::app::loop_state(root / "saves");
+    ASSERT_TRUE(loop.state != nullptr);
+    RunState& s = *loop.state;
+    namespace nt = orv_test::navigation;
+    s.navigator.emplace(nt::navigator_of({nt::body({.kind = navigation::Kind::Station, .name = "Tarn Hoop"})}));
+    const session::Frame input = orv_test::app::key_frame({});
+
+    s.status_line = "Which service do you require?";
+    for (int i = 0; i < 3; ++i) post_messages(s, input, 0.02);
+    EXPECT_EQ(s.screen.stamp, s.navigator->date_text());
+    ASSERT_EQ(s.screen.messages.entries.size(), 1u);
+    EXPECT_EQ(s.screen.messages.entries[0].text, "Which service do you require?");
+    EXPECT_EQ(s.screen.messages.entries[0].stamp, s.navigator->date_text());
+
+    for (const bool charging : {true, false}) {
+        s.time_accel = 3;
+        s.keys.jump_charge.reset();
+        if (charging) s.keys.jump_charge = keys::JumpCharge{.started = 0, .route = std::nullopt};
+        s.pending_log.add(charging ? "Clear of Tarn Hoop." : "Clear of Tarn Hoop again.", 4);
+        post_messages(s, input, 0.02);
+        EXPECT_EQ(s.time_accel, charging ? 3u : 0u) << charging;
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

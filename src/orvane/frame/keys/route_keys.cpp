@@ -63,14 +63,6 @@ std::int32_t moved(std::int32_t from, double by) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-course::LegFuel leg_fuel(const navigation::Navigator& nav) {
-    return [&nav](std::int32_t distance) -> std::optional<std::int32_t> {
-        const auto fuel = nav.leg_fuel(distance);
-        if (!fuel) return std::nullopt;
-        return static_cast<std::int32_t>(std::min<std::uint32_t>(*fuel, 0x7FFFFFFF));
-    };
-}
-
 std::int32_t fuel_needed(const navigation::Navigator& nav, std::span<const navigation::RouteLeg> legs) {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(nav.route_fuel_needed(legs).value_or(0), 0x7FFFFFFF));
 }
@@ -263,6 +255,14 @@ std::vector<Action> frame_actions(const Context& ctx, const FrameKeys& keys, boo
 }
 
 }  // namespace
+
+course::LegFuel leg_fuel(const navigation::Navigator& nav) {
+    return [&nav](std::int32_t distance) -> std::optional<std::int32_t> {
+        const auto fuel = nav.leg_fuel(distance);
+        if (!fuel) return std::nullopt;
+        return static_cast<std::int32_t>(std::min<std::uint32_t>(*fuel, 0x7FFFFFFF));
+    };
+}
 
 bool route_map_keys(RunState& state, const Context& ctx, const FrameKeys& keys) {
     move_route_map(state, ctx, keys);

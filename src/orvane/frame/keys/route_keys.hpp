@@ -11,6 +11,8 @@
 #pragma once
 
 #include "orvane/frame/keys/dispatch.hpp"
+#include "orvane/maps/course.hpp"
+#include "orvane/navigation/navigator.hpp"
 
 #include <optional>
 #include <string>
@@ -25,6 +27,10 @@ void map_page_keys(RunState& state, const Context& ctx, const FrameKeys& keys, b
 
 // Part D.
 void hyperspace_destination(RunState& state);
+
+// The fuel of one leg as the course search takes it: the navigator's figure, held to
+// 31 bits; the navigator must outlive the function.
+course::LegFuel leg_fuel(const navigation::Navigator& nav);
 
 // The developer trace line of the route map: centre, scale, route, auto-plotted flags,
 // selection, and the usable-route flag with the route check's outcome.
