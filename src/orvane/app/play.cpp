@@ -12,6 +12,7 @@
 #include "orvane/frame/keys/dispatch.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/view_lists.hpp"
+#include "orvane/frame/world_lists.hpp"
 #include "orvane/frame/world_tick.hpp"
 #include "orvane/gamepad/gamepads.hpp"
 #include "orvane/prefs/config_from_prefs.hpp"
@@ -203,9 +204,15 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     docked::station_videos(state, step, new_input, std::cerr);
 
     const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
-    frame::store_passengers(state.player);
-    frame::lists_without_world(state.screen, state.player, state.view, viewer,
-                               {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+    // The view lists: from the live world when there is one (ORV_DBG_SCAN prints its
+    // bodies first), else empty.
+    if (state.navigator) {
+        frame::world_lists(state, std::getenv("ORV_DBG_SCAN") ? &std::cerr : nullptr);
+    } else {
+        frame::store_passengers(state.player);
+        frame::lists_without_world(state.screen, state.player, state.view, viewer,
+                                   {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+    }
 
     frame::refresh_hull_and_shields(state.player, viewer);
     if (opts.dev && !state.player.death) {
