@@ -16,6 +16,7 @@
 #include "orvane/frame/map_scenes.hpp"
 #include "orvane/frame/mission_stage.hpp"
 #include "orvane/frame/view_lists.hpp"
+#include "orvane/frame/world_lists.hpp"
 #include "orvane/frame/world_order.hpp"
 #include "orvane/frame/world_tick.hpp"
 #include "orvane/gamepad/gamepads.hpp"
@@ -250,9 +251,15 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     }
 
     const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
-    frame::store_passengers(state.player);
-    frame::lists_without_world(state.screen, state.player, state.view, viewer,
-                               {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+    // The view lists: from the live world when there is one (ORV_DBG_SCAN prints its
+    // bodies first), else empty.
+    if (state.navigator) {
+        frame::world_lists(state, std::getenv("ORV_DBG_SCAN") ? &std::cerr : nullptr);
+    } else {
+        frame::store_passengers(state.player);
+        frame::lists_without_world(state.screen, state.player, state.view, viewer,
+                                   {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+    }
     // The map scenes of the open maps, early in the frame.
     frame::map_scenes(state, frame::frame_pointer(state, input));
 

@@ -9,6 +9,7 @@
 #include "orvane/display/presenter.hpp"
 #include "orv_core/render/model_math.hpp"
 #include "orv_core/text/message_strings.hpp"
+#include "orv_core/world/names.hpp"
 #include "orv_core/timing/frame_timer.hpp"
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector.hpp"
@@ -138,6 +139,12 @@ struct RunState {
     // The world tick's: the mission-script assets, none when the cache lacks one of them or
     // it does not read (no script runs then).
     std::optional<scripts::Assets> scripts{};
+
+    // The frame's world lists (frame/world_lists): the combat camera's eased tilt and the
+    // name table of the combat labels, read from the cache the first time targeting needs
+    // it (the inner none: the cache lacks it or it does not read).
+    std::int32_t combat_tilt = 0;
+    std::optional<std::optional<orv_core::names::Names>> label_names{};
 };
 
 }  // namespace orvane

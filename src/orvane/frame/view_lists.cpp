@@ -151,25 +151,26 @@ std::pair<std::int32_t, std::int32_t> turret_angles(std::uint16_t azimuth, std::
 }
 
 console::Status console_status(const console::Status& kept, const flight::Flight& player,
-                               const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs) {
+                               const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs,
+                               const WorldConsole& world) {
     console::Status status = kept;
     status.equipment = player.loadout.general;
-    status.jump_bits = 0;  // the navigator's jump and altitude bits
+    status.jump_bits = world.indicator_bits;
     status.pylons = player.combat.missiles;
     status.hold_value = player.hold.size() > 32 ? player.hold[32] : 0;
-    status.phase = 0;  // the navigator's mode code
+    status.phase = world.mode_code;
     // Without the DOS flight only the Labels bit: the undercarriage shows as down.
-    status.switches = inputs.labels ? 4 : 0;
-    status.equipment_gate = 0;  // autopilot engaged, the navigator's
-    status.missile_view = 0;
-    status.jump_gate = 0;
+    status.switches = static_cast<std::uint8_t>(world.dos_flags.value_or(0) | (inputs.labels ? 4 : 0));
+    status.equipment_gate = world.autopilot ? 1 : 0;
+    status.missile_view = world.missile_view ? 1 : 0;
+    status.jump_gate = world.jump_route ? 1 : 0;
     std::uint8_t stats = 1;
     if (viewer && player.ship < viewer->ship_stats.size() && viewer->ship_stats[player.ship])
         stats = viewer->ship_stats[player.ship]->gun_mountings;
     status.mounts = static_cast<std::int8_t>(stats);
     status.hide_corner = inputs.nav_targetter != 0;
     status.hide_corner_off = inputs.combat_targetter != 0;
-    status.button_state = 0;  // under attack, the navigator's
+    status.button_state = world.under_attack ? 1 : 0;
     return status;
 }
 
@@ -184,10 +185,11 @@ std::int32_t speed_units(double speed) {
 
 }  // namespace
 
-hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& player, const screen::ViewRecord& view) {
+hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& player, const screen::ViewRecord& view,
+                          const WorldHud& world) {
     hud::PlayerHud out = kept;
-    out.set_speed.reset();  // the DOS flight's speed readout
-    out.altitude.reset();   // the navigator's altitude
+    out.set_speed = world.set_speed;
+    out.altitude = world.altitude;
     out.turret.reset();
     if (view.view == camera::ViewMode::TopTurret || view.view == camera::ViewMode::BottomTurret)
         out.turret = turret_angles(view.turret_azimuth, view.turret_elevation);
@@ -195,7 +197,7 @@ hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& play
     out.hull = {player.hull[0], player.hull[1]};
     out.speed = speed_units(player.speed());
     out.show_hull = player.hull_display != 0;
-    out.autopilot = false;  // the navigator's target or ship target
+    out.autopilot = world.autopilot;
     return out;
 }
 

@@ -77,19 +77,40 @@ std::uint32_t time_word(std::optional<double> clock_seconds);
 // the second negated.
 std::pair<std::int32_t, std::int32_t> turret_angles(std::uint16_t azimuth, std::uint16_t elevation);
 
-// What the console and HUD show of the player without a live world: the player's own
-// words, no navigator's (no indicator bits, mode code 0, no autopilot, no jump route),
-// flags holding only the Labels bit (the undercarriage shows as down without the DOS
-// flight), the statistics byte of the player's model (1 without the model front or its
-// entry) and the hold's slot 32 only when the hold has more than 32 slots.
+// What the console and HUD show of the player: the player's own words, the statistics
+// byte of the player's model (1 without the model front or its entry) and the hold's slot
+// 32 only when the hold has more than 32 slots; then the live world's part. Without a
+// live world there are no indicator bits, mode code 0, no autopilot and no jump route,
+// and the flags hold only the Labels bit (the undercarriage shows as down without the DOS
+// flight).
 struct ConsoleInputs {
     bool labels = false;  // the console's Labels switch
     std::uint8_t nav_targetter = 0;
     std::uint8_t combat_targetter = 0;
 };
+// What the navigator and the DOS flight add to the console inputs; its defaults are the
+// frame without either.
+struct WorldConsole {
+    std::uint16_t indicator_bits = 0;  // 256 a jump is possible, 64 high above every world
+    std::uint8_t mode_code = 0;
+    // Bit 0 engines off, bit 1 undercarriage not down; none without the DOS flight.
+    std::optional<std::uint8_t> dos_flags{};
+    bool autopilot = false;
+    bool missile_view = false;
+    bool jump_route = false;
+    bool under_attack = false;
+};
 console::Status console_status(const console::Status& kept, const flight::Flight& player,
-                               const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs);
-hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& player, const screen::ViewRecord& view);
+                               const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs,
+                               const WorldConsole& world = {});
+// The same for the HUD: the DOS flight's speed, the altitude in thousands, the autopilot.
+struct WorldHud {
+    std::optional<std::int32_t> set_speed{};
+    std::optional<std::int32_t> altitude{};
+    bool autopilot = false;
+};
+hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& player, const screen::ViewRecord& view,
+                          const WorldHud& world = {});
 
 // The strike targets of the system `system` for the navigator's bases: for each pair that
 // the missions' bases_in gives, the first mission of that id with its cargo text (the
@@ -103,9 +124,7 @@ void store_passengers(flight::Flight& player);
 
 // The frame's world lists without a live world: every list empty, no light, no target
 // records, the scanner without contacts; then the console and HUD inputs of the player.
-// The live world's sources (bodies, stations, discs, dust, mining machines, missiles,
-// readouts, the lift scene, the target line and readouts) are filled where the navigator
-// is built.
+// With a navigator the frame takes frame/world_lists instead.
 void lists_without_world(screen::Screen& screen, const flight::Flight& player, const screen::ViewRecord& view,
                          const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs);
 

@@ -652,6 +652,11 @@ public:
     std::optional<Tunnel> tunnels;
     std::optional<targeter::EdgeIndicator> edge_indicator;
 
+    // ---- The live world's names, set by the frame's world lists ----
+    std::string system_name;   // the current system's; kept without a navigator
+    std::string station_name;  // the placement station's, empty when there is none
+    std::string location;      // the world docked or landed at, else the nearby body, else the system
+
     // ---- Flags and small values ----
     std::uint32_t background = 0x0c0c4c;  // the empty 3D view and the streaks
     std::int32_t surface_word = 1;

@@ -162,6 +162,8 @@ void combat_targeting(RunState& state, const FrameKeys& keys) {
     KeyState& own = state.keys;
     if (keys.left_press && keys.npc_button) {
         own.combat_targeting = !own.combat_targeting;
+        own.combat_targeting_view = state.view.view;
+        own.combat_selected.reset();
         state.status_line =
             own.combat_targeting ? "Combat targeting: click a ship to select it." : "Combat targeting off.";
         return;
@@ -176,7 +178,10 @@ void combat_targeting(RunState& state, const FrameKeys& keys) {
     navigation::Navigator& nav = *state.navigator;
     const auto labels = combat_computer::npc_labels(nav.ships, ship_position(dos_model(state), state.player),
                                                     names ? &*names : nullptr, kRecordUnit);
-    if (const auto row = combat_computer::npc_row(x, y, labels.size())) nav.lock_ship(labels[*row].id);
+    if (const auto row = combat_computer::npc_row(x, y, labels.size())) {
+        nav.lock_ship(labels[*row].id);
+        own.combat_selected = labels[*row].id;
+    }
 }
 
 void locks_and_targetters(RunState& state, const Context& ctx, bool target_click) {

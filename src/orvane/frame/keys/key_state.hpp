@@ -54,6 +54,12 @@ struct KeyState {
     bool gear_warned = false;        // the undercarriage warning sounded; the gear key clears it
     bool camera_changed = false;     // the camera view changed (with the mission fixes on)
 
+    // The combat targeting's selection (the frame's world lists switch targeting off when
+    // its conditions fail): the view in which targeting was switched on and the ship last
+    // picked from the ships-in-range list, by serial.
+    camera::ViewMode combat_targeting_view = camera::ViewMode::Front;
+    std::optional<std::uint32_t> combat_selected;
+
     bool tool_open() const { return tool_viewer.has_value() || model_lab.has_value(); }
     // A new game: the status pages, their scroll and the console start over. The
     // hyperspace charge, the targetters and the developer tools are not touched.
