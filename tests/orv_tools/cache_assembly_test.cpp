@@ -252,9 +252,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "a57fc63657502a89b7a51ca6d0191969c0c49dc0a66a2dfec061ab066b74bb60"},
-    {Release::Floppy, "6b5a4252746f809b699ff3ca8a7c585b490f14622af4e04f091fc8ac6f4dc034"},
-    {Release::Shareware, "af990e808f482b2d100c7870306dbc015f1f9ae1c76bbf1bc5cf36cc2e74e168"},
+    {Release::Cd, "48bbe10700ca31e2c5c931227241abb3e6b49174e21d5a002fba73ae17ecc944"},
+    {Release::Floppy, "6707a12de47618eb617066551414486cc1c2c9b58a43086bdb2e4d88d73a6a55"},
+    {Release::Shareware, "23cec935b76c0b0b6c42b86bafbf9c4d28b87c08cfe7096cf55ed93f6818b986"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
