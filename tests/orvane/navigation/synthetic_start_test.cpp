@@ -7,6 +7,7 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/text/message_strings.hpp"
+#include "orvane/app/game_flow.hpp"
 #include "orvane/boot/new_commander.hpp"
 #include "orvane/boot/ship_stats.hpp"
 #include "orvane/docked/docked_stage.hpp"
@@ -218,6 +219,16 @@ TEST(SyntheticStart, TrafficSpawnsInBothSystems) {
     ASSERT_TRUE(arrival.ok()) << arrival.error().text;
     EXPECT_TRUE(nav.spawn_traffic(lookup, specs, *arrival, {0, 0, 1}));
     EXPECT_GT(hulls(nav), 0u);
+}
+
+// The run's own new game makes the start's traffic too.
+TEST(SyntheticStart, TheRunsNewGameHasItsStartTraffic) {
+    orv_test::keys::Rig rig;
+    ASSERT_TRUE(rig.ready());
+    const auto made = orvane::restart_new_game(rig.state(), 0);
+    ASSERT_TRUE(made.ok()) << made.error().text;
+    ASSERT_TRUE(rig.state().navigator.has_value());
+    EXPECT_FALSE(rig.state().navigator->ships.empty());
 }
 
 }  // namespace
