@@ -254,8 +254,8 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         set_word(d, 8, shape.vertices);
         set_word(d, 16, shape.normals);
         set_word(d, 20, shape.scale);
-        // The scene models and start ships, which the game draws, place their children and
-        // scale their records by word 24: it is 0 there, their radius in word 28.
+        // The scene models and the ships with statistics, which the game draws, place their
+        // children and scale their records by word 24: it is 0 there, their radius in word 28.
         const bool drawn = scene_model(m).has_value() || ship_stats(m).has_value();
         set_word(d, 24, drawn ? 0 : m * 1000);
         set_word(d, 28, drawn ? 0x9000 : m ^ 0x5A5A);
