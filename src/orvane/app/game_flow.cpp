@@ -13,6 +13,7 @@
 #include "orvane/app/play.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/saving/apply.hpp"
+#include "orvane/ships/ship_list.hpp"
 
 #include <algorithm>
 #include <array>
@@ -112,7 +113,10 @@ Result<IntroChoice> run_intro_of(RunState& state, std::uint8_t default_start) {
 }
 
 Result<void> restart_new_game(RunState& state, std::uint8_t start_type) {
-    ORV_TRY(navigation::Navigator navigator, navigation::Navigator::for_new_game(orv_content::CacheLookup(*state.cache), start_type));
+    const orv_content::CacheLookup lookup(*state.cache);
+    // The hulls of the start's traffic: the spawn at the start port makes its ships of them.
+    const orv_core::npc::SpecSource specs = [&lookup](std::uint32_t model) { return ships::npc_spec(lookup, model); };
+    ORV_TRY(navigation::Navigator navigator, navigation::Navigator::for_new_game(lookup, start_type, specs));
     ORV_TRY(auto made, boot::new_commander(*state.cache, navigator));
     set_port_geometry(navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     state.navigator.emplace(std::move(navigator));

@@ -19,6 +19,7 @@
 #include "orvane/capture/shots.hpp"
 #include "orvane/galaxy_map/galaxy_map.hpp"
 #include "orvane/saves/folder.hpp"
+#include "orvane/ships/ship_list.hpp"
 #include "orvane/saving/apply.hpp"
 #include "orvane/platform/pacer.hpp"
 #include "orvane/sound/game_audio.hpp"
@@ -260,8 +261,10 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     if (opts.smoke_frames) std::cerr << kSmokeNotice << std::flush;
     if (!save && !opts.smoke_frames) {
         const orv_content::CacheLookup lookup(cache);
+        // The hulls of the start's traffic: the spawn at the start port makes its ships of them.
+        const orv_core::npc::SpecSource specs = [&lookup](std::uint32_t model) { return ships::npc_spec(lookup, model); };
         ORV_TRY(navigation::Navigator navigator, opts.sandbox ? navigation::Navigator::create(lookup)
-                                                              : navigation::Navigator::for_new_game(lookup, state.start_type));
+                                                              : navigation::Navigator::for_new_game(lookup, state.start_type, specs));
         if (navigator.new_game) {
             ORV_TRY(auto made, boot::new_commander(cache, navigator));
             state.player = std::move(made.first);

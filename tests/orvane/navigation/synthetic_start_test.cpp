@@ -1,17 +1,29 @@
 // New games on the synthetic installation's own cache, as the game's test variant makes
-// them: each start type's port, a commander on each start ship, and a market with goods at
-// type 3's start station.
+// them: each start type's port, a commander on each start ship, a market with goods at
+// type 3's start station; at type 0's the mission scripts' board advert, the traffic of
+// the start and a neighbour within the drive's reach with a station of its own.
 #include "orvane/navigation/navigator.hpp"
 
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/text/message_strings.hpp"
+#include "orvane/app/game_flow.hpp"
 #include "orvane/boot/new_commander.hpp"
 #include "orvane/boot/ship_stats.hpp"
+#include "orvane/docked/docked_stage.hpp"
+#include "orvane/frame/keys/keys_rig.hpp"
+#include "orvane/scripts/assets.hpp"
+#include "orvane/scripts/commerce.hpp"
+#include "orvane/scripts/entry_points.hpp"
+#include "orvane/scripts/texts.hpp"
+#include "orvane/ships/ship_list.hpp"
+#include "support/exe/synthetic_world.hpp"
 #include "support/install/installation_cache.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -69,13 +81,154 @@ TEST(SyntheticStart, EveryStartType) {
 TEST(SyntheticStart, AMarketWithGoodsAtTheStartStation) {
     const orv_content::VerifiedCache& cache = synthetic_cache();
     const orv_content::CacheLookup lookup(cache);
-    auto nav = Navigator::for_new_game(lookup, 3);
-    ASSERT_TRUE(nav.ok()) << nav.error().text;
-    const auto market = nav->market(lookup, *nav->docked);
+    for (const std::uint8_t type : {0, 3}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        auto nav = Navigator::for_new_game(lookup, type);
+        ASSERT_TRUE(nav.ok()) << nav.error().text;
+        const auto market = nav->market(lookup, *nav->docked);
+        ASSERT_TRUE(market.ok()) << market.error().text;
+        const auto offered = std::count_if(market->goods.begin(), market->goods.end(),
+                                           [](const auto& g) { return g.availability > 0 && g.price > 0; });
+        EXPECT_GE(offered, 3);
+    }
+}
+
+// The hold slot of hydrogen fuel.
+constexpr std::size_t kHydrogenSlot = 19;
+
+// Type 0's new game as the run makes it, the drive facts handed over as the map keys do.
+struct TypeZero {
+    Navigator nav;
+    orvane::flight::Flight player;
+};
+TypeZero type_zero(const orv_content::AssetLookup& lookup, const orv_core::npc::SpecSource& specs = {}) {
+    const orv_content::VerifiedCache& cache = synthetic_cache();
+    auto nav = Navigator::for_new_game(lookup, 0, specs);
+    EXPECT_TRUE(nav.ok()) << nav.error().text;
+    auto made = orvane::boot::new_commander(cache, *nav);
+    EXPECT_TRUE(made.ok()) << made.error().text;
+    const auto stats = orvane::boot::ship_stats(cache, made->first.ship);
+    EXPECT_TRUE(stats.ok()) << stats.error().text;
+    nav->drive = Drive{.drive_class = made->first.combat.drive, .value = stats->mass};
+    nav->fuel = made->first.hold.at(kHydrogenSlot);
+    return {std::move(*nav), std::move(made->first)};
+}
+
+std::size_t neighbour_entry(const Navigator& nav) {
+    const auto it = std::find_if(nav.entries.begin(), nav.entries.end(),
+                                 [](const Entry& e) { return e.code == orv_test::exe::kNeighbour; });
+    EXPECT_NE(it, nav.entries.end());
+    return static_cast<std::size_t>(it - nav.entries.begin());
+}
+
+// The Bulletin screen opened at type 0's start station: the game hands the board's posts
+// to the scripts, mission 0 adds its advert after them, and the header says the board has
+// adverts; the advert's text is its message.
+TEST(SyntheticStart, TheScriptsPostAnAdvertOnTheStartStationsBoard) {
+    orv_test::keys::Rig rig;
+    ASSERT_TRUE(rig.ready());
+    orvane::RunState& s = rig.state();
+    const orv_content::CacheLookup lookup(*s.cache);
+    TypeZero start = type_zero(lookup);
+    s.player = std::move(start.player);
+    s.navigator.emplace(std::move(start.nav));
+    ASSERT_TRUE(s.navigator->docked.has_value());
+
+    const auto assets = orvane::scripts::Assets::load(lookup);
+    ASSERT_TRUE(assets.has_value());
+    const orvane::scripts::Commerce commerce;
+    std::ostringstream errors;
+    orvane::scripts::World world{s.player, *s.navigator, lookup, commerce, errors};
+    orvane::scripts::Pass pass;
+    pass.docked = true;
+    orvane::scripts::with_all(world, *assets, pass);
+    ASSERT_TRUE(s.player.scripts.has_value()) << errors.str();
+
+    s.dock.open(orvane::station::Screen::Bulletin);
+    ASSERT_EQ(s.navigator->bodies[*s.navigator->docked].kind, Kind::Starport);
+    // Type 0 begins on the pad of a starport, where the player opens the station services.
+    s.port_services = true;
+    const orvane::session::Frame frame = orv_test::app::key_frame({});
+    const orvane::keys::Context ctx{.opts = rig.opts, .frame = frame, .step = frame.dt, .clock = rig.clock,
+                                    .scripts = &*assets, .commerce = &commerce};
+    orvane::keys::FrameKeys facts;
+    facts.focused = true;
+    testing::internal::CaptureStderr();
+    const auto done = orvane::docked::docked_keys(s, ctx, facts);
+    const std::string stderr_text = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done.ok()) << done.error().text;
+    EXPECT_EQ(stderr_text, "");
+
+    const auto offers = s.navigator->station_offers(lookup, *s.navigator->docked);
+    ASSERT_TRUE(offers.ok()) << offers.error().text;
+    const orv_core::script::menu::Menu& menu = s.player.scripts->engine.menu;
+    EXPECT_EQ(menu.screen, 2);
+    EXPECT_EQ(menu.header.code, 39133);  // the board has adverts
+    ASSERT_EQ(menu.entries.size(), (*offers)->posts.size() + 1);
+    const orv_core::script::menu::Entry& advert = menu.entries.back();
+    EXPECT_EQ(advert.code, orv_test::exe::kBoardAdvert);
+
+    const auto messages = orv_core::message_strings::Messages::from_bytes(*lookup.payload("base:text/messages"));
+    ASSERT_TRUE(messages.ok()) << messages.error().text;
+    const orvane::scripts::TextSources sources{.commander = "Ilsa Marrow", .deadline_note = false, .model_name = {}};
+    const auto texts = orvane::scripts::expand_all(world, sources, *assets, &*messages, std::span(&advert, 1));
+    ASSERT_TRUE(texts.ok()) << texts.error().text;
+    EXPECT_EQ(*texts, std::vector<std::string>{std::string(orv_test::exe::kBoardAdvertText)});
+}
+
+// The neighbour is within the start ship's reach with the fuel aboard, and entering it
+// finds an orbital station with a market.
+TEST(SyntheticStart, ANeighbourWithinReachHasAStationWithAMarket) {
+    const orv_content::CacheLookup lookup(synthetic_cache());
+    TypeZero start = type_zero(lookup);
+    Navigator& nav = start.nav;
+    const std::size_t index = neighbour_entry(nav);
+    EXPECT_EQ(nav.entries[index].name, orv_test::exe::kNeighbourName);
+    const auto report = nav.jump_report(index);
+    const auto ranges = nav.drive_ranges();
+    ASSERT_TRUE(report.has_value() && ranges.has_value());
+    EXPECT_GT(report->first, 0);
+    EXPECT_LE(report->first, ranges->second);
+    EXPECT_GE(report->second.reached, 0);
+
+    ASSERT_TRUE(nav.jump(lookup, index).ok());
+    EXPECT_EQ(nav.system_code(), orv_test::exe::kNeighbour);
+    const auto station = std::find_if(nav.bodies.begin(), nav.bodies.end(),
+                                      [](const Body& b) { return b.kind == Kind::Station; });
+    ASSERT_NE(station, nav.bodies.end());
+    const auto market = nav.market(lookup, static_cast<std::size_t>(station - nav.bodies.begin()));
     ASSERT_TRUE(market.ok()) << market.error().text;
-    const auto offered = std::count_if(market->goods.begin(), market->goods.end(),
-                                       [](const auto& g) { return g.availability > 0 && g.price > 0; });
-    EXPECT_GE(offered, 3);
+    EXPECT_GE(std::count_if(market->goods.begin(), market->goods.end(), [](const auto& g) { return g.price > 0; }), 3);
+}
+
+// Traffic at the start and on arrival at the neighbour: every ship spawned is a hull with
+// statistics of its own model.
+TEST(SyntheticStart, TrafficSpawnsInBothSystems) {
+    const orv_content::VerifiedCache& cache = synthetic_cache();
+    const orv_content::CacheLookup lookup(cache);
+    const orv_core::npc::SpecSource specs = [&](std::uint32_t model) { return orvane::ships::npc_spec(lookup, model); };
+    TypeZero start = type_zero(lookup, specs);
+    Navigator& nav = start.nav;
+    const auto hulls = [&](const Navigator& n) {
+        for (const auto& ship : n.ships) EXPECT_TRUE(orvane::boot::ship_stats(cache, ship.model).ok()) << ship.model;
+        return n.ships.size();
+    };
+    EXPECT_GT(hulls(nav), 0u);
+
+    const auto arrival = nav.jump(lookup, neighbour_entry(nav));
+    ASSERT_TRUE(arrival.ok()) << arrival.error().text;
+    EXPECT_TRUE(nav.spawn_traffic(lookup, specs, *arrival, {0, 0, 1}));
+    EXPECT_GT(hulls(nav), 0u);
+}
+
+// The run's own new game makes the start's traffic too.
+TEST(SyntheticStart, TheRunsNewGameHasItsStartTraffic) {
+    orv_test::keys::Rig rig;
+    ASSERT_TRUE(rig.ready());
+    const auto made = orvane::restart_new_game(rig.state(), 0);
+    ASSERT_TRUE(made.ok()) << made.error().text;
+    ASSERT_TRUE(rig.state().navigator.has_value());
+    EXPECT_FALSE(rig.state().navigator->ships.empty());
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
                 pointers.push_back({52, w.block(m < kFlownModels ? collision_bytes(lead) : empty_collision(lead), 1) + lead});
                 out.collision_models.insert(m);
             }
-            if (const std::optional<Bytes> ship = start_ship_stats(m)) {
+            if (const std::optional<Bytes> ship = ship_stats(m)) {
                 pointers.push_back({56, w.block(*ship)});
                 out.stats_models.insert(m);
             } else if (m % 3 == 1) {
@@ -270,9 +270,9 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         set_word(d, 8, shape.vertices);
         set_word(d, 16, shape.normals);
         set_word(d, 20, shape.scale);
-        // The scene models and start ships, which the game draws, place their children and
-        // scale their records by word 24: it is 0 there, their radius in word 28.
-        const bool drawn = scene_model(m).has_value() || start_ship_stats(m).has_value();
+        // The scene models and the ships with statistics, which the game draws, place their
+        // children and scale their records by word 24: it is 0 there, their radius in word 28.
+        const bool drawn = scene_model(m).has_value() || ship_stats(m).has_value();
         set_word(d, 24, drawn ? 0 : m * 1000);
         set_word(d, 28, drawn ? 0x9000 : m ^ 0x5A5A);
         set_word(d, 32, m % 200);
@@ -344,7 +344,13 @@ std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
         first.entry = m % 2 == 0 ? Code().go_to(1).end() : Code().end();
         first.conditions.push_back(Code().constant(static_cast<std::int32_t>(m)).end());
         mission.states.push_back(first);
-        if (m % 2 == 0) {
+        if (m == 0) {
+            // Mission 0 runs from the new game on: its second state posts the board advert
+            // each time the game enters the bulletin board (global 0 pulsed with 1).
+            orv_test::script::State board;
+            board.conditions.push_back(Code().op(21).global(0).constant(1).op(23).constant(kBoardAdvert).end());
+            mission.states.push_back(board);
+        } else if (m % 2 == 0) {
             orv_test::script::State second;
             // It stays there: a way back to the first state, whose entry comes here again,
             // would never let the scheduler settle.
@@ -538,7 +544,9 @@ void write_name_text(Writer& w, const embedded::NameTextLayout& l) {
 }
 
 void write_system_strings(Writer& w, std::uint32_t strings) {
-    for (std::uint32_t i = 0; i < 267; ++i) w.pointer(strings + 4 * i, w.string("System string " + std::to_string(i)));
+    for (std::uint32_t i = 0; i < 267; ++i)
+        w.pointer(strings + 4 * i, w.string(i == kNeighbourStar ? std::string(kNeighbourName)
+                                                                : "System string " + std::to_string(i)));
 }
 
 void write_messages(Writer& w, std::span<const embedded::MessageEntry> tables) {
@@ -709,6 +717,8 @@ std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count
     for (std::uint64_t i = 0; i < count; ++i) {
         if (table == 12 && i == 0)
             out.emplace_back();  // an empty message
+        else if (table == kAdvertTable && i == kAdvertIndex)
+            out.emplace_back(kBoardAdvertText);
         else if (i % 50 == 7)
             out.push_back(orv_core::format("Message {}.{}\r\xFF", table, i));  // a line break and an ellipsis
         else

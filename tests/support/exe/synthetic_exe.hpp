@@ -29,8 +29,9 @@
 // (support/text/bitmap_font.hpp), the console panel a plain framed panel, secondary
 // bitmaps 158..165 the scanner's ellipse, and every other bitmap a plain framed box at no
 // offset; model 74, the reference station, is a grey cube with a docking slot that the
-// flight view draws. What a game reads beyond the decoders' tables (the start systems, the
-// start ships' statistics and the scene models, whose command programs decode only under
+// flight view draws. What a game reads beyond the decoders' tables (the start systems and
+// their neighbour, the mission scripts' board advert, the statistics of the start ships
+// and the traffic models, and the scene models, whose command programs decode only under
 // release tables that vouch for their declared rows) is described in synthetic_world.hpp.
 #pragma once
 

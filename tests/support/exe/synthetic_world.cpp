@@ -4,8 +4,11 @@
 #include "support/render/model_program.hpp"
 #include "support/world/sysgen_tables.hpp"
 
+#include "orv_core/npc/spawn_tables.hpp"
+
 #include <algorithm>
 #include <array>
+#include <set>
 
 namespace orv_test::exe {
 
@@ -15,10 +18,44 @@ namespace embedded = orv_convert::embedded;
 // tonnes with class 3 reaches 33 light years, its 4 tonnes of fuel 25 of them.
 constexpr std::int32_t kRangePerClass = 40'000;
 
+constexpr std::uint32_t kTypeZeroStartMass = 22'000'000;
+
+namespace {
+
+// The neighbour's system record: a settled system of tech level 200 whose ships trade but
+// never turn pirate, as type 0's own record does from now on.
+void settle(world::SystemRecord& record, std::uint32_t id) {
+    record.id = id;
+    record.population = kSettledPopulation;
+    record.tech_level = 200;
+    record.details6 = {0, 0, kSettledTrade};  // pirate level, customs, trade level
+}
+
+// The neighbour stands alone in a special sector of its own beside type 0's: star 0 of
+// special key 2 (special star 6, so system string 6 names it), its start mass from entry
+// 8 like type 0's. The other two stars of the key stay at the sector's corner, massless.
+void place_neighbour(world::GalaxyBlob& galaxy, world::SystemBlock& systems) {
+    galaxy.special_key(kNeighbourKey, kNeighbourSectorX, kNeighbourSectorY);
+    galaxy.special_star(kNeighbourStar, {.attribute = 9,
+                                         .height = -100,
+                                         .y_offset = -112,
+                                         .x_offset = 48,
+                                         .extra = 0,
+                                         .type = 8});
+    settle(systems.record(1), kNeighbour);
+    settle(systems.record(0), navigation::kStart0);
+}
+
+}  // namespace
+
 world::GalaxyBlob synthetic_galaxy() {
     world::GalaxyBlob galaxy;
     world::SystemBlock unused(329);
     navigation::place_start_systems(galaxy, unused);
+    // A heavier star than the navigator tests' puts a starport, not a station, in type 0's
+    // slot 106, so that the player can open the station services on its start pad.
+    galaxy.start_mass(8, kTypeZeroStartMass);
+    place_neighbour(galaxy, unused);
     for (std::uint32_t k = 1; k < orv_core::sector::Tables::kDriveClasses; ++k)
         galaxy.drive(k, {.range_factor = kRangePerClass * static_cast<std::int32_t>(k),
                          .fuel_saving = 0,
@@ -32,13 +69,14 @@ world::SystemBlock synthetic_systems(std::uint32_t records) {
     world::add_sysgen_tables(systems);
     world::GalaxyBlob unused;
     navigation::place_start_systems(unused, systems);
+    place_neighbour(unused, systems);
     return systems;
 }
 
 namespace {
 
-// A start ship's flight statistics, in the fields of the 48-byte block.
-struct StartShip {
+// A ship's flight statistics, in the fields of the 48-byte block.
+struct ShipRow {
     std::uint32_t model;
     std::int16_t forward, reverse;  // thruster forces (the low and high half of word 0)
     std::uint8_t guns;
@@ -50,7 +88,7 @@ struct StartShip {
     std::uint16_t rating;
 };
 
-constexpr StartShip kStartShips[] = {
+constexpr ShipRow kStartShips[] = {
     // model forward reverse guns mass capacity shield view   crew pylons drive rating
     {20,    2400,   -1200,  2,   30,  52,      0x60,  1400,  1,   4,     2,    3},
     {23,    2000,   -1000,  2,   45,  40,      0x80,  1800,  2,   4,     2,    4},
@@ -58,12 +96,52 @@ constexpr StartShip kStartShips[] = {
     {38,    2600,   -1300,  2,   36,  48,      0x70,  1600,  1,   4,     3,    5},
 };
 
+// The models of the traffic lists (traders, bay ships, bulk carriers, pirates, police and
+// shuttles), so that whatever the spawner draws is a ship with statistics.
+const std::set<std::uint32_t>& traffic_models() {
+    static const std::set<std::uint32_t> out = [] {
+        std::set<std::uint32_t> models;
+        for (std::size_t list = 0; list < orv_core::spawn::kModelListCount; ++list)
+            for (const std::uint8_t m : orv_core::spawn::model_list(list)) models.insert(m);
+        return models;
+    }();
+    return out;
+}
+
+// A traffic hull of its own for each model: heavier with the model number, bulk carriers
+// (70 and 71) far heavier; drive classes 1..3.
+ShipRow traffic_row(std::uint32_t model) {
+    const bool bulk = model >= 70;
+    const auto k = static_cast<std::int16_t>(model % 8);
+    const auto mass = static_cast<std::int16_t>(bulk ? 600 + 100 * k : 20 + 10 * k);
+    return {model,
+            static_cast<std::int16_t>(1800 + 100 * k),
+            static_cast<std::int16_t>(-900 - 50 * k),
+            static_cast<std::uint8_t>(1 + model % 2),
+            mass,
+            static_cast<std::int16_t>(mass + mass / 2),
+            static_cast<std::uint16_t>(0x40 + 0x10 * (model % 4)),
+            static_cast<std::uint16_t>(1200 + 50 * k),
+            static_cast<std::int16_t>(1 + model % 3),
+            static_cast<std::uint16_t>(2 + model % 3),
+            static_cast<std::int16_t>(1 + model % 3),
+            static_cast<std::uint16_t>(model % 9)};
+}
+
+std::optional<ShipRow> ship_row(std::uint32_t model) {
+    const auto start = std::find_if(std::begin(kStartShips), std::end(kStartShips),
+                                    [&](const ShipRow& s) { return s.model == model; });
+    if (start != std::end(kStartShips)) return *start;
+    if (traffic_models().contains(model)) return traffic_row(model);
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<Bytes> start_ship_stats(std::uint32_t model) {
-    const auto ship = std::find_if(std::begin(kStartShips), std::end(kStartShips),
-                                   [&](const StartShip& s) { return s.model == model; });
-    if (ship == std::end(kStartShips)) return std::nullopt;
+std::optional<Bytes> ship_stats(std::uint32_t model) {
+    const std::optional<ShipRow> row = ship_row(model);
+    if (!row) return std::nullopt;
+    const ShipRow* ship = &*row;
     const auto u16 = [](std::int16_t v) { return static_cast<std::uint16_t>(v); };
     ByteBuilder b;
     b.u16(u16(ship->forward)).u16(u16(ship->reverse));         // 0: thrust

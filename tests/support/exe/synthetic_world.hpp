@@ -5,8 +5,16 @@
 //     types 0, 2 and 3 begin at a port in their slot; type 1's system is listed, but the one
 //     hand-made layout known puts its station in slot 112, not in type 1's slot 110; drive
 //     classes 1..14 whose reach grows with the class;
+//   - a neighbour of type 0's system within the start ship's jump range (kNeighbour, named
+//     kNeighbourName): a star of its own special sector, settled at tech level 200, whose
+//     bodies include an orbital station and a starport; type 0's record and the
+//     neighbour's make traders and bay ships but no pirates;
+//   - a board advert of the mission scripts: mission 0, started with every new game, adds
+//     the entry kBoardAdvert to the script menu whenever the game enters the bulletin
+//     board (global 0 pulsed with 1); its message (table 20) is kBoardAdvertText;
 //   - flight statistics for the start ships: 20 (the default flight record), 23 (types 1
-//     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull;
+//     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull; and for every
+//     model of the traffic lists, so that the ships spawned at start have hulls too;
 //   - the scene models: 171, a lit box at scale 7, and the three scenes that draw it as a
 //     child model: 172 (the tombstone of the game-over screen), 177 and 176 (the intro's
 //     first and second scene). The box's and the scenes' declared rows are this
@@ -23,6 +31,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace orv_test::exe {
 
@@ -31,8 +40,23 @@ world::GalaxyBlob synthetic_galaxy();
 // The special-system block of a layout with `records` system records.
 world::SystemBlock synthetic_systems(std::uint32_t records);
 
-// The 48-byte statistics block of a start ship; none for any other model.
-std::optional<Bytes> start_ship_stats(std::uint32_t model);
+// The neighbour: sector (5910, 5416), star 0, special key 2 (special star 6).
+inline constexpr std::uint32_t kNeighbourSectorX = 5910, kNeighbourSectorY = 5416;
+inline constexpr std::uint32_t kNeighbourKey = 2, kNeighbourStar = 6;
+inline constexpr std::uint32_t kNeighbour = kNeighbourSectorX | (kNeighbourSectorY << 13);
+inline constexpr std::string_view kNeighbourName = "Talvenor";  // system string 6
+// What type 0's record and the neighbour's hold: market input 1 and the trade level.
+inline constexpr std::uint8_t kSettledPopulation = 5, kSettledTrade = 2;
+
+// The scripts' board advert: message 400 of table 20, and its text.
+inline constexpr std::uint8_t kAdvertTable = 20;
+inline constexpr std::uint32_t kAdvertIndex = 400;
+inline constexpr std::int32_t kBoardAdvert = 0x8000 | (kAdvertTable << 9) | kAdvertIndex;
+inline constexpr std::string_view kBoardAdvertText =
+    "PILOT WANTED: seed grain for the Talvenor farms. Fair pay on delivery.";
+
+// The 48-byte statistics block of a start ship or a traffic model; none for any other.
+std::optional<Bytes> ship_stats(std::uint32_t model);
 
 inline constexpr std::uint32_t kSceneBox = 171;
 inline constexpr std::uint32_t kTombstone = 172;

@@ -26,7 +26,8 @@ inline constexpr std::uint32_t kHandmadeList = 20496;
 
 // The galaxy and special-system tables' part of the above: the hand-made list, the density,
 // the two special sectors, type 0's start mass and system record. The synthetic
-// installation's executable carries the same.
+// installation's executable carries the same, with a heavier start mass and more (its
+// neighbour and settled records: exe/synthetic_world.hpp).
 void place_start_systems(world::GalaxyBlob& galaxy, world::SystemBlock& systems);
 
 WorldCache start_world();
