@@ -186,6 +186,9 @@ Bytes collision_bytes(std::uint32_t lead) {
     return out;
 }
 
+// The start ships of the start types, which carry a collision stream of their own.
+const std::set<std::uint32_t> kStartShips{20, 23, 31, 38};
+
 // From this model on the collision streams are empty.
 constexpr std::uint32_t kFlownModels = 20;
 
@@ -254,7 +257,7 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
             // fifth model. The models from 20 on, which the game places and flies, have
             // an empty stream (nothing in them to hit); the first ones carry the stream's
             // four record forms for the decoders.
-            if (m % 5 == 0 || start_ship_stats(m)) {
+            if (m % 5 == 0 || kStartShips.contains(m)) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
                 pointers.push_back({52, w.block(m < kFlownModels ? collision_bytes(lead) : empty_collision(lead), 1) + lead});
                 out.collision_models.insert(m);
