@@ -10,9 +10,14 @@
 #include "orvane/navigation/library.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/navigation/surface_sites.hpp"
+#include "orv_core/base/debug_text.hpp"
+#include "orv_core/base/format.hpp"
+#include "orv_core/npc/vector_math.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -65,6 +70,14 @@ constexpr std::string_view kLaunchedClassic =
     "Launched. Hold right mouse to steer; Enter/Shift speed, Z/A pitch, comma/period yaw, [ ] roll.";
 constexpr std::string_view kLaunchedModern =
     "Launched. W/S speed, arrows pitch and yaw, Q/E roll; the map icons list systems.";
+
+constexpr std::string_view kCaptureStarport = "Capture: starport {}.";
+
+// The developer captures' automation.
+constexpr std::uint64_t kCaptureStartCruise = 80;  // --capture-start speeds up from this frame on
+constexpr double kCaptureClimbSpeed = 500;        // --capture's take-off speeds up below this
+
+constexpr double kTraceInterval = 0.1;  // seconds between developer trace lines
 
 constexpr std::uint32_t kLaunchSpeed = 2909;  // the speed word a station's lift leaves the ship with
 constexpr double kRecordUnit = 9700.0;        // DOS position units per record unit
@@ -129,6 +142,13 @@ input::OriginalKeyState keyboard(const RunState& s, bool classic) {
     return input::original_keys(classic, steer_of(s.view.view), s.held.held(), x, y, s.mouse.flying, {});
 }
 
+// The flight view shows: no system or galaxy overlay (odd navigation views) and no status
+// page.
+bool cockpit_shown(const RunState& s) {
+    const bool overlay = s.navigator && static_cast<unsigned>(s.navigator->view) % 2 == 1;
+    return !overlay && !s.status_open;
+}
+
 void clear_motion(of::OriginalFlight& f) {
     f.player.motion.velocity = {};
     f.player.motion.thrust = {};
@@ -137,50 +157,9 @@ void clear_motion(of::OriginalFlight& f) {
     f.guidance.reset();
 }
 
-// Steps 7 and 8: the sequence hold, else the autopilot's hand-over. `keys` is cleared when
-// the autopilot flies.
-void autopilot_handover(RunState& s, Navigator& nav, of::OriginalFlight& f, input::OriginalKeyState& keys) {
-    if (nav.sequence && !nav.sequence->launching) {
-        f.teleport(f.absolute_position());
-        if (const auto moved = nav.follow(f.absolute_position()).shifted) f.shift(*moved);
-        return;
-    }
-    nav.station_approach = navigation::station_approach_of(static_cast<std::uint32_t>(s.config.station_approach));
-    nav.starport_approach = navigation::starport_approach_of(static_cast<std::uint32_t>(s.config.starport_approach));
-
-    const bool fitted = (s.player.loadout.general & kAutopilotFitted) != 0;
-    const bool landed = nav.landed_view();
-    if ((nav.target || nav.ship_target) && (landed || f.player.mode >= kModeSurfaceStates || !fitted)) {
-        nav.disengage();
-        s.status_line = std::string(fitted ? kLaunchFirst : kNoAutopilot);
-    }
-
-    // The navigator's autopilot bars itself while landed or in a sequence, and gives no
-    // command without a target.
-    const orv_content::CacheLookup lookup(*s.cache);
-    if (const auto command = nav.source_command_with(lookup, f, s.config.enhancements)) {
-        f.guidance = of::words_of(command->guidance);
-        f.player.mode = of::kModeAutopilot;
-        keys = {};
-    } else {
-        f.clear_guidance();
-    }
-
-    if (nav.clearance_cue) {
-        nav.clearance_cue = false;
-        s.audio.clearance_music();
-    }
-    if (nav.pending_notice) {
-        s.pending_log.add(*nav.pending_notice, kNoticeKind);
-        nav.pending_notice.reset();
-    }
-
-    const auto moved = nav.follow(f.absolute_position()).shifted;
-    if (f.pad_bodies) return;
-    if (moved) f.shift(*moved);
-
-    // Landed: the ship is held on its body, on the stored pose when it is this body's,
-    // else on its pad seat at a starport.
+// The ship held on the body it is landed on: on the stored pose when it is this body's,
+// else on its pad seat at a starport; the pose is stored again.
+void hold_on_body(RunState& s, const Navigator& nav, of::OriginalFlight& f) {
     if (!nav.landed || nav.landed->index >= nav.bodies.size()) {
         s.flight_stage.landed_pose.reset();
         return;
@@ -202,6 +181,94 @@ void autopilot_handover(RunState& s, Navigator& nav, of::OriginalFlight& f, inpu
     pose = LandedPose{.body = index, .pose = f.pose_in_body(body.position, body.composed_matrix)};
 }
 
+// --capture-planet, once per run: the autopilot flies to the starport nearest the ship.
+void capture_starport(RunState& s, Navigator& nav, const of::OriginalFlight& f) {
+    const auto ship = f.absolute_position();
+    std::optional<std::size_t> nearest;
+    double best = 0;
+    for (std::size_t i = 0; i < nav.bodies.size(); ++i) {
+        if (nav.bodies[i].kind != Kind::Starport) continue;
+        const double d = orv_core::vector_math::distance(nav.bodies[i].position, ship);
+        if (!nearest || d < best) {
+            nearest = i;
+            best = d;
+        }
+    }
+    if (!nearest) return;
+    s.flight_stage.capture_locked = true;
+    nav.locked = *nearest;
+    if (const navigation::Body* body = nav.engage_locked())
+        s.status_line = orv_core::format(kCaptureStarport, body->name);
+}
+
+// Steps 7 and 8: the sequence hold, else the autopilot's hand-over. `keys` is cleared when
+// the autopilot flies.
+void autopilot_handover(RunState& s, const Options& opts, Navigator& nav, of::OriginalFlight& f,
+                        input::OriginalKeyState& keys) {
+    if (nav.sequence && !nav.sequence->launching) {
+        f.teleport(f.absolute_position());
+        if (const auto moved = nav.follow(f.absolute_position()).shifted) f.shift(*moved);
+        return;
+    }
+    nav.station_approach = navigation::station_approach_of(static_cast<std::uint32_t>(s.config.station_approach));
+    nav.starport_approach = navigation::starport_approach_of(static_cast<std::uint32_t>(s.config.starport_approach));
+
+    const bool fitted = (s.player.loadout.general & kAutopilotFitted) != 0;
+    const bool landed = nav.landed_view();
+    if ((nav.target || nav.ship_target) && (landed || f.player.mode >= kModeSurfaceStates || !fitted)) {
+        nav.disengage();
+        s.status_line = std::string(fitted ? kLaunchFirst : kNoAutopilot);
+    }
+
+    // The DOS flight record asks to let go of the autopilot; a pad take-off the autopilot
+    // had taken over ends with it.
+    if (f.disengage_request) {
+        f.disengage_request = false;
+        nav.disengage();
+        if (nav.autopilot_takeoff_handoff() != 0) f.end_pad_takeoff();
+    }
+
+    // The autopilot flies: the navigator's command of this frame when it gives one (it bars
+    // itself while landed or in a sequence, and gives nothing without a target). A target
+    // held without a command keeps the words already installed, or the ship's own motion
+    // words from this frame on; off the autopilot the words are dropped.
+    const bool holding =
+        (nav.target || nav.ship_target) && !nav.sequence && !landed && f.player.mode != kModeStarport;
+    const orv_content::CacheLookup lookup(*s.cache);
+    if (const auto command = nav.source_command_with(lookup, f, s.config.enhancements)) {
+        f.guidance = of::words_of(command->guidance);
+        f.player.mode = of::kModeAutopilot;
+        keys = {};
+    } else if (holding) {
+        if (!f.guidance) {
+            const auto& m = f.player.motion;
+            f.guidance = of::Guidance{.cap = m.cap, .thrust = m.thrust, .autopilot = m.autopilot};
+            f.guidance_counter = 0;
+        }
+        f.player.mode = of::kModeAutopilot;
+        keys = {};
+    } else {
+        f.clear_guidance();
+    }
+
+    if (nav.clearance_cue) {
+        nav.clearance_cue = false;
+        s.audio.clearance_music();
+    }
+    if (nav.pending_notice) {
+        s.pending_log.add(*nav.pending_notice, kNoticeKind);
+        nav.pending_notice.reset();
+    }
+
+    const auto moved = nav.follow(f.absolute_position()).shifted;
+    if (!f.pad_bodies) {
+        if (moved) f.shift(*moved);
+        hold_on_body(s, nav, f);
+    }
+
+    if (opts.capture_planet && !s.flight_stage.capture_locked) capture_starport(s, nav, f);
+}
+
 // The rotation that carries a point fixed in a station from its `before` axes to its
 // `after` axes, as `co_rotate` turns vectors (rows).
 of::FloatMatrix carried(const navigation::Axes& before, const navigation::Axes& after) {
@@ -217,6 +284,7 @@ constexpr navigation::Axes kIdentity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 struct Stepped {
     std::optional<orv_core::collision::Sweep> sweep;
     std::optional<Contact> contact;
+    std::optional<std::size_t> scanned;  // the approached body
 };
 
 // Step 9: one of the DOS engine's step routines.
@@ -255,6 +323,7 @@ Result<Stepped> step_routine(RunState& s, Navigator* nav, of::OriginalFlight& f,
     }
 
     const Approach& a = *approach;
+    out.scanned = a.index;
     if (a.starport) {
         own.last_station.reset();
         ORV_TRY(out.sweep, f.step_starport_landing(keys, a.surface, a.position, *a.starport, step, a.ship_model, shapes));
@@ -278,20 +347,25 @@ Result<Stepped> step_routine(RunState& s, Navigator* nav, of::OriginalFlight& f,
 }
 
 // Step 10: the undercarriage follows the autopilot's final leg; lowered at speed it warns
-// once until it is raised.
+// once until it is raised. The gear word then travels by half this frame's game-clock
+// units towards the commanded end.
 void undercarriage(RunState& s, const Navigator* nav, of::OriginalFlight& f) {
     if (nav && nav->target) {
         f.gear_down = nav->final_leg;
         s.keys.gear_warned = false;
-        return;
+    } else {
+        // Raising the gear does not arm the warning again: the gear key and the autopilot do.
+        const bool landed = nav && nav->landed_view();
+        if (f.gear_down && !landed && !s.keys.gear_warned &&
+            s.player.speed() * 1000.0 / kSpeedUnit >= kGearWarningSpeed) {
+            s.pending_log.add(kGearWarning, kGearWarningKind);
+            s.keys.gear_warned = true;
+        }
     }
-    // Raising the gear does not arm the warning again: the gear key and the autopilot do.
-    const bool landed = nav && nav->landed_view();
-    if (!f.gear_down || landed || s.keys.gear_warned) return;
-    if (s.player.speed() * 1000.0 / kSpeedUnit >= kGearWarningSpeed) {
-        s.pending_log.add(kGearWarning, kGearWarningKind);
-        s.keys.gear_warned = true;
-    }
+    const std::uint32_t travel = std::min<std::uint32_t>(f.player.frame_time / 2, of::kGearDown);
+    const std::uint32_t word = f.gear_word;
+    f.gear_word = static_cast<std::uint16_t>(f.gear_down ? std::min<std::uint32_t>(word + travel, of::kGearDown)
+                                                          : word - std::min(word, travel));
 }
 
 // Step 16: the touchdown on a starport's pad or on a planet or moon.
@@ -409,9 +483,11 @@ Result<void> original_step(RunState& s, const FlightContext& ctx, bool classic) 
     Navigator* nav = s.navigator ? &*s.navigator : nullptr;
 
     f.set_thrust_limits(s.player.limits(front_stats(s)));
+    f.cockpit_view = cockpit_shown(s);
     input::OriginalKeyState keys = keyboard(s, classic);
+    capture_automation(s, ctx.opts, f, keys);
 
-    if (nav) autopilot_handover(s, *nav, f, keys);
+    if (nav) autopilot_handover(s, ctx.opts, *nav, f, keys);
 
     f.player.view = turret_byte(s.view.view);
     f.player.turret = {static_cast<std::int16_t>(s.view.turret_azimuth),
@@ -423,6 +499,8 @@ Result<void> original_step(RunState& s, const FlightContext& ctx, bool classic) 
 
     undercarriage(s, nav, f);
     f.apply(s.player);
+    if (s.trace && trace_due(s.flight_stage.trace_timer, ctx.step, std::getenv("ORV_TRACE_ALL") != nullptr))
+        std::cerr << flight_trace_line(s, f, keys, outcome, stepped->scanned) << std::flush;
     if (stepped->sweep) contact_damage(s, *stepped->sweep);
 
     if (nav) {
@@ -513,6 +591,69 @@ std::optional<Approach> approach_context(const navigation::Navigator& navigator,
                     .ship_model = *ship_model,
                     .starport = of::FramedBody{.entry = navigation::landing_body(body, *body_model),
                                                .position = body.position}};
+}
+
+void capture_automation(const RunState& s, const Options& opts, const original_flight::OriginalFlight& f,
+                        input::OriginalKeyState& keys) {
+    const Navigator* nav = s.navigator ? &*s.navigator : nullptr;
+    if (opts.capture_start && s.frame_counter >= kCaptureStartCruise) {
+        const bool taking_off = f.pad_bodies || (nav && nav->takeoff);
+        const bool landed = nav && nav->landed_view();
+        if (!taking_off && !landed) keys.thrust_up = true;
+    }
+    if (opts.capture && s.flight_stage.capture_takeoff) {
+        if (!(nav && nav->takeoff == kModeOnPad)) keys.control |= input::kFirstPitch;
+        if (static_cast<double>(f.speed_word) * kSpeedUnit / 1000.0 < kCaptureClimbSpeed) keys.thrust_up = true;
+    }
+}
+
+bool trace_due(double& timer, double step, bool every_frame) {
+    if (std::isfinite(step)) timer += step;
+    if (!every_frame && !(timer >= kTraceInterval)) return false;
+    timer = 0;
+    return true;
+}
+
+std::string flight_trace_line(const RunState& s, const original_flight::OriginalFlight& f,
+                              const input::OriginalKeyState& keys, const std::optional<StepOutcome>& outcome,
+                              std::optional<std::size_t> scanned) {
+    namespace debug = orv_core::debug;
+    using orv_core::format;
+    const Navigator* nav = s.navigator ? &*s.navigator : nullptr;
+    const auto at = f.absolute_position();
+    // A body as ("name", index), or ("name", index, kind) for the frame body.
+    const auto named = [&](std::optional<std::size_t> index) -> std::string {
+        if (!nav || !index || *index >= nav->bodies.size()) return "None";
+        return format("Some(({:?}, {}))", nav->bodies[*index].name, *index);
+    };
+    std::string frame = "None";
+    if (nav && nav->frame && *nav->frame < nav->bodies.size())
+        frame = format("Some(({:?}, {}, {}))", nav->bodies[*nav->frame].name, *nav->frame,
+                       static_cast<unsigned>(nav->bodies[*nav->frame].kind));
+    std::optional<std::int64_t> world_km;
+    std::optional<std::int64_t> station_m;
+    if (nav) {
+        if (const auto world = nav->nearest_world(at))
+            world_km = decimal::round_saturating<std::int64_t>(orv_core::vector_math::distance(*world, at) / 1e6);
+        std::optional<double> nearest;
+        for (const navigation::Body& b : nav->bodies)
+            if (b.kind == Kind::Station) {
+                const double d = orv_core::vector_math::distance(b.position, at);
+                if (!nearest || d < *nearest) nearest = d;
+            }
+        if (nearest) station_m = decimal::round_saturating<std::int64_t>(*nearest / 1000.0);
+    }
+    const std::string contact =
+        outcome && outcome->distance >= 0 ? format("Some(({}, {}))", outcome->distance, outcome->status) : "None";
+    const std::string steering = format("({}, {}, {:#x}, {})", keys.thrust_up, keys.thrust_down,
+                                        keys.control, keys.mouse_steering);
+    return format(
+        "trace t={:.1} keys={} mode={:#x} pad={} gear={} set={} thrust={} vel={} contact={} frame={} scan={} "
+        "world_km={} target={} behind={} station_m={} at={}\n",
+        s.session.elapsed(), steering, f.player.mode, f.pad_bodies.has_value(), f.gear_down, f.player.set_speed,
+        debug::of(f.player.motion.thrust), debug::of(f.player.motion.velocity), contact, frame, named(scanned),
+        debug::of(world_km), named(nav ? nav->target : std::nullopt), named(s.flight_stage.launch_port),
+        debug::of(station_m), debug::of(at));
 }
 
 Result<void> flight_stage(RunState& s, const FlightContext& ctx) {

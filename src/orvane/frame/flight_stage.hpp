@@ -24,9 +24,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace orvane {
 struct RunState;
+}
+namespace orvane::input {
+struct OriginalKeyState;
 }
 namespace orvane::navigation {
 struct Navigator;
@@ -51,6 +55,9 @@ struct FlightStageState {
     std::optional<LandedPose> landed_pose;
     double trace_timer = 0;                         // seconds since the last trace line
     bool capture_locked = false;                    // --capture-planet has engaged its starport
+    // --capture began during a pad take-off: set once as the frame loop begins, when the
+    // navigator then holds a take-off record; the capture's automation lifts the ship off.
+    bool capture_takeoff = false;
     friend bool operator==(const FlightStageState&, const FlightStageState&) = default;
 };
 
@@ -126,6 +133,28 @@ void act_on_contact(RunState& state, navigation::Navigator& navigator, original_
 // hull's mass word (25 without statistics): hull hit, sound 12; shields only, 13; no
 // partner, nothing. Nothing during a death sequence.
 void contact_damage(RunState& state, const orv_core::collision::Sweep& sweep);
+
+// The developer captures' hand on the DOS keyboard state. --capture-start, from frame 80
+// on and while neither taking off nor landed, holds the speed-up control. --capture begun
+// during a pad take-off holds the pitch-up control until the take-off stage reads 36 (the
+// DOS engine's first pitch bit, the modern scheme's pitch-up key) and speed-up while the
+// ship is slower than 500 (speed word x 97.0703125 / 1000).
+void capture_automation(const RunState& state, const Options& opts, const original_flight::OriginalFlight& flight,
+                        input::OriginalKeyState& keys);
+
+// The developer trace's timer: adds the step and is due at 0.1 s or more, or every frame
+// with `every_frame` (ORV_TRACE_ALL); a due timer restarts at 0.
+bool trace_due(double& timer, double step, bool every_frame);
+
+// The developer trace line of one DOS-rules step, written to standard error while
+// ORV_TRACE is set: the input time, the DOS keyboard's thrust flags, control bits and
+// pointer flag, the mode byte, the pad take-off, the gear, set speed, thrust and velocity
+// words, the step's contact (distance, status), the frame body, the body the step scanned
+// against, the nearest world in km, the autopilot's target, the station the ship has just
+// left (the launch-port guard), the nearest station in metres and the absolute position.
+std::string flight_trace_line(const RunState& state, const original_flight::OriginalFlight& flight,
+                              const input::OriginalKeyState& keys, const std::optional<StepOutcome>& outcome,
+                              std::optional<std::size_t> scanned);
 
 // The player's flight step of one frame over the loop state. An error ends the game with
 // its text.

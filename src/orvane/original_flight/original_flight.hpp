@@ -138,6 +138,17 @@ struct OriginalFlight {
     std::array<std::uint16_t, 3> approach_slot{};
     std::uint8_t pad_counter = 0;
 
+    // The main loop's words of the DOS flight record that only the player's flight step
+    // reads or writes (frame/flight_stage), not saved. `cockpit_view` is set each frame
+    // while the flight view shows no map overlay and no status page. A set
+    // `disengage_request` makes the next flight step let go of the autopilot (and ends a
+    // pad take-off the autopilot had taken over); the step clears it. `guidance_counter`
+    // restarts at 0 whenever the autopilot's words are taken from the ship's own motion;
+    // the DOS engine keeps it in the record and nothing here steers by it.
+    bool cockpit_view = false;
+    bool disengage_request = false;
+    std::uint32_t guidance_counter = 0;
+
     // --- a new commander (new_commander.cpp) ---
 
     // The record and flight state of a new game's commander at the navigator's start: its

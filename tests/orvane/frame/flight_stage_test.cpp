@@ -1,6 +1,7 @@
 #include "orvane/frame/flight_stage.hpp"
 
 #include "orvane/app/run_state.hpp"
+#include "orvane/input/flight_input.hpp"
 #include "orvane/navigation/library.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "support/app/run_state.hpp"
@@ -87,6 +88,19 @@ nav::Navigator ports() {
          nav_test::body({.kind = Kind::Starport, .position = {-1000, 0, 0}, .name = "Tessing Field"}),
          nav_test::body({.kind = Kind::Moon, .position = {0, 90'000'000, 0}, .name = "Pell"})});
     n.bodies[2].parent = 0;
+    return n;
+}
+
+// Bodies far from the free-flight start, out of every approach's reach: a planet (0), a
+// station (1), a starport on the planet (2) and a second starport nearer the ship (3).
+nav::Navigator far_ports() {
+    auto n = nav_test::navigator_of(
+        {nav_test::body({.kind = Kind::Planet, .position = {40'000'000'000, 0, 0}, .radius = 6'000'000, .name = "Vossic"}),
+         nav_test::body({.kind = Kind::Station, .position = {0, 30'000'000'000, 0}, .name = "Vossic Reach"}),
+         nav_test::body({.kind = Kind::Starport, .position = {39'994'000'000, 0, 0}, .name = "Harnley Field"}),
+         nav_test::body({.kind = Kind::Starport, .position = {0, 0, -20'000'000'000}, .name = "Corbel Yard"})});
+    n.bodies[2].parent = 0;
+    n.bodies[3].parent = 0;
     return n;
 }
 
@@ -374,6 +388,282 @@ TEST(FlightStage, ApproachPicksTheBodyInReach) {
     missing = n;
     missing.bodies[1].parent.reset();
     EXPECT_FALSE(orvane::frame::approach_context(missing, models, {0, 5'100'000, 0}, ship, false).has_value());
+}
+
+TEST(FlightStage, CockpitFlagFollowsOverlaysAndPages) {
+    struct Case {
+        nav::View view;
+        bool status_page;
+        bool cockpit;
+    };
+    const Case kCases[] = {
+        {nav::View::Closed, false, true},  {nav::View::Places, false, true}, {nav::View::System, false, false},
+        {nav::View::Galaxy, false, false}, {nav::View::Closed, true, false},
+    };
+    for (const Case& c : kCases) {
+        Stage st;
+        ASSERT_TRUE(st.ready());
+        st.s().navigator = far_ports();
+        st.s().navigator->view = c.view;
+        st.s().status_open = c.status_page;
+        st.with_original().cockpit_view = !c.cockpit;
+        EXPECT_EQ(st.run(), "");
+        EXPECT_EQ(st.s().original->cockpit_view, c.cockpit) << static_cast<int>(c.view) << c.status_page;
+    }
+}
+
+TEST(FlightStage, CaptureAutomationHoldsTheControls) {
+    namespace in = orvane::input;
+    enum class Cap { Start, Capture, CaptureFromPad };
+    struct Case {
+        const char* label;
+        Cap mode;
+        std::uint64_t frame;
+        std::optional<std::uint8_t> takeoff;
+        bool landed;
+        std::uint32_t speed_word;
+        bool speed_up, pitch_up;
+    };
+    const Case kCases[] = {
+        {"start: before frame 80", Cap::Start, 79, std::nullopt, false, 0, false, false},
+        {"start: cruising from frame 80", Cap::Start, 80, std::nullopt, false, 0, true, false},
+        {"start: not while taking off", Cap::Start, 200, 38, false, 0, false, false},
+        {"start: not while landed", Cap::Start, 200, std::nullopt, true, 0, false, false},
+        {"capture begun docked: nothing", Cap::Capture, 5, 38, false, 0, false, false},
+        {"pad: waiting at stage 36", Cap::CaptureFromPad, 5, 36, false, 0, true, false},
+        {"pad: climbing below 500", Cap::CaptureFromPad, 5, 38, false, 5150, true, true},
+        {"pad: 500 reached", Cap::CaptureFromPad, 5, 38, false, 5151, false, true},
+        {"pad: take-off over", Cap::CaptureFromPad, 5, std::nullopt, false, 9000, false, true},
+    };
+    for (const Case& c : kCases) {
+        Stage st;
+        ASSERT_TRUE(st.ready());
+        RunState& s = st.s();
+        s.navigator = far_ports();
+        s.navigator->takeoff = c.takeoff;
+        if (c.landed) s.navigator->landed = nav::Landed{.index = 2, .state = 46};
+        s.frame_counter = c.frame;
+        s.flight_stage.capture_takeoff = c.mode == Cap::CaptureFromPad;
+        if (c.mode == Cap::Start) st.opts.capture_start = st.root / "start";
+        else st.opts.capture = st.root / "shots";
+        OriginalFlight& f = st.with_original();
+        f.speed_word = c.speed_word;
+        in::OriginalKeyState keys;
+        keys.control = in::kSecondYaw;
+        orvane::frame::capture_automation(s, st.opts, f, keys);
+        EXPECT_EQ(keys.thrust_up, c.speed_up) << c.label;
+        EXPECT_EQ((keys.control & in::kFirstPitch) != 0, c.pitch_up) << c.label;
+        EXPECT_TRUE(keys.control & in::kSecondYaw) << c.label;  // held keys stay held
+        EXPECT_FALSE(keys.thrust_down) << c.label;
+    }
+}
+
+TEST(FlightStage, DisengageRequestLetsGoOfTheAutopilot) {
+    struct Case {
+        const char* label;
+        bool request;
+        bool pad_takeoff;
+    };
+    const Case kCases[] = {
+        {"request during an autopilot take-off", true, true},
+        {"request in flight", true, false},
+        {"no request", false, false},
+    };
+    for (const Case& c : kCases) {
+        Stage st;
+        ASSERT_TRUE(st.ready());
+        RunState& s = st.s();
+        s.player.loadout.general |= kAutopilotFitted;
+        s.navigator = far_ports();
+        nav::Navigator& n = *s.navigator;
+        n.target = 0;
+        OriginalFlight& f = st.with_original();
+        f.disengage_request = c.request;
+        if (c.pad_takeoff) {
+            n.takeoff = 38;
+            n.docked = 2;
+            f.pad_bodies = orv_core::frames::Bodies{};
+        }
+        EXPECT_EQ(st.run(), "") << c.label;
+        EXPECT_FALSE(f.disengage_request) << c.label;
+        EXPECT_EQ(n.target.has_value(), !c.request) << c.label;
+        EXPECT_EQ(n.takeoff, std::nullopt) << c.label;
+        EXPECT_EQ(n.docked, std::nullopt) << c.label;
+        EXPECT_FALSE(f.pad_bodies.has_value()) << c.label;
+        EXPECT_EQ(f.guidance.has_value(), !c.request) << c.label;  // the autopilot flies on only unasked
+    }
+}
+
+TEST(FlightStage, AutopilotWordsWithAndWithoutACommand) {
+    using orvane::original_flight::Guidance;
+    const Guidance installed{.cap = {900, 0, 0}, .thrust = {0, 0, 40}, .autopilot = {1, 1, 1}};
+    const Guidance motion{.cap = {5, 6, 7}, .thrust = {1, 2, 3}, .autopilot = {4, 5, 6}};
+    enum class Want { Command, Motion, Installed, None };
+    struct Case {
+        const char* label;
+        std::optional<std::size_t> target;
+        std::optional<Guidance> before;
+        Want want;
+        std::uint32_t counter;
+        std::uint8_t mode;
+    };
+    const Case kCases[] = {
+        {"the navigator's command", 0, installed, Want::Command, 7, 2},
+        {"a target without a command: the ship's own words", 99, std::nullopt, Want::Motion, 0, 2},
+        {"a target without a command: the words kept", 99, installed, Want::Installed, 7, 2},
+        {"no target: the words dropped", std::nullopt, installed, Want::None, 7, 0},
+    };
+    for (const Case& c : kCases) {
+        Stage st;
+        ASSERT_TRUE(st.ready());
+        RunState& s = st.s();
+        s.player.loadout.general |= kAutopilotFitted;
+        s.navigator = far_ports();
+        s.navigator->target = c.target;
+        OriginalFlight& f = st.with_original();
+        f.player.motion.cap = motion.cap;
+        f.player.motion.thrust = motion.thrust;
+        f.player.motion.autopilot = motion.autopilot;
+        f.guidance = c.before;
+        f.guidance_counter = 7;
+        EXPECT_EQ(st.run(), "") << c.label;
+        EXPECT_EQ(f.guidance_counter, c.counter) << c.label;
+        EXPECT_EQ(f.player.mode, c.mode) << c.label;
+        switch (c.want) {
+            case Want::Command:
+                ASSERT_TRUE(f.guidance.has_value()) << c.label;
+                EXPECT_NE(*f.guidance, installed) << c.label;
+                EXPECT_NE(*f.guidance, motion) << c.label;
+                break;
+            case Want::Motion: EXPECT_EQ(f.guidance, motion) << c.label; break;
+            case Want::Installed: EXPECT_EQ(f.guidance, installed) << c.label; break;
+            case Want::None: EXPECT_EQ(f.guidance, std::nullopt) << c.label; break;
+        }
+    }
+}
+
+TEST(FlightStage, PlanetCaptureLocksTheNearestStarportOnce) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    RunState& s = st.s();
+    s.player.loadout.general |= kAutopilotFitted;
+    st.opts.capture_planet = st.root / "planet";
+    s.navigator = far_ports();
+    nav::Navigator& n = *s.navigator;
+    st.with_original();
+    EXPECT_EQ(st.run(), "");
+    EXPECT_EQ(n.target, 3u);
+    EXPECT_EQ(n.locked, 3u);
+    EXPECT_EQ(s.status_line, "Capture: starport Corbel Yard.");
+    EXPECT_TRUE(s.flight_stage.capture_locked);
+
+    // Let go of, it is not engaged again.
+    n.disengage();
+    s.status_line.clear();
+    EXPECT_EQ(st.run(), "");
+    EXPECT_EQ(n.target, std::nullopt);
+    EXPECT_EQ(s.status_line, "");
+
+    // A system without a starport: nothing is locked, and a later frame may still lock one.
+    Stage bare;
+    ASSERT_TRUE(bare.ready());
+    bare.s().player.loadout.general |= kAutopilotFitted;
+    bare.opts.capture_planet = bare.root / "planet";
+    bare.s().navigator = far_ports();
+    bare.s().navigator->bodies.resize(2);
+    bare.with_original();
+    EXPECT_EQ(bare.run(), "");
+    EXPECT_EQ(bare.s().navigator->target, std::nullopt);
+    EXPECT_FALSE(bare.s().flight_stage.capture_locked);
+}
+
+TEST(FlightStage, GearWordTravelsHalfTheFrameUnits) {
+    // A 20 ms frame is 994 game-clock units at 1x: the gear moves 497 a frame.
+    struct Case {
+        bool down;
+        std::uint16_t before;
+        std::size_t rate;  // time-acceleration step
+        std::uint16_t after;
+    };
+    const Case kCases[] = {
+        {true, 0, 0, 497},          {true, 65'300, 0, 65'535}, {false, 65'535, 0, 65'038},
+        {false, 300, 0, 0},         {false, 65'535, 4, 0},     {true, 0, 4, 65'535},
+    };
+    for (const Case& c : kCases) {
+        Stage st;
+        ASSERT_TRUE(st.ready());
+        OriginalFlight& f = st.with_original();
+        f.gear_down = c.down;
+        f.gear_word = c.before;
+        f.time_rate = orvane::original_flight::kTimeRates[c.rate];
+        EXPECT_EQ(st.run(0.02), "");
+        EXPECT_EQ(f.gear_word, c.after) << c.down << " " << c.before << " " << c.rate;
+        EXPECT_EQ(st.s().player.gear, c.after) << "written back";
+    }
+}
+
+TEST(FlightStage, TraceTimer) {
+    struct Case {
+        double timer, step;
+        bool every_frame;
+        bool due;
+        double after;
+    };
+    const Case kCases[] = {
+        {0.0, 0.05, false, false, 0.05}, {0.05, 0.05, false, true, 0.0}, {0.09, 0.02, false, true, 0.0},
+        {0.0, 0.02, true, true, 0.0},    {0.0, 0.0, true, true, 0.0},
+    };
+    for (const Case& c : kCases) {
+        double timer = c.timer;
+        EXPECT_EQ(orvane::frame::trace_due(timer, c.step, c.every_frame), c.due) << c.timer << " " << c.step;
+        EXPECT_NEAR(timer, c.after, 1e-12) << c.timer << " " << c.step;
+    }
+}
+
+TEST(FlightStage, TraceLine) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    RunState& s = st.s();
+    OriginalFlight& f = st.with_original();
+    f.teleport({0, 0, 0});
+    f.player.mode = 2;
+    f.gear_down = false;
+    f.player.set_speed = 400;
+    f.player.motion.thrust = {1, -2, 3};
+    f.player.motion.velocity = {10, 20, -30};
+    orvane::input::OriginalKeyState keys;
+    keys.thrust_up = true;
+    keys.control = orvane::input::kFirstPitch | orvane::input::kFirstYaw;
+
+    EXPECT_EQ(orvane::frame::flight_trace_line(s, f, keys, std::nullopt, std::nullopt),
+              "trace t=0.0 keys=(true, false, 0x5, false) mode=0x2 pad=false gear=false set=400 thrust=[1, -2, 3] "
+              "vel=[10, 20, -30] contact=None frame=None scan=None world_km=None target=None behind=None "
+              "station_m=None at=[0, 0, 0]\n");
+
+    s.navigator = nav_test::navigator_of(
+        {nav_test::body({.kind = Kind::Planet, .position = {3'000'000'000, 0, 0}, .name = "Quarrow"}),
+         nav_test::body({.kind = Kind::Station, .position = {0, 4'000'000, 0}, .name = "Quarrow Spindle"})});
+    s.navigator->frame = 0;
+    s.navigator->target = 1;
+    s.flight_stage.launch_port = 1;
+    const StepOutcome contact{.distance = 1200, .status = 0x60, .bay = 2, .extra = {}};
+    EXPECT_EQ(orvane::frame::flight_trace_line(s, f, keys, contact, 0),
+              "trace t=0.0 keys=(true, false, 0x5, false) mode=0x2 pad=false gear=false set=400 thrust=[1, -2, 3] "
+              "vel=[10, 20, -30] contact=Some((1200, 96)) frame=Some((\"Quarrow\", 0, 1)) "
+              "scan=Some((\"Quarrow\", 0)) world_km=Some(3000) target=Some((\"Quarrow Spindle\", 1)) "
+              "behind=Some((\"Quarrow Spindle\", 1)) station_m=Some(4000) at=[0, 0, 0]\n");
+
+    // Written by the stage to standard error every 0.1 s while ORV_TRACE is set.
+    Stage traced;
+    ASSERT_TRUE(traced.ready());
+    traced.s().trace = true;
+    traced.with_original();
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 4; ++frame) EXPECT_EQ(traced.run(0.03), "");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = err.find("trace t="); at != std::string::npos; at = err.find("trace t=", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << err;
 }
 
 }  // namespace
