@@ -13,6 +13,7 @@
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/keys/key_state.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
@@ -133,6 +134,13 @@ struct RunState {
     // The world tick's: the mission-script assets, none when the cache lacks one of them or
     // it does not read (no script runs then).
     std::optional<scripts::Assets> scripts{};
+
+    // The end of the frame's own (frame/end_of_frame.hpp): the autosave a docking reported
+    // by the station traffic asks for (consumed in the same frame), the new game's berth
+    // that the replay state's "port" reads, and the flight captures' take-off watch.
+    bool autosave_requested = false;
+    std::optional<frame::StartBerth> start_berth{};
+    frame::TakeoffWatch takeoff_watch{};
 };
 
 }  // namespace orvane
