@@ -181,15 +181,16 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
 
     // The collision index: each model with a stream points at its bytes (lead included),
     // stored one after the other in model order; every other entry is zero. The builder puts
-    // 47 bytes of records after a lead of 2, 10 or 6 bytes on every fifth model: 94 streams
-    // of 4,978 bytes behind an index of 466 entries of 12 bytes.
+    // a stream after a lead of 2, 10 or 6 bytes on every fifth model and the start ships
+    // 23, 31 and 38: 47 bytes of records below model 20, the ending zero alone from 20 on;
+    // 97 streams of 867 bytes behind an index of 466 entries of 12 bytes.
     const auto collision = *cache->asset("base:model/collision");
     struct Entry {
         std::uint32_t model, offset, length, lead;
     };
     constexpr Entry kEntries[] = {
         {0, 0, 47, 2}, {1, 0, 0, 0}, {5, 49, 47, 10}, {10, 106, 47, 6}, {15, 159, 47, 2},
-        {149, 0, 0, 0}, {460, 4876, 47, 6}, {464, 0, 0, 0}, {465, 4929, 47, 2},
+        {20, 208, 1, 10}, {31, 240, 1, 6}, {149, 0, 0, 0}, {460, 857, 1, 6}, {464, 0, 0, 0}, {465, 864, 1, 2},
     };
     for (const Entry& e : kEntries) {
         EXPECT_EQ(le::u32(collision, 12 * e.model), e.offset) << e.model;
@@ -198,7 +199,7 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     }
     for (std::uint32_t i = 0; i < 466; ++i)
         EXPECT_EQ(le::u32(collision, 12 * i + 4) != 0, x.collision_models.contains(i)) << i;
-    EXPECT_EQ(collision.size(), 10570u);
+    EXPECT_EQ(collision.size(), 6459u);
 
     // Descriptor words 24 and 28 of each model with geometry; the null model's slot is zero.
     const auto descriptors = *cache->asset("base:model/descriptors");
@@ -252,9 +253,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "a57fc63657502a89b7a51ca6d0191969c0c49dc0a66a2dfec061ab066b74bb60"},
-    {Release::Floppy, "6b5a4252746f809b699ff3ca8a7c585b490f14622af4e04f091fc8ac6f4dc034"},
-    {Release::Shareware, "af990e808f482b2d100c7870306dbc015f1f9ae1c76bbf1bc5cf36cc2e74e168"},
+    {Release::Cd, "611eedbe10828685cdec6de2817b43966dfb8abf700ae6e226f304663c7cbb04"},
+    {Release::Floppy, "de097dd14077b680efa514ca416808cd9ed697542ac62de6ca52b48ae9329bf4"},
+    {Release::Shareware, "23d69358033bad9996f5e165e44f467459d67d286eea2d4ca2627c34d13ee513"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

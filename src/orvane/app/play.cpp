@@ -10,11 +10,17 @@
 #include "orvane/frame/drawing.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
+#include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/loop_head.hpp"
+#include "orvane/frame/mission_stage.hpp"
 #include "orvane/frame/view_lists.hpp"
+#include "orvane/frame/world_order.hpp"
 #include "orvane/frame/world_tick.hpp"
 #include "orvane/gamepad/gamepads.hpp"
 #include "orvane/prefs/config_from_prefs.hpp"
+#include "orvane/scripts/commerce.hpp"
+#include "orvane/scripts/entry_points.hpp"
+#include "orvane/scripts/queries.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -36,6 +42,25 @@ bool flight_live(const RunState& state, const session::Frame& frame) {
            !state.player.death;
 }
 
+// The world order's two questions to the mission scripts: asked of the live world, with
+// no station commerce (the cargo capacity reads 0, fittings are refused). Without the
+// scripts or a navigator they cannot answer.
+frame::ScriptQuestions script_questions(RunState& state, const scripts::Assets* assets) {
+    if (!assets || !state.navigator || !state.cache) return {};
+    const auto world = [&state](auto&& ask) {
+        static const scripts::Commerce kNoCommerce{};
+        const orv_content::CacheLookup lookup(*state.cache);
+        scripts::World w{state.player, *state.navigator, lookup, kNoCommerce, std::cerr};
+        return ask(w);
+    };
+    return {.permits = [world, assets](std::uint32_t global, std::int32_t value) {
+                return world([&](scripts::World& w) { return scripts::permits(w, &assets->image, global, value); });
+            },
+            .damage = [world, assets](std::int32_t victim, std::int32_t second, std::uint32_t amount) {
+                return world([&](scripts::World& w) { return scripts::damage(w, &assets->image, victim, second, amount); });
+            }};
+}
+
 // Steps 2 to 13 of the loop head, after the end conditions: the frame's times, input,
 // simulation step and rate, the frame timer, the audio, the window, the held keys, the
 // mouse, the preferences, the death sequence's clock and the trace line. Gives the frame
@@ -43,6 +68,7 @@ bool flight_live(const RunState& state, const session::Frame& frame) {
 struct Head {
     session::Frame input;
     double step = 0;
+    bool accel_forced = false;  // the menu hold put the acceleration back to 1X
     bool game_over = false;  // the game-over screen takes this frame
     std::uint32_t units = 0;  // the frame timer's game-clock units at the frame's rate
 };
@@ -70,13 +96,16 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
     if (!custom) input.remap(state.remap);
 
     const double step = frame::simulation_step(opts, input.dt);
-    // The mission-fixes hold on docked script menus needs the script host; until then the
-    // index alone chooses the rate.
-    const frame::RateChoice rate = frame::choose_rate(state.time_accel, false);
+    // With the mission fixes on, an open script menu of a docked player holds time at 1X.
+    const bool menu_hold = state.config.enhancements.mission_fixes && state.player.mode == flight::Mode::Docked &&
+                           state.player.scripts && state.player.scripts->engine.menu.active;
+    const frame::RateChoice rate = frame::choose_rate(state.time_accel, menu_hold);
+    if (rate.reset && state.original) state.original->time_rate = frame::kRates[0];
     const std::uint32_t units = state.timer.advance(rate.rate, step).accelerated;
     state.last_instant = timing.instant;
 
-    if (state.game_over) return Head{.input = std::move(input), .step = step, .game_over = true, .units = units};
+    if (state.game_over)
+        return Head{.input = std::move(input), .step = step, .accel_forced = rate.reset, .game_over = true, .units = units};
 
     const double audio = frame::audio_seconds(opts, state.session.is_replay(), timing.audio, step);
     state.audio.tick(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -125,7 +154,7 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
                       << std::flush;
         }
     }
-    return Head{.input = std::move(input), .step = step, .game_over = false, .units = units};
+    return Head{.input = std::move(input), .step = step, .accel_forced = rate.reset, .game_over = false, .units = units};
 }
 
 // The end of every frame: presenting, the replay state line (played frames only), the
@@ -192,16 +221,32 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
         }
     }
 
-    // The key and click dispatch. The loop head forces no return to 1X yet (that waits
-    // for the mission-script menus); the map keys find Enter on the galaxy view themselves;
-    // the dispatch is not handed the mission scripts yet (so they permit).
-    const keys::Context dispatch{.opts = opts, .frame = input, .step = step, .clock = clock};
+    // The key and click dispatch; the map keys find Enter on the galaxy view themselves.
+    const scripts::Assets* script_assets = state.scripts ? &*state.scripts : nullptr;
+    const keys::Context dispatch{.opts = opts,
+                                 .frame = input,
+                                 .step = step,
+                                 .clock = clock,
+                                 .accel_forced = head.accel_forced,
+                                 .scripts = script_assets};
     ORV_TRY(const keys::End end, keys::dispatch(state, dispatch));
     if (end == keys::End::Quit) return false;
     if (end == keys::End::Frame) return true;
 
-    // The player's flight step (frame/flight_stage), the world order and the mission stage
-    // (frame/world_order, frame/mission_stage) run here once they are wired in.
+    // The player's flight step, then the rest of the star system in its order (the launch
+    // completion runs there, on the frame the ship leaves the station).
+    const frame::FlightContext flight{.opts = opts, .frame = input, .step = step};
+    ORV_TRY_VOID(frame::flight_stage(state, flight));
+    {
+        const frame::WorldContext world{.units = head.units,
+                                        .step = step,
+                                        .focused = input.active != 0,
+                                        .fire_held = input.is_key_down(input::WindowKey::Space),
+                                        .viewer_open = state.keys.tool_viewer.has_value() || state.keys.model_lab.has_value(),
+                                        .scripts = script_questions(state, script_assets),
+                                        .flight = &flight};
+        ORV_TRY_VOID(frame::world_order(state, world));
+    }
 
     // The station video links, after the world step.
     docked::station_videos(state, step, new_input, std::cerr);
@@ -210,6 +255,10 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     frame::store_passengers(state.player);
     frame::lists_without_world(state.screen, state.player, state.view, viewer,
                                {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+
+    // The missions kept in step with the world: the kills of this frame settled, the
+    // outcomes paid.
+    frame::mission_stage(state);
 
     frame::autosave_after_docking(state);
     frame::refresh_hull_and_shields(state.player, viewer);

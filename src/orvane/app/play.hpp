@@ -19,11 +19,6 @@ inline constexpr std::uint8_t kDockedStartSound = 21;
 
 // Said once by a smoke run, which makes no game.
 inline constexpr std::string_view kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
-// Said once before the loop: the player's flight step and the ships' simulation are not in
-// the loop yet, so only the clock, the traffic spawn and the mission scripts move.
-inline constexpr std::string_view kWorldStillNotice =
-    "The flight step and the world simulation do not run yet: the ships and the player's ship stand still.\n";
-
 // The start-up steps from the cached tables to the first frame, then the loop; the clock
 // gives the frames' instants.
 orv_core::Result<void> start_and_play(const Options& opts, RunState& state, platform::Clock& clock);

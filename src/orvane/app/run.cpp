@@ -290,16 +290,9 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     }
     finish_flight_captures(opts, state, capture_planet);
 
-    // The world tick moves the clock, traffic and scripts, but the player's flight step and
-    // the ships' simulation are not in the loop yet: only a developer, smoke or capture run
-    // goes on, into a system whose ships stand still.
-    if (state.navigator) {
-        if (!opts.dev && !state.capture_mode)
-            return Error{"The game cannot start yet: the new or loaded game is ready, but the player's flight step and "
-                         "the world simulation, the next steps of the frame loop, are not wired."};
-        std::cerr << kWorldStillNotice << std::flush;
-    }
-
+    // The world order completes a launch when the record leaves the docked mode: a game
+    // that starts in flight (on a pad) has launched nothing.
+    state.world_order.docked_before = state.player.mode == flight::Mode::Docked;
     state.last_instant = clock.now();
     state.frame_counter = 0;
     state.replay_state_trace = state.session.is_replay() && std::getenv("ORV_TRACE_REPLAY_STATE") != nullptr;

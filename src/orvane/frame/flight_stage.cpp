@@ -538,6 +538,10 @@ Result<void> flight_stage(RunState& s, const FlightContext& ctx) {
         return prototype_steps(s, demand, ctx.step);
     }
 
+    // A docked record's flight state (a new game's, before its first frame) has no step to
+    // run: the world order drops it in this frame, and a launch builds the next one.
+    if (!in_flight) return {};
+
     ORV_TRY_VOID(original_step(s, ctx, classic));
 
     // The end of the step: the prototype's end rules do nothing under the DOS rules, but a
@@ -574,6 +578,9 @@ Result<void> complete_launch(RunState& s, const FlightContext& ctx) {
             const std::optional<std::size_t> station = nav->docked;
             if (station && *station < nav->bodies.size()) {
                 if (const auto seat = nav->launch_seat(*station)) f.teleport(*seat);
+                // The frame's drift gathered while docked is already in the station's
+                // place, where the seat was taken: it must not move the ship again.
+                (void)nav->follow(f.absolute_position());
                 const orv_content::CacheLookup lookup(*s.cache);
                 const auto port = nav->port(*station);
                 const auto rows = nav->spun_rows(lookup, *station);

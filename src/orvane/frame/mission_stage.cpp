@@ -8,12 +8,15 @@
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/view_lists.hpp"
 #include "orvane/maps/course.hpp"
+#include "orvane/maps/enhanced_map.hpp"
 #include "orvane/maps/mission_tracker.hpp"
 #include "orvane/ships/ship_list.hpp"
 #include "orvane/sound/game_audio.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace orvane::frame {
 
@@ -52,6 +55,20 @@ std::optional<std::uint64_t> jumps_to(const RunState& state, std::uint32_t syste
 }
 
 }  // namespace
+
+std::vector<screen::Waypoint> route_map_marks(const RunState& state) {
+    if (!state.config.enhancements.mission_tracker || !state.maps.route || !state.galaxy_tables) return {};
+    const std::function<std::optional<std::string>(std::uint32_t)> names = [&state](std::uint32_t id) -> std::optional<std::string> {
+        if (!state.model_viewer) return std::nullopt;
+        const auto name = state.model_viewer->system_name(id);
+        if (!name) return std::nullopt;
+        return orv_core::text::latin1_to_utf8(*name);
+    };
+    const auto targets = mission_tracker::targets(state.player.missions);
+    const auto places = mission_tracker::map_marks(targets, *state.galaxy_tables, names);
+    const auto marks = enhanced_map::mission_marks(*state.maps.route, places);
+    return enhanced_map::scene_marks(marks);
+}
 
 void yield_machines(std::span<orv_core::mining::Machine> machines, std::uint32_t today) {
     for (orv_core::mining::Machine& m : machines) {
@@ -111,6 +128,7 @@ void mission_tracker_lines(RunState& state) {
 }
 
 void mission_stage(RunState& state) {
+    if (state.screen.route_map) state.screen.route_map->waypoints = route_map_marks(state);
     if (!state.navigator || !state.cache) return;
     navigation::Navigator& nav = *state.navigator;
     const orv_content::CacheLookup cache(*state.cache);

@@ -1,5 +1,5 @@
-// The missions kept in step with the live world once a frame, after the view lists: the
-// mining machines' daily yield, the contract targets and strike bases due in the current
+// The missions kept in step with the live world once a frame, after the view lists and
+// the map scenes: the mission marks on the route map, the mining machines' daily yield, the contract targets and strike bases due in the current
 // system placed, the missions' day tick, the kills of this frame settled, and every
 // outcome paid and announced. Texts go to the pending log (kind 9); the frame's closing
 // stage posts them. Nothing runs without a navigator (the developer sandbox has none).
@@ -7,10 +7,12 @@
 
 #include "orv_core/missions/missions.hpp"
 #include "orv_core/world/mining.hpp"
+#include "orvane/screen/map_scenes.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace orvane {
@@ -33,6 +35,12 @@ struct Kill {
     std::optional<std::uint32_t> contract;
     friend bool operator==(const Kill&, const Kill&) = default;
 };
+
+// The route map's mission marks, with the `mission_tracker` switch on and the route map
+// open over the galaxy tables: the most urgent target of each system that has a star, as
+// "Mission: {system name}" placed on the map (on the edge towards it when outside);
+// empty otherwise. The stage lays them into the route map scene built this frame.
+std::vector<screen::Waypoint> route_map_marks(const RunState& state);
 
 // One yield step for every day from each machine's last-yield day up to `today`: while
 // ground is left (`reserve`) and the hopper holds fewer than 10 t, a tonne moves from the
@@ -61,7 +69,7 @@ void pay_outcomes(std::span<const orv_core::missions::Outcome> outcomes, std::ui
 void mission_tracker_lines(RunState& state);
 
 // The whole stage over the loop state, the world order's kills drained. Without a
-// navigator nothing runs and the kills are left as they are.
+// navigator only the route map's marks are laid; the kills are left as they are.
 void mission_stage(RunState& state);
 
 }  // namespace orvane::frame

@@ -1,15 +1,19 @@
 #include "orvane/frame/world_order.hpp"
 
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/decimal.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/saturating.hpp"
 #include "orv_core/world/market.hpp"
 #include "orv_core/world/second_events.hpp"
 #include "orvane/actions/death_actions.hpp"
+#include "orvane/actions/mining.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/damage/damage.hpp"
 #include "orvane/death/escape.hpp"
+#include "orvane/docked/docked_stage.hpp"
 #include "orvane/navigation/entries.hpp"
 #include "orvane/ships/ship_list.hpp"
 #include "orvane/station/dockside.hpp"
@@ -27,6 +31,7 @@ namespace {
 using navigation::Navigator;
 using navigation::ShipEvent;
 using navigation::Triple64;
+using Triple32 = orv_core::physics::Triple32;
 
 // The DOS engine's position unit per record unit.
 constexpr double kRecordUnit = 9'700.0;
@@ -37,6 +42,20 @@ constexpr std::int64_t kNoModelRadius = 10'000;
 // Time-acceleration shift of the dust and the missiles, by acceleration index.
 constexpr std::array<std::int32_t, 5> kAccelShift{0, 3, 7, 10, 12};
 constexpr std::uint32_t kNormalRate = 994;
+// Below this speed word, or in a frame body flagged with bit 4, the attackers are given no
+// velocity to match.
+constexpr std::uint32_t kCombatSpeed = 40'000;
+constexpr std::uint8_t kStillFrameFlag = 1u << 4;
+// The traffic capture's camera distance behind the parked ship, in DOS units.
+constexpr double kCaptureDistance = 2'000'000.0;
+// The ship panel's captions show on the equipment and cargo pages.
+constexpr std::uint8_t kEquipmentPage = 0;
+constexpr std::uint8_t kProfilePage = 1;
+constexpr std::uint8_t kCargoPage = 3;
+constexpr std::uint8_t kRosterPage = 4;
+constexpr std::uint8_t kContractsPage = 5;
+constexpr std::uint8_t kMiningPage = 6;
+constexpr std::string_view kDefaultCommander = "Tarquell";
 
 // Sound events.
 constexpr std::uint8_t kLaserSound = 4;
@@ -114,6 +133,15 @@ void play_hit_result(RunState& state, std::uint8_t code, std::string_view killer
     if (code == 0) state.audio.play(kShieldHitSound, 0);
     if (code == 1) state.audio.play(kHullHitSound, 0);
     if (code == 2) hull_destroyed(state, killer);
+}
+
+// The attackers are handed the player's velocity to match while the ship is fast and its
+// frame body is not flagged; otherwise nothing to match.
+void keep_combat_velocity(original_flight::OriginalFlight& flight, const Navigator& nav) {
+    const bool flagged =
+        nav.frame && *nav.frame < nav.bodies.size() && (nav.bodies[*nav.frame].flags & kStillFrameFlag) != 0;
+    orv_core::player::Player& ship = flight.player;
+    ship.combat_velocity = flight.speed_word >= kCombatSpeed && !flagged ? ship.motion.velocity : Triple32{};
 }
 
 // --- 1. traffic ---
@@ -206,6 +234,53 @@ void missile_camera(RunState& state) {
     if (state.navigator && state.navigator->viewed_missile()) return;
     state.view.view = camera::ViewMode::Front;
     state.status_line = "Missile view ended.";
+}
+
+// --- 11. status pages ---
+
+// The data of the page shown, and the ship panel behind the pages: the hold's use of the
+// free capacity, the cabins, the cash, the hull turning by the time the pages are open.
+void status_pages(RunState& state, const WorldContext& ctx) {
+    const orv_content::CacheLookup cache(*state.cache);
+    const flight::Flight& player = state.player;
+    Navigator* nav = state.navigator ? &*state.navigator : nullptr;
+    screen::Screen& screen = state.screen;
+    const std::uint8_t page = state.keys.status_section;
+    switch (page) {
+    case kEquipmentPage:
+        screen.equipment = equipment_status(cache, player, nav, model_front(state));
+        screen.equipment->scroll = static_cast<std::size_t>(std::max(state.keys.equipment_scroll, 0));
+        break;
+    case kProfilePage:
+        if (nav) {
+            screen.profile = nav->profile(kDefaultCommander);
+            screen.allegiance = nav->allegiance;
+        }
+        break;
+    case kCargoPage: screen.cargo_rows = cargo_inventory(cache, player.hold); break;
+    case kRosterPage: screen.roster_rows = mission_roster(player.missions); break;
+    case kContractsPage: screen.contract_rows = mission_contracts(player.missions, ctx.contract_text); break;
+    case kMiningPage: screen.mining_rows = mining_rows(player); break;
+    default: break;
+    }
+
+    std::int32_t capacity = 0;
+    if (nav) capacity = trade::capacity(station::NavigatorDockside(*nav), cache, player);
+    WorldOrderState& own = state.world_order;
+    if (ctx.step > 0 && std::isfinite(ctx.step)) own.status_seconds += ctx.step;
+    const auto turn = orv_core::decimal::to_saturating<std::uint32_t>(own.status_seconds * 65'536.0);
+    screen.ship_panel = {
+        .hold_used = trade::hold_of(player, capacity).used,
+        .hold_capacity = capacity,
+        .credits = static_cast<std::int32_t>(std::min<std::uint32_t>(player.credits, 2'147'483'647u)),
+        .cabins_occupied = player.loadout.occupied_cabins,
+        .cabins = player.loadout.cabins,
+        .ship = player.ship,
+        .animation = turn,
+        .turn = turn,
+        .gear = player.gear,
+        .kind = static_cast<std::uint8_t>(page == kEquipmentPage || page == kCargoPage ? 1 : 0),
+    };
 }
 
 // --- 16. ship systems ---
@@ -453,6 +528,7 @@ void ship_events(RunState& state, const WorldContext& ctx, std::span<const ShipE
             state.audio.play(static_cast<std::uint8_t>(kEcmSound + std::min<std::uint8_t>(ecm->kind, 1)), 0);
         } else if (std::holds_alternative<ShipEvent::UnderAttack>(event.value)) {
             drop_to_normal_time(state);
+            if (state.original) keep_combat_velocity(*state.original, nav);
             add_warning(state.pending_log, "WARNING: Ship is Under Attack");
             state.audio.attack_alert();
         }
@@ -532,8 +608,9 @@ void fire_lasers(RunState& state, const WorldContext& ctx) {
         if (hit->id >= ship_base) {
             hit_ship(state, ctx, static_cast<std::uint32_t>(hit->id - ship_base), shot.power, hit->point);
         } else {
-            state.pending_log.add(orv_core::format("{} hit: {}.", nav.bodies[hit->id].name, laser_name(code)),
-                                  kShipKind);
+            if (!ctx.silent_shot)
+                state.pending_log.add(orv_core::format("{} hit: {}.", nav.bodies[hit->id].name, laser_name(code)),
+                                      kShipKind);
             state.audio.play(kHullHitSound, 0);
         }
     }
@@ -542,6 +619,90 @@ void fire_lasers(RunState& state, const WorldContext& ctx) {
         state.pending_log.add(*offence, kOffenceKind);
         state.world_order.last_offence = std::move(offence);
     }
+}
+
+void hand_player_context(RunState& state) {
+    if (!state.navigator) return;
+    std::array<std::uint8_t, 28>& bytes = state.navigator->player_context;
+    bytes.fill(0);
+    orv_core::le::set_u32(bytes, 0, static_cast<std::uint32_t>(kAccelShift[accel_index(state)]));
+    if (!state.original) return;
+    const orv_core::player::Player& ship = state.original->player;
+    for (std::size_t k = 0; k < 3; ++k) {
+        orv_core::le::set_u32(bytes, 4 + 4 * k, static_cast<std::uint32_t>(ship.motion.velocity[k]));
+        orv_core::le::set_u32(bytes, 16 + 4 * k, static_cast<std::uint32_t>(ship.combat_velocity[k]));
+    }
+}
+
+void select_cabin(RunState& state) {
+    const auto stats = model_stats(model_front(state), state.player.ship);
+    state.screen.select_cabin(state.player.ship, stats ? std::optional<std::int16_t>(stats->mass) : std::nullopt);
+}
+
+void status_and_readouts(RunState& state, const WorldContext& ctx) {
+    screen::Screen& screen = state.screen;
+    screen.equipment.reset();
+    screen.profile.reset();
+    screen.cargo_rows.reset();
+    screen.roster_rows.reset();
+    screen.contract_rows.reset();
+    screen.mining_rows.reset();
+    screen.ship_panel.kind = 2;
+    if (state.status_open && state.cache)
+        status_pages(state, ctx);
+    else
+        state.world_order.status_seconds = 0;
+
+    screen::ViewRecord& view = state.view;
+    view.speed_of_flight_state = state.original.has_value();
+    view.speed = state.original
+                     ? orv_core::decimal::round_saturating<std::int32_t>(state.original->speed_word * 97.0703125 / 1'000.0)
+                     : orv_core::decimal::round_saturating<std::int32_t>(state.player.speed() * 9.7);
+    view.controls.acceleration = state.time_accel;
+    view.controls.paused = state.paused;
+}
+
+void capture_traffic(RunState& state, const orv_content::AssetLookup& cache) {
+    if (!state.navigator) return;
+    Navigator& nav = *state.navigator;
+    state.player.mode = flight::Mode::Flight;
+    const auto station = nav.station();
+    const Triple64 at = station ? station->second : ship_position(dos_model(state), state.player);
+    nav.respawn_traffic(cache, spec_source(cache), at, state.player.ship_axes()[2]);
+    frame_parked_ship(state);
+    state.original.reset();
+}
+
+bool frame_parked_ship(RunState& state) {
+    if (!state.navigator) return false;
+    Navigator& nav = *state.navigator;
+    const auto parked = std::ranges::find_if(
+        nav.ships, [](const orv_core::npc::NpcShip& s) { return s.state == orv_core::npc::State::Docked; });
+    if (parked == nav.ships.end()) return false;
+    parked->state = orv_core::npc::State::Hold;
+    parked->velocity = {};
+    parked->motion.velocity = {};
+    flight::Vec3 eye{};
+    flight::Vec3 target{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        target[k] = static_cast<double>(parked->position[k]) / kRecordUnit;
+        eye[k] = (static_cast<double>(parked->position[k]) - kCaptureDistance * parked->forward[k]) / kRecordUnit;
+    }
+    state.player.position = eye;
+    state.player.velocity = {};
+    state.player.axes = axes_looking_at(eye, target);
+    nav.lock_ship(parked->id);
+    return true;
+}
+
+void combat_words(RunState& state) {
+    const combat::Combat& c = state.player.combat;
+    screen::Screen& screen = state.screen;
+    screen.lasers = c.lasers;
+    screen.energy = c.energy;
+    screen.heat = c.heat;
+    screen.drive = c.drive;
+    screen.player_beam = state.world_order.beam;
 }
 
 orv_core::Result<void> world_order(RunState& state, const WorldContext& ctx) {
@@ -564,6 +725,7 @@ orv_core::Result<void> world_order(RunState& state, const WorldContext& ctx) {
         // 3. Ships.
         const Triple64 at = ship_position(dos_model(state), state.player);
         const std::int64_t radius = player_radius(state);
+        hand_player_context(state);
         const auto events = nav.tick_ships(ctx.units, seconds, at, radius);
         nav.spawn_police(*lookup, spec_source(*lookup), state.player.ship_axes());
         // 4. Cargo scoop.
@@ -584,17 +746,31 @@ orv_core::Result<void> world_order(RunState& state, const WorldContext& ctx) {
         state.original.reset();
         state.player.axes.reset();
     }
-    // 9. Missile camera.
+    // 9. Missile camera; 10. the cockpit picture; 11. the status pages and the readouts.
     missile_camera(state);
+    select_cabin(state);
+    status_and_readouts(state, ctx);
 
     // 12. Launch completion, on the frame the record leaves the station.
-    const bool docked = state.player.mode == flight::Mode::Docked;
-    if (state.world_order.docked_before && !docked && ctx.flight) ORV_TRY_VOID(complete_launch(state, *ctx.flight));
+    const bool docked_now = state.player.mode == flight::Mode::Docked;
+    if (state.world_order.docked_before && !docked_now && ctx.flight) ORV_TRY_VOID(complete_launch(state, *ctx.flight));
+
+    // 13. The traffic capture's set-up, once.
+    if (ctx.capture_traffic && !state.world_order.traffic_captured && state.navigator && lookup) {
+        capture_traffic(state, *lookup);
+        state.world_order.traffic_captured = true;
+    }
 
     // 14. Docking edge: the replaceable message withdrawn, the docked console shown.
-    if (docked && !state.world_order.docked_before)
+    const bool docked = state.player.mode == flight::Mode::Docked;
+    if (docked && !state.world_order.docked_before) {
         state.pending_log.push({.text = {}, .replace = true, .repeat = false, .kind = 0});
+        state.keys.lift_view = true;
+    }
     state.world_order.docked_before = docked;
+
+    // 15. The station videos.
+    if (ctx.video_errors) docked::station_videos(state, ctx.step, ctx.new_input, *ctx.video_errors);
 
     // 16. Ship systems; 17. heat and the fuel scoop.
     if (!state.paused && ctx.focused && !dying) {
@@ -604,6 +780,8 @@ orv_core::Result<void> world_order(RunState& state, const WorldContext& ctx) {
     // 18. Beam display, 19. lasers.
     beam_display(state, ctx);
     fire_lasers(state, ctx);
+    // 20. What the view draws of the weapons.
+    combat_words(state);
     return {};
 }
 

@@ -186,6 +186,13 @@ struct ViewRecord {
     std::int32_t combat_zoom = 0;
     std::uint16_t combat_angle = 0;
 
+    // The console's speed readout, set by the world order every frame: the DOS flight
+    // state's speed word x 97.0703125 / 1,000 while that state exists
+    // (`speed_of_flight_state`), else the prototype's speed x 9.7; rounded and held to the
+    // signed 32-bit range.
+    std::int32_t speed = 0;
+    bool speed_of_flight_state = false;
+
     // The camera's inputs: the view mode, the missile, external, turret and combat
     // cameras, and `camera_flag` as the external camera's orbit flag.
     camera::ViewInputs camera_inputs() const {

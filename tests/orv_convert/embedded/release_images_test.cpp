@@ -213,21 +213,25 @@ TEST_P(ReleaseImage, EveryModelDecodesAsDeclared) {
     expect_valid(AssetKind::ModelDescriptors{466}, descriptors);
     expect_valid(AssetKind::ShipStats{466}, stats);
 
-    // The builder's collision streams: 47 bytes of records (6 + 27 + 5 + 8 and the ending
-    // zero) after a lead of 2, 10 or 6 bytes, on every fifth model.
+    // The builder's collision streams: on every fifth model and the start ships (23, 31,
+    // 38), after a lead of 2, 10 or 6 bytes; below model 20 47 bytes of records (6 + 27 + 5
+    // + 8 and the ending zero), from model 20 on the ending zero alone.
     struct Stream {
         std::uint32_t model, lead;
         std::size_t bytes;  // the lead included
     };
-    constexpr Stream kStreams[] = {{0, 2, 49}, {5, 10, 57}, {10, 6, 53}, {15, 2, 49}, {460, 6, 53}, {465, 2, 49}};
-    EXPECT_EQ(collisions.size(), 94u);
+    constexpr Stream kStreams[] = {{0, 2, 49},  {5, 10, 57}, {10, 6, 53}, {15, 2, 49},
+                                   {20, 10, 11}, {31, 6, 7},  {460, 6, 7}, {465, 2, 3}};
+    EXPECT_EQ(collisions.size(), 97u);
     for (const Stream& want : kStreams) {
         const auto found = collisions.find(want.model);
         ASSERT_NE(found, collisions.end()) << want.model;
         EXPECT_EQ(found->second.lead, want.lead) << want.model;
         EXPECT_EQ(found->second.bytes.size(), want.bytes) << want.model;
-        EXPECT_EQ(found->second.bytes[want.lead], 0x81) << want.model;  // the first record
-        EXPECT_EQ(found->second.bytes.back(), 0) << want.model;        // the ending zero
+        if (want.model < 20) {
+            EXPECT_EQ(found->second.bytes[want.lead], 0x81) << want.model;  // the first record
+        }
+        EXPECT_EQ(found->second.bytes.back(), 0) << want.model;  // the ending zero
     }
     const auto object_dots = *embedded::object_dot_layout(profile());
     const auto dot_tables = ok(embedded::decode_object_dot_tables(exe, object_dots.first, object_dots.second, dots), "object dots");

@@ -2,9 +2,12 @@
 
 #include "orvane/app/run_state.hpp"
 #include "orvane/frame/pending_log.hpp"
+#include "orvane/maps/course.hpp"
+#include "orvane/maps/enhanced_map.hpp"
 #include "orvane/maps/mission_tracker.hpp"
 #include "support/app/run_state.hpp"
 #include "support/navigation/live_world.hpp"
+#include "support/world/galaxy_blob.hpp"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,67 @@ TEST(MissionStage, TrackerShowsTheMostUrgentTarget) {
         EXPECT_EQ(s.screen.tracker->first, lines.first) << c.label;
         EXPECT_EQ(s.screen.tracker->second, lines.second) << c.label;
         EXPECT_EQ(s.screen.tracker->flag, seconds <= 0) << c.label;
+    }
+}
+
+TEST(MissionStage, TheRouteMapMarksEachTargetSystemOnce) {
+    struct Case {
+        const char* label;
+        bool tracker_on;
+        bool route_open;
+        bool navigator;
+        std::size_t marks;
+    };
+    const Case kCases[] = {
+        {"marked", true, true, true, 2},
+        {"marked without a navigator too", true, true, false, 2},
+        {"tracker off", false, true, true, 0},
+        {"route map closed", true, false, true, 0},
+    };
+    for (const Case& c : kCases) {
+        Stage st;
+        if (!st.loop.state) GTEST_SKIP() << "no synthetic installation";
+        orvane::RunState& s = *st.loop.state;
+        orv_test::world::GalaxyBlob blob;
+        blob.fill_density(20);
+        auto tables = orv_core::sector::Tables::from_bytes(blob.bytes());
+        ASSERT_TRUE(tables.ok());
+        s.galaxy_tables = std::move(*tables);
+        const auto star_at = [&](std::uint32_t x, std::uint32_t y) {
+            return orvane::course::stop_of(x, y, 0, s.galaxy_tables->stars(x, y).at(0));
+        };
+        const auto near = star_at(5001, 5000);
+        const auto far = star_at(5030, 5000);  // off the map: on its edge
+        const std::uint32_t starless = 5000u | 5000u << 13 | 63u << 26;  // past the sector's stars
+
+        const auto mission = [](std::uint32_t id, std::uint32_t destination, std::uint32_t deadline) {
+            Mission m = assassination(id, 100);
+            m.destination = destination;
+            m.deadline_day = deadline;
+            return m;
+        };
+        s.player.missions.missions = {mission(1, far.id, 50), mission(2, near.id, 40), mission(3, near.id, 30),
+                                      mission(4, starless, 20)};
+        s.config.enhancements.mission_tracker = c.tracker_on;
+        if (c.route_open) s.maps.route.emplace(near.position, 0);  // centred on it
+        if (!c.navigator) s.navigator.reset();
+        s.screen.route_map.emplace();
+        s.screen.route_map->waypoints = {{.name = "stale", .x = 1, .y = 1, .shown = 1}};
+
+        frame::mission_stage(s);
+        const auto& got = s.screen.route_map->waypoints;
+        ASSERT_EQ(got.size(), c.marks) << c.label;
+        if (c.marks == 0) continue;
+        const auto name = [&](std::uint32_t id) {
+            const auto n = s.model_viewer ? s.model_viewer->system_name(id) : std::nullopt;
+            return "Mission: " + n.value_or("");
+        };
+        // The nearer system's earliest mission leads; the starless system is left out.
+        EXPECT_EQ(got[0].name, name(near.id)) << c.label;
+        EXPECT_EQ(std::pair(got[0].x, got[0].y), std::pair(160, 79)) << c.label;  // the map's centre
+        EXPECT_EQ(got[0].shown, 1) << c.label;
+        EXPECT_EQ(got[1].name, name(far.id)) << c.label;
+        EXPECT_EQ(got[1].shown, 0) << c.label;
     }
 }
 

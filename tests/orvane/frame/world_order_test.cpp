@@ -1,6 +1,7 @@
 #include "orvane/frame/world_order.hpp"
 
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/world/market.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/run_state.hpp"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -348,6 +350,14 @@ TEST(WorldOrder, ABodyInTheBeamIsNamedWithTheLaser) {
     frame::fire_lasers(s, firing());
     EXPECT_EQ(w.events(), (std::vector<Event>{{"Vessory hit: 1MW pulse laser.", false, frame::kShipKind}}));
     EXPECT_EQ(w.samples(), (std::vector<int>{10, 29}));
+
+    // A shot marked silent hits the body without a word; the hit still sounds.
+    s.player.combat.refire = 0;
+    WorldContext silent = firing();
+    silent.silent_shot = true;
+    frame::fire_lasers(s, silent);
+    EXPECT_EQ(w.events(), std::vector<Event>{});
+    EXPECT_EQ(w.samples(), (std::vector<int>{10, 29}));
 }
 
 TEST(WorldOrder, AtmosphereAndStarHeatTheHull) {
@@ -425,6 +435,7 @@ TEST(WorldOrder, DockingEdgeWithdrawsTheReplaceableMessageOnce) {
     const auto edge = *s.pending_log.take();
     EXPECT_EQ(edge.text, "");
     EXPECT_TRUE(edge.replace);
+    EXPECT_TRUE(s.keys.lift_view);  // the docked console shows
     ASSERT_TRUE(frame::world_order(s, WorldContext{.units = 994, .step = 0.02}).ok());
     EXPECT_TRUE(s.pending_log.empty());
 }
@@ -438,6 +449,198 @@ TEST(WorldOrder, MissileViewWithoutAMissileReturnsToFront) {
     ASSERT_TRUE(frame::world_order(s, WorldContext{.units = 994, .step = 0.02}).ok());
     EXPECT_EQ(s.view.view, ViewMode::Front);
     EXPECT_EQ(s.status_line, "Missile view ended.");
+}
+
+TEST(WorldOrder, TheShipsAreHandedTheShiftAndTheFlightWords) {
+    struct Case {
+        const char* label;
+        std::uint64_t accel;
+        bool flight_state;
+        std::array<std::int32_t, 7> words;
+    };
+    const Case kCases[] = {
+        {"1x, no flight state", 0, false, {0, 0, 0, 0, 0, 0, 0}},
+        {"10x", 1, true, {3, 1'000, -2'000, 300'000, -40, 50, -60'000}},
+        {"100x", 2, true, {7, 1'000, -2'000, 300'000, -40, 50, -60'000}},
+        {"1000x", 3, false, {10, 0, 0, 0, 0, 0, 0}},
+        {"10000x", 4, true, {12, 1'000, -2'000, 300'000, -40, 50, -60'000}},
+        {"past the table", 9, true, {12, 1'000, -2'000, 300'000, -40, 50, -60'000}},
+    };
+    for (const Case& c : kCases) {
+        World w;
+        if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+        RunState& s = w.s();
+        s.time_accel = c.accel;
+        s.navigator->player_context.fill(0xAA);  // every byte is written
+        if (c.flight_state) {
+            auto& ship = s.original.emplace().player;
+            ship.motion.velocity = {1'000, -2'000, 300'000};
+            ship.combat_velocity = {-40, 50, -60'000};
+        }
+        frame::hand_player_context(s);
+        std::array<std::int32_t, 7> got{};
+        for (std::size_t k = 0; k < got.size(); ++k) got[k] = orv_core::le::i32(s.navigator->player_context, 4 * k);
+        EXPECT_EQ(got, c.words) << c.label;
+    }
+}
+
+TEST(WorldOrder, AnAttackKeepsTheVelocityForTheAttackersToMatch) {
+    struct Case {
+        const char* label;
+        std::uint32_t speed_word;
+        std::uint8_t frame_flags;
+        bool kept;
+    };
+    const Case kCases[] = {
+        {"fast", 40'000, 0, true},
+        {"too slow", 39'999, 0, false},
+        {"a flagged frame body", 90'000, 0x10, false},
+        {"another flag", 90'000, 0x08, true},
+    };
+    for (const Case& c : kCases) {
+        World w;
+        if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+        RunState& s = w.s();
+        s.navigator->bodies.front().flags = c.frame_flags;
+        s.navigator->frame = 0;
+        auto& flight = s.original.emplace();
+        flight.speed_word = c.speed_word;
+        flight.player.motion.velocity = {7, -8, 40'000};
+        flight.player.combat_velocity = {1, 1, 1};
+        const ShipEvent attack[] = {ShipEvent{ShipEvent::UnderAttack{.name = "Corvel Ashby"}}};
+        frame::ship_events(s, WorldContext{}, attack);
+        const orv_core::physics::Triple32 want = c.kept ? orv_core::physics::Triple32{7, -8, 40'000}
+                                                        : orv_core::physics::Triple32{};
+        EXPECT_EQ(flight.player.combat_velocity, want) << c.label;
+        EXPECT_EQ(flight.time_rate, 994u) << c.label;
+    }
+}
+
+TEST(WorldOrder, ConsoleReadouts) {
+    struct Case {
+        const char* label;
+        std::optional<std::uint32_t> speed_word;  // none: the prototype flies
+        std::array<double, 3> velocity;           // the prototype's, units a second
+        std::int32_t speed;
+        std::uint64_t accel;
+        bool paused;
+    };
+    const Case kCases[] = {
+        {"the DOS flight's speed word", 10'000, {0, 0, 0}, 971, 2, false},  // 970.703125
+        {"a stopped DOS flight", 0, {0, 0, 250}, 0, 0, true},
+        {"the prototype", std::nullopt, {0, 30, 40}, 485, 4, false},  // 50 x 9.7
+        {"a prototype past the range", std::nullopt, {0, 0, 1e12}, 2'147'483'647, 0, false},
+    };
+    for (const Case& c : kCases) {
+        World w;
+        if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+        RunState& s = w.s();
+        s.player.velocity = c.velocity;
+        if (c.speed_word) s.original.emplace().speed_word = *c.speed_word;
+        s.time_accel = c.accel;
+        s.paused = c.paused;
+        frame::status_and_readouts(s, WorldContext{});
+        EXPECT_EQ(s.view.speed, c.speed) << c.label;
+        EXPECT_EQ(s.view.speed_of_flight_state, c.speed_word.has_value()) << c.label;
+        EXPECT_EQ(s.view.controls.acceleration, c.accel) << c.label;
+        EXPECT_EQ(s.view.controls.paused, c.paused) << c.label;
+    }
+}
+
+TEST(WorldOrder, TheStatusPagesBuildOnlyThePageShown) {
+    enum Page : std::uint8_t { Equipment, Profile, Crew, Cargo, Roster, Contracts, Mining, Closed };
+    struct Case {
+        Page page;
+        std::uint8_t panel;  // the ship panel's kind
+    };
+    const Case kCases[] = {{Closed, 2}, {Equipment, 1}, {Profile, 0}, {Crew, 0}, {Cargo, 1},
+                           {Roster, 0}, {Contracts, 0}, {Mining, 0}};
+    for (const Case& c : kCases) {
+        World w;
+        if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+        RunState& s = w.s();
+        s.player.hold = std::vector<std::uint16_t>(38, 0);
+        s.player.hold[5] = 7;
+        s.player.credits = 12'345;
+        // What the previous frame showed is dropped.
+        s.screen.mining_rows.emplace();
+        s.screen.equipment.emplace();
+        s.status_open = c.page != Closed;
+        s.keys.status_section = c.page == Closed ? 0 : c.page;
+        frame::status_and_readouts(s, WorldContext{.units = 994, .step = 0.5});
+        const orvane::screen::Screen& screen = s.screen;
+        const int label = c.page;
+        EXPECT_EQ(screen.equipment.has_value(), c.page == Equipment) << label;
+        EXPECT_EQ(screen.profile.has_value(), c.page == Profile) << label;
+        EXPECT_EQ(screen.cargo_rows.has_value(), c.page == Cargo) << label;
+        EXPECT_EQ(screen.roster_rows.has_value(), c.page == Roster) << label;
+        EXPECT_EQ(screen.contract_rows.has_value(), c.page == Contracts) << label;
+        EXPECT_EQ(screen.mining_rows.has_value(), c.page == Mining) << label;
+        EXPECT_EQ(screen.ship_panel.kind, c.panel) << label;
+        if (c.page == Closed) continue;
+        EXPECT_EQ(screen.ship_panel.hold_used, 7) << label;
+        EXPECT_EQ(screen.ship_panel.credits, 12'345) << label;
+        EXPECT_EQ(screen.ship_panel.turn, 32'768u) << label;  // half a second open
+        if (c.page == Cargo) {
+            ASSERT_EQ(screen.cargo_rows->size(), 1u);
+            EXPECT_EQ(screen.cargo_rows->front().second, 7);
+        }
+    }
+}
+
+TEST(WorldOrder, TheTrafficCaptureFramesTheFirstParkedShip) {
+    World w;
+    if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+    RunState& s = w.s();
+    EXPECT_FALSE(frame::frame_parked_ship(s));  // no ship parked: nothing moves
+    NpcShip& flying = w.add_ship(2, Role::Trader, "Mirel Dawn");
+    flying.state = orv_core::npc::State::Transit;
+    NpcShip& parked = w.add_ship(4, Role::Trader, "Tobin Weir");
+    parked.state = orv_core::npc::State::Docked;
+    parked.position = {97'000'000, 0, 0};
+    parked.forward = {0, 0, 1};
+    parked.velocity = {5, 5, 5};
+    parked.motion.velocity = {9, 9, 9};
+    w.add_ship(6, Role::Trader, "Sable Tern").state = orv_core::npc::State::Docked;
+
+    ASSERT_TRUE(frame::frame_parked_ship(s));
+    const NpcShip& held = s.navigator->ships[1];
+    EXPECT_EQ(held.state, orv_core::npc::State::Hold);
+    EXPECT_EQ(held.velocity, (orv_core::npc::Vector{0, 0, 0}));
+    EXPECT_EQ(held.motion.velocity, (orv_core::physics::Triple32{0, 0, 0}));
+    EXPECT_EQ(s.navigator->ships[2].state, orv_core::npc::State::Docked);  // only the first
+    EXPECT_EQ(s.navigator->ship_lock, 4u);
+    // 2,000,000 DOS units behind it, looking along its nose at it.
+    EXPECT_NEAR(s.player.position[0], 10'000.0, 1e-9);
+    EXPECT_NEAR(s.player.position[2], -2'000'000.0 / 9'700.0, 1e-9);
+    ASSERT_TRUE(s.player.axes.has_value());
+    EXPECT_NEAR((*s.player.axes)[2][2], 1.0, 1e-12);
+}
+
+TEST(WorldOrder, TheViewGetsTheCabinAndTheWeapons) {
+    World w;
+    if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+    RunState& s = w.s();
+    w.arm();
+    s.player.ship = 52;  // the one hull with a cockpit picture of its own
+    s.player.combat.heat = 1'234;
+    s.player.combat.drive = 3;
+    WorldContext ctx = firing();
+    ASSERT_TRUE(frame::world_order(s, ctx).ok());
+    EXPECT_EQ(s.screen.cabin, std::min<std::size_t>(5, s.screen.cabins.size() - 1));
+    EXPECT_EQ(s.screen.lasers, s.player.combat.lasers);
+    EXPECT_EQ(s.screen.energy, s.player.combat.energy);
+    EXPECT_EQ(s.screen.heat, s.player.combat.heat);
+    EXPECT_EQ(s.screen.drive, 3);
+    // The beam is laid out from the frame after the shot, and goes when its time is up.
+    EXPECT_FALSE(s.screen.player_beam.has_value());
+    ctx.fire_held = false;
+    ASSERT_TRUE(frame::world_order(s, ctx).ok());
+    ASSERT_TRUE(s.screen.player_beam.has_value());
+    EXPECT_EQ(s.screen.player_beam, s.world_order.beam);
+    ctx.step = 1.0;
+    ASSERT_TRUE(frame::world_order(s, ctx).ok());
+    EXPECT_FALSE(s.screen.player_beam.has_value());
 }
 
 }  // namespace

@@ -186,6 +186,18 @@ Bytes collision_bytes(std::uint32_t lead) {
     return out;
 }
 
+// From this model on the collision streams are empty.
+constexpr std::uint32_t kFlownModels = 20;
+
+// An empty collision stream after a lead of `lead` bytes.
+Bytes empty_collision(std::uint32_t lead) {
+    Bytes out(lead, 0xAA);
+    out[0] = 0;
+    out[1] = 0;
+    out.push_back(0);
+    return out;
+}
+
 Bytes stats_bytes(std::uint32_t m) {
     Bytes out(embedded::kShipStatsBytes);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = byte(static_cast<int>(1 + (i + m) % 200));
@@ -238,9 +250,13 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
                                                 : station ? station_normal_bytes(shape.normals)
                                                           : normal_bytes(shape.normals),
                                                 1)});
-            if (m % 5 == 0) {
+            // The start ships fly in the system and need a collision stream like every
+            // fifth model. The models from 20 on, which the game places and flies, have
+            // an empty stream (nothing in them to hit); the first ones carry the stream's
+            // four record forms for the decoders.
+            if (m % 5 == 0 || start_ship_stats(m)) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
-                pointers.push_back({52, w.block(collision_bytes(lead), 1) + lead});
+                pointers.push_back({52, w.block(m < kFlownModels ? collision_bytes(lead) : empty_collision(lead), 1) + lead});
                 out.collision_models.insert(m);
             }
             if (const std::optional<Bytes> ship = start_ship_stats(m)) {
@@ -330,7 +346,9 @@ std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
         mission.states.push_back(first);
         if (m % 2 == 0) {
             orv_test::script::State second;
-            second.conditions.push_back(Code().constant(1).go_to(0).end());
+            // It stays there: a way back to the first state, whose entry comes here again,
+            // would never let the scheduler settle.
+            second.conditions.push_back(Code().constant(1).end());
             mission.states.push_back(second);
         }
         out.push_back(std::move(mission));
