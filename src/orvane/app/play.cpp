@@ -166,16 +166,20 @@ Result<bool> present_and_count(const Options& opts, RunState& state, bool played
     // A window of no size shows nothing, and the frame still counts.
     ORV_TRY_VOID(state.presenter.present(state.window, state.screen.output, state.config.display));
 
+    const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     if (played && state.replay_state_trace) {
-        ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view,
-                                                           state.navigator ? &*state.navigator : nullptr));
+        const frame::ReplayWorld world{.navigator = nav,
+                                       .original = state.original ? &*state.original : nullptr,
+                                       .berth = state.start_berth};
+        ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view, world));
         std::cerr << line << std::flush;
     }
+    if (played) frame::watch_takeoff(state.takeoff_watch, opts, nav, state.frame_counter);
     const std::uint64_t f = state.frame_counter++;
     if (played)
-        if (auto line = frame::start_state_line(opts, f, state.player)) std::cerr << *line << std::flush;
+        if (auto line = frame::start_state_line(opts, f, state.player, nav)) std::cerr << *line << std::flush;
     if (opts.capture_gameover && state.frame_counter >= kGameOverCaptureFrames) return false;
-    return !frame::loop_ends(opts, state.frame_counter);
+    return !frame::loop_ends(opts, state.frame_counter, state.takeoff_watch, nav);
 }
 
 }  // namespace
@@ -267,6 +271,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     // outcomes paid.
     frame::mission_stage(state);
 
+    frame::autosave_after_docking(state);
     frame::refresh_hull_and_shields(state.player, viewer);
     if (opts.dev && !state.player.death) {
         const char* at = std::getenv("ORV_DEV_DESTROY_AT");

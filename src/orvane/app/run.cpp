@@ -10,6 +10,7 @@
 #include "orvane/app/options.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/capture/captures.hpp"
+#include "orvane/capture/flight_captures.hpp"
 #include "orvane/boot/assets.hpp"
 #include "orvane/app/intro_plan.hpp"
 #include "orvane/app/play.hpp"
@@ -276,9 +277,7 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     std::cerr << intro.notice << std::flush;
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);
 
-    if (opts.capture || opts.capture_planet || opts.capture_traffic || opts.capture_start)
-        return Error{"The game cannot start yet: the set-ups of the flight captures (--capture, --capture-planet, "
-                     "--capture-traffic, --capture-start), the next start-up step, are not built."};
+    ORV_TRY(const std::optional<std::string> capture_planet, set_up_flight_captures(opts, state));
 
     const model_viewer::ModelViewer* front = state.model_viewer ? &*state.model_viewer : nullptr;
     if (state.navigator) {
@@ -292,6 +291,7 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
                                 state.time_accel, state.commander, state.status_line));
         if (state.navigator) set_port_geometry(*state.navigator, front);
     }
+    finish_flight_captures(opts, state, capture_planet);
 
     // The world order completes a launch when the record leaves the docked mode: a game
     // that starts in flight (on a pad) has launched nothing.
@@ -299,6 +299,9 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     state.last_instant = clock.now();
     state.frame_counter = 0;
     state.replay_state_trace = state.session.is_replay() && std::getenv("ORV_TRACE_REPLAY_STATE") != nullptr;
+    const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
+    state.start_berth = frame::start_berth(nav);
+    state.takeoff_watch = frame::begin_takeoff_watch(opts, nav);
     state.held.disarm(state.window.input().keys_down);
     return play(opts, state, clock);
 }

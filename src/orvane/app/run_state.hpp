@@ -22,6 +22,7 @@
 #include "orvane/frame/pending_log.hpp"
 #include "orvane/frame/world_tick.hpp"
 #include "orvane/frame/world_order.hpp"
+#include "orvane/frame/end_of_frame.hpp"
 #include "orvane/gameover/gameover.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
@@ -145,6 +146,13 @@ struct RunState {
     // it (the inner none: the cache lacks it or it does not read).
     std::int32_t combat_tilt = 0;
     std::optional<std::optional<orv_core::names::Names>> label_names{};
+
+    // The end of the frame's own (frame/end_of_frame.hpp): the autosave a docking reported
+    // by the station traffic asks for (consumed in the same frame), the new game's berth
+    // that the replay state's "port" reads, and the flight captures' take-off watch.
+    bool autosave_requested = false;
+    std::optional<frame::StartBerth> start_berth{};
+    frame::TakeoffWatch takeoff_watch{};
 };
 
 }  // namespace orvane

@@ -2,10 +2,16 @@
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/json/writer.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
 #include "orvane/actions/ship_position.hpp"
+#include "orvane/app/run_state.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/frame/keys/station_keys.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/navigation/navigator.hpp"
+#include "orvane/original_flight/original_flight.hpp"
+#include "orvane/saves/folder.hpp"
+#include "orvane/saving/apply.hpp"
 
 #include <array>
 #include <charconv>
@@ -16,6 +22,19 @@ namespace orvane::frame {
 
 using orv_core::Error;
 using orv_core::format;
+
+void autosave_after_docking(RunState& state) {
+    const bool requested = state.autosave_requested;
+    state.autosave_requested = false;
+    if (!requested || !state.config.enhancements.autosave || state.game_over || state.player.death) return;
+    if (state.navigator && state.original) keys::settle_for_save(state, orv_content::CacheLookup(*state.cache));
+    const saves::SaveGame save = build_save(state.commander, state.player, state.navigator ? &*state.navigator : nullptr,
+                                            state.original.has_value(), state.time_accel);
+    const auto written = saves::save_auto(state.saves, save);
+    state.pending_log.add(written ? std::string("Game saved automatically.")
+                                  : format("Automatic save failed: {}", written.error().text),
+                          kAutosaveKind);
+}
 
 void refresh_hull_and_shields(flight::Flight& player, const model_viewer::ModelViewer* viewer) {
     if (!viewer || player.ship >= viewer->ship_stats.size() || !viewer->ship_stats[player.ship]) return;
@@ -72,8 +91,50 @@ void triple(orv_core::json::Writer& out, const std::array<double, 3>& v) {
 
 }  // namespace
 
+std::optional<StartBerth> start_berth(const navigation::Navigator* navigator) {
+    if (!navigator || !navigator->docked || !navigator->new_game) return std::nullopt;
+    return StartBerth{.body = *navigator->docked, .system = navigator->system_code(), .bay = navigator->new_game->bay};
+}
+
+namespace {
+
+// Docked at a starport body, not taking off and no launch sequence running.
+bool on_pad(const navigation::Navigator& nav) {
+    if (!nav.docked || *nav.docked >= nav.bodies.size()) return false;
+    if (nav.bodies[*nav.docked].kind != navigation::Kind::Starport) return false;
+    return !nav.takeoff && !(nav.sequence && nav.sequence->launching);
+}
+
+// [name, [x, y, z], nine orientation words] of the start berth's pad when it lies in the
+// current system on a starport; null otherwise.
+void port(orv_core::json::Writer& out, const navigation::Navigator* nav, const std::optional<StartBerth>& berth) {
+    std::optional<navigation::Triple64> pad;
+    if (nav && berth && berth->system == nav->system_code() && berth->body < nav->bodies.size() &&
+        nav->bodies[berth->body].kind == navigation::Kind::Starport)
+        pad = nav->pad_point(berth->body, berth->bay);
+    if (!pad) {
+        out.null();
+        return;
+    }
+    const navigation::Body& body = nav->bodies[berth->body];
+    out.begin_array();
+    out.string(body.name);
+    out.begin_array();
+    for (const std::int64_t w : *pad) out.integer(w);
+    out.end_array();
+    out.begin_array();
+    for (const auto& row : body.composed_matrix)
+        for (const auto w : row) out.integer(w);
+    out.end_array();
+    out.end_array();
+}
+
+}  // namespace
+
 orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const flight::Flight& player,
-                                                camera::ViewMode view, const navigation::Navigator* navigator) {
+                                                camera::ViewMode view, const ReplayWorld& world) {
+    const navigation::Navigator* nav = world.navigator;
+    const original_flight::OriginalFlight* original = world.original;
     orv_core::json::Writer out(orv_core::json::Writer::Style::Compact);
     out.begin_object();
     out.key("frame");
@@ -81,39 +142,56 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.key("state");
     out.begin_object();
     out.key("altitude");
-    out.null();
+    if (nav) out.integer(nav->altitude);
+    else out.null();
     out.key("axes");
     out.begin_array();
     for (const auto& row : player.ship_axes()) triple(out, row);
     out.end_array();
+    // "credits", "hold" and "system" are this game's own addition to the DOS engine's
+    // developer trace, so that a recorded game can be checked trade by trade and jump by
+    // jump: cash in tenths, the units of each hold slot, the current system's name.
+    out.key("credits");
+    out.integer(player.credits);
     out.key("dock");
-    if (navigator && navigator->docked) out.integer(*navigator->docked);
+    if (nav && nav->docked) out.integer(*nav->docked);
     else out.null();
     out.key("gear_down");
-    out.null();
+    if (original) out.boolean(original->gear_down);
+    else out.null();
+    out.key("hold");
+    out.begin_array();
+    for (const std::uint16_t units : player.hold) out.integer(units);
+    out.end_array();
     out.key("hull");
     out.begin_array();
     out.integer(player.hull[0]);
     out.integer(player.hull[1]);
     out.end_array();
     out.key("on_pad");
-    out.boolean(false);
+    out.boolean(nav && on_pad(*nav));
     out.key("port");
-    out.null();
+    port(out, nav, world.berth);
     out.key("position");
     out.begin_array();
-    for (const std::int64_t w : ship_position(nullptr, player)) out.integer(w);
+    for (const std::int64_t w : ship_position(original, player)) out.integer(w);
     out.end_array();
     out.key("set_speed");
-    out.null();
+    if (original) out.integer(original->player.set_speed);
+    else out.null();
     out.key("ship");
     out.integer(player.ship);
     out.key("source_mode");
-    out.null();
+    if (original) out.integer(original->player.mode);
+    else out.null();
+    out.key("system");
+    if (nav && nav->system_index < nav->entries.size()) out.string(nav->entries[nav->system_index].name);
+    else out.null();
     out.key("takeoff");
-    out.null();
+    if (nav && nav->takeoff) out.integer(*nav->takeoff);
+    else out.null();
     out.key("time");
-    if (navigator && std::isfinite(navigator->clock)) out.number(navigator->clock);
+    if (nav && std::isfinite(nav->clock)) out.number(nav->clock);
     else out.null();
     out.key("velocity");
     triple(out, player.velocity);
@@ -125,20 +203,43 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     return "REPLAY_STATE " + json + "\n";
 }
 
-std::optional<std::string> start_state_line(const Options& opts, std::uint64_t frame, const flight::Flight& player) {
+std::optional<std::string> start_state_line(const Options& opts, std::uint64_t frame, const flight::Flight& player,
+                                            const navigation::Navigator* navigator) {
     if (!opts.capture_start || frame < 69 || frame > 399 || (frame + 1) % 20 != 0) return std::nullopt;
     const auto modes = flight::mode_names();
     const auto mode = static_cast<std::size_t>(player.mode);
-    return format("STATE t={} mode={} takeoff={} alt={}\n", frame + 1, mode < modes.size() ? modes[mode] : "?", "None",
-                  0);
+    const std::string takeoff =
+        navigator && navigator->takeoff ? format("Some({})", static_cast<unsigned>(*navigator->takeoff)) : "None";
+    return format("STATE t={} mode={} takeoff={} alt={}\n", frame + 1, mode < modes.size() ? modes[mode] : "?", takeoff,
+                  navigator ? navigator->altitude : 0);
 }
 
-bool loop_ends(const Options& opts, std::uint64_t count) {
+TakeoffWatch begin_takeoff_watch(const Options& opts, const navigation::Navigator* navigator) {
+    const bool held = navigator && navigator->takeoff;
+    return TakeoffWatch{.capture_takeoff = opts.capture && held, .capture_end = {}, .start_end = {}, .held = held};
+}
+
+void watch_takeoff(TakeoffWatch& watch, const Options& opts, const navigation::Navigator* navigator,
+                   std::uint64_t frame) {
+    const bool held = navigator && navigator->takeoff;
+    if (watch.held && !held) {
+        if (watch.capture_takeoff && !watch.capture_end) watch.capture_end = frame;
+        if (opts.capture_start && !watch.start_end) watch.start_end = frame;
+    }
+    watch.held = held;
+}
+
+bool loop_ends(const Options& opts, std::uint64_t count, const TakeoffWatch& watch,
+               const navigation::Navigator* navigator) {
     if (opts.smoke_frames && count >= *opts.smoke_frames) return true;
     if (opts.capture && count >= 1'000) return true;
-    if (opts.capture_planet && count >= 6'000) return true;
+    if (opts.capture && watch.capture_end && count >= *watch.capture_end + 100) return true;
+    if (opts.capture_planet) {
+        if (count >= 6'000) return true;
+        if (!opts.smoke_frames && navigator && !navigator->target && !navigator->ship_target) return true;
+    }
     if (opts.capture_traffic && count >= 80) return true;
-    if (opts.capture_start && count > 1'499) return true;
+    if (opts.capture_start && ((watch.start_end && count >= *watch.start_end + 40) || count > 1'499)) return true;
     return false;
 }
 

@@ -1,7 +1,8 @@
-// The end of every frame that is played: the hull and shield refresh from the player's
-// hull model, the developer destruction hook, the capture shots, the replay state line, the
-// start-capture state line, the frame counter and the conditions that end the loop, and the
-// loop's result (the PASS line of --smoke-frames).
+// The end of every frame that is played: the automatic save after docking, the hull and
+// shield refresh from the player's hull model, the developer destruction hook, the capture
+// shots, the replay state line, the start-capture state line, the take-off watch of the
+// flight captures, the frame counter and the conditions that end the loop, and the loop's
+// result (the PASS line of --smoke-frames).
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -14,6 +15,9 @@
 #include <string>
 #include <string_view>
 
+namespace orvane {
+struct RunState;
+}
 namespace orvane::flight {
 struct Flight;
 }
@@ -22,6 +26,9 @@ class ModelViewer;
 }
 namespace orvane::navigation {
 struct Navigator;
+}
+namespace orvane::original_flight {
+struct OriginalFlight;
 }
 
 namespace orvane::frame {
@@ -45,24 +52,69 @@ struct Shot {
 };
 std::optional<Shot> capture_shot(const Options& opts, std::uint64_t frame);
 
+// The automatic save once the station traffic reported the player docked in this frame
+// (`autosave_requested`, consumed here): with the `autosave` enhancement on, no game-over
+// screen and no death sequence, the record is brought up to the flight state, saved as
+// autosave.json, and "Game saved automatically." or "Automatic save failed: {}" queued
+// (kind 3). A failure never stops the game.
+inline constexpr std::uint8_t kAutosaveKind = 3;
+void autosave_after_docking(RunState& state);
+
+// Where a new game put the player: the docked body, the system's code and the start bay.
+// Recorded as the frame loop begins; the replay state's "port" reads it.
+struct StartBerth {
+    std::size_t body = 0;
+    std::uint32_t system = 0;
+    std::uint16_t bay = 0;
+    bool operator==(const StartBerth&) const = default;
+};
+// Docked with the navigator's new-game record: its berth; else none.
+std::optional<StartBerth> start_berth(const navigation::Navigator* navigator);
+
+// What the replay state line reads besides the frame: the player's record and view, and
+// the live world when there is one.
+struct ReplayWorld {
+    const navigation::Navigator* navigator = nullptr;
+    const original_flight::OriginalFlight* original = nullptr;
+    std::optional<StartBerth> berth{};
+};
+
 // "REPLAY_STATE {...}" and a line feed: frame F and the player's state as one compact JSON
-// object, keys sorted. With a navigator "dock" is the docked body's index and "time" its
-// clock (null when not finite); the navigator's other fields ("altitude", "takeoff",
-// "port") are null and "on_pad" false until the live world fills them, and without the
-// DOS flight "gear_down", "set_speed" and "source_mode" are null.
+// object, keys sorted. Without a navigator "altitude", "dock", "port", "system", "takeoff"
+// and "time" are null and "on_pad" false; without the DOS flight "gear_down", "set_speed"
+// and "source_mode" are null.
 orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const flight::Flight& player,
-                                                camera::ViewMode view,
-                                                const navigation::Navigator* navigator = nullptr);
+                                                camera::ViewMode view, const ReplayWorld& world = {});
 
 // "STATE t={} mode={} takeoff={} alt={}" for --capture-start when F lies in 69..399 and
-// F + 1 is a multiple of 20; the take-off stage and altitude are the live world's.
-std::optional<std::string> start_state_line(const Options& opts, std::uint64_t frame, const flight::Flight& player);
+// F + 1 is a multiple of 20: the take-off stage in debug form (Some(36), None) and the
+// altitude word, 0 without a navigator.
+std::optional<std::string> start_state_line(const Options& opts, std::uint64_t frame, const flight::Flight& player,
+                                            const navigation::Navigator* navigator = nullptr);
+
+// The take-off watch of --capture and --capture-start: whether --capture began during a pad
+// take-off, and the frames on which a take-off finished, each set once.
+struct TakeoffWatch {
+    bool capture_takeoff = false;
+    std::optional<std::uint64_t> capture_end;  // --capture: the take-off it began in finished
+    std::optional<std::uint64_t> start_end;    // --capture-start: a take-off finished
+    bool held = false;                         // the navigator held a take-off record at the last look
+    bool operator==(const TakeoffWatch&) const = default;
+};
+// As the frame loop begins.
+TakeoffWatch begin_takeoff_watch(const Options& opts, const navigation::Navigator* navigator);
+// At the end of frame `frame` (before its count): a take-off record held at the last look
+// and gone now finished in this frame.
+void watch_takeoff(TakeoffWatch& watch, const Options& opts, const navigation::Navigator* navigator,
+                   std::uint64_t frame);
 
 // Whether the loop ends after `count` frames (the counter after its increment), tested in
-// order: the smoke count, --capture at 1,000, --capture-planet at 6,000, --capture-traffic
-// at 80, --capture-start beyond 1,499. The conditions that watch the live world (a
-// take-off that finished, the autopilot let go) are tested where the navigator is built.
-bool loop_ends(const Options& opts, std::uint64_t count);
+// order: the smoke count; --capture at 1,000 or 100 frames after the take-off it began in;
+// --capture-planet at 6,000 or once the autopilot has let go (a navigator with neither a
+// body nor a ship target, no smoke count); --capture-traffic at 80; --capture-start 40
+// frames after a take-off or beyond 1,499.
+bool loop_ends(const Options& opts, std::uint64_t count, const TakeoffWatch& watch = {},
+               const navigation::Navigator* navigator = nullptr);
 
 // The run's result when the loop has ended after `count` frames. Under --smoke-frames the
 // PASS line goes to `out` only when the count was reached; a loop ended sooner (the window

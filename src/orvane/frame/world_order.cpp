@@ -170,6 +170,7 @@ void traffic(RunState& state, const WorldContext& ctx, const orv_content::AssetL
             state.audio.play(kDockedSound, 0);
             state.audio.stop_song();
             state.status_line = "Which service do you require?";
+            state.autosave_requested = true;  // the end of the frame saves when the enhancement is on
             break;
         case navigation::TrafficOutcome::Kind::DoorOpened:
             state.status_line = orv_core::format("Launching: leaving {}.", station);

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -430,8 +431,6 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
     } stops[] = {
         {{"--load", (folder.root() / "saves" / "quick.json").string()},
          "ORVANE ERROR: Cannot load " + (folder.root() / "saves" / "quick.json").string() + ": "},
-        {{"--capture-traffic", (folder.root() / "traffic").string()},
-         "ORVANE ERROR: The game cannot start yet: the set-ups of the flight captures"},
         // Start type 1's system is listed, but its one known hand-made layout has no port there.
         {{"--start", "1", "--skip-intro"}, " has no starport in slot 0x6e\n"},
     };
@@ -726,6 +725,90 @@ TEST(Program, TheGameOverCaptureOfTheSyntheticInstallation) {
     // The first picture, far off (counter 249,006), is not the one drawn at the nearest
     // distance (counter 30,326, drawn at 35,000).
     EXPECT_NE(pictures["gameover-0000.ppm"], pictures["gameover-0220.ppm"]);
+}
+
+// The picture names in `folder`, sorted.
+std::vector<std::string> pictures_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The REPLAY_STATE lines of a run's standard error, in order.
+std::vector<std::string> replay_states(const std::string& err) {
+    std::vector<std::string> states;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("REPLAY_STATE ")) states.push_back(line);
+    return states;
+}
+
+// The traffic capture writes frames 0, 10, 11, 20, 21, 40 and 79 and ends after frame 80.
+TEST(ProgramCaptures, TrafficCaptureShotsAndItsEnd) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const fs::path traffic = folder.root() / "traffic";
+    const Outcome r = run_program({"--root", folder.root().string(), "--capture-traffic", traffic.string()}, {},
+                                  "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pictures_in(traffic),
+              (std::vector<std::string>{"traffic-00.ppm", "traffic-10.ppm", "traffic-11.ppm", "traffic-20.ppm",
+                                        "traffic-21.ppm", "traffic-40.ppm", "traffic-79.ppm"}));
+}
+
+// The planet capture of the default start: the ship put three radii out from the planet
+// nearest the station, the autopilot engaged on it; a body named by
+// ORV_CAPTURE_PLANET_BODY (letter case ignored) instead; a name no planet or moon has
+// places nothing, and the run ends after its first frame, the autopilot not engaged.
+TEST(ProgramCaptures, PlanetCaptureSetUp) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const std::string root = folder.root().string();
+    const fs::path recording = folder.root() / "three.rec";
+    orv_test::session::RecordingBuilder().idle(3).write(recording);
+    const auto status = [](const std::string& err) {
+        const std::size_t at = err.find("log=\"");
+        return at == std::string::npos ? std::string() : err.substr(at + 5, err.find('"', at + 5) - at - 5);
+    };
+
+    const fs::path nearest = folder.root() / "nearest";
+    Outcome r = run_program({"--root", root, "--capture-planet", nearest.string(), "--replay", recording.string(),
+                             "--replay-exit"},
+                            {"ORV_TRACE=1", "ORV_TRACE_REPLAY_STATE=1", "ORV_CAPTURE_PLANET_BODY="}, "/dev/null", -1,
+                            ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string placed = status(r.err);
+    ASSERT_TRUE(placed.starts_with("Capture: autopilot to ")) << r.err;
+    ASSERT_TRUE(placed.ends_with(" from three radii.")) << placed;
+    const std::string planet = placed.substr(22, placed.size() - 22 - 18);
+    const std::vector<std::string> states = replay_states(r.err);
+    ASSERT_EQ(states.size(), 3u) << r.err;
+    for (const std::string& state : states) {
+        EXPECT_NE(state.find("\"dock\":null"), std::string::npos) << state;  // in flight, not docked
+        EXPECT_EQ(state.find("\"source_mode\":null"), std::string::npos) << state;  // the DOS flight built
+    }
+    EXPECT_EQ(pictures_in(nearest), std::vector<std::string>{"planet-0000.ppm"});
+
+    // The same body asked for by name, in other letters' case.
+    std::string shouted = planet;
+    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    r = run_program({"--root", root, "--capture-planet", (folder.root() / "named").string(), "--replay",
+                     recording.string(), "--replay-exit"},
+                    {"ORV_TRACE=1", "ORV_CAPTURE_PLANET_BODY=" + shouted}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(status(r.err), placed);
+
+    // No such body: still docked, no autopilot, one frame.
+    const fs::path none = folder.root() / "none";
+    r = run_program({"--root", root, "--capture-planet", none.string()},
+                    {"ORV_TRACE=1", "ORV_CAPTURE_PLANET_BODY=Nowhere Reach"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Capture: autopilot"), std::string::npos) << r.err;
+    EXPECT_EQ(pictures_in(none), std::vector<std::string>{"planet-0000.ppm"});
 }
 
 // A capture whose pictures cannot be written names each one and ends with an error.

@@ -232,18 +232,6 @@ void load_key(RunState& state, const Context& ctx) {
     state.status_line = format("Loaded {}. Commander {}.", file_name(loaded->first), state.commander.name);
 }
 
-// The ship's record brought up to the flight state before it is saved: the bodies at the
-// clock, the frame followed (the ship shifted with it unless a pad take-off runs), and
-// the prototype position of the record from the absolute position.
-void settle_for_save(RunState& state, const orv_content::AssetLookup& cache) {
-    navigation::Navigator& nav = *state.navigator;
-    original_flight::OriginalFlight& flight = *state.original;
-    nav.refresh(cache);
-    const navigation::FrameFollow followed = nav.follow(flight.absolute_position());
-    if (followed.shifted && !flight.pad_bodies) flight.shift(*followed.shifted);
-    const auto at = flight.absolute_position();
-    for (std::size_t i = 0; i < 3; ++i) state.player.position[i] = static_cast<double>(at[i]) / kRecordUnit;
-}
 
 void save_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
     if (state.game_over || state.player.death) {
@@ -278,6 +266,16 @@ bool f5_key(RunState& state, const Context& ctx, const orv_content::AssetLookup&
 void station_keys(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
     (void)(launch_key(state, ctx, cache) || d_key(state, ctx, cache) || trade_key(state, ctx, cache) ||
            f5_key(state, ctx, cache));
+}
+
+void settle_for_save(RunState& state, const orv_content::AssetLookup& cache) {
+    navigation::Navigator& nav = *state.navigator;
+    original_flight::OriginalFlight& flight = *state.original;
+    nav.refresh(cache);
+    const navigation::FrameFollow followed = nav.follow(flight.absolute_position());
+    if (followed.shifted && !flight.pad_bodies) flight.shift(*followed.shifted);
+    const auto at = flight.absolute_position();
+    for (std::size_t i = 0; i < 3; ++i) state.player.position[i] = static_cast<double>(at[i]) / kRecordUnit;
 }
 
 }  // namespace orvane::keys
