@@ -302,6 +302,8 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     state.start_berth = frame::start_berth(nav);
     state.takeoff_watch = frame::begin_takeoff_watch(opts, nav);
+    // --capture begun on a pad take-off: the flight step holds the controls that fly it off.
+    state.flight_stage.capture_takeoff = state.takeoff_watch.capture_takeoff;
     state.held.disarm(state.window.input().keys_down);
     return play(opts, state, clock);
 }

@@ -811,6 +811,83 @@ TEST(ProgramCaptures, PlanetCaptureSetUp) {
     EXPECT_EQ(pictures_in(none), std::vector<std::string>{"planet-0000.ppm"});
 }
 
+// The value of `key` in a REPLAY_STATE line, up to the next comma or closing bracket.
+std::string state_field(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":");
+    if (at == std::string::npos) return "<missing>";
+    const std::size_t from = at + key.size() + 3;
+    return line.substr(from, line.find_first_of(",}", from) - from);
+}
+
+// The first state at or after `from` whose take-off record is gone; the count when none is.
+std::size_t takeoff_end(const std::vector<std::string>& states, std::size_t from) {
+    for (std::size_t k = from; k < states.size(); ++k)
+        if (state_field(states[k], "takeoff") == "null") return k;
+    return states.size();
+}
+
+// --capture begun on the type-2 start, which stands on a starport's pad with its take-off
+// begun: the ship is flown off the pad, and the run ends 100 frames after the take-off
+// finished, a shot every 10th frame up to then.
+TEST(ProgramCaptures, CaptureBegunOnAPadTakeOff) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const fs::path recording = folder.root() / "idle.rec";
+    orv_test::session::RecordingBuilder().idle(1'000, 0.02).write(recording);
+    const fs::path shots = folder.root() / "capture";
+    const Outcome r = run_program({"--root", folder.root().string(), "--capture", shots.string(), "--start", "2",
+                                   "--replay", recording.string(), "--replay-exit"},
+                                  {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    const std::vector<std::string> states = replay_states(r.err);
+    ASSERT_FALSE(states.empty()) << r.err.substr(0, 2000);
+    ASSERT_NE(state_field(states[0], "takeoff"), "null") << states[0];
+    const std::size_t end = takeoff_end(states, 0);
+    ASSERT_LT(end + 100, 1'000u) << "the take-off did not finish in time";
+    EXPECT_EQ(states.size(), end + 100);
+    std::vector<std::string> want;
+    for (std::size_t f = 0; f < end + 100; f += 10) want.push_back(orv_core::format("shot-{:04}.ppm", f));
+    EXPECT_EQ(pictures_in(shots), want);
+}
+
+// --capture-start on the type-2 start: the scripted keys launch it at frame 70; every 20th
+// frame from 80 to 400 a STATE line tells the take-off and the altitude as the replay state
+// of that frame has them; the run ends 40 frames after the take-off finished.
+TEST(ProgramCaptures, StartCaptureEndsAfterItsTakeOff) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const fs::path recording = folder.root() / "idle.rec";
+    orv_test::session::RecordingBuilder().idle(1'500, 0.02).write(recording);
+    const fs::path shots = folder.root() / "start";
+    const Outcome r = run_program({"--root", folder.root().string(), "--capture-start", shots.string(), "--start", "2",
+                                   "--replay", recording.string(), "--replay-exit"},
+                                  {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    EXPECT_NE(r.err.find("LAUNCH t=70 "), std::string::npos);
+    const std::vector<std::string> states = replay_states(r.err);
+    const std::size_t end = takeoff_end(states, 70);
+    ASSERT_LT(end + 40, 1'500u) << "the take-off did not finish in time";
+    EXPECT_EQ(states.size(), end + 40);
+
+    std::istringstream lines(r.err);
+    std::size_t seen = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("STATE t=")) continue;
+        const std::size_t t = std::stoul(line.substr(8));
+        ASSERT_TRUE(t >= 80 && t <= 400 && t % 20 == 0 && t <= states.size()) << line;
+        const std::string takeoff = state_field(states[t - 1], "takeoff");
+        const std::string want = orv_core::format("STATE t={} mode={} takeoff={} alt={}", t,
+                                                  line.substr(line.find("mode=") + 5, line.find(" takeoff=") - line.find("mode=") - 5),
+                                                  takeoff == "null" ? "None" : "Some(" + takeoff + ")",
+                                                  state_field(states[t - 1], "altitude"));
+        EXPECT_EQ(line, want);
+        ++seen;
+    }
+    EXPECT_EQ(seen, (std::min<std::size_t>(states.size(), 400) - 80) / 20 + 1);
+}
+
 // A capture whose pictures cannot be written names each one and ends with an error.
 TEST(Program, ACaptureThatCannotWriteItsPicturesFails) {
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
