@@ -737,6 +737,8 @@ Result<void> complete_launch(RunState& s, const FlightContext& ctx) {
             } else if (const auto world = nav->nearest_world(f.absolute_position())) {
                 f.face(*world);
             }
+            // The ship is out: the station that placed it no longer holds it.
+            nav->docked.reset();
         }
         f.speed_word = kLaunchSpeed;
         f.apply(s.player);

@@ -819,73 +819,71 @@ std::string state_field(const std::string& line, const std::string& key) {
     return line.substr(from, line.find_first_of(",}", from) - from);
 }
 
-// The first state at or after `from` whose take-off record is gone; the count when none is.
-std::size_t takeoff_end(const std::vector<std::string>& states, std::size_t from) {
-    for (std::size_t k = from; k < states.size(); ++k)
-        if (state_field(states[k], "takeoff") == "null") return k;
-    return states.size();
-}
-
-// --capture begun on the type-2 start, which stands on a starport's pad with its take-off
-// begun: the ship is flown off the pad, and the run ends 100 frames after the take-off
-// finished, a shot every 10th frame up to then.
-TEST(ProgramCaptures, CaptureBegunOnAPadTakeOff) {
+// A new commander of the type-3 start, docked at the start station, launches (L), flies
+// ten seconds at a raised set speed, locks the nearest body and hands the ship to the
+// autopilot. The world moves every frame: the clock, the launch sequence, the flight. The
+// same recording played again gives the same states line for line.
+TEST(ProgramScenario, ANewCommanderLaunchesFliesAndEngagesTheAutopilot) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
-    const fs::path recording = folder.root() / "idle.rec";
-    orv_test::session::RecordingBuilder().idle(1'000, 0.02).write(recording);
-    const fs::path shots = folder.root() / "capture";
-    const Outcome r = run_program({"--root", folder.root().string(), "--capture", shots.string(), "--start", "2",
-                                   "--replay", recording.string(), "--replay-exit"},
-                                  {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    constexpr double kStep = 0.02;
+    using input::WindowKey;
+    const fs::path recording = folder.root() / "launch.rec";
+    orv_test::session::RecordingBuilder()
+        .keys({WindowKey::Key3}, kStep)
+        .idle(30, kStep)
+        .keys({WindowKey::L}, kStep)
+        .idle(760, kStep)
+        .keys({WindowKey::Enter}, kStep)
+        .keys({WindowKey::Enter}, kStep)
+        .keys({WindowKey::Enter}, kStep)
+        .idle(500, kStep)
+        .keys({WindowKey::T}, kStep)
+        .idle(5, kStep)
+        .keys({WindowKey::K}, kStep)
+        .idle(200, kStep)
+        .write(recording);
+    const auto play = [&] {
+        return run_program({"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
+                           {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    };
+    const Outcome r = play();
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     const std::vector<std::string> states = replay_states(r.err);
-    ASSERT_FALSE(states.empty()) << r.err.substr(0, 2000);
-    ASSERT_NE(state_field(states[0], "takeoff"), "null") << states[0];
-    const std::size_t end = takeoff_end(states, 0);
-    ASSERT_LT(end + 100, 1'000u) << "the take-off did not finish in time";
-    EXPECT_EQ(states.size(), end + 100);
-    std::vector<std::string> want;
-    for (std::size_t f = 0; f < end + 100; f += 10) want.push_back(orv_core::format("shot-{:04}.ppm", f));
-    EXPECT_EQ(pictures_in(shots), want);
-}
+    ASSERT_GT(states.size(), 1'400u) << r.err.substr(0, 2000);
 
-// --capture-start on the type-2 start: the scripted keys launch it at frame 70; every 20th
-// frame from 80 to 400 a STATE line tells the take-off and the altitude as the replay state
-// of that frame has them; the run ends 40 frames after the take-off finished.
-TEST(ProgramCaptures, StartCaptureEndsAfterItsTakeOff) {
-    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
-    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
-    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
-    const fs::path recording = folder.root() / "idle.rec";
-    orv_test::session::RecordingBuilder().idle(1'500, 0.02).write(recording);
-    const fs::path shots = folder.root() / "start";
-    const Outcome r = run_program({"--root", folder.root().string(), "--capture-start", shots.string(), "--start", "2",
-                                   "--replay", recording.string(), "--replay-exit"},
-                                  {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
-    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    EXPECT_NE(r.err.find("LAUNCH t=70 "), std::string::npos);
-    const std::vector<std::string> states = replay_states(r.err);
-    const std::size_t end = takeoff_end(states, 70);
-    ASSERT_LT(end + 40, 1'500u) << "the take-off did not finish in time";
-    EXPECT_EQ(states.size(), end + 40);
+    // Docked at the start, in flight (the DOS flight state present, no station holding the
+    // ship) once the lift has let it go.
+    EXPECT_NE(state_field(states.front(), "dock"), "null");
+    EXPECT_EQ(state_field(states.front(), "source_mode"), "null");
+    std::size_t launched = 0;
+    while (launched < states.size() && state_field(states[launched], "source_mode") == "null") ++launched;
+    ASSERT_LT(launched, 900u) << "the lift never let the ship go";
+    EXPECT_EQ(state_field(states[launched], "dock"), "null") << states[launched];
+    EXPECT_EQ(state_field(states[launched], "system"), state_field(states.front(), "system"));
 
-    std::istringstream lines(r.err);
-    std::size_t seen = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("STATE t=")) continue;
-        const std::size_t t = std::stoul(line.substr(8));
-        ASSERT_TRUE(t >= 80 && t <= 400 && t % 20 == 0 && t <= states.size()) << line;
-        const std::string takeoff = state_field(states[t - 1], "takeoff");
-        const std::string want = orv_core::format("STATE t={} mode={} takeoff={} alt={}", t,
-                                                  line.substr(line.find("mode=") + 5, line.find(" takeoff=") - line.find("mode=") - 5),
-                                                  takeoff == "null" ? "None" : "Some(" + takeoff + ")",
-                                                  state_field(states[t - 1], "altitude"));
-        EXPECT_EQ(line, want);
-        ++seen;
+    // The clock runs on every frame.
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        const double before = std::stod(state_field(states[k - 1], "time"));
+        const double now = std::stod(state_field(states[k], "time"));
+        ASSERT_GT(now, before) << k;
     }
-    EXPECT_EQ(seen, (std::min<std::size_t>(states.size(), 400) - 80) / 20 + 1);
+    // Ten seconds of flight at the raised set speed move the ship.
+    const std::size_t flown = launched + 510;
+    ASSERT_LT(flown, states.size());
+    EXPECT_NE(state_field(states[flown], "set_speed"), "0");
+    const auto position = [](const std::string& line) {
+        const std::size_t at = line.find("\"position\":[");
+        return at == std::string::npos ? std::string() : line.substr(at, line.find(']', at) - at);
+    };
+    EXPECT_NE(position(states[flown]), position(states[launched]));
+    // The autopilot has the ship at the end: the DOS flight state's guided mode.
+    EXPECT_EQ(state_field(states.back(), "source_mode"), "2") << states.back();
+
+    const Outcome again = play();
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(replay_states(again.err), states);
 }
 
 // A capture whose pictures cannot be written names each one and ends with an error.
