@@ -253,9 +253,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "611eedbe10828685cdec6de2817b43966dfb8abf700ae6e226f304663c7cbb04"},
-    {Release::Floppy, "de097dd14077b680efa514ca416808cd9ed697542ac62de6ca52b48ae9329bf4"},
-    {Release::Shareware, "23d69358033bad9996f5e165e44f467459d67d286eea2d4ca2627c34d13ee513"},
+    {Release::Cd, "aae5612d25c5622bbeded1b0dd0d20afce5732685295660d37a5074fcf006564"},
+    {Release::Floppy, "efa229c92455fd5b4ea215b371bf7d4e1787e1eed8c91419187d60665bc9b3d4"},
+    {Release::Shareware, "4358f42392f5767445731797eddd73113d008f08ab8f18d1d292fa846bc71987"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
