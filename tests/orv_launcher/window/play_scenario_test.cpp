@@ -215,7 +215,8 @@ TEST(WindowPlayScenario, FirstStartToAGameThatStops) {
     ASSERT_TRUE(saved.ok()) << saved.error().text;
     EXPECT_EQ(*saved, s.app->config);
 
-    // Play: the game runs, with the options chosen, and stops with its start-up error.
+    // Play: the game runs with the options chosen until it is ended from outside (a signal
+    // here); the launcher then reports the stop with the last line of the game's log.
     ASSERT_TRUE(s.click("nav/Play"));
     ASSERT_TRUE(s.click("launch"));
     ASSERT_TRUE(s.app->child);
@@ -229,12 +230,14 @@ TEST(WindowPlayScenario, FirstStartToAGameThatStops) {
     EXPECT_TRUE(near(s.pixel(400, 852), launch_face(draw::ButtonState::Disabled, 852), 10));
     s.save("launcher-game-running.png");
 
+    // The game starts, then plays on: give it a moment to write its log, then end it.
+    ASSERT_TRUE(s.until([&] { return read_file(root / "saves/last-run.log").find("--skip-intro:") != std::string::npos; }, 300));
+    ASSERT_EQ(::kill(s.app->child->pid, SIGTERM), 0);
     ASSERT_TRUE(s.until([&] { return !s.app->child; }, 300));
     const std::string log = read_file(root / "saves/last-run.log");
     const auto lines = orv_core::lines::split(log);
     ASSERT_FALSE(lines.empty()) << log;
     const std::string last(orv_core::text::trim(lines.back().text));
-    EXPECT_TRUE(last.starts_with("ORVANE ERROR: ")) << log;
     ASSERT_TRUE(s.app->status);
     EXPECT_EQ(s.app->status->text, "The game stopped: " + last);
     s.frame();

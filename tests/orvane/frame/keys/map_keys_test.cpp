@@ -198,18 +198,19 @@ TEST(MapKeys, EnterOnTheViews) {
 
 
 // Choosing a body makes the original flight first; when it cannot be made the run ends.
-constexpr std::uint8_t kShipWithoutStatistics = 21;
+constexpr std::uint8_t kShipWithoutStatistics = 72;
 TEST(MapKeys, ChoosingWithoutFlightStatisticsEndsTheRun) {
     MapRig m(false);
     ASSERT_TRUE(m.ready());
-    // The synthetic installation has source statistics for its start ships only.
+    // The synthetic installation has source statistics for its start ships and its traffic
+    // (models 15..71), not for its ports.
     m.s().player.ship = kShipWithoutStatistics;
     m.nav().view = View::System;
     m.nav().selected = 1;
     const orvane::session::Frame frame = key_frame({WindowKey::Enter});
     const auto end = orvane::keys::dispatch(m.s(), m.rig.context(frame));
     ASSERT_FALSE(end.ok());
-    EXPECT_EQ(end.error().text, "No source flight statistics for ship 21.");
+    EXPECT_EQ(end.error().text, "No source flight statistics for ship 72.");
     EXPECT_FALSE(m.nav().target);
 }
 
