@@ -138,7 +138,7 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
     EXPECT_EQ(m.source_profile, embedded::profile_of(GetParam()));
     EXPECT_FALSE(m.complete_game_assets);
     const std::vector<std::string> notes = {
-        first_note(465, 14),
+        first_note(465, 15),
         "Upper 128 palette colours are runtime state; bitmap RGBA previews and upscale eligibility are not inferred.",
         "Texture descriptors and the 12-bit fixed colour map are imported; textured faces are drawn only by the diagnostic "
         "F6 viewer.",
@@ -155,8 +155,9 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
         if (!f.path.starts_with("DATA/")) sources.push_back({f.path, f.bytes.size(), orv_core::sha256::hex(f.bytes)});
     EXPECT_EQ(m.source_files, sources);
 
-    // 426 + O + 2G + C with O = 1, G = 465, C = 14 (10 known rows and 4 scene models).
-    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 14);
+    // 426 + O + 2G + C with O = 1, G = 465, C = 15 (10 known rows, the start station and 4
+    // scene models).
+    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 15);
     expect_catalogue_records(m, catalogue_assets(true, geometry_models(), program_models()));
 
     // Files taken as they are and files converted.
@@ -183,14 +184,16 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     // stored one after the other in model order; every other entry is zero. The builder puts
     // a stream after a lead of 2, 10 or 6 bytes on every fifth model and the start ships
     // 23, 31 and 38: 47 bytes of records below model 20, the ending zero alone from 20 on;
-    // 97 streams of 867 bytes behind an index of 466 entries of 12 bytes.
+    // the station models 73 and 74 a shape of 17 bytes after a lead of 2; 99 streams of
+    // 905 bytes behind an index of 466 entries of 12 bytes.
     const auto collision = *cache->asset("base:model/collision");
     struct Entry {
         std::uint32_t model, offset, length, lead;
     };
     constexpr Entry kEntries[] = {
         {0, 0, 47, 2}, {1, 0, 0, 0}, {5, 49, 47, 10}, {10, 106, 47, 6}, {15, 159, 47, 2},
-        {20, 208, 1, 10}, {31, 240, 1, 6}, {149, 0, 0, 0}, {460, 857, 1, 6}, {464, 0, 0, 0}, {465, 864, 1, 2},
+        {20, 208, 1, 10}, {31, 240, 1, 6}, {73, 318, 17, 2}, {74, 337, 17, 2}, {149, 0, 0, 0}, {460, 895, 1, 6},
+        {464, 0, 0, 0}, {465, 902, 1, 2},
     };
     for (const Entry& e : kEntries) {
         EXPECT_EQ(le::u32(collision, 12 * e.model), e.offset) << e.model;
@@ -199,7 +202,7 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     }
     for (std::uint32_t i = 0; i < 466; ++i)
         EXPECT_EQ(le::u32(collision, 12 * i + 4) != 0, x.collision_models.contains(i)) << i;
-    EXPECT_EQ(collision.size(), 6459u);
+    EXPECT_EQ(collision.size(), 6497u);
 
     // Descriptor words 24 and 28 of each model with geometry; the null model's slot is zero.
     const auto descriptors = *cache->asset("base:model/descriptors");
@@ -253,9 +256,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "aae5612d25c5622bbeded1b0dd0d20afce5732685295660d37a5074fcf006564"},
-    {Release::Floppy, "efa229c92455fd5b4ea215b371bf7d4e1787e1eed8c91419187d60665bc9b3d4"},
-    {Release::Shareware, "4358f42392f5767445731797eddd73113d008f08ab8f18d1d292fa846bc71987"},
+    {Release::Cd, "5bc31cde8b8f056c45e18e757138bc608a427aa73232756aaa642384f25db947"},
+    {Release::Floppy, "57875fb7146761fa482c01802353d7fde24cadb801df74b14638ae44e14f67ea"},
+    {Release::Shareware, "caaa0cff3eecf40b73fb2cdbfc2afc8989f639b686f30d023ca84ce8f63777ca"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
@@ -285,8 +288,8 @@ TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     geometries.erase(10);
     programs.erase(465);
     expect_catalogue_records(cache->manifest(), catalogue_assets(false, geometries, programs));
-    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 13);
-    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 13));
+    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 14);
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 14));
     const auto descriptors = *cache->asset("base:model/descriptors");
     EXPECT_EQ(le::u32(descriptors, 8 * 10) | le::u32(descriptors, 8 * 10 + 4), 0u);
 }
@@ -364,7 +367,7 @@ TEST(CacheAssembly, FailuresNameTheirCause) {
          nullptr, "expected all 17 songs in the cache, found 16; no cache written"},
         {"a report without an effect", Release::Cd, nullptr, nullptr,
          [](Inspection& r) { std::erase_if(r.files, [](const FileRecord& f) { return f.path == "FX/ECM.RAW"; }); }, nullptr,
-         "unexpected imported asset count 1370 (465 geometries, 14 command programs); no cache written"},
+         "unexpected imported asset count 1371 (465 geometries, 15 command programs); no cache written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

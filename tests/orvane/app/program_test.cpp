@@ -820,29 +820,30 @@ std::string state_field(const std::string& line, const std::string& key) {
 }
 
 // A new commander of the type-3 start, docked at the start station, launches (L), flies
-// ten seconds at a raised set speed, locks the nearest body and hands the ship to the
-// autopilot. The world moves every frame: the clock, the launch sequence, the flight. The
-// same recording played again gives the same states line for line.
-TEST(ProgramScenario, ANewCommanderLaunchesFliesAndEngagesTheAutopilot) {
+// ten seconds at a raised set speed out of the station's slot, locks the nearest body (the
+// station), hands the ship to the autopilot and runs time at 100x until the autopilot has
+// docked it again. The world moves every frame: the clock, the launch sequence, the
+// flight, the docking. The same recording played again gives the same states line for line.
+TEST(ProgramScenario, ANewCommanderLaunchesFliesAndDocksAgainByTheAutopilot) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
     constexpr double kStep = 0.02;
     using input::WindowKey;
     const fs::path recording = folder.root() / "launch.rec";
-    orv_test::session::RecordingBuilder()
-        .keys({WindowKey::Key3}, kStep)
-        .idle(30, kStep)
-        .keys({WindowKey::L}, kStep)
-        .idle(760, kStep)
-        .keys({WindowKey::Enter}, kStep)
-        .keys({WindowKey::Enter}, kStep)
-        .keys({WindowKey::Enter}, kStep)
-        .idle(500, kStep)
+    orv_test::session::RecordingBuilder builder;
+    builder.keys({WindowKey::Key3}, kStep).idle(30, kStep).keys({WindowKey::L}, kStep).idle(760, kStep);
+    // Enter held for two seconds raises the set speed enough to leave the station's slot.
+    builder.keys({WindowKey::Enter}, kStep);
+    for (int i = 1; i < 100; ++i) builder.repeat({WindowKey::Enter}, kStep);
+    // Ten seconds of flight, then the station locked, the autopilot engaged and time at 100x.
+    builder.idle(400, kStep)
         .keys({WindowKey::T}, kStep)
         .idle(5, kStep)
         .keys({WindowKey::K}, kStep)
-        .idle(200, kStep)
+        .idle(5, kStep)
+        .keys({WindowKey::Key8}, kStep)
+        .idle(1700, kStep)
         .write(recording);
     const auto play = [&] {
         return run_program({"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
@@ -851,7 +852,7 @@ TEST(ProgramScenario, ANewCommanderLaunchesFliesAndEngagesTheAutopilot) {
     const Outcome r = play();
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     const std::vector<std::string> states = replay_states(r.err);
-    ASSERT_GT(states.size(), 1'400u) << r.err.substr(0, 2000);
+    ASSERT_GT(states.size(), 2'900u) << r.err.substr(0, 2000);
 
     // Docked at the start, in flight (the DOS flight state present, no station holding the
     // ship) once the lift has let it go.
@@ -878,8 +879,20 @@ TEST(ProgramScenario, ANewCommanderLaunchesFliesAndEngagesTheAutopilot) {
         return at == std::string::npos ? std::string() : line.substr(at, line.find(']', at) - at);
     };
     EXPECT_NE(position(states[flown]), position(states[launched]));
-    // The autopilot has the ship at the end: the DOS flight state's guided mode.
-    EXPECT_EQ(state_field(states.back(), "source_mode"), "2") << states.back();
+    // The autopilot takes the ship (the DOS flight state's guided mode), flies it back into
+    // the station's slot and docks it at the station it left, unharmed, and it stays docked.
+    std::size_t guided = launched;
+    while (guided < states.size() && state_field(states[guided], "source_mode") != "2") ++guided;
+    ASSERT_LT(guided, states.size()) << "the autopilot never took the ship";
+    std::size_t docked = guided;
+    while (docked < states.size() && state_field(states[docked], "dock") == "null") ++docked;
+    ASSERT_LT(docked, states.size()) << "the autopilot never docked: " << states.back();
+    for (std::size_t k = docked; k < states.size(); ++k) {
+        ASSERT_EQ(state_field(states[k], "dock"), state_field(states.front(), "dock")) << k;
+        ASSERT_EQ(state_field(states[k], "source_mode"), "null") << k;
+    }
+    EXPECT_EQ(state_field(states.back(), "hull"), state_field(states.front(), "hull"));
+    EXPECT_EQ(state_field(states.back(), "system"), state_field(states.front(), "system"));
 
     const Outcome again = play();
     EXPECT_EQ(again.status, 0);

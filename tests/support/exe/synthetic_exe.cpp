@@ -124,10 +124,13 @@ Bytes program_bytes(std::uint32_t length, std::uint32_t vertices) {
     return out;
 }
 
-// The reference station, model 74, is a real model so that the flight view draws it: a
-// cube of half-side 40 with a docking slot on its -z face, each record a vertex and its
-// mirror in x. Its declared counts are 54 vertices and 18 normals (eight records).
-constexpr std::uint32_t kStationModel = 74;
+// The reference station, model 74, is a real model so that the flight view draws it and
+// ships can launch from it and dock with it: a cube of half-side 40 (327 m at its scale
+// of 13) with a docking slot on its +z face, the side that the launch seat and the
+// autopilot's approach point lie on; each record a vertex and its mirror in x. Its
+// declared counts are 54 vertices and 18 normals (eight records). Every station of the
+// synthetic systems is this model, and so is the hand-made start systems' station (73).
+bool is_station(std::uint32_t m) { return m == kSyntheticStationModel || m == kStartStationModel; }
 
 Bytes station_vertex_bytes(std::uint32_t vertices) {
     Bytes out = orv_test::render::vertex_records({
@@ -135,17 +138,19 @@ Bytes station_vertex_bytes(std::uint32_t vertices) {
         {0, 40, -40, 40},   // 2, 3
         {0, 40, 40, -40},   // 4, 5
         {0, 40, -40, -40},  // 6, 7
-        {0, 14, 10, -41},   // 8, 9: the slot
-        {0, 14, -10, -41},  // 10, 11
+        {0, 14, 10, 41},    // 8, 9: the slot
+        {0, 14, -10, 41},   // 10, 11
     });
     out.resize(std::size_t{vertices} / 2 * 6, 0);  // the other records at the centre
     return out;
 }
 
-// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z; 10: -z (the slot's side); the rest unused.
+// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z (the slot's side); 10: -z; the walls of the
+// slot, facing into it: 12/13 x below 14 and above -14, 14 y below 10, 16 y above -10.
 Bytes station_normal_bytes(std::uint32_t normals) {
     Bytes out = orv_test::render::normal_records({
         {0, 100, 0, 0}, {0, 0, 100, 0}, {2, 0, -100, 0}, {0, 0, 0, 100}, {4, 0, 0, -100},
+        {8, -100, 0, 0}, {8, 0, -100, 0}, {10, 0, 100, 0},
     });
     out.resize(std::size_t{normals - 2} / 2 * 6, 0);
     return out;
@@ -161,7 +166,7 @@ Bytes station_program_bytes(std::uint32_t length) {
     program::quad(a, 0x0888, 2, 3, 7, 6, 6);   // -y
     program::quad(a, 0x0AAA, 0, 1, 3, 2, 8);   // +z
     program::quad(a, 0x0AAA, 4, 6, 7, 5, 10);  // -z
-    program::quad(a, 0x0222, 8, 10, 11, 9, 10);
+    program::quad(a, 0x0222, 8, 9, 11, 10, 8);
     Bytes out = a.bytes();
     out.resize(length, 0);
     return out;
@@ -184,6 +189,19 @@ Bytes collision_bytes(std::uint32_t lead) {
     out.insert(out.end(), {0xA1, 1, 2, 3, 4, 5, 6, 7});           // 0x80..0xBF with bit 5, 4 + 4 bytes
     out.push_back(0);                                             // end of the stream
     return out;
+}
+
+// The station's shape for collisions, after a zero word (no probes): clear outside any
+// face of the cube; inside the slot, which runs through the station along z, clear with
+// the bay flags (0x60: a bay contact, and inside the launch port), region 0; anywhere else
+// inside the cube a touch. Both clear answers carry the near flag (2), which keeps a ship
+// in the station's turning frame. The slot holds the launch seat (z = 8, 65,536 mm from
+// the centre) and the centre the autopilot's final leg aims at.
+Bytes station_collision_bytes() {
+    return {0, 0,                               // the lead: an empty probe list
+            0x01, 0x02, 2, 3, 4, 6, 8, 10, 0,   // in front of any face of the cube
+            0x40, 0x62, 12, 13, 14, 16, 0,      // inside every wall of the slot
+            0};
 }
 
 // The start ships of the start types, which carry a collision stream of their own.
@@ -238,7 +256,7 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         std::vector<Pointer> pointers;
 
         if (m != embedded::kNullModel) {
-            const bool station = m == kStationModel;
+            const bool station = is_station(m);
             const std::optional<SceneModel> scene = scene_model(m);
             pointers.push_back({0, w.block(scene     ? scene->program
                                            : station ? station_program_bytes(shape.program_bytes)
@@ -257,7 +275,10 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
             // fifth model. The models from 20 on, which the game places and flies, have
             // an empty stream (nothing in them to hit); the first ones carry the stream's
             // four record forms for the decoders.
-            if (m % 5 == 0 || kStartShips.contains(m)) {
+            if (station) {
+                pointers.push_back({52, w.block(station_collision_bytes(), 1) + 2});
+                out.collision_models.insert(m);
+            } else if (m % 5 == 0 || kStartShips.contains(m)) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
                 pointers.push_back({52, w.block(m < kFlownModels ? collision_bytes(lead) : empty_collision(lead), 1) + lead});
                 out.collision_models.insert(m);
@@ -275,7 +296,7 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         set_word(d, 20, shape.scale);
         // The scene models and the ships with statistics, which the game draws, place their
         // children and scale their records by word 24: it is 0 there, their radius in word 28.
-        const bool drawn = scene_model(m).has_value() || ship_stats(m).has_value();
+        const bool drawn = scene_model(m).has_value() || ship_stats(m).has_value() || is_station(m);
         set_word(d, 24, drawn ? 0 : m * 1000);
         set_word(d, 28, drawn ? 0x9000 : m ^ 0x5A5A);
         set_word(d, 32, m % 200);

@@ -67,6 +67,7 @@ world::GalaxyBlob synthetic_galaxy() {
 world::SystemBlock synthetic_systems(std::uint32_t records) {
     world::SystemBlock systems(records);
     world::add_sysgen_tables(systems);
+    for (std::uint32_t k = 0; k < 6; ++k) systems.station_model(k, kSyntheticStationModel);
     world::GalaxyBlob unused;
     navigation::place_start_systems(unused, systems);
     place_neighbour(unused, systems);
@@ -196,11 +197,12 @@ Bytes scene_program() {
 
 constexpr std::uint16_t kBoxColour = 0x0AAA;
 
-const std::array<embedded::DeclaredRow, 4>& rows() {
-    static const std::array<embedded::DeclaredRow, 4> out = [] {
+const std::array<embedded::DeclaredRow, 5>& rows() {
+    static const std::array<embedded::DeclaredRow, 5> out = [] {
         const auto length = [](const Bytes& program) { return static_cast<std::uint16_t>(program.size()); };
         const embedded::DeclaredModel scene{length(scene_program()), 2, 2, 0};
-        return std::array<embedded::DeclaredRow, 4>{{
+        return std::array<embedded::DeclaredRow, 5>{{
+            {kStartStationModel, *embedded::kDeclaredModels[kSyntheticStationModel]},
             {kSceneBox, {length(box_program(kBoxColour)), 8, 12, kBoxScale}},
             {kTombstone, scene},
             {kIntroSecondScene, scene},

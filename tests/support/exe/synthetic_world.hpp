@@ -37,8 +37,13 @@ namespace orv_test::exe {
 
 // The galaxy tables blob of every layout.
 world::GalaxyBlob synthetic_galaxy();
-// The special-system block of a layout with `records` system records.
+// The special-system block of a layout with `records` system records; every station
+// kind that takes its model from the block is the reference station.
 world::SystemBlock synthetic_systems(std::uint32_t records);
+inline constexpr std::uint32_t kSyntheticStationModel = 74;
+// The hand-made start systems' station model, which the synthetic installation draws and
+// shapes as the reference station; its declared row is vouched for with the scenes'.
+inline constexpr std::uint32_t kStartStationModel = 73;
 
 // The neighbour: sector (5910, 5416), star 0, special key 2 (special star 6).
 inline constexpr std::uint32_t kNeighbourSectorX = 5910, kNeighbourSectorY = 5416;
