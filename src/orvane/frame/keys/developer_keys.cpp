@@ -64,7 +64,7 @@ Result<void> flight_model_key(RunState& state, const Context& ctx) {
 Result<void> developer_table(RunState& state, const Context& ctx, const FrameKeys& keys) {
     if (!ctx.opts.dev || keys.transit || !keys.focused || galaxy_with_map(state) || !state.cache) return {};
     if (pressed(ctx, WindowKey::F11) && ctrl(ctx) && !shift(ctx)) {
-        const auto saved = save_screenshot(state.saves.parent_path(), state.screen.rgb);
+        const auto saved = save_screenshot(state.saves.parent_path(), state.screen.output);
         state.status_line = saved ? "Saved " + *saved : "Screenshot failed: " + saved.error().text;
     }
     if (pressed(ctx, WindowKey::F12) && ctrl(ctx)) {

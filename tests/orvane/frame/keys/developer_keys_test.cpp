@@ -1,10 +1,14 @@
 #include "orvane/frame/keys/developer_keys.hpp"
 
 #include "keys_rig.hpp"
+#include "orv_core/base/files.hpp"
+#include "orvane/capture/shots.hpp"
 #include "support/screen/screen_assets.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,37 @@ TEST_F(DeveloperKeys, AFailingViewerSaysWhy) {
     ASSERT_TRUE(state->status_line.starts_with("MODEL VIEWER ERROR: ")) << state->status_line;
     EXPECT_GT(state->status_line.size(), std::string("MODEL VIEWER ERROR: ").size());
     EXPECT_EQ(err, state->status_line + "\n");
+}
+
+// Ctrl+F11 saves the 640x480 output frame, not the 320x200 picture that is expanded
+// into it; F11 alone, with Shift as well or outside developer mode saves nothing.
+TEST_F(DeveloperKeys, CtrlF11SavesTheOutputFrame) {
+    ASSERT_EQ(state->screen.output.size(), std::size_t{orvane::kShotWidth} * orvane::kShotHeight);
+    std::fill(state->screen.rgb.begin(), state->screen.rgb.end(), 0x102030u);
+    for (std::size_t i = 0; i < state->screen.output.size(); ++i)
+        state->screen.output[i] = static_cast<std::uint32_t>(i * 2'654'435'761u) & 0xFFFFFFu;
+    const std::filesystem::path shots = rig.root / orvane::kShotsFolder;
+
+    press({WindowKey::F11}, {WindowKey::LeftCtrl});
+    EXPECT_EQ(state->status_line, "Saved shots/shot-0001.ppm");
+    const auto saved = orv_core::files::read_regular(shots / "shot-0001.ppm", 1 << 21);
+    EXPECT_TRUE(saved.bytes == orvane::ppm_bytes(state->screen.output));
+
+    struct Case {
+        const char* label;
+        std::vector<WindowKey> held;
+        bool dev;
+    };
+    const Case kNoShot[] = {
+        {"F11 alone", {}, true},
+        {"with Shift", {WindowKey::RightCtrl, WindowKey::LeftShift}, true},
+        {"not a developer", {WindowKey::LeftCtrl}, false},
+    };
+    for (const Case& c : kNoShot) {
+        rig.opts.dev = c.dev;
+        press({WindowKey::F11}, c.held);
+        EXPECT_FALSE(std::filesystem::exists(shots / "shot-0002.ppm")) << c.label;
+    }
 }
 
 TEST_F(DeveloperKeys, OSwitchesTheFlightModelInFlightOnly) {
