@@ -270,6 +270,8 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     // The missions kept in step with the world: the kills of this frame settled, the
     // outcomes paid.
     frame::mission_stage(state);
+    // The docked pages of this frame, from the world as it now stands.
+    docked::docked_rows(state, step);
 
     frame::autosave_after_docking(state);
     frame::refresh_hull_and_shields(state.player, viewer);

@@ -464,6 +464,25 @@ void station_videos(RunState& state, double seconds, bool new_input, std::ostrea
     if (state.navigator) state.navigator->random = {.a = pair.s0, .b = pair.s1};
 }
 
+void docked_rows(RunState& state, double step) {
+    screen::Screen& screen = state.screen;
+    screen.dock.reset();
+    screen.market.reset();
+    screen.ship_view.reset();
+    const bool in_flight = state.player.mode != flight::Mode::Docked;
+    screen.station_pages = state.port_services && in_flight ? 1 : 0;
+    if (!state.cache || !docked_record(state)) return;
+    const orv_content::CacheLookup cache(*state.cache);
+    const station::Measure measure = [&](std::string_view t) { return state.screen.measure(t); };
+    ShipClocks& clocks = state.docked_stage.clocks;
+    clocks.session = state.session.elapsed();
+    clocks.step = step;
+    Frame frame = build_frame(state.dock, frame_lists(state, cache), cache, measure, clocks);
+    screen.dock = std::move(frame.dock);
+    screen.market = std::move(frame.market);
+    screen.ship_view = std::move(frame.ship_view);
+}
+
 std::optional<std::string> trace_line(const RunState& state, std::size_t rows) {
     if (!docked_record(state)) return std::nullopt;
     return orv_core::format("trace dock screen={} scroll={} selected={} rows={}\n",

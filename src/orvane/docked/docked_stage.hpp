@@ -61,6 +61,13 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
 // opened screen started. `new_input`: a key went down or the left button was pressed.
 void station_videos(RunState& state, double seconds, bool new_input, std::ostream& err);
 
+// The docked rows of the frame, after the world's steps and before the autosave: the
+// pages the screen draws this frame. The docked view, the market page and the ship page
+// start every frame empty; while the player is docked or has a port's services open they
+// are built from the menu state and the live world, so prices, offers and fines are
+// always current. Open in flight, the pages go over the cockpit picture.
+void docked_rows(RunState& state, double step);
+
 // "trace dock screen={} scroll={} selected={} rows={}\n" while docked; none otherwise.
 std::optional<std::string> trace_line(const RunState& state, std::size_t rows);
 
