@@ -89,21 +89,21 @@ int wait_for(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Blocks until `pid` has created `name` in the folder that `watch` watches; false when the
-// process ended first or nothing came within the limit.
-bool wait_for_creation(int watch, pid_t pid, const std::string& name) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+// Reads away the events that `watch` holds.
+void drain(int watch) {
     alignas(inotify_event) std::array<char, 4096> buffer{};
+    while (::read(watch, buffer.data(), buffer.size()) > 0) {
+    }
+}
+
+// Blocks until the folder that `watch` watches sees its next file made or written, which
+// is `pid`'s first save beginning; false when the process ended first or nothing came
+// within the limit.
+bool wait_for_first_write(int watch, pid_t pid) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (std::chrono::steady_clock::now() < limit) {
         pollfd p{.fd = watch, .events = POLLIN, .revents = 0};
-        if (::poll(&p, 1, 50) > 0) {
-            const ssize_t n = ::read(watch, buffer.data(), buffer.size());
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-                if (event->len > 0 && name == event->name) return true;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
+        if (::poll(&p, 1, 50) > 0) return true;
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) return false;
     }
@@ -166,9 +166,8 @@ void write_saving_recording(const fs::path& path) {
     recording.write(path);
 }
 
-// The delays after the first save's temporary file appeared: a quarter or half a
-// millisecond apart over the first save's own write and flushes, then wider steps over the
-// saves of the frames after it.
+// The delays after the first save began: a quarter or half a millisecond apart over the
+// first save's own write and flushes, then wider steps over the saves of the next frames.
 constexpr std::array<int, 20> kKillDelaysMicroseconds = {
     0,     250,   500,   750,   1'000,  1'500,  2'000,  2'500,  3'000,  4'000,
     5'000, 6'500, 8'000, 10'000, 12'500, 15'000, 20'000, 25'000, 32'000, 40'000,
@@ -236,7 +235,7 @@ void check_after_kill(Lane& lane, const fs::path& saves, pid_t pid, const std::s
 }
 
 // Starts the saving recording once per delay of the lane and kills it that long after its
-// first quick save began; then a start that loads the quick save plays, and its own quick
+// first quick save began (the start-up writes nothing into the saves folder); then a start that loads the quick save plays, and its own quick
 // save clears every quick save leftover of the killed runs.
 void run_lane(Lane& lane) {
     SCOPED_TRACE(orv_core::format("lane {}", lane.index));
@@ -244,16 +243,17 @@ void run_lane(Lane& lane) {
     const std::string root = lane.root.string(), game = lane.game.string();
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, saves.c_str(), IN_CREATE), 0);
+    ASSERT_GE(::inotify_add_watch(watch, saves.c_str(), IN_CREATE | IN_MODIFY), 0);
     std::set<long> killed;
     for (std::size_t k = lane.index; k < kKillDelaysMicroseconds.size(); k += kLanes) {
         const int delay = kKillDelaysMicroseconds[k];
         SCOPED_TRACE(orv_core::format("kill after {} us", delay));
         const fs::path log = lane.logs / orv_core::format("kill-{}.log", k);
+        drain(watch);
         const pid_t pid =
             start_game({"--root", root, "--game", game, "--skip-intro", "--replay", lane.saving.string()}, log);
         ASSERT_GT(pid, 0);
-        if (!wait_for_creation(watch, pid, orv_core::format(".quick.json.{}.tmp", pid))) {
+        if (!wait_for_first_write(watch, pid)) {
             ::kill(pid, SIGKILL);
             wait_for(pid);
             ::close(watch);
