@@ -235,8 +235,9 @@ void check_after_kill(Lane& lane, const fs::path& saves, pid_t pid, const std::s
 }
 
 // Starts the saving recording once per delay of the lane and kills it that long after its
-// first quick save began (the start-up writes nothing into the saves folder); then a start that loads the quick save plays, and its own quick
-// save clears every quick save leftover of the killed runs.
+// first quick save began (the start-up writes nothing into the saves folder); then a start
+// that loads the quick save plays, and its own quick save clears every quick save leftover
+// of the killed runs.
 void run_lane(Lane& lane) {
     SCOPED_TRACE(orv_core::format("lane {}", lane.index));
     const fs::path saves = lane.root / "saves";
