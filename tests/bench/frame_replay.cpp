@@ -8,12 +8,13 @@
 // the process from the content cache's build to the end of the replay.
 //
 // The recording is an input: by default the scenario of a new commander who starts in a
-// station, launches, flies and hands the ship to the autopilot (1,500 frames of 20 ms on
-// the floppy installation); `--recording FILE` replays a recording file instead,
-// `--layout cd` takes the CD installation, and the arguments after `--` go to the game
-// (the run always has --root, --replay and --replay-exit); `--write-recording FILE` writes
-// the default scenario to FILE and ends, for replaying it in the game program itself. Run
-// the release build on one core:
+// station, launches, flies and hands the ship to the autopilot (1,502 frames of 20 ms on
+// the floppy installation, the first taken by the intro); `--recording FILE` replays a
+// recording file instead, `--layout cd` takes the CD installation, and the arguments after
+// `--` go to the game (the run always has --root, --replay and --replay-exit);
+// `--write-recording FILE` writes the default scenario to FILE and ends, for replaying it
+// in the game program itself. The counter cpu_max_frame names the pass that took the most
+// CPU time. Run the release build on one core:
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --recording whole.rec --layout cd
 #include "orv_content/cache/archive.hpp"
@@ -240,7 +241,9 @@ void BM_ReplayRecording(benchmark::State& bench) {
     }
 
     std::vector<std::chrono::nanoseconds> wall, cpu;
+    std::size_t longest = 0;  // the pass that took the most CPU time, counted from 0
     for (const Instants& p : passes) {
+        if (p.cpu > passes[longest].cpu) longest = wall.size();
         wall.push_back(p.wall);
         cpu.push_back(p.cpu);
     }
@@ -255,6 +258,7 @@ void BM_ReplayRecording(benchmark::State& bench) {
     bench.counters["cpu_median_ms"] = percentile_ms(cpu, 0.5);
     bench.counters["cpu_p99_ms"] = percentile_ms(cpu, 0.99);
     bench.counters["cpu_max_ms"] = percentile_ms(cpu, 1.0);
+    bench.counters["cpu_max_frame"] = static_cast<double>(longest);
     bench.counters["cpu_over_4ms"] = static_cast<double>(cpu.end() - std::upper_bound(cpu.begin(), cpu.end(), kBudget));
     bench.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
 }
