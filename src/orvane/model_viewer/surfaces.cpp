@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace orvane::model_viewer {
 
@@ -178,16 +179,19 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
         }
 
         // Far first, the newer of two equal keys first. The index tells every entry apart,
-        // so the order is total and any sort gives it; runs already in order cost one pass.
-        auto headers = queue.headers();
-        const auto far_first = [](const auto& a, const auto& b) {
-            return a.key != b.key ? a.key > b.key : a.index > b.index;
-        };
-        if (!std::is_sorted(headers.begin(), headers.end(), far_first))
-            std::sort(headers.begin(), headers.end(), far_first);
+        // so the order is total and any sort gives it. Key and index go into one 64-bit
+        // word, key above, so that the order is that word's, largest first: a comparison
+        // of plain integers, and runs already in order cost one pass.
+        const auto headers = queue.headers();
+        std::vector<std::uint64_t> order;
+        order.reserve(headers.size());
+        for (const auto& h : headers) order.push_back(std::uint64_t{h.key} << 32 | h.index);
+        if (!std::is_sorted(order.begin(), order.end(), std::greater<>{}))
+            std::sort(order.begin(), order.end(), std::greater<>{});
         SurfaceBatch batch{std::move(queue.words), {}};
-        batch.headers.reserve(headers.size());
-        for (const auto& h : headers) batch.headers.emplace_back(h.key, h.index);
+        batch.headers.reserve(order.size());
+        for (const std::uint64_t w : order)
+            batch.headers.emplace_back(static_cast<std::uint32_t>(w >> 32), static_cast<std::uint32_t>(w));
         out.batches.push_back(std::move(batch));
     }
     return out;
@@ -357,6 +361,10 @@ void walk_surface_records(const ModelViewer& viewer, std::span<const SurfaceBatc
 
 std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::span<const SurfaceBatch> batches) const {
     std::vector<std::pair<std::uint32_t, Shape>> out;
+    // About one shape an entry: taken at once, the shapes are not moved as the list grows.
+    std::size_t entries = 0;
+    for (const SurfaceBatch& batch : batches) entries += batch.headers.size();
+    out.reserve(entries);
     walk_surface_records(
         *this, batches,
         [&](std::uint32_t key, const TerrainTexture& texture) { out.emplace_back(key, texture_shape(texture)); },
@@ -368,15 +376,16 @@ std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::sp
             out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[2], p[3]}, {b, a, b}}});
         },
         [&](std::uint32_t key, std::uint32_t kind, const std::vector<Point>& p, std::span<const std::uint16_t> colours) {
-            std::vector<Rgb> rgb;
-            for (std::uint16_t c : colours) rgb.push_back(textures.rgb(c));
+            // The fallback colours are three for kind 8, four for kind 6 and one otherwise.
+            const auto rgb = [&](std::size_t k) { return textures.rgb(colours[k]); };
             if (kind == 8) {
-                out.emplace_back(key, Shape{Shape::Shaded{p, rgb}});
+                out.emplace_back(key, Shape{Shape::Shaded{p, {rgb(0), rgb(1), rgb(2)}}});
             } else if (kind == 6) {
-                out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[1], p[2]}, {rgb[0], rgb[1], rgb[2]}}});
-                out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[2], p[3]}, {rgb[0], rgb[2], rgb[3]}}});
+                const Rgb c0 = rgb(0), c2 = rgb(2);
+                out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[1], p[2]}, {c0, rgb(1), c2}}});
+                out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[2], p[3]}, {c0, c2, rgb(3)}}});
             } else {
-                out.emplace_back(key, Shape{Shape::Polygon{p, rgb[0]}});
+                out.emplace_back(key, Shape{Shape::Polygon{p, rgb(0)}});
             }
         });
     return out;
@@ -403,7 +412,10 @@ void ModelViewer::merge_surface_shapes(Frame& frame, std::vector<std::pair<std::
         frame.keys.size() == frame.shapes.size() &&
         std::is_sorted(frame.keys.begin(), frame.keys.end(), [](std::uint32_t a, std::uint32_t b) { return a > b; });
     if (descending) {
-        std::stable_sort(surface.begin(), surface.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        // The queue's shapes come far first already; a stable sort would still move each.
+        const auto farther = [](const auto& a, const auto& b) { return a.first > b.first; };
+        if (!std::is_sorted(surface.begin(), surface.end(), farther))
+            std::stable_sort(surface.begin(), surface.end(), farther);
         std::vector<Shape> shapes;
         std::vector<std::uint32_t> keys;
         shapes.reserve(frame.shapes.size() + surface.size());
