@@ -215,7 +215,8 @@ std::optional<std::string> start_state_line(const Options& opts, std::uint64_t f
 }
 
 TakeoffWatch begin_takeoff_watch(const Options& opts, const navigation::Navigator* navigator) {
-    return TakeoffWatch{.capture_takeoff = opts.capture && navigator && navigator->takeoff, .capture_end = {}, .start_end = {}};
+    return TakeoffWatch{
+        .capture_takeoff = opts.capture && navigator && navigator->takeoff, .capture_end = {}, .start_end = {}};
 }
 
 void watch_takeoff(TakeoffWatch& watch, const Options& opts, const navigation::Navigator& navigator,

@@ -49,7 +49,8 @@ orvane::frame::TakeoffWatch watched(const Case& c, const std::filesystem::path& 
     s.player.system_flight = true;
     s.player.loadout.general |= kAutopilotFitted;
     s.navigator = nav_test::navigator_of(
-        {nav_test::body({.kind = Kind::Planet, .position = {40'000'000'000, 0, 0}, .radius = 6'000'000, .name = "Ombrel"}),
+        {nav_test::body(
+             {.kind = Kind::Planet, .position = {40'000'000'000, 0, 0}, .radius = 6'000'000, .name = "Ombrel"}),
          nav_test::body({.kind = Kind::Starport, .position = {39'994'000'000, 0, 0}, .name = "Saltmarch Field"})});
     nav::Navigator& n = *s.navigator;
     n.bodies[1].parent = 0;
