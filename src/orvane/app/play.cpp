@@ -174,7 +174,6 @@ Result<bool> present_and_count(const Options& opts, RunState& state, bool played
         ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view, world));
         std::cerr << line << std::flush;
     }
-    if (played) frame::watch_takeoff(state.takeoff_watch, opts, nav, state.frame_counter);
     const std::uint64_t f = state.frame_counter++;
     if (played)
         if (auto line = frame::start_state_line(opts, f, state.player, nav)) std::cerr << *line << std::flush;

@@ -1,7 +1,5 @@
 // The start-up after the audio (the cached tables, the model front, the game-over
-// capture's screen, the intro, the loaded or new game) and the frame loop. The world tick
-// is not built yet: the start ends once the game is made, except in a developer, smoke or
-// capture run, which plays its frames over a star system that stands still.
+// capture's screen, the intro, the loaded or new game) and the frame loop.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -10,15 +8,12 @@
 #include "orvane/platform/pacer.hpp"
 
 #include <cstdint>
-#include <string_view>
 
 namespace orvane {
 
 // The sound of a start in a station.
 inline constexpr std::uint8_t kDockedStartSound = 21;
 
-// Said once by a smoke run, which makes no game.
-inline constexpr std::string_view kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
 // The start-up steps from the cached tables to the first frame, then the loop; the clock
 // gives the frames' instants.
 orv_core::Result<void> start_and_play(const Options& opts, RunState& state, platform::Clock& clock);

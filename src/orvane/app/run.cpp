@@ -257,10 +257,8 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     }
 
     // A new game: the navigator at the start and its commander. A save makes both when it
-    // is applied below, from its own records: no flight state is made of the defaults. A
-    // smoke run makes no game: it plays the frame loop over an empty star system.
-    if (opts.smoke_frames) std::cerr << kSmokeNotice << std::flush;
-    if (!save && !opts.smoke_frames) {
+    // is applied below, from its own records: no flight state is made of the defaults.
+    if (!save) {
         const orv_content::CacheLookup lookup(cache);
         // The hulls of the start's traffic: the spawn at the start port makes its ships of them.
         const orv_core::npc::SpecSource specs = [&lookup](std::uint32_t model) { return ships::npc_spec(lookup, model); };

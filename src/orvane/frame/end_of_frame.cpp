@@ -215,18 +215,15 @@ std::optional<std::string> start_state_line(const Options& opts, std::uint64_t f
 }
 
 TakeoffWatch begin_takeoff_watch(const Options& opts, const navigation::Navigator* navigator) {
-    const bool held = navigator && navigator->takeoff;
-    return TakeoffWatch{.capture_takeoff = opts.capture && held, .capture_end = {}, .start_end = {}, .held = held};
+    return TakeoffWatch{
+        .capture_takeoff = opts.capture && navigator && navigator->takeoff, .capture_end = {}, .start_end = {}};
 }
 
-void watch_takeoff(TakeoffWatch& watch, const Options& opts, const navigation::Navigator* navigator,
+void watch_takeoff(TakeoffWatch& watch, const Options& opts, const navigation::Navigator& navigator,
                    std::uint64_t frame) {
-    const bool held = navigator && navigator->takeoff;
-    if (watch.held && !held) {
-        if (watch.capture_takeoff && !watch.capture_end) watch.capture_end = frame;
-        if (opts.capture_start && !watch.start_end) watch.start_end = frame;
-    }
-    watch.held = held;
+    if (navigator.takeoff) return;
+    if (watch.capture_takeoff && !watch.capture_end) watch.capture_end = frame;
+    if (opts.capture_start && !watch.start_end) watch.start_end = frame;
 }
 
 bool loop_ends(const Options& opts, std::uint64_t count, const TakeoffWatch& watch,

@@ -98,14 +98,15 @@ struct TakeoffWatch {
     bool capture_takeoff = false;
     std::optional<std::uint64_t> capture_end;  // --capture: the take-off it began in finished
     std::optional<std::uint64_t> start_end;    // --capture-start: a take-off finished
-    bool held = false;                         // the navigator held a take-off record at the last look
     bool operator==(const TakeoffWatch&) const = default;
 };
 // As the frame loop begins.
 TakeoffWatch begin_takeoff_watch(const Options& opts, const navigation::Navigator* navigator);
-// At the end of frame `frame` (before its count): a take-off record held at the last look
-// and gone now finished in this frame.
-void watch_takeoff(TakeoffWatch& watch, const Options& opts, const navigation::Navigator* navigator,
+// After the flight step's pad take-off step of frame `frame` (before its count), in a frame
+// whose navigator held a take-off record as that step began, whether it ran the take-off or
+// not: a record gone now finished the take-off in this frame. Only this step is watched; a
+// record that goes anywhere else in the frame ends no capture.
+void watch_takeoff(TakeoffWatch& watch, const Options& opts, const navigation::Navigator& navigator,
                    std::uint64_t frame);
 
 // Whether the loop ends after `count` frames (the counter after its increment), tested in

@@ -509,7 +509,11 @@ Result<void> original_step(RunState& s, const FlightContext& ctx, bool classic) 
                         : outcome && outcome->distance >= 0 ? outcome->distance
                                                             : std::numeric_limits<std::int32_t>::max();
         if (stepped->contact) act_on_contact(s, *nav, f, *stepped->contact);
+        // The flight captures' take-off watch looks once this step is done, whether the
+        // take-off stepped or waited on the pad.
+        const bool taking_off = nav->takeoff.has_value();
         takeoff(s, *nav, f, outcome);
+        if (taking_off) watch_takeoff(s.takeoff_watch, ctx.opts, *nav, s.frame_counter);
         launch_guard(s, *nav, f);
     }
 

@@ -16,16 +16,14 @@
 #include "support/media/ppm_reader.hpp"
 #include "support/session/recording.hpp"
 #include "option_errors.hpp"
+#include "program_runs.hpp"
 #include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <X11/Xlib.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,8 +35,6 @@
 #include <map>
 #include <thread>
 
-extern char** environ;
-
 namespace orvane {
 namespace {
 
@@ -46,60 +42,12 @@ namespace fs = std::filesystem;
 using testing_support::read_file;
 using testing_support::TempFolder;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The environment of this process without ORV_DEV, plus the given entries; an entry
-// "NAME=" alone removes NAME.
-std::vector<std::string> environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view entry(*e);
-        const std::string_view name = entry.substr(0, entry.find('=') + 1);
-        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& x) { return x.starts_with(name); });
-        if (!entry.starts_with("ORV_DEV=") && !replaced) env.emplace_back(entry);
-    }
-    for (const std::string& x : extra)
-        if (!x.ends_with("=")) env.push_back(x);
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// Runs the program; standard input is `stdin_path` (or the file descriptor `stdin_fd`).
-Outcome run_program(std::vector<std::string> args, const std::vector<std::string>& env_extra = {},
-                const char* stdin_path = "/dev/null", int stdin_fd = -1, const char* binary = ORVANE_BINARY) {
-    TempFolder tmp;
-    const fs::path out_path = tmp / "out", err_path = tmp / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
-    else posix_spawn_file_actions_addopen(&actions, 0, stdin_path, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), binary);
-    std::vector<std::string> env = environment(env_extra);
-    auto argv = pointers(args), envp = pointers(env);
-    pid_t pid = -1;
-    Outcome run;
-    if (posix_spawn(&pid, binary, &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = read_file(out_path);
-    run.err = read_file(err_path);
-    return run;
-}
+using testing_support::display_reachable;
+using testing_support::Outcome;
+using testing_support::pictures_in;
+using testing_support::replay_states;
+using testing_support::run_program;
+using testing_support::state_field;
 
 TEST(Program, VersionAndHelp) {
     Outcome r = run_program({"--version"});
@@ -178,7 +126,6 @@ namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 
 const std::string kSkipIntroNotice = "--skip-intro: the logo sequence and the credits are not shown.\n";
-const std::string kSmokeNotice = "--smoke-frames: running without a navigator: the star system is empty.\n";
 struct Installation {
     const char* label;
     exe::Release release;
@@ -192,13 +139,6 @@ const Installation kInstallations[] = {
 
 std::string videos_line(const install::GameFolder& folder, const Installation& i) {
     return i.options.videos ? "CD videos: 1 clips in " + (folder.game() / "DATA").string() + ".\n" : "";
-}
-
-bool display_reachable() {
-    Display* probe = XOpenDisplay(nullptr);
-    if (!probe) return false;
-    XCloseDisplay(probe);
-    return true;
 }
 
 // The game's test variant recognises the synthetic installation, builds its content cache,
@@ -349,11 +289,11 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndRunsTheIntro) {
                         {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
         EXPECT_EQ(r.status, 0);
         expect_sounds_then_stop(r.err, videos_line(folder, i), folder.root(), kSkipIntroNotice);
-        // --smoke-frames makes the audio silent (no audio line) and plays without a navigator.
+        // --smoke-frames makes the audio silent (no audio line) and plays the new game.
         r = run_program({"--root", folder.root().string(), "--smoke-frames", "3"}, {}, "/dev/null", -1,
                         ORVANE_FIXTURE_BINARY);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, videos_line(folder, i) + kSmokeNotice);
+        EXPECT_EQ(r.err, videos_line(folder, i));
         EXPECT_EQ(r.out, "PASS: native window presented 3 frames using verified cabin artwork.\n");
     }
     // Every name in lower case, the folder named by --game: the same start.
@@ -368,7 +308,7 @@ TEST(Program, StartUpOpensTheWindowMakesTheSoundsAndRunsTheIntro) {
     expect_sounds_then_stop(r.err, "", root.path(), kSkipIntroNotice);
 }
 
-// A smoke run plays its frames over an empty star system and passes only when it reached
+// A smoke run plays its frames over the new game and passes only when it reached
 // its count; recorded and replayed, it traces the player's state of every frame.
 TEST(Program, SmokeRunsRecordedAndReplayed) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
@@ -382,7 +322,7 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
     Outcome r = run_program({"--root", root, "--smoke-frames", "1"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, pass(1));
-    EXPECT_EQ(r.err, kSmokeNotice);
+    EXPECT_EQ(r.err, "");
 
     const std::string recording = (folder.root() / "smoke.rec").string();
     r = run_program({"--root", root, "--smoke-frames", "5", "--record", recording}, {}, "/dev/null", -1,
@@ -394,14 +334,16 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
                     "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, pass(5));
-    ASSERT_TRUE(r.err.starts_with(kSmokeNotice)) << r.err;
-    std::istringstream lines(r.err.substr(kSmokeNotice.size()));
+    std::istringstream lines(r.err);
     std::string line;
     int frame = 0;
-    const std::vector<std::string> keys{"\"altitude\":null", "\"axes\":", "\"dock\":null", "\"gear_down\":",
-                                        "\"hull\":", "\"on_pad\":false", "\"port\":", "\"position\":[0,0,-582000]",
-                                        "\"set_speed\":", "\"ship\":", "\"source_mode\":", "\"takeoff\":null",
-                                        "\"time\":null", "\"velocity\":", "\"view\":\"Front\""};
+    // The default start stands on a starport's pad of its first system.
+    const std::vector<std::string> keys{"\"altitude\":0",   "\"axes\":",         "\"dock\":8",
+                                        "\"gear_down\":true", "\"hull\":",         "\"on_pad\":true",
+                                        "\"port\":[\"",      "\"position\":[",    "\"set_speed\":0",
+                                        "\"ship\":",          "\"source_mode\":48", "\"system\":\"Gateway\"",
+                                        "\"takeoff\":null",   "\"time\":10256228640", "\"velocity\":",
+                                        "\"view\":\"Front\""};
     while (std::getline(lines, line)) {
         SCOPED_TRACE(line);
         ASSERT_TRUE(line.starts_with(orv_core::format("REPLAY_STATE {{\"frame\":{},\"state\":{{", frame)));
@@ -421,8 +363,8 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
                     ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, kSmokeNotice + "ORVANE ERROR: The smoke run ended after 5 of its 9 frames: the window was closed "
-                                    "or the replay ran out first.\n");
+    EXPECT_EQ(r.err, "ORVANE ERROR: The smoke run ended after 5 of its 9 frames: the window was closed or the "
+                     "replay ran out first.\n");
 
     // The start-ups that need what is not built yet end at their own step.
     const struct {
@@ -727,24 +669,6 @@ TEST(Program, TheGameOverCaptureOfTheSyntheticInstallation) {
     EXPECT_NE(pictures["gameover-0000.ppm"], pictures["gameover-0220.ppm"]);
 }
 
-// The picture names in `folder`, sorted.
-std::vector<std::string> pictures_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The REPLAY_STATE lines of a run's standard error, in order.
-std::vector<std::string> replay_states(const std::string& err) {
-    std::vector<std::string> states;
-    std::istringstream lines(err);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("REPLAY_STATE ")) states.push_back(line);
-    return states;
-}
-
 // The traffic capture writes frames 0, 10, 11, 20, 21, 40 and 79 and ends after frame 80.
 TEST(ProgramCaptures, TrafficCaptureShotsAndItsEnd) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
@@ -809,14 +733,6 @@ TEST(ProgramCaptures, PlanetCaptureSetUp) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("Capture: autopilot"), std::string::npos) << r.err;
     EXPECT_EQ(pictures_in(none), std::vector<std::string>{"planet-0000.ppm"});
-}
-
-// The value of `key` in a REPLAY_STATE line, up to the next comma or closing bracket.
-std::string state_field(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find("\"" + key + "\":");
-    if (at == std::string::npos) return "<missing>";
-    const std::size_t from = at + key.size() + 3;
-    return line.substr(from, line.find_first_of(",}", from) - from);
 }
 
 // A new commander of the type-3 start, docked at the start station, launches (L), flies

@@ -205,15 +205,17 @@ TEST(EndOfFrame, StartCaptureStateLineReadsTheLiveWorld) {
 }
 
 // The frame count at which the loop ends when the navigator's take-off record appears at
-// frame `begins` (0: before the loop begins) and goes at frame `lands` (or never).
+// frame `begins` (0: before the loop begins) and the take-off step ends it at frame `lands`
+// (or never); the watch looks after the take-off step of every frame that began with one.
 std::uint64_t frames_run(const Options& opts, std::uint64_t begins, std::optional<std::uint64_t> lands) {
     navigation::Navigator nav = docked_world();
     if (begins == 0) nav.takeoff = 36;
     TakeoffWatch watch = begin_takeoff_watch(opts, &nav);
     for (std::uint64_t f = 0; f < 10'000; ++f) {
         if (f == begins) nav.takeoff = 36;
+        const bool taking_off = nav.takeoff.has_value();
         if (lands && f == *lands) nav.takeoff.reset();
-        watch_takeoff(watch, opts, &nav, f);
+        if (taking_off) watch_takeoff(watch, opts, nav, f);
         if (loop_ends(opts, f + 1, watch, &nav)) return f + 1;
     }
     return 0;
