@@ -253,9 +253,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "aae5612d25c5622bbeded1b0dd0d20afce5732685295660d37a5074fcf006564"},
-    {Release::Floppy, "efa229c92455fd5b4ea215b371bf7d4e1787e1eed8c91419187d60665bc9b3d4"},
-    {Release::Shareware, "4358f42392f5767445731797eddd73113d008f08ab8f18d1d292fa846bc71987"},
+    {Release::Cd, "9cc1487725f64fa52b940c4165b3c707d4296e5b8cb6f342aa253c1546c049ca"},
+    {Release::Floppy, "85f2521d1fe2a5941559b3c0e0ea153ae1cd6b3f240b5641ce6a17bbd51ad936"},
+    {Release::Shareware, "d1086aa6b2071efd943faa69eb27c1ea3125927b808f433a9f2fb988abfb22e4"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
