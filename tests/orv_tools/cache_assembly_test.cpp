@@ -138,7 +138,7 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
     EXPECT_EQ(m.source_profile, embedded::profile_of(GetParam()));
     EXPECT_FALSE(m.complete_game_assets);
     const std::vector<std::string> notes = {
-        first_note(465, 14),
+        first_note(465, 26),
         "Upper 128 palette colours are runtime state; bitmap RGBA previews and upscale eligibility are not inferred.",
         "Texture descriptors and the 12-bit fixed colour map are imported; textured faces are drawn only by the diagnostic "
         "F6 viewer.",
@@ -155,8 +155,9 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
         if (!f.path.starts_with("DATA/")) sources.push_back({f.path, f.bytes.size(), orv_core::sha256::hex(f.bytes)});
     EXPECT_EQ(m.source_files, sources);
 
-    // 426 + O + 2G + C with O = 1, G = 465, C = 14 (10 known rows and 4 scene models).
-    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 14);
+    // 426 + O + 2G + C with O = 1, G = 465, C = 26 (10 known rows, 4 scene models and 12 map
+    // models).
+    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 26);
     expect_catalogue_records(m, catalogue_assets(true, geometry_models(), program_models()));
 
     // Files taken as they are and files converted.
@@ -285,8 +286,8 @@ TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     geometries.erase(10);
     programs.erase(465);
     expect_catalogue_records(cache->manifest(), catalogue_assets(false, geometries, programs));
-    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 13);
-    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 13));
+    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 25);
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 25));
     const auto descriptors = *cache->asset("base:model/descriptors");
     EXPECT_EQ(le::u32(descriptors, 8 * 10) | le::u32(descriptors, 8 * 10 + 4), 0u);
 }
@@ -364,7 +365,7 @@ TEST(CacheAssembly, FailuresNameTheirCause) {
          nullptr, "expected all 17 songs in the cache, found 16; no cache written"},
         {"a report without an effect", Release::Cd, nullptr, nullptr,
          [](Inspection& r) { std::erase_if(r.files, [](const FileRecord& f) { return f.path == "FX/ECM.RAW"; }); }, nullptr,
-         "unexpected imported asset count 1370 (465 geometries, 14 command programs); no cache written"},
+         "unexpected imported asset count 1382 (465 geometries, 26 command programs); no cache written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
