@@ -138,7 +138,7 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
     EXPECT_EQ(m.source_profile, embedded::profile_of(GetParam()));
     EXPECT_FALSE(m.complete_game_assets);
     const std::vector<std::string> notes = {
-        first_note(465, 15),
+        first_note(465, 27),
         "Upper 128 palette colours are runtime state; bitmap RGBA previews and upscale eligibility are not inferred.",
         "Texture descriptors and the 12-bit fixed colour map are imported; textured faces are drawn only by the diagnostic "
         "F6 viewer.",
@@ -155,9 +155,9 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
         if (!f.path.starts_with("DATA/")) sources.push_back({f.path, f.bytes.size(), orv_core::sha256::hex(f.bytes)});
     EXPECT_EQ(m.source_files, sources);
 
-    // 426 + O + 2G + C with O = 1, G = 465, C = 15 (10 known rows, the start station and 4
-    // scene models).
-    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 15);
+    // 426 + O + 2G + C with O = 1, G = 465, C = 27 (10 known rows, the start station, 4 scene
+    // models and 12 map models).
+    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 27);
     expect_catalogue_records(m, catalogue_assets(true, geometry_models(), program_models()));
 
     // Files taken as they are and files converted.
@@ -256,9 +256,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "5bc31cde8b8f056c45e18e757138bc608a427aa73232756aaa642384f25db947"},
-    {Release::Floppy, "57875fb7146761fa482c01802353d7fde24cadb801df74b14638ae44e14f67ea"},
-    {Release::Shareware, "caaa0cff3eecf40b73fb2cdbfc2afc8989f639b686f30d023ca84ce8f63777ca"},
+    {Release::Cd, "c7d93ec869123342ef73c942645a6fcafa17fef0b303bf03782c73bfaaeb68fb"},
+    {Release::Floppy, "a9e99d15c00bc928ffdb5b658a9fe5ebe80e6f8f0e15d8bfc1f87ec199b3c230"},
+    {Release::Shareware, "8488b4dd3785657b52eff35c7894d7962a148cb76cd7d02b07161960ebd00024"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
@@ -288,8 +288,8 @@ TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     geometries.erase(10);
     programs.erase(465);
     expect_catalogue_records(cache->manifest(), catalogue_assets(false, geometries, programs));
-    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 14);
-    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 14));
+    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 26);
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 26));
     const auto descriptors = *cache->asset("base:model/descriptors");
     EXPECT_EQ(le::u32(descriptors, 8 * 10) | le::u32(descriptors, 8 * 10 + 4), 0u);
 }
@@ -367,7 +367,7 @@ TEST(CacheAssembly, FailuresNameTheirCause) {
          nullptr, "expected all 17 songs in the cache, found 16; no cache written"},
         {"a report without an effect", Release::Cd, nullptr, nullptr,
          [](Inspection& r) { std::erase_if(r.files, [](const FileRecord& f) { return f.path == "FX/ECM.RAW"; }); }, nullptr,
-         "unexpected imported asset count 1371 (465 geometries, 15 command programs); no cache written"},
+         "unexpected imported asset count 1383 (465 geometries, 27 command programs); no cache written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

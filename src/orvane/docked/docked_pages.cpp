@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 #include "orvane/galaxy_map/galaxy_map.hpp"
+#include "orvane/scripts/queries.hpp"
 #include "orvane/ship_view/ship_view.hpp"
 #include "orvane/station/menus.hpp"
 
@@ -80,6 +81,18 @@ bool removal_briefing(const station::DockState& dock) {
 
 bool text_screen(Screen screen) {
     return screen == Screen::Reply || screen == Screen::Briefing || screen == Screen::Script;
+}
+
+std::optional<ScriptMenu> script_menu_over(const orv_core::script::menu::Menu& menu, std::int32_t kind,
+                                           std::span<const std::string> texts) {
+    if (menu.screen != kind) return std::nullopt;
+    ScriptMenu over{.entries = menu.entries, .texts = {}};
+    for (std::size_t i = 0; i < menu.entries.size(); ++i) {
+        const auto& entry = menu.entries[i];
+        if (entry.words[0] == scripts::kNativeTag && entry.code >= 0) continue;
+        over.texts.push_back(i < texts.size() ? texts[i] : std::string());
+    }
+    return over;
 }
 
 std::vector<const orv_core::missions::Offer*> military_shown(const Lists& lists) {

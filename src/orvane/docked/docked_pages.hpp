@@ -42,6 +42,11 @@ struct JournalRow {
     std::optional<std::string> status;
 };
 
+// The scripts' menu types that are shown over a list of built-in offers: the bulletin
+// board's posts and the military offers.
+inline constexpr std::int32_t kBoardMenu = 2;
+inline constexpr std::int32_t kMilitaryMenu = 7;
+
 // A mission script's menu shown over the Bulletin or Military list: its entries, and the
 // script's texts of the entries that are not built-in offers, in order.
 struct ScriptMenu {
@@ -84,6 +89,13 @@ struct Lists {
     std::uint32_t system = 0;
     std::string system_name;
 };
+
+// The scripts' pending menu over a list screen when its type is `kind` (2 over the
+// Bulletin, 7 over the Military screen): its entries, and of `texts` (the Script screen's
+// texts, one per entry in entry order) those of the entries that are not built-in offers.
+// None when the menu is of another type.
+std::optional<ScriptMenu> script_menu_over(const orv_core::script::menu::Menu& menu, std::int32_t kind,
+                                           std::span<const std::string> texts);
 
 // The military offers the player does not hold already (taken today).
 std::vector<const orv_core::missions::Offer*> military_shown(const Lists& lists);

@@ -89,6 +89,11 @@ Lists frame_lists(RunState& state, const orv_content::AssetLookup& cache) {
     }
     lists.script_rows = state.docked_stage.script_rows;
     lists.script_title = state.docked_stage.script_title;
+    if (state.player.scripts) {
+        const orv_core::script::menu::Menu& menu = state.player.scripts->engine.menu;
+        lists.board_menu = script_menu_over(menu, kBoardMenu, lists.script_rows);
+        lists.military_menu = script_menu_over(menu, kMilitaryMenu, lists.script_rows);
+    }
     if (state.player.scripts)
         for (const auto& [index, name] : scripts::journals(state.player.scripts->library))
             lists.journals.push_back({.name = name, .status = std::nullopt});

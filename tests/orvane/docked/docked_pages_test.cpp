@@ -320,6 +320,49 @@ TEST(DockedPages, ScriptMenusOverTheBoard) {
     EXPECT_EQ(texts(*build(dock, lists).dock), (std::vector<std::string>{"Advert one", "A script line"}));
 }
 
+// The scripts' menu over a list: only a menu of the list's type covers it, and its own
+// entries take the Script screen's texts at their places (the built-in ones take the
+// list's rows), in order.
+TEST(DockedPages, TheScriptMenuOverAListTakesTheTextsOfItsOwnEntries) {
+    using orv_core::script::menu::Entry;
+    const auto native = [](std::int32_t index) {
+        return Entry{.code = index, .words = {0x4E415456, index, 0}, .flags = 0, .ship = 0, .extra = {}};
+    };
+    const Entry own{.code = 0x9A01, .words = {}, .flags = 0, .ship = 0, .extra = {}};
+    orv_core::script::menu::Menu menu;
+    menu.screen = kBoardMenu;
+    menu.entries = {native(0), own, native(1), own};
+    const std::vector<std::string> script_texts = {"[0]", "Crew sought", "[1]", "Cargo run"};
+
+    struct Case {
+        const char* label;
+        std::int32_t kind;
+        std::size_t texts;  // how many of the Script screen's texts there are
+        std::optional<std::vector<std::string>> want;
+    };
+    const Case cases[] = {
+        {"board menu", kBoardMenu, 4, std::vector<std::string>{"Crew sought", "Cargo run"}},
+        {"texts not rebuilt yet", kBoardMenu, 2, std::vector<std::string>{"Crew sought", ""}},
+        {"another type", kMilitaryMenu, 4, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto over = script_menu_over(menu, c.kind, std::span(script_texts).first(c.texts));
+        ASSERT_EQ(over.has_value(), c.want.has_value()) << c.label;
+        if (!over) continue;
+        EXPECT_EQ(over->entries, menu.entries) << c.label;
+        EXPECT_EQ(over->texts, *c.want) << c.label;
+    }
+
+    // On the Bulletin screen the posts take the built-in rows.
+    Lists lists = base_lists();
+    lists.posts = {"Advert zero", "Advert one"};
+    lists.board_menu = script_menu_over(menu, kBoardMenu, script_texts);
+    station::DockState dock;
+    dock.open(S::Bulletin);
+    EXPECT_EQ(texts(*build(dock, lists).dock),
+              (std::vector<std::string>{"Advert zero", "Crew sought", "Advert one", "Cargo run"}));
+}
+
 // ---- The key dispatch ----
 
 TEST(DockDispatch, NumberKeysOnServices) {

@@ -1,6 +1,7 @@
 #include "orvane/docked/docked_stage.hpp"
 
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/format.hpp"
 #include "orv_core/world/status.hpp"
 #include "orvane/frame/keys/keys_rig.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
@@ -68,12 +69,14 @@ struct Docked {
     }
 
     // Mission scripts whose one mission answers global 4 (the launch permission) with
-    // `launch`, started for the record.
-    void load_scripts(std::int32_t launch) {
+    // `launch`, and runs the `more` conditions too, started for the record.
+    void load_scripts(std::int32_t launch, std::vector<orv_test::script::Code> more = {}) {
         using orv_test::script::Code;
         orv_test::script::Mission mission;
         mission.local_count = 2;
-        mission.states = {orv_test::script::State{Code().end(), {Code().global(4).op(7).constant(launch).to_global(4).end()}}};
+        std::vector<Code> conditions{Code().global(4).op(7).constant(launch).to_global(4).end()};
+        conditions.insert(conditions.end(), more.begin(), more.end());
+        mission.states = {orv_test::script::State{Code().end(), std::move(conditions)}};
         auto loaded = orv_test::script::load_script({mission});
         scripts = orvane::scripts::Assets{.image = std::move(loaded.image), .stories = {}, .journal = {}, .queries = {}};
         const orv_content::CacheLookup lookup(*s().cache);
@@ -262,6 +265,42 @@ TEST(DockedStage, TheHangUpCodeEndsTheMenuAndRefreshesTheBoard) {
     d.press({});
     EXPECT_EQ(d.menu().screen, 2);
     EXPECT_FALSE(d.s().docked_stage.board_refresh);
+}
+
+// Scripts that add an advert of their own whenever the board opens (global 0 pulsed with
+// 1): the Bulletin screen lists the board's posts and, after them, the advert.
+TEST(DockedStage, TheBulletinListsThePostsAndTheScriptsAdvert) {
+    using orv_test::script::Code;
+    constexpr std::int32_t kAdvert = 0x7FFF0003;  // no message: shown as its code
+    Docked d(kStation, Screen::Services);
+    ASSERT_TRUE(d.rig.ready());
+    with_messages(d.s());
+    d.load_scripts(1, {Code().op(21).global(0).constant(1).op(23).constant(kAdvert).end()});
+    d.s().trace = true;
+    d.press({});
+    EXPECT_TRUE(d.menu().entries.empty());
+
+    const orv_content::CacheLookup lookup(*d.s().cache);
+    const auto board = d.s().navigator->station_offers(lookup, kStation);
+    ASSERT_TRUE(board.ok()) << board.error().text;
+    const std::size_t posts = (*board)->posts.size();
+
+    d.press({WindowKey::Key3});  // Services row 2: the Bulletin Board
+    ASSERT_EQ(d.s().dock.screen, Screen::Bulletin);
+    const std::string err = d.press({});  // the scripts are shown the new screen
+    ASSERT_EQ(d.menu().entries.size(), posts + 1) << err;
+    EXPECT_EQ(d.menu().entries.back().code, kAdvert);
+    const std::vector<std::string>& script_texts = d.s().docked_stage.script_rows;
+    ASSERT_EQ(script_texts.size(), posts + 1);
+    EXPECT_NE(script_texts.back(), "");
+    // The trace of the frame counts the rows of the screen it ends on.
+    EXPECT_NE(err.find(orv_core::format("trace dock screen=Bulletin scroll=0 selected=0 rows={}\n", posts + 1)),
+              std::string::npos)
+        << err;
+
+    // A menu of another type leaves the board to its posts.
+    d.menu().screen = 7;
+    EXPECT_NE(d.press({}).find(orv_core::format("rows={}\n", posts)), std::string::npos);
 }
 
 TEST(DockedStage, TheScriptScreenIsRebuiltOnlyWhenTheMenuChanges) {

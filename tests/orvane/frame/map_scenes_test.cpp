@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,8 +24,27 @@ TEST(FrameMapScenes, TheGalaxyMapSceneDescribesTheSelectedStarWithTheFuelForItsJ
     ASSERT_TRUE(m.maps().galaxy.has_value());
     orvane::RunState& s = m.s();
 
-    // The synthetic installation has no background model: a refused render tells the
-    // status line and makes no scene.
+    // The synthetic installation's own map models draw the map: no error on the status
+    // line, and a picture that the models' shapes change.
+    frame::map_scenes(s, std::nullopt);
+    EXPECT_FALSE(s.status_line.starts_with("Map error")) << s.status_line;
+    ASSERT_TRUE(s.screen.map_scene.has_value());
+    ASSERT_FALSE(s.screen.map_scene->shapes.empty());
+    const orvane::screen::MapScene drawn = *s.screen.map_scene;
+    const auto picture = [&s](const orvane::screen::MapScene& scene) {
+        s.screen.map_scene = scene;
+        s.screen.draw(s.player, {}, &*s.model_viewer);
+        return s.screen.rgb;
+    };
+    orvane::screen::MapScene bare = drawn;
+    bare.shapes.clear();
+    const std::vector<std::uint32_t> with_models = picture(drawn);
+    EXPECT_NE(with_models, picture(bare));
+    const std::set<std::uint32_t> colours(with_models.begin(), with_models.end());
+    EXPECT_GT(colours.size(), 2u);
+
+    // Without the background model a refused render tells the status line and makes no scene.
+    std::erase_if(s.model_viewer->models, [](const auto& model) { return model.index == 0xA6; });
     frame::map_scenes(s, std::nullopt);
     EXPECT_EQ(s.status_line, "Map error: Model 0xa6 is not in the cache.");
     EXPECT_FALSE(s.screen.map_scene.has_value());

@@ -126,8 +126,9 @@ Bytes program_bytes(std::uint32_t length, std::uint32_t vertices) {
 
 // The reference station, model 74, is a real model so that the flight view draws it and
 // ships can launch from it and dock with it: a cube of half-side 40 (327 m at its scale
-// of 13) with a docking slot on its +z face, the side that the launch seat and the
-// autopilot's approach point lie on; each record a vertex and its mirror in x. Its
+// of 13) with a docking slot through it along z, whose mouth on the +z face is the side
+// that the launch seat and the autopilot's approach point lie on; each record a vertex
+// and its mirror in x. Its
 // declared counts are 54 vertices and 18 normals (eight records). Every station of the
 // synthetic systems is this model, and so is the hand-made start systems' station (73).
 bool is_station(std::uint32_t m) { return m == kSyntheticStationModel || m == kStartStationModel; }
@@ -138,8 +139,10 @@ Bytes station_vertex_bytes(std::uint32_t vertices) {
         {0, 40, -40, 40},   // 2, 3
         {0, 40, 40, -40},   // 4, 5
         {0, 40, -40, -40},  // 6, 7
-        {0, 14, 10, 41},    // 8, 9: the slot
+        {0, 14, 10, 41},    // 8, 9: the slot's mouth on +z
         {0, 14, -10, 41},   // 10, 11
+        {0, 14, 10, -41},   // 12, 13: and on -z
+        {0, 14, -10, -41},  // 14, 15
     });
     out.resize(std::size_t{vertices} / 2 * 6, 0);  // the other records at the centre
     return out;
@@ -156,7 +159,8 @@ Bytes station_normal_bytes(std::uint32_t normals) {
     return out;
 }
 
-// Six lit grey faces, then the dark slot over the -z face; end words up to the length.
+// Six lit grey faces, then the slot's dark mouths over the +z and -z faces; end words up
+// to the length.
 Bytes station_program_bytes(std::uint32_t length) {
     namespace program = orv_test::render::program;
     orv_test::render::ModelAsm a;
@@ -167,6 +171,7 @@ Bytes station_program_bytes(std::uint32_t length) {
     program::quad(a, 0x0AAA, 0, 1, 3, 2, 8);   // +z
     program::quad(a, 0x0AAA, 4, 6, 7, 5, 10);  // -z
     program::quad(a, 0x0222, 8, 9, 11, 10, 8);
+    program::quad(a, 0x0222, 12, 14, 15, 13, 10);
     Bytes out = a.bytes();
     out.resize(length, 0);
     return out;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <vector>
 
 namespace orv_test::exe {
 
@@ -197,17 +198,103 @@ Bytes scene_program() {
 
 constexpr std::uint16_t kBoxColour = 0x0AAA;
 
-const std::array<embedded::DeclaredRow, 5>& rows() {
-    static const std::array<embedded::DeclaredRow, 5> out = [] {
+// ---- the galaxy map's models ----
+// The map places each model in view space with x the galactic height and y, z the
+// sector's y and x: the flat marks lie in the x = 0 plane. A sector is 65,536 units
+// across, its stars' offsets -64..63 from its centre.
+
+using Record = render::VertexRecord;
+
+// Lines between even vertices (each record's first), in one colour.
+Bytes lines_program(std::uint16_t colour, std::span<const std::array<int, 2>> pairs) {
+    render::ModelAsm a;
+    for (const auto& [from, to] : pairs) render::program::line(a, colour, 2 * from, 2 * to);
+    a.end();
+    return a.bytes();
+}
+
+// The grid: the edges of the 3 x 3 sectors round the cursor's sector, at scale 10 (a
+// sector is 64 units across, centred on the origin). Records 4c..4c+3 are the ends of the
+// lines y = c and z = c.
+constexpr std::uint8_t kGridScale = 10;
+constexpr std::array<int, 4> kGridLines = {-96, -32, 32, 96};
+
+Bytes grid_vertices() {
+    std::vector<Record> records;
+    for (const int c : kGridLines) {
+        records.push_back({0, 0, c, -96});
+        records.push_back({0, 0, c, 96});
+        records.push_back({0, 0, -96, c});
+        records.push_back({0, 0, 96, c});
+    }
+    return render::vertex_records(records);
+}
+
+Bytes grid_program() {
+    std::vector<std::array<int, 2>> pairs;
+    for (int k = 0; k < 4; ++k) {
+        pairs.push_back({4 * k, 4 * k + 1});
+        pairs.push_back({4 * k + 2, 4 * k + 3});
+    }
+    return lines_program(0x0236, pairs);
+}
+
+// The star field: one light points command over the stars that the map hands it in place
+// of the vertex records, at scale 9 (offsets -64..63 span a sector). Room for 64 stars, a
+// model's most vertices.
+constexpr std::uint8_t kStarScale = 9;
+constexpr std::uint8_t kStarVertices = 128;
+constexpr std::uint16_t kLightPoints = 0x801E;
+
+Bytes star_program() {
+    render::ModelAsm a;
+    a.word(kLightPoints);
+    a.end();
+    return a.bytes();
+}
+
+// A flat mark of four lines round the centre at half-width `w` (a cross or a square).
+Bytes mark_vertices(int w) {
+    return render::vertex_records({{0, 0, -w, 0}, {0, 0, w, 0}, {0, 0, 0, -w}, {0, 0, 0, w}});
+}
+
+// The current system: a cross; the selected star: a diamond round it; a special
+// sector's feature: a larger diamond.
+constexpr std::uint8_t kMarkScale = 8;
+constexpr std::uint8_t kFeatureScale = 10;
+constexpr std::array<std::array<int, 2>, 2> kCross = {{{0, 1}, {2, 3}}};
+constexpr std::array<std::array<int, 2>, 4> kDiamond = {{{0, 2}, {2, 1}, {1, 3}, {3, 0}}};
+
+Bytes here_program() { return lines_program(0x0FE4, kCross); }
+Bytes selection_program() { return lines_program(0x0F44, kDiamond); }
+Bytes feature_program() { return lines_program(0x048C, kDiamond); }
+
+bool is_feature(std::uint32_t model) {
+    return std::find(std::begin(kMapFeatures), std::end(kMapFeatures), model) != std::end(kMapFeatures);
+}
+
+const std::vector<embedded::DeclaredRow>& rows() {
+    static const std::vector<embedded::DeclaredRow> out = [] {
         const auto length = [](const Bytes& program) { return static_cast<std::uint16_t>(program.size()); };
+        const auto vertices = [](const Bytes& records) { return static_cast<std::uint8_t>(records.size() / 3); };
         const embedded::DeclaredModel scene{length(scene_program()), 2, 2, 0};
-        return std::array<embedded::DeclaredRow, 5>{{
+        const embedded::DeclaredModel mark{length(here_program()), vertices(mark_vertices(1)), 2, kMarkScale};
+        std::vector<embedded::DeclaredRow> made = {
             {kStartStationModel, *embedded::kDeclaredModels[kSyntheticStationModel]},
             {kSceneBox, {length(box_program(kBoxColour)), 8, 12, kBoxScale}},
             {kTombstone, scene},
             {kIntroSecondScene, scene},
             {kIntroFirstScene, scene},
-        }};
+            {kMapGrid, {length(grid_program()), vertices(grid_vertices()), 2, kGridScale}},
+            {kMapSelection, {length(selection_program()), mark.vertices, 2, kMarkScale}},
+            {kMapHere, mark},
+            {kMapStars, {length(star_program()), kStarVertices, 2, kStarScale}},
+        };
+        for (const std::uint32_t m : kMapFeatures)
+            made.push_back({static_cast<std::uint16_t>(m),
+                            {length(feature_program()), mark.vertices, 2, kFeatureScale}});
+        std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.model < b.model; });
+        return made;
     }();
     return out;
 }
@@ -220,6 +307,11 @@ std::optional<SceneModel> scene_model(std::uint32_t model) {
     if (model == kSceneBox) return SceneModel{box_program(kBoxColour), box_vertices(), box_normals()};
     if (model == kTombstone || model == kIntroSecondScene || model == kIntroFirstScene)
         return SceneModel{scene_program(), render::vertex_records({{0, 0, 0, 0}}), {}};
+    if (model == kMapGrid) return SceneModel{grid_program(), grid_vertices(), {}};
+    if (model == kMapStars) return SceneModel{star_program(), Bytes(std::size_t{kStarVertices} * 3, 0), {}};
+    if (model == kMapHere) return SceneModel{here_program(), mark_vertices(8), {}};
+    if (model == kMapSelection) return SceneModel{selection_program(), mark_vertices(12), {}};
+    if (is_feature(model)) return SceneModel{feature_program(), mark_vertices(24), {}};
     return std::nullopt;
 }
 

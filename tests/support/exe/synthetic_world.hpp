@@ -15,11 +15,16 @@
 //   - flight statistics for the start ships: 20 (the default flight record), 23 (types 1
 //     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull; and for every
 //     model of the traffic lists, so that the ships spawned at start have hulls too;
-//   - the scene models: 171, a lit box at scale 7, and the three scenes that draw it as a
+//   - the scene models: 175, a lit box at scale 7, and the three scenes that draw it as a
 //     child model: 172 (the tombstone of the game-over screen), 177 and 176 (the intro's
-//     first and second scene). The box's and the scenes' declared rows are this
-//     installation's own: only the release tables of its test variant vouch for them, so
-//     the decoders' tests, which use the build's declared table, still refuse their programs.
+//     first and second scene);
+//   - the galaxy map's models: 166, a grid over the 3 x 3 sectors round the cursor; 171,
+//     the star field, which draws a sector's stars as light points; 170 and 169, the
+//     markers of the current system and of the selected star; and one feature mark for
+//     every special sector's model (168, 173, 174, 341..345).
+//   The declared rows of the start station (73), the scene and the map models are this
+//   installation's own: only the release tables of its test variant vouch for them, so
+//   the decoders' tests, which use the build's declared table, still refuse their programs.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"
@@ -63,15 +68,21 @@ inline constexpr std::string_view kBoardAdvertText =
 // The 48-byte statistics block of a start ship or a traffic model; none for any other.
 std::optional<Bytes> ship_stats(std::uint32_t model);
 
-inline constexpr std::uint32_t kSceneBox = 171;
+inline constexpr std::uint32_t kSceneBox = 175;
 inline constexpr std::uint32_t kTombstone = 172;
 inline constexpr std::uint32_t kIntroSecondScene = 176;
 inline constexpr std::uint32_t kIntroFirstScene = 177;
 
-// The declared rows of the scene models, in model order.
+inline constexpr std::uint32_t kMapGrid = 166;
+inline constexpr std::uint32_t kMapSelection = 169;
+inline constexpr std::uint32_t kMapHere = 170;
+inline constexpr std::uint32_t kMapStars = 171;
+inline constexpr std::uint32_t kMapFeatures[] = {168, 173, 174, 341, 342, 343, 344, 345};
+
+// The declared rows of the start station (73), the scene and map models, in model order.
 std::span<const orv_convert::embedded::DeclaredRow> scene_model_rows();
 
-// A scene model's program, vertex and normal tables at their declared lengths.
+// A scene or map model's program, vertex and normal tables at their declared lengths.
 struct SceneModel {
     Bytes program, vertices, normals;
 };

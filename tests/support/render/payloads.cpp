@@ -17,6 +17,10 @@ std::uint8_t b(int v) { return static_cast<std::uint8_t>(v); }
 }  // namespace
 
 Bytes vertex_records(std::initializer_list<VertexRecord> records) {
+    return vertex_records(std::span<const VertexRecord>(records.begin(), records.size()));
+}
+
+Bytes vertex_records(std::span<const VertexRecord> records) {
     Bytes out;
     for (const auto& r : records) out.insert(out.end(), {b(r.kind), 0, b(r.p), b(r.q), b(r.r), 0});
     return out;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace orv_test::render {
@@ -19,6 +20,7 @@ struct VertexRecord {
     int kind = 0, p = 0, q = 0, r = 0;
 };
 Bytes vertex_records(std::initializer_list<VertexRecord> records);
+Bytes vertex_records(std::span<const VertexRecord> records);
 
 // One 6-byte normal record: anchor vertex, an unread byte, x, y, z (signed), an unread byte.
 struct NormalRecord {

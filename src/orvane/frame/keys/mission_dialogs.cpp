@@ -29,9 +29,8 @@ using station::Screen;
 constexpr std::uint8_t kMenuSound = 1;
 constexpr std::uint8_t kDialogSound = 3;
 
-// The scripts' menu types that list the board's posts and the military offers.
-constexpr std::int32_t kBoardMenu = 2;
-constexpr std::int32_t kMilitaryMenu = 7;
+using docked::kBoardMenu;
+using docked::kMilitaryMenu;
 
 // Advert codes of the posts that open the military desk.
 constexpr std::uint16_t kFirstMilitaryAdvert = 38951;
