@@ -13,7 +13,7 @@
 #include "orvane/display/viewport.hpp"
 #include "orvane/settings/config.hpp"
 #include "orvane/station/texts.hpp"
-#include "support/app/program_run.hpp"
+#include "program_runs.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/media/png_reader.hpp"
@@ -239,13 +239,13 @@ TEST(WholeGame, ANewCommanderBuysAGoodAtTheStartPort) {
     const auto play = [&] {
         std::error_code ec;
         fs::remove_all(shots, ec);
-        return orv_test::app::run_program(
-            ORVANE_FIXTURE_BINARY, {"--root", folder.root().string(), "--dev", "--replay", file.string(), "--replay-exit"},
-            {"ORV_TRACE_REPLAY_STATE=1"});
+        return testing_support::run_program(
+            {"--root", folder.root().string(), "--dev", "--replay", file.string(), "--replay-exit"},
+            {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     };
-    const orv_test::app::ProgramRun run = play();
+    const testing_support::Outcome run = play();
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 3000);
-    const std::vector<std::string> lines = orv_test::app::lines_starting(run.err, "REPLAY_STATE ");
+    const std::vector<std::string> lines = testing_support::lines_starting(run.err, "REPLAY_STATE ");
     ASSERT_EQ(lines.size(), recording.builder.frames().size() - recording.intro_frames) << run.err.substr(0, 3000);
     std::vector<Traced> states;
     for (const std::string& line : lines) {
@@ -311,9 +311,9 @@ TEST(WholeGame, ANewCommanderBuysAGoodAtTheStartPort) {
 
     // The same recording played again: the same states, frame for frame, and the same
     // pictures.
-    const orv_test::app::ProgramRun again = play();
+    const testing_support::Outcome again = play();
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(orv_test::app::lines_starting(again.err, "REPLAY_STATE "), lines);
+    EXPECT_EQ(testing_support::lines_starting(again.err, "REPLAY_STATE "), lines);
     for (std::size_t k = 0; k < recording.shots.size(); ++k)
         EXPECT_TRUE(orv_core::files::read_regular(shots / shot_name(k), 1 << 21).bytes == pictures[k])
             << recording.shots[k];
