@@ -184,16 +184,17 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     // stored one after the other in model order; every other entry is zero. The builder puts
     // a stream after a lead of 2, 10 or 6 bytes on every fifth model and the start ships
     // 23, 31 and 38: 47 bytes of records below model 20, the ending zero alone from 20 on;
-    // the station models 73 and 74 a shape of 17 bytes after a lead of 2; 99 streams of
-    // 905 bytes behind an index of 466 entries of 12 bytes.
+    // the station models 73 and 74 a shape of 17 bytes after a lead of 2, the starport
+    // models 81..90 one of 16 bytes after a lead of 2; 107 streams of 1,075 bytes behind an
+    // index of 466 entries of 12 bytes.
     const auto collision = *cache->asset("base:model/collision");
     struct Entry {
         std::uint32_t model, offset, length, lead;
     };
     constexpr Entry kEntries[] = {
         {0, 0, 47, 2}, {1, 0, 0, 0}, {5, 49, 47, 10}, {10, 106, 47, 6}, {15, 159, 47, 2},
-        {20, 208, 1, 10}, {31, 240, 1, 6}, {73, 318, 17, 2}, {74, 337, 17, 2}, {149, 0, 0, 0}, {460, 895, 1, 6},
-        {464, 0, 0, 0}, {465, 902, 1, 2},
+        {20, 208, 1, 10}, {31, 240, 1, 6}, {73, 318, 17, 2}, {74, 337, 17, 2}, {81, 370, 16, 2},
+        {90, 532, 16, 2}, {149, 0, 0, 0}, {460, 1065, 1, 6}, {464, 0, 0, 0}, {465, 1072, 1, 2},
     };
     for (const Entry& e : kEntries) {
         EXPECT_EQ(le::u32(collision, 12 * e.model), e.offset) << e.model;
@@ -202,7 +203,7 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     }
     for (std::uint32_t i = 0; i < 466; ++i)
         EXPECT_EQ(le::u32(collision, 12 * i + 4) != 0, x.collision_models.contains(i)) << i;
-    EXPECT_EQ(collision.size(), 6497u);
+    EXPECT_EQ(collision.size(), 6667u);
 
     // Descriptor words 24 and 28 of each model with geometry; the null model's slot is zero.
     const auto descriptors = *cache->asset("base:model/descriptors");
@@ -256,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "c7d93ec869123342ef73c942645a6fcafa17fef0b303bf03782c73bfaaeb68fb"},
-    {Release::Floppy, "a9e99d15c00bc928ffdb5b658a9fe5ebe80e6f8f0e15d8bfc1f87ec199b3c230"},
-    {Release::Shareware, "8488b4dd3785657b52eff35c7894d7962a148cb76cd7d02b07161960ebd00024"},
+    {Release::Cd, "325b20f4150719788e2bd1f5b5a3c08cd0e16c058112465b35569ba8ae303227"},
+    {Release::Floppy, "a6548bcaa2ac0cfce724f681720d7afe564a55a9b5dbba02b997489032ea2ff7"},
+    {Release::Shareware, "644ce0a9ccb66cd1a070cc7270f26a12861ba291e40595bd54f73183e4f1a2a8"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

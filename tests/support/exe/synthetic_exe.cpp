@@ -83,6 +83,56 @@ struct ModelShape {
     std::uint16_t program_bytes = 0;
 };
 
+// ---- Worlds and surface starports ----------------------------------------------------------
+// The worlds (planets and moons, models 120..133) are spheres of 4,295 km: scale 26, both
+// radii 0x4000 (a radius word is k x 2^(scale - 8) mm). The surface starports (models
+// 81..90) have scale 15 (a vertex unit is 32.768 m), radii of 4.2 km and a shape: the
+// airspace over a field of pads along x, 120 units long and 8 wide (up is -y). The pad
+// table puts every pad of every port letter inside it, 62.5 units above the centre; the
+// ship's seat lies its own radius lower (0.85 units for the start ship), which the seat
+// takes along +y.
+struct SurfaceSize {
+    std::uint32_t scale;
+    std::uint16_t radius;
+};
+constexpr std::uint32_t kFirstStarport = 81, kLastStarport = 90;
+constexpr std::uint32_t kFirstWorld = 120, kLastWorld = 133;
+bool is_starport(std::uint32_t m) { return m >= kFirstStarport && m <= kLastStarport; }
+std::optional<SurfaceSize> surface_size(std::uint32_t m) {
+    if (m >= kFirstWorld && m <= kLastWorld) return SurfaceSize{26, 0x4000};
+    if (is_starport(m)) return SurfaceSize{15, 0x7FFF};
+    return std::nullopt;
+}
+constexpr std::uint32_t kStarportVertices = 6, kStarportNormals = 14;
+
+// Vertex 0: the airspace's far upper corner (60, -76, 4), 1 its mirror; 2: a lower corner
+// (0, -59, -4); 4: the top of the resting band (0, -50, 0), far below every seat.
+Bytes starport_vertex_bytes() {
+    return orv_test::render::vertex_records({{0, 60, -76, 4}, {0, 0, -59, -4}, {0, 0, -50, 0}});
+}
+
+// Normals 2/3: +x/-x at the field's ends; 4: +z; 6: -z; 8: up (-y) at the top of the
+// airspace; 10: up at the top of the resting band; 12 (unused): up at the lower corner.
+Bytes starport_normal_bytes() {
+    return orv_test::render::normal_records({
+        {0, 100, 0, 0}, {0, 0, 0, 100}, {2, 0, 0, -100}, {0, 0, -100, 0}, {4, 0, -100, 0}, {2, 0, -100, 0},
+    });
+}
+
+// The starport's shape for collisions, after a zero word (no probes): clear (near) outside
+// the airspace over the pad field; in it, inside the launch port (0x20) down to the
+// resting band, whose answer is a bay contact (0x60, region 0: any pad), as is anything
+// lower: the world's sphere below is the ground. A ship lifted off its pad is in the
+// launch port until it leaves the airspace, whose top lies 76 units (2,490 m) over the
+// centre.
+Bytes starport_collision_bytes() {
+    return {0, 0,                          // the lead: an empty probe list
+            0x01, 0x02, 2, 3, 4, 6, 8, 0,  // outside the airspace
+            0x01, 0x22, 10, 0,             // above the resting band
+            0x40, 0x62, 0,                 // anywhere lower
+            0};
+}
+
 // Declared models take their declared row, the scene models theirs (synthetic_world.hpp);
 // the others a small shape of their own, whose program this build cannot cut out.
 ModelShape model_shape(std::uint32_t m) {
@@ -90,6 +140,8 @@ ModelShape model_shape(std::uint32_t m) {
         return {row->vertices, row->normals, row->scale, row->program_bytes};
     for (const embedded::DeclaredRow& r : scene_model_rows())
         if (r.model == m) return {r.row.vertices, r.row.normals, r.row.scale, r.row.program_bytes};
+    if (is_starport(m)) return {kStarportVertices, kStarportNormals, surface_size(m)->scale, 8};
+    if (const auto size = surface_size(m)) return {4 + 2 * (m % 6), 2 + 2 * (m % 5), size->scale, 8};
     return {4 + 2 * (m % 6), 2 + 2 * (m % 5), m % 16, 8};
 }
 
@@ -267,21 +319,24 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
                                            : station ? station_program_bytes(shape.program_bytes)
                                                      : program_bytes(shape.program_bytes, shape.vertices),
                                            2)});
-            pointers.push_back({4, w.block(scene     ? scene->vertices
-                                           : station ? station_vertex_bytes(shape.vertices)
-                                                     : vertex_bytes(m, shape.vertices),
+            const bool starport = is_starport(m);
+            pointers.push_back({4, w.block(scene      ? scene->vertices
+                                           : station  ? station_vertex_bytes(shape.vertices)
+                                           : starport ? starport_vertex_bytes()
+                                                      : vertex_bytes(m, shape.vertices),
                                            2)});
             if (shape.normals > 2)
-                pointers.push_back({12, w.block(scene     ? scene->normals
-                                                : station ? station_normal_bytes(shape.normals)
-                                                          : normal_bytes(shape.normals),
+                pointers.push_back({12, w.block(scene      ? scene->normals
+                                                : station  ? station_normal_bytes(shape.normals)
+                                                : starport ? starport_normal_bytes()
+                                                           : normal_bytes(shape.normals),
                                                 1)});
             // The start ships fly in the system and need a collision stream like every
             // fifth model. The models from 20 on, which the game places and flies, have
             // an empty stream (nothing in them to hit); the first ones carry the stream's
             // four record forms for the decoders.
-            if (station) {
-                pointers.push_back({52, w.block(station_collision_bytes(), 1) + 2});
+            if (station || starport) {
+                pointers.push_back({52, w.block(station ? station_collision_bytes() : starport_collision_bytes(), 1) + 2});
                 out.collision_models.insert(m);
             } else if (m % 5 == 0 || kStartShips.contains(m)) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
@@ -302,7 +357,7 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         // The scene models and the ships with statistics, which the game draws, place their
         // children and scale their records by word 24: it is 0 there, their radius in word 28.
         const bool drawn = scene_model(m).has_value() || ship_stats(m).has_value() || is_station(m);
-        set_word(d, 24, drawn ? 0 : m * 1000);
+        set_word(d, 24, drawn || surface_size(m) ? 0 : m * 1000);
         set_word(d, 28, drawn ? 0x9000 : m ^ 0x5A5A);
         set_word(d, 32, m % 200);
         d[36] = byte(m & 0xFF);
@@ -312,6 +367,11 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         d[44] = byte(m * 3);
         d[46] = byte(m * 5);
         d[48] = byte(m * 7);
+        if (const auto size = surface_size(m)) {
+            orv_core::le::set_u16(d, 44, size->radius);
+            orv_core::le::set_u16(d, 46, 0);
+            orv_core::le::set_u16(d, 48, size->radius);
+        }
 
         if (glyphs) {
             const GlyphSet& set = kGlyphSets[m];
@@ -661,7 +721,10 @@ void write_gameplay_and_pads(Writer& w, std::uint32_t gameplay, std::uint32_t pa
     orv_test::traffic::PadEntries entries{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto n = static_cast<std::int32_t>(i);
-        entries[i] = {n * 100, -50, n};
+        // Every pad 2,000 units (2,048 m) above its port's centre (a port's up is its -y),
+        // which the placement sinks a few hundred metres into the world's sphere: a ship on
+        // its pad is clear of the world.
+        entries[i] = {n * 100, -2000, n};
     }
     w.put(pads, orv_test::traffic::pad_table(entries));
 }

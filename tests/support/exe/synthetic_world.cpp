@@ -19,7 +19,15 @@ namespace embedded = orv_convert::embedded;
 // tonnes with class 3 reaches 33 light years, its 4 tonnes of fuel 25 of them.
 constexpr std::int32_t kRangePerClass = 40'000;
 
-constexpr std::uint32_t kTypeZeroStartMass = 22'000'000;
+constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
+
+// The installation's small worlds count as ports' worlds from a lower mass than in the
+// generator tests' typical tables: the class that carries the ports (3) takes masses from
+// 200 (an Earth is about 600) instead of 20,000, the moons' classes below it shrink to
+// match. Type 0's start star then puts its starport on a world of about a hundredth of the
+// typical tables' mass, whose pull on the pad (about one and a half g) the start ship's
+// thrust overcomes. The heavier classes stay as they are.
+constexpr std::array<std::uint32_t, 3> kWorldClassThresholds = {1, 20, 200};
 
 namespace {
 
@@ -35,11 +43,12 @@ void settle(world::SystemRecord& record, std::uint32_t id) {
 // The neighbour stands alone in a special sector of its own beside type 0's: star 0 of
 // special key 2 (special star 6, so system string 6 names it), its start mass from entry
 // 8 like type 0's. The other two stars of the key stay at the sector's corner, massless.
+// Its offsets lie in the map's range -64..63, so that the galaxy map's cursor selects it.
 void place_neighbour(world::GalaxyBlob& galaxy, world::SystemBlock& systems) {
     galaxy.special_key(kNeighbourKey, kNeighbourSectorX, kNeighbourSectorY);
     galaxy.special_star(kNeighbourStar, {.attribute = 9,
                                          .height = -100,
-                                         .y_offset = -112,
+                                         .y_offset = 16,
                                          .x_offset = 48,
                                          .extra = 0,
                                          .type = 8});
@@ -68,6 +77,11 @@ world::GalaxyBlob synthetic_galaxy() {
 world::SystemBlock synthetic_systems(std::uint32_t records) {
     world::SystemBlock systems(records);
     world::add_sysgen_tables(systems);
+    for (std::uint32_t k = 0; k < kWorldClassThresholds.size(); ++k) {
+        world::MassClassRow row = world::kTypicalClasses[k];
+        row.threshold = kWorldClassThresholds[k];
+        systems.mass_class(k, row);
+    }
     for (std::uint32_t k = 0; k < 6; ++k) systems.station_model(k, kSyntheticStationModel);
     world::GalaxyBlob unused;
     navigation::place_start_systems(unused, systems);

@@ -1,0 +1,117 @@
+// A new commander of the default start lifts off the pad of a surface starport: the
+// program replays a recording and its replay states show the take-off from the pad seat
+// to the clear answer and the climb after it, the hull unharmed.
+#include "program_runs.hpp"
+#include "support/exe/synthetic_exe.hpp"
+#include "support/install/game_folder.hpp"
+#include "support/session/recording.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace install = orv_test::install;
+namespace exe = orv_test::exe;
+using testing_support::state_field;
+using testing_support::state_position;
+
+constexpr double kStep = 0.02;
+
+// The words of a "position" field.
+std::vector<double> words(const std::string& text) {
+    std::vector<double> out;
+    std::istringstream in(text);
+    for (std::string word; std::getline(in, word, ',');) out.push_back(std::stod(word));
+    return out;
+}
+
+// The position words of the "port" field, the starport taken off from; empty without one.
+std::string port_position(const std::string& line) {
+    const std::size_t at = line.find("\"port\":[");
+    if (at == std::string::npos) return {};
+    const std::size_t from = line.find('[', at + 8);
+    return from == std::string::npos ? std::string() : line.substr(from + 1, line.find(']', from) - from - 1);
+}
+
+double distance(const std::string& a, const std::string& b) {
+    const std::vector<double> p = words(a), q = words(b);
+    double sum = 0;
+    for (std::size_t i = 0; i < std::min(p.size(), q.size()); ++i) sum += (p[i] - q[i]) * (p[i] - q[i]);
+    return std::sqrt(sum);
+}
+
+// The default start (Space at the intro) puts the ship on a starport's pad. L lifts it off
+// and Enter held raises the set speed: the take-off goes from the pad (36) to lifted (38)
+// to done (null), the ship leaves the pad seat and goes on climbing away from it after the
+// take-off, no longer on the pad and unharmed: its world's pull does not bring it down.
+// The same recording played again gives the same states line for line.
+TEST(ProgramScenario, ANewCommanderLiftsOffTheStarportPadAndClimbsAway) {
+    if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    using input::WindowKey;
+    const fs::path recording = folder.root() / "lift-off.rec";
+    orv_test::session::RecordingBuilder builder;
+    builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(60, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
+    builder.keys({WindowKey::Enter, WindowKey::Up}, kStep);
+    for (int i = 1; i < 22; ++i) builder.repeat({WindowKey::Enter, WindowKey::Up}, kStep);
+    builder.idle(400, kStep);
+    builder.write(recording);
+    const auto play = [&] {
+        const testing_support::Outcome run = testing_support::run_program(
+            {"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
+            {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(run.status, 0) << run.err.substr(0, 3000);
+        return testing_support::replay_states(run.err);
+    };
+
+    const std::vector<std::string> states = play();
+    ASSERT_GT(states.size(), 400u);
+    const std::string hull = state_field(states.front(), "hull");
+    EXPECT_EQ(state_field(states.front(), "on_pad"), "true");
+    EXPECT_EQ(state_field(states.front(), "takeoff"), "null");
+
+    // The take-off's stages in their order, each reached.
+    const auto first_with = [&](std::size_t from, const std::string& key, const std::string& value) {
+        while (from < states.size() && state_field(states[from], key) != value) ++from;
+        return from;
+    };
+    const std::size_t on_pad = first_with(0, "takeoff", "36");
+    ASSERT_LT(on_pad, states.size()) << "L began no take-off";
+    const std::size_t lifted = first_with(on_pad, "takeoff", "38");
+    ASSERT_LT(lifted, states.size()) << "the ship never lifted";
+    const std::size_t done = first_with(lifted, "takeoff", "null");
+    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
+    ASSERT_LT(done + 50, states.size()) << "no climb after the take-off";
+
+    // The ship's height over the port, which turns with its world.
+    const auto height = [&](std::size_t k) { return distance(state_position(states[k]), port_position(states[k])); };
+    const double seat = height(on_pad);
+    for (std::size_t k = on_pad; k < states.size(); ++k) {
+        ASSERT_EQ(state_field(states[k], "on_pad"), "false") << k;
+        ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
+    }
+    EXPECT_EQ(state_field(states[done], "dock"), "null");
+    EXPECT_EQ(state_field(states.back(), "system"), state_field(states.front(), "system"));
+    // Higher than the seat at the take-off's end, and higher still every 50 frames after it.
+    double away = height(done);
+    EXPECT_GT(away, seat);
+    for (std::size_t k = done + 50; k < states.size(); k += 50) {
+        const double now = height(k);
+        EXPECT_GT(now, away) << k;
+        away = now;
+    }
+
+    EXPECT_EQ(play(), states);
+}
+
+}  // namespace
+}  // namespace orvane
