@@ -34,8 +34,11 @@ foreach(line IN LISTS lines)
       "add_test([=[${LABEL}:${suite}]=] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_brief=1)\n"
       "set_tests_properties([=[${LABEL}:${suite}]=] PROPERTIES LABELS ${LABEL})\n")
     list(FIND display_suites "${suite}" display)
+    # The display's holders run one after another: a cost above the others' starts that
+    # chain first (until CTest has timings of its own), so that the rest runs beside it.
     if(suite MATCHES "Window" OR NOT display EQUAL -1)
-      string(APPEND content "set_tests_properties([=[${LABEL}:${suite}]=] PROPERTIES RESOURCE_LOCK display)\n")
+      string(APPEND content
+        "set_tests_properties([=[${LABEL}:${suite}]=] PROPERTIES RESOURCE_LOCK display COST 100)\n")
     endif()
     if(suite MATCHES "Window" AND WINDOW_ENVIRONMENT)
       string(APPEND content
