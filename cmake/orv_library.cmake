@@ -23,11 +23,14 @@ endfunction()
 # A GoogleTest executable from every .cpp below tests/<name>/, one CTest entry per suite.
 # Suites whose names hold "Window" open windows on the shared display: they never run at
 # the same time (no window manager keeps windows apart, and XTest moves the one pointer),
-# and they run with WINDOW_ENVIRONMENT when given. The suites named in OWN_SUITES get no
-# entry here: the caller gives each an entry of its own.
+# and they run with WINDOW_ENVIRONMENT when given. The suites named in DISPLAY_SUITES open
+# windows too, by starting a program that does: they hold the display's lock the same way.
+# The suites named in OWN_SUITES get no entry here: the caller gives each an entry of its
+# own.
 function(orv_test_suite name)
-  cmake_parse_arguments(ARG "" "WINDOW_ENVIRONMENT" "DEPENDS;OWN_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "WINDOW_ENVIRONMENT" "DEPENDS;OWN_SUITES;DISPLAY_SUITES" ${ARGN})
   string(JOIN "," own_suites ${ARG_OWN_SUITES})
+  string(JOIN "," display_suites ${ARG_DISPLAY_SUITES})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp")
   if(NOT sources)
     return()
@@ -38,6 +41,7 @@ function(orv_test_suite name)
   add_custom_command(TARGET test_${name} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:test_${name}>" -D "CTEST_FILE=${ctest_file}"
             -D "LABEL=${name}" -D "WINDOW_ENVIRONMENT=${ARG_WINDOW_ENVIRONMENT}" -D "OWN_SUITES=${own_suites}"
+            -D "DISPLAY_SUITES=${display_suites}"
             -P "${PROJECT_SOURCE_DIR}/cmake/discover_suites.cmake"
     VERBATIM)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${ctest_file}")

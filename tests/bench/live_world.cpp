@@ -1,10 +1,11 @@
-// The live world's per-frame and per-generation work: one ship tick of a busy system (41
-// ships with thrust limits among 20 bodies, stations among them, at a 20 ms frame), and
-// the body builder over 115 generator records with their object list. Each iteration
-// starts from the same navigator, so the copy is part of the tick's figure.
+// The live world's per-frame and per-generation work: one ship tick of the busy system of
+// support/navigation/busy_system.hpp (41 ships with thrust limits among 20 bodies,
+// stations among them, at a 20 ms frame), and the body builder over 115 generator records
+// with their object list. Each iteration starts from the same navigator, so the copy is
+// part of the tick's figure.
 #include "orvane/navigation/navigator.hpp"
+#include "support/navigation/busy_system.hpp"
 #include "support/navigation/live_world.hpp"
-#include "support/npc/ships.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -13,36 +14,10 @@
 namespace {
 
 namespace nav = orvane::navigation;
-namespace npc = orv_core::npc;
 namespace test = orv_test::navigation;
 
-nav::Navigator busy_system() {
-    std::vector<nav::Body> bodies;
-    for (std::int64_t i = 0; i < 20; ++i) {
-        const auto kind = i == 0 ? nav::Kind::Star : i % 5 == 0 ? nav::Kind::Station : i % 7 == 0 ? nav::Kind::Starport
-                                                                                                  : nav::Kind::Planet;
-        bodies.push_back(test::body({.kind = kind, .position = {i * 900'000'000, i * 40'000'000, -i * 70'000'000},
-                                     .radius = 3'000'000 + i * 100'000, .slot = static_cast<std::uint32_t>(20 + i)}));
-    }
-    nav::Navigator n = test::navigator_of(std::move(bodies));
-    for (std::uint32_t i = 0; i < 41; ++i) {
-        const auto state = i % 3 == 0 ? npc::State::Attack : i % 3 == 1 ? npc::State::Transit : npc::State::Hold;
-        const std::int64_t k = i;
-        npc::NpcShip s = orv_test::npc::ship_in(state, i % 4 == 0 ? npc::Role::Pirate : npc::Role::Trader,
-                                                {k * 700'000, -k * 300'000, 5'000'000 + k * 90'000});
-        s.id = i + 1;
-        s.hostile = state == npc::State::Attack;
-        s.limits = orv_test::npc::ship_spec().limits;
-        s.station = i % 2 == 0 ? std::optional<std::uint64_t>(5 * (1 + i % 3)) : std::nullopt;
-        s.missile_rng = {0x1234 + i, 0x9876};
-        s.think_tics = i * 1200;
-        n.ships.push_back(s);
-    }
-    return n;
-}
-
 void BM_TickShips41Ships20Bodies(benchmark::State& state) {
-    const nav::Navigator start = busy_system();
+    const nav::Navigator start = test::busy_system();
     for (auto _ : state) {
         nav::Navigator n = start;
         auto events = n.tick_ships(994, 0.02, {0, 0, 0}, 10'000);

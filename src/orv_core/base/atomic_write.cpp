@@ -55,7 +55,7 @@ std::optional<long> pid_in(std::string_view text) {
 // The writer's process id when `entry` is one of its temporary names for the file `name`:
 // ".<name>.<pid>.tmp" or ".<name>.<pid>.<n>.tmp" with n from 1 to the last try.
 std::optional<long> temporary_of(std::string_view entry, std::string_view name) {
-    const std::string head = "." + std::string(name) + ".";
+    const std::string head = orv_core::format(".{}.", name);
     constexpr std::string_view kTail = ".tmp";
     if (entry.size() <= head.size() + kTail.size() || !entry.starts_with(head) || !entry.ends_with(kTail))
         return std::nullopt;

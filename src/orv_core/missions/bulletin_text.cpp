@@ -32,7 +32,7 @@ std::string amount_text(const Var& var) {
     const bool negative = var.number < 0;
     const std::uint64_t magnitude =
         negative ? 0ull - static_cast<std::uint64_t>(var.number) : static_cast<std::uint64_t>(var.number);
-    return (negative ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+    return orv_core::format("{}{}.{}", negative ? "-" : "", magnitude / 10, magnitude % 10);
 }
 
 std::string date_text(const Var& var) {
@@ -41,7 +41,7 @@ std::string date_text(const Var& var) {
     return date_day_text(day);
 }
 
-std::string two_digits(std::uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two_digits(std::uint64_t v) { return orv_core::format("{:02}", v); }
 
 std::string time_text(const Var& var) {
     const std::uint64_t value = var.kind == Var::Kind::Int && var.number > 0 ? static_cast<std::uint64_t>(var.number) : 0;

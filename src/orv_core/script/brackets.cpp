@@ -1,5 +1,6 @@
 #include "orv_core/script/brackets.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "orv_core/base/text.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 
@@ -117,7 +118,8 @@ bool run_macro(char first, char second, Cursor& in, Macros& macros, std::string&
     if (code('C', 'a')) {
         const std::int64_t cash = macros.cash();
         const std::int64_t rest = fixed::rem_trunc(cash, std::int64_t{10});
-        out += "$" + decimal(fixed::div_trunc(cash, std::int64_t{10})) + "." + decimal(rest < 0 ? -rest : rest);
+        out += orv_core::format("${}.{}", decimal(fixed::div_trunc(cash, std::int64_t{10})),
+                                decimal(rest < 0 ? -rest : rest));
     } else if (code('P', 'n')) {
         out += macros.commander();
     } else if (code('R', 'e')) {
@@ -156,8 +158,8 @@ bool run_macro(char first, char second, Cursor& in, Macros& macros, std::string&
         const std::int32_t number = in.signed_number();
         in.skip();
         const std::uint32_t sys = macros.select_system(s, number, {});
-        out += "(" + decimal(std::int64_t{sys & 0x1FFF} - 5912) + "," + decimal(std::int64_t{(sys >> 13) & 0x1FFF} - 5412) +
-               ")";
+        out += orv_core::format("({},{})", decimal(std::int64_t{sys & 0x1FFF} - 5912),
+                                decimal(std::int64_t{(sys >> 13) & 0x1FFF} - 5412));
     } else if (code('S', 'y') || code('C', 'i') || code('P', 'l')) {
         const std::uint32_t s = in.variable(macros);
         const bool number_form = is_digit(in.peek()) || in.peek() == '-';

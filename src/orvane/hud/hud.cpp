@@ -28,7 +28,7 @@ std::string PlayerHud::fraction(std::int64_t value, std::uint32_t digits) {
     std::string number = std::to_string(magnitude(value));
     if (number.size() <= digits) number.insert(0, digits + 1 - number.size(), '0');
     const std::size_t split = number.size() - digits;
-    return (value < 0 ? "-" : "") + number.substr(0, split) + "." + number.substr(split);
+    return orv_core::format("{}{}.{}", value < 0 ? "-" : "", number.substr(0, split), number.substr(split));
 }
 
 std::string PlayerHud::speed_text(std::int32_t value) {

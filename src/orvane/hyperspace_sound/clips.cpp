@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace orvane::hyperspace_sound {
 
@@ -25,7 +26,11 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 std::vector<std::uint8_t> wav8(const std::vector<std::uint8_t>& pcm) {
     std::vector<std::uint8_t> out;
     out.reserve(44 + pcm.size() + 1);
-    const auto id = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    // Byte by byte: a range insert of a four-letter literal makes the release build's
+    // optimiser warn of an overflow that cannot happen.
+    const auto id = [&](std::string_view s) {
+        for (const char c : s) out.push_back(static_cast<std::uint8_t>(c));
+    };
     const auto size = static_cast<std::uint32_t>(pcm.size());
     id("RIFF");
     le::put_u32(out, 36 + size + (size & 1u));

@@ -3,7 +3,7 @@
 #include "orv_core/base/format.hpp"
 
 #include <algorithm>
-#include <optional>
+#include <limits>
 
 namespace orvane::intro_text {
 
@@ -89,14 +89,18 @@ std::vector<std::uint8_t> IntroText::wrap(std::span<const std::uint8_t> string, 
     string = string.first(end);
 
     std::int64_t s = 0;                      // the running width of the current line
-    std::optional<std::size_t> last_space;  // where in `out` the current line's last space is
+    // Where in `out` the current line's last space is; kNoSpace before the line has one.
+    // A plain index rather than an optional: the release build's optimiser takes an
+    // optional reset inside this loop for one that may be read before it is set.
+    constexpr std::size_t kNoSpace = std::numeric_limits<std::size_t>::max();
+    std::size_t last_space = kNoSpace;
     for (std::size_t i = 0; i < string.size();) {
         const std::uint8_t b = string[i];
         const std::size_t n = code_length(string, i);
         if (b < kSpace || b == kPenXHigh || b == kPenHigh) {
             if (b == kMargin || b == kNewLine) {
                 s = 0;
-                last_space.reset();
+                last_space = kNoSpace;
             } else if (sets_pen_x(b) || sets_pen(b)) {
                 s = 2 * std::int64_t{argument(string, i)};
             }
@@ -107,11 +111,11 @@ std::vector<std::uint8_t> IntroText::wrap(std::span<const std::uint8_t> string, 
         }
         const std::int64_t w = glyph_width(b);
         if (s > 0 && s + w > width) {
-            if (last_space) {
+            if (last_space != kNoSpace) {
                 // The space becomes the break; the line after it is measured again.
-                out[*last_space] = kNewLine;
+                out[last_space] = kNewLine;
                 s = 0;
-                const std::span<const std::uint8_t> rest(out.data() + *last_space + 1, out.size() - *last_space - 1);
+                const std::span<const std::uint8_t> rest(out.data() + last_space + 1, out.size() - last_space - 1);
                 for (std::size_t k = 0; k < rest.size();) {
                     const std::uint8_t c = rest[k];
                     if (c == kEnd || c == kMargin || c == kNewLine) {
@@ -127,7 +131,7 @@ std::vector<std::uint8_t> IntroText::wrap(std::span<const std::uint8_t> string, 
                 out.push_back(kNewLine);
                 s = 0;
             }
-            last_space.reset();
+            last_space = kNoSpace;
         }
         out.push_back(b);
         s += w;

@@ -128,9 +128,12 @@ Result<ModelLab> ModelLab::create(const orv_content::VerifiedCache& cache) {
 }
 
 Result<ModelLab> ModelLab::create(const orv_content::AssetLookup& cache, std::uint32_t format_version) {
-    ORV_TRY(StationVertices first, load(cache, format_version, kStations[0]));
-    ORV_TRY(StationVertices second, load(cache, format_version, kStations[1]));
-    return from_models(std::move(first), std::move(second));
+    // Each model goes straight from its result into the lab, not through a local of its own.
+    auto first = load(cache, format_version, kStations[0]);
+    if (!first) return std::move(first).error();
+    auto second = load(cache, format_version, kStations[1]);
+    if (!second) return std::move(second).error();
+    return from_models(std::move(*first), std::move(*second));
 }
 
 ModelLab ModelLab::from_models(StationVertices first, StationVertices second) {

@@ -40,7 +40,11 @@ constexpr std::uint16_t kWrappedFreeText = 0x3022;
 constexpr std::uint16_t kFirstModelString = 0x4000;
 constexpr std::uint16_t kLastModelString = 0x7FFF;
 
-void append(std::vector<std::uint8_t>& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+// Byte by byte: a range insert of a short literal makes the release build's optimiser
+// warn of an overflow that cannot happen.
+void append(std::vector<std::uint8_t>& out, std::string_view s) {
+    for (const char c : s) out.push_back(static_cast<std::uint8_t>(c));
+}
 void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& s) { out.insert(out.end(), s.begin(), s.end()); }
 void returns(std::vector<std::uint8_t>& out, std::size_t n) { out.insert(out.end(), n, kCarriageReturn); }
 

@@ -138,9 +138,10 @@ std::vector<MapPoint> Navigator::points(const Triple64& centre) const {
         if (d > reach) reach = d;  // not-a-number never wins
     }
     const auto shown = listed();
-    const auto under = selected >= 0 && static_cast<std::size_t>(selected) < shown.size()
-                           ? std::optional<std::size_t>{shown[static_cast<std::size_t>(selected)]}
-                           : std::nullopt;
+    // The body under the selection, when the selection is on a listed row.
+    const std::size_t* under =
+        selected >= 0 && static_cast<std::size_t>(selected) < shown.size() ? &shown[static_cast<std::size_t>(selected)]
+                                                                           : nullptr;
     const double outer = std::log1p(reach / 1e8);
     std::vector<MapPoint> out;
     out.reserve(bodies.size());
@@ -153,7 +154,7 @@ std::vector<MapPoint> Navigator::points(const Triple64& centre) const {
         out.push_back({.x = static_cast<float>(dx / r * s),
                        .y = static_cast<float>(dz / r * s),
                        .kind = bodies[i].kind,
-                       .selected = under == i});
+                       .selected = under && *under == i});
     }
     return out;
 }

@@ -29,14 +29,15 @@ Result<void> apply_save(const orv_content::VerifiedCache& cache, saves::SaveGame
     // cannot be rebuilt must not leave its records in force beside the old flight state.
     ORV_TRY(navigation::Navigator rebuilt,
             navigation::Navigator::from_save(orv_content::CacheLookup(cache), *save.navigation));
-    ORV_TRY(original_flight::OriginalFlight resumed, boot::resume_model(cache, save.state, rebuilt, save.acceleration));
+    auto resumed = boot::resume_model(cache, save.state, rebuilt, save.acceleration);
+    if (!resumed) return std::move(resumed).error();
 
     // The save's `original_flight` flag is not used: the flight state is always resumed.
     player = std::move(save.state);
     navigator = std::move(rebuilt);
     commander = std::move(save.commander);
     acceleration = save.acceleration;
-    original = std::move(resumed);
+    original.emplace(std::move(*resumed));
     dock = station::DockState{};
     if (player.mode == flight::Mode::Docked && navigator->docked) dock.open(station::Screen::Services);
     status = orv_core::format("Loaded commander {}.", commander.name);

@@ -63,7 +63,7 @@ constexpr std::uint32_t kDear = 0xf07030;
 constexpr std::uint32_t kEven = 0xa0a0a0;
 constexpr std::size_t kMarketRowsShown = 13;
 
-std::string price_text(std::int32_t tenths) { return "$" + trade::credits(tenths); }
+std::string price_text(std::int32_t tenths) { return format("${}", trade::credits(tenths)); }
 
 }  // namespace
 

@@ -37,7 +37,7 @@ void Screen::draw_flight_view(const flight::Flight& player, const ViewRecord& vi
         const std::vector<std::uint32_t> rgb_copy = rgb;
         const std::optional<TickCache> tick_copy = tick_cache;
         const std::uint64_t seed_copy = seed;
-        auto queue_copy = object_queue;
+        const auto queue_copy = object_queue;
         const std::vector<ShipBeam> beams_copy = beams;
         const std::optional<std::uint32_t> space_copy = space_colour;
         model_front->begin_registration();
@@ -46,7 +46,7 @@ void Screen::draw_flight_view(const flight::Flight& player, const ViewRecord& vi
         rgb = rgb_copy;
         tick_cache = tick_copy;
         seed = seed_copy;
-        object_queue = std::move(queue_copy);
+        object_queue = queue_copy;
         beams = beams_copy;
         space_colour = space_copy;
     }

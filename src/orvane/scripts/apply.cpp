@@ -241,8 +241,11 @@ struct Applier {
 
     void operator()(const Action::Damage& a) {
         if (a.id == kPlayerId) {
-            nav.pending_events.push_back(
-                {navigation::ShipEvent::PlayerDamage{.amount = static_cast<std::uint32_t>(std::max(a.amount, 0))}});
+            // Copied in from a named event: a moved temporary makes the release build's
+            // optimiser take the other kinds' fields for uninitialised.
+            const navigation::ShipEvent damage{
+                navigation::ShipEvent::PlayerDamage{.amount = static_cast<std::uint32_t>(std::max(a.amount, 0))}};
+            nav.pending_events.push_back(damage);
             return;
         }
         if (a.id >= kFirstShipId)

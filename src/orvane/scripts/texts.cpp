@@ -1,6 +1,7 @@
 #include "orvane/scripts/texts.hpp"
 
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/format.hpp"
 #include "orv_core/base/latin1.hpp"
 #include "orv_core/script/queries.hpp"
 #include "orv_core/text/journal.hpp"
@@ -231,7 +232,7 @@ std::string entry_text(const orv_core::message_strings::Messages* messages, cons
     const auto bytes = messages && entry.code >= 0 && entry.code <= kLastMessage
                            ? messages->get(static_cast<std::uint16_t>(entry.code))
                            : std::nullopt;
-    if (!bytes) return "[" + hex(static_cast<std::uint32_t>(entry.code)) + "]";
+    if (!bytes) return orv_core::format("[{}]", hex(static_cast<std::uint32_t>(entry.code)));
     // The parameter words first, then the two extra words.
     const std::array<std::int32_t, 5> words = {entry.words[0], entry.words[1], entry.words[2], entry.extra[0],
                                                entry.extra[1]};

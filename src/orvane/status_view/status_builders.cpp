@@ -129,24 +129,20 @@ std::vector<screen::RosterRow> mission_roster(const missions::State& state) {
     std::vector<screen::RosterRow> rows;
     for (const Mission& m : state.missions) {
         if (!active(m)) continue;
-        screen::RosterRow row{.client = {}, .group = {}, .destination = m.destination_name, .payment = m.reward};
+        const auto add = [&](std::string client, std::string group) {
+            rows.push_back({.client = std::move(client), .group = std::move(group), .destination = m.destination_name,
+                            .payment = m.reward});
+        };
         switch (m.kind) {
-        case missions::Kind::Passenger:
-            row.client = m.client;
-            row.group = std::to_string(m.passengers);
-            break;
-        case missions::Kind::Parcel:
-            row.client = m.client;
-            row.group = "Parcel";
-            break;
+        case missions::Kind::Passenger: add(m.client, std::to_string(m.passengers)); break;
+        case missions::Kind::Parcel: add(m.client, "Parcel"); break;
         case missions::Kind::MilitaryDelivery:
-            row.client = format("{} (by {})", (m.basic_data & 0x4000) == 0 ? "Fed.Military" : "Imp. Navy",
-                                mission_date(m.deadline_day));
-            row.group = "-";
+            add(format("{} (by {})", (m.basic_data & 0x4000) == 0 ? "Fed.Military" : "Imp. Navy",
+                       mission_date(m.deadline_day)),
+                "-");
             break;
-        default: continue;
+        default: break;
         }
-        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -17,8 +17,6 @@ namespace {
 constexpr double kCentreX = 160, kCentreY = 79;
 constexpr double kFocal = 256;
 
-void append(std::vector<std::uint8_t>& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
-
 }  // namespace
 
 namespace {
@@ -30,24 +28,31 @@ std::string range_with(std::int32_t range, bool au, std::string_view gap) {
     return orv_core::format("{}{}.{:02}{}km", sign, m / 100, m % 100, gap);
 }
 
+// The words around the range on the line of each status (bytes 0x7F and 0x80 are glyphs
+// of the game's font); a status not listed shows the range alone.
+struct Around {
+    std::uint8_t status;
+    std::string_view before, after;
+};
+constexpr Around kAround[] = {
+    {0, "} Target ", ""},
+    {1, "Target ", " ~"},
+    {2, "\x7F Target ", ""},
+    {3, "Target ", " \x80"},
+    {5, "Target ", " Behind"},
+    {6, "Target Out of Range (", ")"},
+};
+
 }  // namespace
 
 std::string range_number(std::int32_t range, bool au) { return range_with(range, au, ""); }
 std::string range_spaced(std::int32_t range, bool au) { return range_with(range, au, " "); }
 
 std::vector<std::uint8_t> range_text(std::uint8_t status, std::int32_t range, bool au) {
-    const std::string n = range_number(range, au);
-    std::vector<std::uint8_t> out;
-    switch (status) {
-        case 0: append(out, "} Target "); append(out, n); break;
-        case 1: append(out, "Target "); append(out, n); append(out, " ~"); break;
-        case 2: out.push_back(127); append(out, " Target "); append(out, n); break;
-        case 3: append(out, "Target "); append(out, n); append(out, " "); out.push_back(128); break;
-        case 5: append(out, "Target "); append(out, n); append(out, " Behind"); break;
-        case 6: append(out, "Target Out of Range ("); append(out, n); append(out, ")"); break;
-        default: append(out, n); break;
-    }
-    return out;
+    std::string text = range_number(range, au);
+    for (const Around& a : kAround)
+        if (a.status == status) text = std::string(a.before) + text + std::string(a.after);
+    return {text.begin(), text.end()};
 }
 
 std::vector<Edge> box_edges(std::int32_t cx, std::int32_t cy, std::int32_t h) {

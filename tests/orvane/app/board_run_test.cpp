@@ -10,21 +10,13 @@
 #include "support/install/game_folder.hpp"
 #include "support/install/installation_cache.hpp"
 #include "support/session/recording.hpp"
-#include "../temp_folder.hpp"
+#include "program_runs.hpp"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace orvane {
 namespace {
@@ -32,52 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace exe = orv_test::exe;
 namespace install = orv_test::install;
-
-bool display_reachable() {
-    Display* probe = XOpenDisplay(nullptr);
-    if (!probe) return false;
-    XCloseDisplay(probe);
-    return true;
-}
-
-struct FixtureRun {
-    int status = -1;
-    std::string err;
-};
-
-// The test variant with `args` and this process's environment plus `extra`, standard
-// input from /dev/null; its exit status and standard error.
-FixtureRun run_fixture(std::vector<std::string> args, const std::vector<std::string>& extra) {
-    testing_support::TempFolder tmp;
-    const fs::path err_path = tmp / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), ORVANE_FIXTURE_BINARY);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with("ORV_")) env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    const auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> out;
-        for (auto& s : strings) out.push_back(s.data());
-        out.push_back(nullptr);
-        return out;
-    };
-    auto argv = pointers(args), envp = pointers(env);
-    FixtureRun run;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, ORVANE_FIXTURE_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.err = testing_support::read_file(err_path);
-    return run;
-}
+using testing_support::display_reachable;
+using testing_support::lines_starting;
+using testing_support::Outcome;
+using testing_support::run_program;
 
 // The posts on the board of the station that a type-3 game starts docked at.
 std::size_t start_posts(exe::Release release) {
@@ -110,16 +60,16 @@ TEST(BoardRun, TheBulletinBoardListsTheScriptsAdvertAfterThePosts) {
     for (int k = 0; k < 12; ++k) builder.keys({WindowKey::Down}, kStep).idle(1, kStep);
     builder.write(recording);
 
-    const FixtureRun r = run_fixture({"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
-                              {"ORV_TRACE=1"});
+    const Outcome r = run_program({"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
+                                  {"ORV_TRACE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
 
-    std::vector<std::string> board;
-    std::istringstream lines(r.err);
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("trace dock screen=")) {
-            if (!board.empty() || line.starts_with("trace dock screen=Bulletin ")) board.push_back(line);
-        }
+    // The docked screens' lines from the first on the board.
+    const std::vector<std::string> docked = lines_starting(r.err, "trace dock screen=");
+    const std::vector<std::string> board(
+        std::find_if(docked.begin(), docked.end(),
+                     [](const std::string& line) { return line.starts_with("trace dock screen=Bulletin "); }),
+        docked.end());
     ASSERT_GE(board.size(), 2u) << r.err.substr(0, 2000);
 
     // The frame that opens the board counts the posts alone; the scripts are shown the

@@ -28,6 +28,7 @@ using testing_support::pictures_in;
 using testing_support::replay_states;
 using testing_support::run_program;
 using testing_support::state_field;
+using testing_support::state_frame;
 using testing_support::state_position;
 
 constexpr double kStep = 0.02;
@@ -44,9 +45,6 @@ struct Game {
         return run_program(args, env, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     }
 };
-
-// The frame number of a REPLAY_STATE line.
-std::uint64_t frame_of(const std::string& line) { return std::stoull(state_field(line, "frame")); }
 
 // Every 10th frame's picture below `count` frames, named "{prefix}-NNNN.ppm".
 std::vector<std::string> every_tenth(const char* prefix, std::uint64_t count) {
@@ -99,7 +97,7 @@ TEST(CaptureRuns, StartCaptureFromAStation) {
     const std::vector<std::string> states = replay_states(r.err);
     std::vector<std::string> by_frame(1'500);
     for (const std::string& s : states) {
-        const std::uint64_t f = frame_of(s);
+        const std::uint64_t f = state_frame(s);
         ASSERT_TRUE(f < 1'500 && (f < 20 || f >= 30)) << s;
         by_frame[f] = s;
     }

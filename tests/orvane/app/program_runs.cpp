@@ -99,9 +99,16 @@ std::string state_field(const std::string& line, const std::string& key) {
     return line.substr(from, line.find_first_of(",}", from) - from);
 }
 
-std::string state_position(const std::string& line) {
-    const std::size_t at = line.find("\"position\":[");
-    return at == std::string::npos ? std::string() : line.substr(at + 12, line.find(']', at) - at - 12);
+std::uint64_t state_frame(const std::string& line) { return std::stoull(state_field(line, "frame")); }
+
+std::string state_list(const std::string& line, const std::string& key) {
+    const std::string head = "\"" + key + "\":[";
+    const std::size_t at = line.find(head);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + head.size();
+    return line.substr(from, line.find(']', from) - from);
 }
+
+std::string state_position(const std::string& line) { return state_list(line, "position"); }
 
 }  // namespace orvane::testing_support

@@ -4,6 +4,7 @@
 // leaves: its pictures, its REPLAY_STATE lines and their fields.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,7 +31,8 @@ bool display_reachable();
 // The file names in `folder`, sorted.
 std::vector<std::string> pictures_in(const std::filesystem::path& folder);
 
-// The lines of a run's standard error that start with `head`, in order.
+// The lines of a run's standard error that start with `head`, in order (every line for an
+// empty `head`).
 std::vector<std::string> lines_starting(const std::string& err, std::string_view head);
 
 // The REPLAY_STATE lines of a run's standard error, in order.
@@ -38,6 +40,13 @@ std::vector<std::string> replay_states(const std::string& err);
 
 // The value of `key` in a REPLAY_STATE line, up to the next comma or closing bracket.
 std::string state_field(const std::string& line, const std::string& key);
+
+// The frame number of a REPLAY_STATE line.
+std::uint64_t state_frame(const std::string& line);
+
+// The words of the bracketed field `key` of a REPLAY_STATE line, as written ("12,40" of
+// "hull":[12,40]); empty when the line has no such field.
+std::string state_list(const std::string& line, const std::string& key);
 
 // The "position" words of a REPLAY_STATE line, as written.
 std::string state_position(const std::string& line);

@@ -43,11 +43,14 @@ using testing_support::read_file;
 using testing_support::TempFolder;
 
 using testing_support::display_reachable;
+using testing_support::lines_starting;
 using testing_support::Outcome;
 using testing_support::pictures_in;
 using testing_support::replay_states;
 using testing_support::run_program;
 using testing_support::state_field;
+using testing_support::state_frame;
+using testing_support::state_list;
 
 TEST(Program, VersionAndHelp) {
     Outcome r = run_program({"--version"});
@@ -334,8 +337,6 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
                     "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, pass(5));
-    std::istringstream lines(r.err);
-    std::string line;
     int frame = 0;
     // The default start stands on a starport's pad of its first system.
     const std::vector<std::string> keys{"\"altitude\":0",   "\"axes\":",         "\"dock\":8",
@@ -344,7 +345,7 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
                                         "\"ship\":",          "\"source_mode\":48", "\"system\":\"Gateway\"",
                                         "\"takeoff\":null",   "\"time\":10256228640", "\"velocity\":",
                                         "\"view\":\"Front\""};
-    while (std::getline(lines, line)) {
+    for (const std::string& line : lines_starting(r.err, "")) {  // every line a REPLAY_STATE
         SCOPED_TRACE(line);
         ASSERT_TRUE(line.starts_with(orv_core::format("REPLAY_STATE {{\"frame\":{},\"state\":{{", frame)));
         std::size_t at = 0;
@@ -411,40 +412,24 @@ TEST(Program, DeathGameOverAndANewGameReplayed) {
                                   ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 0) << r.err;
 
-    struct Traced {
-        std::uint64_t frame;
-        std::string line;
-    };
-    std::vector<Traced> traced;
-    std::istringstream lines(r.err);
-    std::string line;
-    while (std::getline(lines, line)) {
-        constexpr std::string_view kHead = "REPLAY_STATE {\"frame\":";
-        if (!line.starts_with(kHead)) continue;
-        traced.push_back({std::stoull(line.substr(kHead.size())), line});
-    }
-    // The hull as "[now,max]".
-    const auto hull = [](const std::string& l) {
-        const std::size_t at = l.find("\"hull\":[") + 8;
-        return l.substr(at, l.find(']', at) - at);
-    };
+    const std::vector<std::string> traced = replay_states(r.err);
     ASSERT_EQ(traced.size(), kDeath + kCountdown + 1 + kNewGameFrames) << r.err.substr(0, 2000);
     for (std::uint64_t f = 0; f <= kDeath + kCountdown; ++f) {
         SCOPED_TRACE(f);
-        EXPECT_EQ(traced[f].frame, f);
-        EXPECT_EQ(traced[f].line.find("\"dock\":null"), std::string::npos) << "docked from the start";
-        EXPECT_NE(traced[f].line.find("\"ship\":38,"), std::string::npos);
+        EXPECT_EQ(state_frame(traced[f]), f);
+        EXPECT_NE(state_field(traced[f], "dock"), "null") << "docked from the start";
+        EXPECT_EQ(state_field(traced[f], "ship"), "38");
         if (f < kDeath) {
-            EXPECT_EQ(hull(traced[f].line), "144,144");
+            EXPECT_EQ(state_list(traced[f], "hull"), "144,144");
         }
     }
     // The death frame: the hull emptied, its maximum kept, the view outside the ship.
-    const std::string& death = traced[kDeath].line;
-    EXPECT_EQ(hull(death), "0,144");
+    const std::string& death = traced[kDeath];
+    EXPECT_EQ(state_list(death, "hull"), "0,144");
     EXPECT_NE(death.find("\"view\":\"External\""), std::string::npos) << death;
     // None for the game over; ten frames of the new game from D + 1,208.
     for (std::uint64_t k = 0; k < kNewGameFrames; ++k)
-        EXPECT_EQ(traced[kDeath + kCountdown + 1 + k].frame, kDeath + 1208 + k);
+        EXPECT_EQ(state_frame(traced[kDeath + kCountdown + 1 + k]), kDeath + 1208 + k);
 }
 
 TEST(Program, TheSavesFolderMustBeARealFolder) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace orvane::keys {
 
@@ -231,7 +232,8 @@ void shown_pages(RunState& state, const Context& ctx, FrameKeys& keys) {
     }
 
     const orv_content::CacheLookup lookup(*state.cache);
-    const auto press = keys.left_press ? keys.point : std::nullopt;
+    // The point of this frame's left press, when there is one.
+    const std::pair<std::int32_t, std::int32_t>* press = keys.left_press && keys.point ? &*keys.point : nullptr;
     if (state.keys.status_section == 0 && state.keys.status_armed && press) {
         if (const auto hit = screen::equipment_scroll_click(press->first, press->second)) {
             const std::size_t rows =

@@ -55,8 +55,7 @@ Result<void> flight_model_key(RunState& state, const Context& ctx) {
         state.status_line = "Prototype flight model (developer).";
         return {};
     }
-    ORV_TRY(auto made, make_original_flight(state, ctx));
-    state.original = std::move(made);
+    ORV_TRY_VOID(renew_original_flight(state, ctx));
     state.status_line = "Original flight model.";
     return {};
 }

@@ -37,8 +37,9 @@ bool scripts_permit(RunState& state, const Context& ctx, std::uint32_t global, s
 // aim are console_keys.hpp's.)
 std::uint32_t hold_count(const RunState& state, input::WindowKey key);
 
-// The flight state under the DOS game's flight rules made from the player's record: the
-// statistics from the model front's table under --dev, else from the cache.
-orv_core::Result<original_flight::OriginalFlight> make_original_flight(const RunState& state, const Context& ctx);
+// Puts in force a flight state under the DOS game's flight rules made anew from the
+// player's record: the statistics from the model front's table under --dev, else from the
+// cache. A failure leaves the state in force as it was.
+orv_core::Result<void> renew_original_flight(RunState& state, const Context& ctx);
 
 }  // namespace orvane::keys

@@ -433,8 +433,7 @@ orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const Fram
     if (choose && !hyperspace) {
         disarm(state, ctx);
         if (!state.original) {
-            ORV_TRY(auto made, make_original_flight(state, ctx));
-            state.original.emplace(std::move(made));
+            ORV_TRY_VOID(renew_original_flight(state, ctx));
         }
         if (const navigation::Body* body = nav.engage()) {
             state.pending_log.push(
