@@ -31,6 +31,7 @@
 #include "orv_core/render/model_pixels.hpp"
 #include "orv_core/render/star_points.hpp"
 #include "orv_core/ships/ship_stats.hpp"
+#include "orv_core/terrain/terrain.hpp"
 #include "orvane/model_viewer/shape.hpp"
 #include "orvane/textures/texture_set.hpp"
 
@@ -341,6 +342,9 @@ public:
     textures::TextureSet textures;
     std::vector<orv_core::model_lighting::ShadeTable> star_shades;
     std::optional<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> terrain;  // tables, maps
+    // The planet surfaces' terrain mesh, kept from frame to frame so that a frame does not
+    // allocate and clear a new one for each surface; made again when `terrain` has moved.
+    std::optional<orv_core::terrain::Terrain> terrain_mesh;
     std::vector<double> record_scales;
     std::vector<Descriptor> descriptors;
     std::vector<std::optional<orv_core::ships::ShipStats>> ship_stats;
