@@ -92,15 +92,25 @@ inline std::int64_t Terrain::take_edge(std::int64_t start) {
 }
 
 inline void Terrain::free_edge(std::int64_t edge) {
-    while (edge != kNone) {
-        const Edge& e = edges[static_cast<std::size_t>(edge)];
-        if (e.first != kNone) free_edge(e.first);
+    // Depth first: an edge's first half with everything below it, then its midpoint and
+    // the edge itself, then its second half. A loop with its own stack rather than a
+    // recursion, so that the walk's splits can have it inline. Only an edge with a midpoint
+    // has a first half, and there are never more midpoints than vertex records: the stack
+    // holds at most that many edges and the one below them.
+    std::array<std::uint16_t, kVertexCount + 1> pending;
+    std::size_t depth = 0;
+    for (;;) {
+        for (; edge != kNone && depth < pending.size(); edge = edges[static_cast<std::size_t>(edge)].first)
+            pending[depth++] = static_cast<std::uint16_t>(edge);
+        if (depth == 0) return;
+        const std::uint16_t number = pending[--depth];
+        const Edge& e = edges[number];
         if (e.midpoint != kNone) {
             --midpoints_used;
             free_vertices.push_back(static_cast<std::uint16_t>(e.midpoint));
         }
         --edges_used;
-        free_edges.push_back(static_cast<std::uint16_t>(edge));
+        free_edges.push_back(number);
         edge = e.second;
     }
 }

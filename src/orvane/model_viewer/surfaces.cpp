@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace orvane::model_viewer {
 
@@ -152,7 +153,8 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
             return a.data() == b.data() && a.size() == b.size();
         };
         if (!terrain_mesh || !same(terrain_mesh->tables, tables) || !same(terrain_mesh->maps, maps))
-            terrain_mesh = orv_core::terrain::Terrain::create(tables, maps);
+            terrain_mesh =
+                std::make_shared<orv_core::terrain::Terrain>(orv_core::terrain::Terrain::create(tables, maps));
         orv_core::terrain::Terrain& mesh = *terrain_mesh;
         // The walk resets the mesh itself, all but the layers that a walk ended early leaves
         // set: cleared here, the mesh draws as a new one would.
