@@ -2,10 +2,10 @@
 // surface query: the twelve icosahedron corners around the planet's centre, subdivided
 // recursively, each new vertex displaced from its edge's midpoint by height arithmetic
 // driven by a seed, a hash noise and optional height maps (`base:terrain/tables` and
-// `base:terrain/maps`, both borrowed). Here: the mesh with its fixed arenas and free lists,
-// the midpoint rule and its steps (terrain.cpp); the planet's feature trees and the
-// drawing traversal (terrain_draw.cpp); and the height query under a point that collision
-// and landing use (terrain_height.cpp).
+// `base:terrain/maps`, both borrowed). Here: the mesh with its fixed arenas and free lists
+// (terrain.cpp); the midpoint rule and its steps, inline (terrain_midpoint.hpp); the
+// planet's feature trees and the drawing traversal (terrain_draw.cpp); and the height query
+// under a point that collision and landing use (terrain_height.cpp).
 //
 // The terrain reports small numeric codes, not texts: 0 and 1 from the feature tree, 1 and
 // 2 when a budget of the mesh runs out, 2 for a division the DOS engine could not make, 3
@@ -123,15 +123,15 @@ struct MidpointKind {
     HeightRule height;
 };
 // None for a kind outside 0..18.
-std::optional<MidpointKind> midpoint_kind(std::int32_t kind);
+inline std::optional<MidpointKind> midpoint_kind(std::int32_t kind);
 
 // The hash noise of two heights at a level: symmetric, and 0 for equal heights from
 // level 2 on.
-std::int32_t noise(std::int32_t a, std::int32_t b, std::int32_t level);
+inline std::int32_t noise(std::int32_t a, std::int32_t b, std::int32_t level);
 
 // The level down to which a vertex at depth z wants detail: level offset -
 // floor(log2(max(z, 1024))), at least 1.
-std::int32_t wanted_detail(std::int32_t level_offset, std::int32_t z);
+inline std::int32_t wanted_detail(std::int32_t level_offset, std::int32_t z);
 
 // The planet's size as the walks measure it: R, the longest axis, and the start size
 // S = R x 21 / 16 with its lowest bit cleared.
@@ -318,9 +318,9 @@ private:
     std::optional<FeatureType> feature_type(std::int32_t type) const;
     std::optional<Triangle> face(std::size_t f) const;
 
-    // Takes an edge starting at `start`, the others words none; none when the edge budget
+    // Takes an edge starting at `start`, the others words none; kNone when the edge budget
     // refuses it (the count stays raised, as in the DOS engine).
-    std::optional<std::int64_t> take_edge(std::int64_t start);
+    std::int64_t take_edge(std::int64_t start);
     // The corners and base edges of a fresh traversal; kGoOn or a code.
     std::uint8_t place_corners(std::int32_t seed, const model_math::Vec3& centre,
                                const std::array<model_math::Vec3, 3>& axes, std::int32_t height_mode);
@@ -328,3 +328,6 @@ private:
 };
 
 }  // namespace orv_core::terrain
+
+// The inline steps of the walks.
+#include "orv_core/terrain/terrain_midpoint.hpp"  // IWYU pragma: export

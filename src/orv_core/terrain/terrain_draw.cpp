@@ -26,8 +26,8 @@ constexpr std::int64_t kCornerUnits = 6603;   // + 12 i: unit vector of corner i
 constexpr std::int64_t kFaceRecords = 6747;   // + 24 f: three corners, three base edges
 constexpr std::int64_t kBaseEdgeStarts = 7227;  // + 8 e: start corner
 
-constexpr std::int32_t kNear = 64;
-constexpr std::int32_t kShortDepth = 65536;
+using mesh_detail::kNear;
+using mesh_detail::kShortDepth;
 constexpr std::uint32_t kScreenReach = 7936;
 constexpr std::size_t kTreeCost = 4096;
 constexpr std::int32_t kLatitudeHeights = 2;  // the height mode that takes corner heights from latitude
@@ -138,7 +138,7 @@ std::uint8_t Terrain::place_base_edges() {
     for (std::size_t e = 0; e < kBaseEdges; ++e) {
         const std::optional<std::int32_t> start = table_i32(kBaseEdgeStarts + 8 * std::int64_t(e));
         if (!start || *start < 0 || *start >= static_cast<std::int32_t>(kCorners)) return kCodeOutsideData;
-        if (!take_edge(*start)) return kCodeEdges;
+        if (take_edge(*start) == kNone) return kCodeEdges;
     }
     return kGoOn;
 }
@@ -396,23 +396,21 @@ Outcome Terrain::split(Walk& walk, const Triangle& t, std::int32_t level, std::i
     const std::int32_t kind = level <= 4 ? walk.coarse_kind : walk.fine_kind;
     const auto [c0, c1, c2] = t.corners;
     const auto [e0, e1, e2] = t.edges;
-    for (const auto& [edge, a, b, o] : {std::array<std::int64_t, 4>{e1, c1, c2, c0}, std::array<std::int64_t, 4>{e2, c2, c0, c1},
-                                        std::array<std::int64_t, 4>{e0, c0, c1, c2}}) {
-        const std::uint8_t code = midpoint(kind, edge, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
-                                           static_cast<std::uint32_t>(o), level);
-        if (code == kCodeVertices || code == kCodeEdges) return Outcome::exhausted(code);
-        if (code != kGoOn) return Outcome::error(code);
-    }
+    // Each edge with its ends and the opposite corner, in the DOS engine's order.
+    std::uint8_t code = midpoint(kind, e1, c1, c2, c0, level);
+    if (code == kGoOn) code = midpoint(kind, e2, c2, c0, c1, level);
+    if (code == kGoOn) code = midpoint(kind, e0, c0, c1, c2, level);
+    if (code == kCodeVertices || code == kCodeEdges) return Outcome::exhausted(code);
+    if (code != kGoOn) return Outcome::error(code);
     auto mid = [&](std::int64_t e) { return edges[static_cast<std::size_t>(e)].midpoint; };
     const std::int64_t m0 = mid(e0), m1 = mid(e1), m2 = mid(e2);
-    std::array<std::int64_t, 3> inner{};  // J, K, N
-    const std::array<std::int64_t, 3> starts{m1, m2, m0};
-    for (std::size_t k = 0; k < 3; ++k) {
-        const std::optional<std::int64_t> e = take_edge(starts[k]);
-        if (!e) return Outcome::exhausted(kCodeEdges);
-        inner[k] = *e;
-    }
-    const auto [j, k, n] = inner;
+    // The inner edges J, K and N, taken in that order.
+    const std::int64_t j = take_edge(m1);
+    if (j == kNone) return Outcome::exhausted(kCodeEdges);
+    const std::int64_t k = take_edge(m2);
+    if (k == kNone) return Outcome::exhausted(kCodeEdges);
+    const std::int64_t n = take_edge(m0);
+    if (n == kNone) return Outcome::exhausted(kCodeEdges);
     auto half = [&](std::int64_t e, std::uint32_t v) {
         const Edge& r = edges[static_cast<std::size_t>(e)];
         return r.start == v ? r.first : r.second;

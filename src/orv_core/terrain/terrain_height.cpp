@@ -136,28 +136,28 @@ Coded<Depth> Terrain::distance(std::int32_t seed, std::int32_t best, std::span<c
         Triangle next;
         if (inside(p0, p2)) {
             child = 0;
-            const std::optional<std::int64_t> n = take_edge(m0);
-            if (!n) return truncated;
-            next = {{c0, m0, m2}, {half(e0, c0), *n, half(e2, c0)}, -1};
+            const std::int64_t n = take_edge(m0);
+            if (n == kNone) return truncated;
+            next = {{c0, m0, m2}, {half(e0, c0), n, half(e2, c0)}, -1};
         } else if (inside(p1, p0)) {
             child = 1;
-            const std::optional<std::int64_t> j = take_edge(m1);
-            if (!j) return truncated;
-            next = {{c1, m1, m0}, {half(e1, c1), *j, half(e0, c1)}, -1};
+            const std::int64_t j = take_edge(m1);
+            if (j == kNone) return truncated;
+            next = {{c1, m1, m0}, {half(e1, c1), j, half(e0, c1)}, -1};
         } else if (inside(p2, p1)) {
             child = 2;
-            const std::optional<std::int64_t> k = take_edge(m2);
-            if (!k) return truncated;
-            next = {{c2, m2, m1}, {half(e2, c2), *k, half(e1, c2)}, -1};
+            const std::int64_t k = take_edge(m2);
+            if (k == kNone) return truncated;
+            next = {{c2, m2, m1}, {half(e2, c2), k, half(e1, c2)}, -1};
         } else {
             child = 3;
-            const std::optional<std::int64_t> k = take_edge(m2);
-            if (!k) return truncated;
-            const std::optional<std::int64_t> n = take_edge(m0);
-            if (!n) return truncated;
-            const std::optional<std::int64_t> j = take_edge(m1);
-            if (!j) return truncated;
-            next = {{m1, m2, m0}, {*k, *n, *j}, -1};
+            const std::int64_t k = take_edge(m2);
+            if (k == kNone) return truncated;
+            const std::int64_t n = take_edge(m0);
+            if (n == kNone) return truncated;
+            const std::int64_t j = take_edge(m1);
+            if (j == kNone) return truncated;
+            next = {{m1, m2, m0}, {k, n, j}, -1};
         }
         next.node = t.node >= 0 ? tree.nodes[static_cast<std::size_t>(t.node)].children[child] : -1;
         t = next;

@@ -36,12 +36,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace orv_core::terrain {
+class Terrain;
+}  // namespace orv_core::terrain
 
 namespace orvane::model_viewer {
 
@@ -341,6 +346,10 @@ public:
     textures::TextureSet textures;
     std::vector<orv_core::model_lighting::ShadeTable> star_shades;
     std::optional<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> terrain;  // tables, maps
+    // The planet surfaces' terrain mesh, kept from frame to frame so that a frame does not
+    // allocate and clear a new one for each surface; made again when `terrain` has moved,
+    // so a copy of the viewer makes its own at its first surface.
+    std::shared_ptr<orv_core::terrain::Terrain> terrain_mesh;
     std::vector<double> record_scales;
     std::vector<Descriptor> descriptors;
     std::vector<std::optional<orv_core::ships::ShipStats>> ship_stats;

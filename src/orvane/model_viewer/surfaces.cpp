@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace orvane::model_viewer {
 
@@ -147,7 +148,17 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
         // and the haze (the surface's atmosphere word shifted into the upper half, its step
         // word sign-extended, the body colour as the atmosphere's), at the run's scale.
         const SurfaceInputs in = SurfaceInputs::of(surface);
-        orv_core::terrain::Terrain mesh = orv_core::terrain::Terrain::create(terrain->first, terrain->second);
+        const std::span<const std::uint8_t> tables = terrain->first, maps = terrain->second;
+        auto same = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+            return a.data() == b.data() && a.size() == b.size();
+        };
+        if (!terrain_mesh || !same(terrain_mesh->tables, tables) || !same(terrain_mesh->maps, maps))
+            terrain_mesh =
+                std::make_shared<orv_core::terrain::Terrain>(orv_core::terrain::Terrain::create(tables, maps));
+        orv_core::terrain::Terrain& mesh = *terrain_mesh;
+        // The walk resets the mesh itself, all but the layers that a walk ended early leaves
+        // set: cleared here, the mesh draws as a new one would.
+        mesh.layers = {};
         orv_core::terrain_emit::Queue queue;
         const orv_core::terrain::Planet planet{static_cast<std::uint32_t>(std::max<std::int16_t>(in.kind, 0)),
                                                static_cast<std::int32_t>(surface_seed),

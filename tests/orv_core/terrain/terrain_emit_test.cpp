@@ -382,5 +382,31 @@ TEST(PlanetQueue, FullViewQueueIsPinnedAtEachDetailBias) {
     }
 }
 
+// A mesh kept from one walk to the next (as the model viewer keeps one from frame to frame),
+// its layers cleared, draws as a new mesh, also after walks that a full queue ended midway
+// with midpoints, edges and counters in use.
+TEST(PlanetQueue, AReusedMeshDrawsAsANewOne) {
+    const orv_test::terrain::FullViewPlanet p;
+    const terrain::Planet planet = p.planet(4);
+    Terrain fresh = Terrain::create(p.tables, p.maps);
+    Queue want;
+    ASSERT_TRUE(draw_surface(fresh, planet, p.features, p.surface(), want).ok());
+
+    Terrain reused = Terrain::create(p.tables, p.maps);
+    for (const std::uint32_t limit : {40u, 400u, 4000u, 20000u}) {
+        SCOPED_TRACE(limit);
+        Queue small;
+        small.limit = limit;
+        const auto stopped = draw_surface(reused, planet, p.features, p.surface(), small);
+        ASSERT_FALSE(stopped.ok());
+        EXPECT_EQ(stopped.code(), terrain::kCodeQueueFull);
+        EXPECT_GT(reused.midpoints_used, 0u);
+        reused.layers = {};
+        Queue got;
+        ASSERT_TRUE(draw_surface(reused, planet, p.features, p.surface(), got).ok());
+        EXPECT_EQ(got.words, want.words);
+    }
+}
+
 }  // namespace
 }  // namespace orv_core::terrain_emit
