@@ -9,10 +9,8 @@
 // data checks `fits` first and refuses with its own text.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -37,16 +35,8 @@ inline std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t pos) {
 inline std::int16_t i16(std::span<const std::uint8_t> b, std::size_t pos) { return static_cast<std::int16_t>(u16(b, pos)); }
 inline std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t pos) {
     if (!fits(b.size(), pos, 4)) out_of_range(pos, 4, b.size());
-    if constexpr (std::endian::native == std::endian::little) {
-        // One load: the compiler does not always merge the four byte reads below, and the
-        // terrain walk reads its tables at every step.
-        std::uint32_t v;
-        std::memcpy(&v, b.data() + pos, sizeof v);
-        return v;
-    } else {
-        return static_cast<std::uint32_t>(b[pos]) | (static_cast<std::uint32_t>(b[pos + 1]) << 8) |
-               (static_cast<std::uint32_t>(b[pos + 2]) << 16) | (static_cast<std::uint32_t>(b[pos + 3]) << 24);
-    }
+    return static_cast<std::uint32_t>(b[pos]) | (static_cast<std::uint32_t>(b[pos + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[pos + 2]) << 16) | (static_cast<std::uint32_t>(b[pos + 3]) << 24);
 }
 inline std::int32_t i32(std::span<const std::uint8_t> b, std::size_t pos) { return static_cast<std::int32_t>(u32(b, pos)); }
 
