@@ -1,16 +1,18 @@
 // A whole game played from one recording of input on the synthetic installation, as a
 // player plays it, stage by stage: a new commander chosen at the intro, docked on the pad
-// of a starport in Gateway, the neighbour Talvenor's system within the drive's reach; the
-// station's services and one good bought on its market. The game's test variant plays the
-// recording under --dev with the replay state traced, and the states of each stage's
-// frames are checked. The developer screenshots (Ctrl+F11) taken on the way are kept as
-// PNG pictures in the build's captures folder.
+// of a starport in Gateway; one good bought on its market; the take-off; the galaxy map and
+// the jump to the neighbour Talvenor; the autopilot to its station and the docking; the
+// good sold; the bulletin board; a quick save; the launch; the quick save loaded. The
+// game's test variant plays the recording under --dev with the replay state traced, and
+// the states of each stage's frames are checked. The developer screenshots (Ctrl+F11)
+// taken on the way are kept as PNG pictures in the build's captures folder.
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orvane/capture/png_writer.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/display/viewport.hpp"
+#include "orvane/screen/screen.hpp"
 #include "orvane/settings/config.hpp"
 #include "orvane/station/texts.hpp"
 #include "program_runs.hpp"
@@ -48,9 +50,8 @@ constexpr std::size_t kWindowWidth = 640, kWindowHeight = 480;
 
 // The window point over the middle of a click area of the 320x200 picture, under the
 // default display settings.
-std::pair<float, float> window_point(const station::HotArea& area) {
+std::pair<float, float> window_point(std::int32_t x, std::int32_t y) {
     const display::DisplaySettings settings = settings::Config::defaults().display;
-    const std::int32_t x = (area.x0 + area.x1) / 2, y = (area.y0 + area.y1) / 2;
     for (std::size_t wy = 0; wy < kWindowHeight; ++wy)
         for (std::size_t wx = 0; wx < kWindowWidth; ++wx) {
             const float px = static_cast<float>(wx) + 0.5f, py = static_cast<float>(wy) + 0.5f;
@@ -61,11 +62,26 @@ std::pair<float, float> window_point(const station::HotArea& area) {
     return {0, 0};
 }
 
-// The Buy button of a market row.
-station::HotArea buy_button(std::size_t row) {
+std::pair<float, float> window_point(const station::HotArea& area) {
+    return window_point((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2);
+}
+
+// The middle of the marker box of a row of the places list.
+std::pair<float, float> place_point(std::size_t row) {
+    for (std::int32_t y = 0; y < 200; ++y)
+        for (std::int32_t x = 0; x < 320; ++x)
+            if (screen::Screen::place_row(x, y) == row && screen::Screen::place_row(x - 2, y - 2) == row &&
+                screen::Screen::place_row(x + 2, y + 2) == row)
+                return window_point(x, y);
+    ADD_FAILURE() << "no marker box for place " << row;
+    return {0, 0};
+}
+
+// The Buy (or Sell) button of a market row.
+station::HotArea trade_button(std::size_t row, bool buy) {
     const auto areas = station::hot_areas_with_heights(station::Screen::Market, 0, row + 1, nullptr, std::nullopt);
     const auto it = std::find_if(areas.begin(), areas.end(), [&](const station::HotArea& a) {
-        return a.target == station::Target::Trade && a.flag && a.row == row;
+        return a.target == station::Target::Trade && a.flag == buy && a.row == row;
     });
     EXPECT_NE(it, areas.end());
     return it == areas.end() ? station::HotArea{} : *it;
@@ -82,6 +98,12 @@ struct Stage {
 
     Stage& keys(std::initializer_list<WindowKey> keys) {
         input.keys(keys, kStep);
+        return *this;
+    }
+    // Keys held down for `frames` frames.
+    Stage& hold(std::initializer_list<WindowKey> keys, std::size_t frames) {
+        input.keys(keys, kStep);
+        for (std::size_t k = 1; k < frames; ++k) input.repeat(keys, kStep);
         return *this;
     }
     Stage& idle(std::size_t frames) {
@@ -116,8 +138,45 @@ std::vector<Stage> whole_game() {
     // On a pad F4 opens the station's services; their fourth row the market, where the
     // Buy button of the first row buys one unit of that good.
     stages.emplace_back("market");
-    stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).click(window_point(buy_button(0)));
+    stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).click(window_point(trade_button(0, true)));
     stages.back().idle(3).shot("market").idle(3);
+    // F1 closes the services; L lifts the ship off the pad; Enter held raises the set speed.
+    // The take-off ends well above the pad and the ship flies on, climbing.
+    stages.emplace_back("launch");
+    stages.back().keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5).hold({WindowKey::Enter, WindowKey::Up}, 22).idle(320);
+    stages.back().shot("flight").idle(5);
+    // G opens the galaxy map on the current system; the cursor, moved left and up, selects
+    // Talvenor; H makes the jump.
+    stages.emplace_back("galaxy map");
+    stages.back().keys({WindowKey::G}).idle(5).hold({WindowKey::Left}, 9).hold({WindowKey::Up}, 11).idle(5);
+    stages.emplace_back("jump");
+    // The developer screenshot waits while the ship is in transit (about 30 frames).
+    stages.back().keys({WindowKey::H}).idle(40).shot("arrival").idle(5);
+    // The places list (N) lists the ports; its seventh is the station of Talvenor's slot
+    // 104. A click on its marker engages the autopilot on it, K starts it, 0 sets the time
+    // to 10000x, which the autopilot slows down near the station, and it docks; the lift
+    // then takes the ship in (15 s) to the services menu.
+    stages.emplace_back("approach");
+    stages.back().keys({WindowKey::N}).idle(3).click(place_point(6)).idle(3).keys({WindowKey::K}).idle(3);
+    stages.back().keys({WindowKey::Key0}).idle(3900);
+    // Docked, F4 opens the station's services menu; its fourth row is the market, where the
+    // Sell button of the first row sells the good bought in Gateway.
+    stages.emplace_back("sell");
+    stages.back().keys({WindowKey::F4}).idle(3).shot("docked").keys({WindowKey::Key4}).idle(3);
+    stages.back().click(window_point(trade_button(0, false))).idle(3);
+    // F4 goes back to the services menu, whose third row is the bulletin board.
+    stages.emplace_back("bulletin");
+    stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key3}).idle(3).shot("board").idle(3);
+    // F5 saves the game (quick.json) in the stage's last frame.
+    stages.emplace_back("save");
+    stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::F5});
+    // L asks for launch and rides the lift out (15 s); Enter held flies the ship out of the
+    // slot.
+    stages.emplace_back("fly out");
+    stages.back().keys({WindowKey::L}).idle(760).hold({WindowKey::Enter}, 100).idle(50);
+    // Shift+F5 loads the quick save: docked at Talvenor's station again.
+    stages.emplace_back("load");
+    stages.back().keys({WindowKey::LeftShift, WindowKey::F5}).idle(20);
     return stages;
 }
 
@@ -153,13 +212,16 @@ struct Traced {
     std::vector<std::uint16_t> hold;
     bool on_pad = false;
     std::optional<std::string> system;
+    std::vector<std::uint32_t> hull;
+    std::optional<std::uint32_t> takeoff;
 };
 
 constexpr orv_core::json::Field kLineFields[] = {{"frame"}, {"state"}};
 constexpr orv_core::json::Field kStateFields[] = {
     {"credits", orv_core::json::Presence::Defaulted}, {"dock", orv_core::json::Presence::Defaulted},
     {"hold", orv_core::json::Presence::Defaulted},    {"on_pad", orv_core::json::Presence::Defaulted},
-    {"system", orv_core::json::Presence::Defaulted},
+    {"system", orv_core::json::Presence::Defaulted}, {"hull", orv_core::json::Presence::Defaulted},
+    {"takeoff", orv_core::json::Presence::Defaulted},
 };
 
 // A value that may be null.
@@ -192,7 +254,14 @@ orv_core::Result<void> read_state(orv_core::json::Reader& in, Traced& t) {
                 ORV_TRY(t.on_pad, r.read_bool());
                 return {};
             }
-            default: return nullable(r, t.system, [&] { return r.read_string(); });
+            case 4: return nullable(r, t.system, [&] { return r.read_string(); });
+            case 5:
+                return r.read_list([&](Reader& e) -> Result<void> {
+                    ORV_TRY(const std::uint32_t value, e.read_integer<std::uint32_t>());
+                    t.hull.push_back(value);
+                    return {};
+                });
+            default: return nullable(r, t.takeoff, [&] { return r.read_integer<std::uint32_t>(); });
         }
     });
 }
@@ -226,7 +295,7 @@ bool display_reachable() {
 
 std::string shot_name(std::size_t k) { return orv_core::format("shot-{:04}.ppm", k + 1); }
 
-TEST(WholeGame, ANewCommanderBuysAGoodAtTheStartPort) {
+TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     namespace exe = orv_test::exe;
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
@@ -286,6 +355,64 @@ TEST(WholeGame, ANewCommanderBuysAGoodAtTheStartPort) {
     EXPECT_EQ(bought.hold[changed[0]], commander.hold[changed[0]] + 1);
     EXPECT_EQ(bought.dock, commander.dock);
     EXPECT_TRUE(bought.on_pad);
+    const std::size_t good = changed[0];
+
+    // Lifted off and clear of the pad, unharmed, still in Gateway with the good.
+    const std::vector<Traced> launch = stage("launch");
+    const auto lift = std::find_if(launch.begin(), launch.end(), [](const Traced& t) { return t.takeoff.has_value(); });
+    ASSERT_NE(lift, launch.end()) << "no take-off";
+    for (auto t = lift; t != launch.end(); ++t) {
+        ASSERT_FALSE(t->on_pad) << t->frame;
+        ASSERT_EQ(t->hull, commander.hull) << t->frame;
+    }
+    ASSERT_FALSE(launch.back().dock.has_value());
+    EXPECT_FALSE(launch.back().takeoff.has_value());
+    EXPECT_EQ(launch.back().system, "Gateway");
+
+    // The jump: the system is Talvenor from H's frame on; the good is still aboard.
+    const std::vector<Traced> jump = stage("jump");
+    EXPECT_EQ(stage("galaxy map").back().system, "Gateway");
+    ASSERT_EQ(jump.front().system, "Talvenor");
+    EXPECT_EQ(jump.back().system, "Talvenor");
+    EXPECT_EQ(jump.back().hold.at(good), bought.hold[good]);
+    EXPECT_EQ(jump.back().hull, commander.hull);
+
+    // The autopilot docks at the station, unharmed.
+    const std::vector<Traced> approach = stage("approach");
+    EXPECT_FALSE(approach.front().dock.has_value());
+    ASSERT_TRUE(approach.back().dock.has_value()) << "not docked at the end of the approach";
+    EXPECT_EQ(approach.back().system, "Talvenor");
+    EXPECT_EQ(approach.back().hull, commander.hull);
+    const Traced docked = approach.back();
+
+    // The good sold: more cash, the hold as at the start but for the fuel the jump took.
+    const Traced sold = stage("sell").back();
+    EXPECT_GT(sold.credits, docked.credits);
+    EXPECT_EQ(sold.hold.at(good), commander.hold[good]);
+    EXPECT_EQ(sold.dock, docked.dock);
+
+    // Reading the board and saving change nothing of the state.
+    for (const std::string_view name : {"bulletin", "save"})
+        for (const Traced& t : stage(name)) {
+            EXPECT_EQ(t.credits, sold.credits) << name << " " << t.frame;
+            EXPECT_EQ(t.hold, sold.hold) << name << " " << t.frame;
+            EXPECT_EQ(t.dock, sold.dock) << name << " " << t.frame;
+        }
+    const Traced saved = stage("save").back();
+
+    // Out of the station, then the quick save loaded: docked where it was saved, with what
+    // was saved.
+    const std::vector<Traced> out = stage("fly out");
+    EXPECT_FALSE(out.back().dock.has_value());
+    const Traced loaded = stage("load").back();
+    EXPECT_EQ(loaded.dock, saved.dock);
+    EXPECT_EQ(loaded.system, saved.system);
+    EXPECT_EQ(loaded.credits, saved.credits);
+    EXPECT_EQ(loaded.hold, saved.hold);
+    EXPECT_EQ(loaded.hull, saved.hull);
+    const fs::path quick = folder.root() / "saves" / "quick.json";
+    const std::vector<std::uint8_t> save_bytes = orv_core::files::read_regular(quick, 1 << 24).bytes;
+    EXPECT_FALSE(save_bytes.empty());
 
     // The screenshots, one a Ctrl+F11 frame, kept as captures/game-{name}.png: each the
     // whole output frame and not of one colour.
@@ -314,9 +441,43 @@ TEST(WholeGame, ANewCommanderBuysAGoodAtTheStartPort) {
     const testing_support::Outcome again = play();
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(testing_support::lines_starting(again.err, "REPLAY_STATE "), lines);
+    EXPECT_TRUE(orv_core::files::read_regular(quick, 1 << 24).bytes == save_bytes) << "the save differs";
     for (std::size_t k = 0; k < recording.shots.size(); ++k)
         EXPECT_TRUE(orv_core::files::read_regular(shots / shot_name(k), 1 << 21).bytes == pictures[k])
             << recording.shots[k];
+
+    // A fresh process that loads the save (--load) and plays the rest of the game from
+    // there: its states are those of the whole game's frames after the save, line for line
+    // but for the frame numbers, while the ship is in the station (on the lift out, and
+    // again after Shift+F5 has loaded the same save). In between, in flight, they differ a
+    // little: a loaded game makes its bodies anew on other seconds than the saved one did
+    // (the save does not keep when they were last made), so the station has turned a
+    // little further when the ship leaves it.
+    RecordingBuilder rest(kWindowWidth, kWindowHeight);
+    const auto after_save = static_cast<std::size_t>(
+        std::find_if(stages.begin(), stages.end(), [](const Stage& st) { return st.name == "save"; }) - stages.begin() + 1);
+    ASSERT_LT(after_save, stages.size());
+    for (std::size_t k = after_save; k < stages.size(); ++k)
+        for (const session::Frame& f : stages[k].input.frames()) rest.frame(f);
+    const fs::path rest_file = folder.root() / "after-save.rec";
+    rest.write(rest_file);
+    const testing_support::Outcome resumed = testing_support::run_program(
+        {"--root", folder.root().string(), "--load", quick.string(), "--replay", rest_file.string(), "--replay-exit"},
+        {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    ASSERT_EQ(resumed.status, 0) << resumed.err.substr(0, 3000);
+    const std::vector<std::string> resumed_lines = testing_support::lines_starting(resumed.err, "REPLAY_STATE ");
+    const std::size_t from = recording.spans.at(after_save).first - recording.intro_frames;
+    ASSERT_EQ(resumed_lines.size(), lines.size() - from);
+    const auto state_text = [](const std::string& line) { return line.substr(line.find("\"state\":")); };
+    std::size_t in_station = 0, loaded_again = 0;
+    for (std::size_t k = 0; k < resumed_lines.size(); ++k) {
+        const Traced t = traced(lines[from + k]);
+        if (!t.dock) continue;
+        ++(in_station == k ? in_station : loaded_again);
+        ASSERT_EQ(state_text(resumed_lines[k]), state_text(lines[from + k])) << "frame " << k << " after the load";
+    }
+    EXPECT_GT(in_station, 700u) << "the lift out";
+    EXPECT_GT(loaded_again, 10u) << "after Shift+F5";
 }
 
 }  // namespace
