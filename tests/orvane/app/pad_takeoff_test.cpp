@@ -61,8 +61,7 @@ TEST(ProgramScenario, ANewCommanderLiftsOffTheStarportPadAndClimbsAway) {
     const fs::path recording = folder.root() / "lift-off.rec";
     orv_test::session::RecordingBuilder builder;
     builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(60, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
-    builder.keys({WindowKey::Enter, WindowKey::Up}, kStep);
-    for (int i = 1; i < 22; ++i) builder.repeat({WindowKey::Enter, WindowKey::Up}, kStep);
+    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kStep);
     builder.idle(400, kStep);
     builder.write(recording);
     const auto play = [&] {

@@ -735,8 +735,7 @@ TEST(ProgramScenario, ANewCommanderLaunchesFliesAndDocksAgainByTheAutopilot) {
     orv_test::session::RecordingBuilder builder;
     builder.keys({WindowKey::Key3}, kStep).idle(30, kStep).keys({WindowKey::L}, kStep).idle(760, kStep);
     // Enter held for two seconds raises the set speed enough to leave the station's slot.
-    builder.keys({WindowKey::Enter}, kStep);
-    for (int i = 1; i < 100; ++i) builder.repeat({WindowKey::Enter}, kStep);
+    builder.hold({WindowKey::Enter}, 100, kStep);
     // Ten seconds of flight, then the station locked, the autopilot engaged and time at 100x.
     builder.idle(400, kStep)
         .keys({WindowKey::T}, kStep)

@@ -102,8 +102,7 @@ struct Stage {
     }
     // Keys held down for `frames` frames.
     Stage& hold(std::initializer_list<WindowKey> keys, std::size_t frames) {
-        input.keys(keys, kStep);
-        for (std::size_t k = 1; k < frames; ++k) input.repeat(keys, kStep);
+        input.hold(keys, frames, kStep);
         return *this;
     }
     Stage& idle(std::size_t frames) {

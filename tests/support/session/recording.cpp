@@ -41,6 +41,14 @@ RecordingBuilder& RecordingBuilder::repeat(std::initializer_list<orvane::input::
     return *this;
 }
 
+RecordingBuilder& RecordingBuilder::hold(std::initializer_list<orvane::input::WindowKey> keys, std::size_t count,
+                                         double dt) {
+    if (count == 0) return *this;
+    this->keys(keys, dt);
+    for (std::size_t i = 1; i < count; ++i) repeat(keys, dt);
+    return *this;
+}
+
 RecordingBuilder& RecordingBuilder::idle(std::size_t count, double dt) {
     for (std::size_t i = 0; i < count; ++i) frames_.push_back(blank(dt));
     return *this;

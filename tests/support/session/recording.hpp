@@ -31,6 +31,9 @@ public:
     RecordingBuilder& keys(std::initializer_list<orvane::input::WindowKey> keys, double dt = kFrameSeconds);
     // One frame in which `keys` fired again by key repeat only: held, in the repeat list.
     RecordingBuilder& repeat(std::initializer_list<orvane::input::WindowKey> keys, double dt = kFrameSeconds);
+    // `keys` held down for `count` frames: pressed in the first, by key repeat in the others.
+    RecordingBuilder& hold(std::initializer_list<orvane::input::WindowKey> keys, std::size_t count,
+                           double dt = kFrameSeconds);
     // `count` frames of `dt` seconds with nothing pressed and no pointer.
     RecordingBuilder& idle(std::size_t count = 1, double dt = kFrameSeconds);
     // One frame with the pointer at window pixel (x, y) and the left button down or up.
