@@ -27,7 +27,7 @@ void autosave_after_docking(RunState& state) {
     const bool requested = state.autosave_requested;
     state.autosave_requested = false;
     if (!requested || !state.config.enhancements.autosave || state.game_over || state.player.death) return;
-    if (state.navigator && state.original) keys::settle_for_save(state, orv_content::CacheLookup(*state.cache));
+    if (state.navigator && state.cache) keys::settle_for_save(state, orv_content::CacheLookup(*state.cache));
     const saves::SaveGame save = build_save(state.commander, state.player, state.navigator ? &*state.navigator : nullptr,
                                             state.original.has_value(), state.time_accel);
     const auto written = saves::save_auto(state.saves, save);

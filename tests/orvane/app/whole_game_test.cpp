@@ -417,6 +417,9 @@ TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
     // whole output frame and not of one colour.
     const fs::path captures = ORV_CAPTURE_DIR;
     fs::create_directories(captures);
+    // The recording is kept beside its pictures, to be replayed in the game or in the frame
+    // benchmark (bench_frame_replay --recording).
+    fs::copy_file(file, captures / "whole-game.rec", fs::copy_options::overwrite_existing);
     std::vector<std::vector<std::uint8_t>> pictures;
     for (std::size_t k = 0; k < recording.shots.size(); ++k) {
         const std::string& name = recording.shots[k];
@@ -447,11 +450,8 @@ TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
 
     // A fresh process that loads the save (--load) and plays the rest of the game from
     // there: its states are those of the whole game's frames after the save, line for line
-    // but for the frame numbers, while the ship is in the station (on the lift out, and
-    // again after Shift+F5 has loaded the same save). In between, in flight, they differ a
-    // little: a loaded game makes its bodies anew on other seconds than the saved one did
-    // (the save does not keep when they were last made), so the station has turned a
-    // little further when the ship leaves it.
+    // but for the frame numbers, in the station, on the lift out, in flight and after
+    // Shift+F5 has loaded the same save again.
     RecordingBuilder rest(kWindowWidth, kWindowHeight);
     const auto after_save = static_cast<std::size_t>(
         std::find_if(stages.begin(), stages.end(), [](const Stage& st) { return st.name == "save"; }) - stages.begin() + 1);
@@ -468,15 +468,12 @@ TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
     const std::size_t from = recording.spans.at(after_save).first - recording.intro_frames;
     ASSERT_EQ(resumed_lines.size(), lines.size() - from);
     const auto state_text = [](const std::string& line) { return line.substr(line.find("\"state\":")); };
-    std::size_t in_station = 0, loaded_again = 0;
+    std::size_t in_flight = 0;
     for (std::size_t k = 0; k < resumed_lines.size(); ++k) {
-        const Traced t = traced(lines[from + k]);
-        if (!t.dock) continue;
-        ++(in_station == k ? in_station : loaded_again);
         ASSERT_EQ(state_text(resumed_lines[k]), state_text(lines[from + k])) << "frame " << k << " after the load";
+        if (!traced(lines[from + k]).dock) ++in_flight;
     }
-    EXPECT_GT(in_station, 700u) << "the lift out";
-    EXPECT_GT(loaded_again, 10u) << "after Shift+F5";
+    EXPECT_GT(in_flight, 100u) << "frames out of the station";
 }
 
 }  // namespace

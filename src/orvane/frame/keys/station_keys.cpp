@@ -238,7 +238,7 @@ void save_key(RunState& state, const Context& ctx, const orv_content::AssetLooku
         state.status_line = "SAVE REFUSED: the commander is dead.";
         return;
     }
-    if (state.original && state.navigator) settle_for_save(state, cache);
+    settle_for_save(state, cache);
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     const saves::SaveGame save =
         build_save(state.commander, state.player, nav, state.original.has_value(), state.time_accel);
@@ -269,9 +269,11 @@ void station_keys(RunState& state, const Context& ctx, const orv_content::AssetL
 }
 
 void settle_for_save(RunState& state, const orv_content::AssetLookup& cache) {
+    if (!state.navigator) return;
     navigation::Navigator& nav = *state.navigator;
-    original_flight::OriginalFlight& flight = *state.original;
     nav.refresh(cache);
+    if (!state.original) return;
+    original_flight::OriginalFlight& flight = *state.original;
     const navigation::FrameFollow followed = nav.follow(flight.absolute_position());
     if (followed.shifted && !flight.pad_bodies) flight.shift(*followed.shifted);
     const auto at = flight.absolute_position();

@@ -19,10 +19,11 @@ inline constexpr double kStrikeReach = 10'000'000.0;
 // `cache` answers the navigator's questions (the loop state's content cache in the game).
 void station_keys(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache);
 
-// The ship's record brought up to the flight state before it is saved (the save key's and
-// the autosave's): the bodies at the clock, the frame followed (the ship shifted with it
-// unless a pad take-off runs), and the prototype position of the record from the absolute
-// position. Needs the navigator and the flight state.
+// The game settled before it is saved (the save key's and the autosave's). With a navigator
+// the bodies are made at the clock, also while docked: a loaded save makes its bodies at the
+// saved clock, so the saved game goes on exactly as the loaded one will. With the flight
+// state also the frame is followed (the ship shifted with it unless a pad take-off runs) and
+// the prototype position of the record is set from the absolute position.
 void settle_for_save(RunState& state, const orv_content::AssetLookup& cache);
 
 }  // namespace orvane::keys

@@ -1,6 +1,7 @@
 #include "orvane/frame/keys/station_keys.hpp"
 
 #include "keys_rig.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
 #include "orvane/frame/keys/mission_dialogs.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/station/dockside.hpp"
@@ -32,13 +33,15 @@ using Log = std::vector<std::pair<std::string, int>>;
 struct Keys {
     Rig rig;
     nav_test::OffersWorld world;
+    // Answers the navigator's questions instead of the offers world when set.
+    const orv_content::AssetLookup* lookup = nullptr;
 
     RunState& s() { return rig.state(); }
     // One frame with `pressed` going down and `held` down; what went to standard error.
     std::string press(std::vector<WindowKey> pressed, std::vector<WindowKey> held = {}) {
         const orvane::session::Frame frame = orv_test::app::key_frame(std::move(pressed), std::move(held));
         testing::internal::CaptureStderr();
-        orvane::keys::station_keys(s(), rig.context(frame), world.cache);
+        orvane::keys::station_keys(s(), rig.context(frame), lookup ? *lookup : world.cache);
         return testing::internal::GetCapturedStderr();
     }
     std::vector<std::string> saves() {
@@ -106,6 +109,37 @@ TEST(StationKeys, ShiftF5LoadsTheQuickSave) {
     EXPECT_FALSE(k.s().game_over.has_value());
     EXPECT_FALSE(k.s().status_open);
     EXPECT_FALSE(k.s().keys.lift_view);
+}
+
+// The navigator makes its bodies once a second of clock, a loaded save at the saved clock:
+// a save made docked makes them at the clock too, so that the saved game goes on as the
+// loaded one does.
+TEST(StationKeys, ADockedSaveMakesTheBodiesAtTheClockAsItsLoadDoes) {
+    Keys k;
+    if (!k.rig.ready()) GTEST_SKIP() << "no synthetic cache";
+    const orv_content::CacheLookup lookup(orv_test::saves::resumable_cache());
+    k.lookup = &lookup;
+    k.s().cache = std::shared_ptr<const orv_content::VerifiedCache>(&orv_test::saves::resumable_cache(),
+                                                                    [](const orv_content::VerifiedCache*) {});
+    k.s().navigator = orv_test::saves::resumable_navigator();
+    k.s().player = orv_test::saves::docked_player();
+    orvane::navigation::Navigator& nav = *k.s().navigator;
+    const std::vector<orvane::navigation::Body> before = nav.bodies;
+    nav.advance(lookup, 86'400.5);
+    nav.advance(lookup, 0.75);
+    ASSERT_LT(nav.generated_at, nav.clock) << "no new bodies within a second";
+    const std::vector<orvane::navigation::Body> stale = nav.bodies;
+    ASSERT_NE(stale, before) << "the bodies move in a day";
+
+    k.press({WindowKey::F5});
+    ASSERT_EQ(k.s().status_line, "Saved quick.json.");
+    EXPECT_EQ(nav.generated_at, nav.clock);
+    EXPECT_NE(nav.bodies, stale);
+    const std::vector<orvane::navigation::Body> saved = nav.bodies;
+    k.press({WindowKey::F5}, {WindowKey::LeftShift});
+    ASSERT_EQ(k.s().status_line.rfind("Loaded quick.json.", 0), 0u) << k.s().status_line;
+    EXPECT_EQ(k.s().navigator->bodies, saved);
+    EXPECT_EQ(k.s().navigator->generated_at, k.s().navigator->clock);
 }
 
 TEST(StationKeys, F5WaitsWhileANavigationPageIsOpen) {
