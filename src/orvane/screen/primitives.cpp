@@ -9,6 +9,7 @@
 #include "orv_core/fixed/wrapping.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -98,19 +99,33 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
                                                  [](const Point& a, const Point& b) { return a.y < b.y; });
     const std::int32_t y_lo = std::max(low->y, 0), y_hi = std::min(high->y, kLastViewRow);
 
-    std::vector<double> crossings;
-    crossings.reserve(n);
+    // A row crosses at most n edges. The planet's triangles and quads come by the thousand
+    // a frame: their crossings stay on the stack, and a handful is put in order by insertion.
+    constexpr std::size_t kFewCrossings = 16;
+    std::array<double, kFewCrossings> few;
+    std::vector<double> many(n > kFewCrossings ? n : 0);
+    const std::span<double> crossings_room = n > kFewCrossings ? std::span<double>(many) : std::span<double>(few);
     for (std::int32_t y = y_lo; y <= y_hi; ++y) {
         const double yc = y + 0.5;
-        crossings.clear();
+        std::size_t count = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const Point a = vertices[i], b = vertices[(i + 1) % n];
+            const Point a = vertices[i], b = vertices[i + 1 == n ? 0 : i + 1];
             if ((a.y <= yc) == (b.y <= yc)) continue;
             // The DOS engine takes the x difference in 32-bit words, which wrap.
             const double dx = fx::wrapping_sub(b.x, a.x);
-            crossings.push_back(a.x + dx * (yc - a.y) / (static_cast<double>(b.y) - a.y));
+            crossings_room[count++] = a.x + dx * (yc - a.y) / (static_cast<double>(b.y) - a.y);
         }
-        std::sort(crossings.begin(), crossings.end());
+        const std::span<double> crossings = crossings_room.first(count);
+        if (count <= kFewCrossings) {
+            for (std::size_t k = 1; k < count; ++k) {
+                const double c = crossings[k];
+                std::size_t j = k;
+                for (; j > 0 && c < crossings[j - 1]; --j) crossings[j] = crossings[j - 1];
+                crossings[j] = c;
+            }
+        } else {
+            std::sort(crossings.begin(), crossings.end());
+        }
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
             const std::int64_t first = std::max<std::int64_t>(to_i64(std::ceil(crossings[k] - 0.5)), 0);
             const std::int64_t last = std::min<std::int64_t>(to_i64(std::floor(crossings[k + 1] - 0.5)), kWidth - 1);
