@@ -139,16 +139,10 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
                                     static_cast<double>(b.y) - a.y};
     }
     const std::span<const Edge> edges = edges_room.first(edge_count);
-    for (std::int32_t y = y_lo; y <= y_hi; ++y) {
-        const double yc = y + 0.5;
-        std::size_t count = 0;
-        for (const Edge& e : edges) {
-            if (y < e.top || y >= e.bottom) continue;
-            crossings_room[count++] = e.ax + e.dx * (yc - e.ay) / e.dy;
-        }
-        const std::span<double> crossings = crossings_room.first(count);
-        if (count <= kFew) {
-            for (std::size_t k = 1; k < count; ++k) {
+    // A row's crossings in order, then painted between pairs.
+    const auto paint_row = [&](std::int32_t y, std::span<double> crossings) {
+        if (crossings.size() <= kFew) {
+            for (std::size_t k = 1; k < crossings.size(); ++k) {
                 const double c = crossings[k];
                 std::size_t j = k;
                 for (; j > 0 && c < crossings[j - 1]; --j) crossings[j] = crossings[j - 1];
@@ -161,6 +155,36 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
             const std::int64_t first = std::max<std::int64_t>(ceil_i64(crossings[k] - 0.5), 0);
             const std::int64_t last = std::min<std::int64_t>(floor_i64(crossings[k + 1] - 0.5), kWidth - 1);
             for (std::int64_t x = first; x <= last; ++x) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
+        }
+    };
+    constexpr std::size_t kBatchEdges = 4;
+    if (edge_count <= kBatchEdges && y_lo <= y_hi) {
+        // Triangles and quads: the crossings of each edge with all its rows first, edge
+        // after edge, so that the divisions of one edge follow each other without waiting
+        // on the painting of a row. Each row still lists its crossings in the edges' order.
+        std::array<std::array<double, kBatchEdges>, kViewHeight> rows;
+        std::array<std::uint8_t, kViewHeight> counts;
+        const auto row_count = static_cast<std::size_t>(y_hi - y_lo + 1);
+        std::fill_n(counts.begin(), row_count, std::uint8_t{0});
+        for (const Edge& e : edges) {
+            const std::int32_t first = std::max(e.top, y_lo), last = std::min(e.bottom - 1, y_hi);
+            for (std::int32_t y = first; y <= last; ++y) {
+                const auto r = static_cast<std::size_t>(y - y_lo);
+                const double yc = y + 0.5;
+                rows[r][counts[r]++] = e.ax + e.dx * (yc - e.ay) / e.dy;
+            }
+        }
+        for (std::size_t r = 0; r < row_count; ++r)
+            paint_row(y_lo + static_cast<std::int32_t>(r), std::span<double>(rows[r]).first(counts[r]));
+    } else {
+        for (std::int32_t y = y_lo; y <= y_hi; ++y) {
+            const double yc = y + 0.5;
+            std::size_t count = 0;
+            for (const Edge& e : edges) {
+                if (y < e.top || y >= e.bottom) continue;
+                crossings_room[count++] = e.ax + e.dx * (yc - e.ay) / e.dy;
+            }
+            paint_row(y, crossings_room.first(count));
         }
     }
     for (std::size_t i = 0; i < n; ++i) line_value(rgb, vertices[i], vertices[(i + 1) % n], value);
