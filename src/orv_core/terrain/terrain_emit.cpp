@@ -79,6 +79,21 @@ Coded<std::size_t> Queue::entry(std::uint32_t header, std::size_t count) {
     return first;
 }
 
+std::uint8_t Queue::append(std::uint32_t header, std::initializer_list<std::span<const std::uint32_t>> parts) {
+    if (words.capacity() < limit) words.reserve(limit);
+    if (!bracket_open) {
+        words.push_back(header);
+        words.push_back(head);
+        head = kLinkTag | static_cast<std::uint32_t>(words.size() - 2);
+    }
+    const std::size_t first = words.size();
+    for (const auto& p : parts) words.insert(words.end(), p.begin(), p.end());
+    if (words.size() <= limit) return kGoOn;
+    // As from `entry`: the record that passes the limit stays as zero words.
+    std::fill(words.begin() + static_cast<std::ptrdiff_t>(first), words.end(), 0u);
+    return terrain::kCodeQueueFull;
+}
+
 std::vector<Header> Queue::headers() const {
     std::vector<Header> out;
     std::uint32_t link = head;
@@ -193,16 +208,9 @@ std::uint32_t crossing_point(const Vertex& u, const Vertex& w) {
 
 namespace {
 
-// Appends one entry and copies the record into it.
+// Appends one entry with the record's words.
 std::uint8_t put(Queue& queue, std::uint32_t key, std::initializer_list<std::span<const std::uint32_t>> parts) {
-    std::size_t count = 0;
-    for (const auto& p : parts) count += p.size();
-    const Coded<std::size_t> at = queue.entry(key, count);
-    if (!at.ok()) return at.code();
-    std::size_t i = at.value();
-    for (const auto& p : parts)
-        for (std::uint32_t w : p) queue.words[i++] = w;
-    return kGoOn;
+    return queue.append(key, parts);
 }
 
 template <std::size_t N>

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -60,6 +61,9 @@ struct Queue {
     std::uint8_t close();
     // The index of the first of `count` new zero words.
     terrain::Coded<std::size_t> entry(std::uint32_t header, std::size_t count);
+    // An entry of the words of `parts` one after another, as `entry` with the words written:
+    // kGoOn, or terrain::kCodeQueueFull with the record left as zero words.
+    std::uint8_t append(std::uint32_t header, std::initializer_list<std::span<const std::uint32_t>> parts);
     // Newest entry first, by the link words.
     std::vector<Header> headers() const;
 };

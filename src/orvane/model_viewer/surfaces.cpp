@@ -10,9 +10,11 @@
 #include "orv_core/terrain/terrain_haze.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace orvane::model_viewer {
 
@@ -92,6 +94,32 @@ orv_core::model_lighting::Rgb colour_nibbles(std::uint16_t word) {
 }
 
 constexpr std::uint32_t kSkySet = 0xFFFFFFFF;
+
+// Distinct words put largest first by a radix sort, a byte a pass from the lowest: the
+// thousands of entries of a planet's queue sort in a few linear passes, where a comparison
+// sort took several times as long. Bytes that every word shares are skipped.
+void largest_first(std::vector<std::uint64_t>& words) {
+    std::vector<std::uint64_t> other(words.size());
+    std::uint64_t all_or = 0, all_and = ~std::uint64_t{0};
+    for (const std::uint64_t w : words) {
+        all_or |= w;
+        all_and &= w;
+    }
+    const std::uint64_t same = ~(all_or ^ all_and);
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        if (((same >> shift) & 0xFF) == 0xFF) continue;
+        std::array<std::size_t, 256> start{};
+        for (const std::uint64_t w : words) ++start[0xFF - ((w >> shift) & 0xFF)];
+        std::size_t at = 0;
+        for (std::size_t& s : start) {
+            const std::size_t count = s;
+            s = at;
+            at += count;
+        }
+        for (const std::uint64_t w : words) other[start[0xFF - ((w >> shift) & 0xFF)]++] = w;
+        words.swap(other);
+    }
+}
 
 }  // namespace
 
@@ -197,8 +225,7 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
         std::vector<std::uint64_t> order;
         order.reserve(headers.size());
         for (const auto& h : headers) order.push_back(std::uint64_t{h.key} << 32 | h.index);
-        if (!std::is_sorted(order.begin(), order.end(), std::greater<>{}))
-            std::sort(order.begin(), order.end(), std::greater<>{});
+        if (!std::is_sorted(order.begin(), order.end(), std::greater<>{})) largest_first(order);
         SurfaceBatch batch{std::move(queue.words), {}};
         batch.headers.reserve(order.size());
         for (const std::uint64_t w : order)
@@ -217,13 +244,16 @@ std::optional<TerrainTexture> ModelViewer::terrain_texture(std::span<const std::
     const std::size_t e = coordinates;
     const std::size_t length = points == 3 ? 12 + 8 * e : 13 + 9 * e;
     if (base + length > words.size()) return std::nullopt;
-    TerrainTexture out;
-    out.key = key;
-    for (std::size_t k = 1; k <= points; ++k) out.points.push_back(point_of(words[base + k]));
     const std::size_t texture_at = points == 3 ? 3 * e + 4 : 4 * e + 5;
     const std::uint32_t texture_word = words[base + texture_at];
     const std::size_t texture = texture_word & 0xFFF;
+    // Most of a planet's records name no texture of the set: they are answered before
+    // anything is taken.
     if (texture >= textures::kBitmapCount || !textures.bitmap(texture)) return std::nullopt;
+    TerrainTexture out;
+    out.key = key;
+    out.points.reserve(points);
+    for (std::size_t k = 1; k <= points; ++k) out.points.push_back(point_of(words[base + k]));
     if (e == 0) {
         for (std::size_t k = 0; k < kSevenColours; ++k)
             out.palette.emplace_back(static_cast<std::uint32_t>(k), low16(words[base + texture_at + 1 + k]));
@@ -257,8 +287,19 @@ Shape ModelViewer::texture_shape(const TerrainTexture& texture) const {
     return {Shape::TexturedFace{std::move(face)}};
 }
 
-std::vector<std::uint16_t> ModelViewer::surface_fallback_colours(std::span<const std::uint32_t> words,
-                                                                 std::size_t index, std::uint32_t kind) {
+namespace {
+
+// At most four fallback colours, kept on the stack: the walk asks for them for nearly
+// every record of a planet's queue.
+struct FallbackColours {
+    std::array<std::uint16_t, 4> colours{};
+    std::size_t count = 0;
+    void push_back(std::uint16_t c) { colours[count++] = c; }
+    std::span<const std::uint16_t> span() const { return std::span(colours).first(count); }
+    bool empty() const { return count == 0; }
+};
+
+FallbackColours fallback_colours(std::span<const std::uint32_t> words, std::size_t index, std::uint32_t kind) {
     const auto word = [&](std::size_t k) -> std::optional<std::uint32_t> {
         if (index + k >= words.size()) return std::nullopt;
         return words[index + k];
@@ -274,7 +315,7 @@ std::vector<std::uint16_t> ModelViewer::surface_fallback_colours(std::span<const
         if (!pair) return std::nullopt;
         return colour12(entry % 2 == 0 ? low16(*pair) : high16(*pair));
     };
-    std::vector<std::uint16_t> out;
+    FallbackColours out;
     switch (kind) {
         case 6: {
             for (std::size_t j = 0; j < 2; ++j) {
@@ -302,11 +343,20 @@ std::vector<std::uint16_t> ModelViewer::surface_fallback_colours(std::span<const
             const std::size_t at = kind == 4 ? 6 : kind == 7 ? 10 : 11;
             const auto w = word(at);
             if (!w) return {};
-            return {colour12(*w)};
+            out.push_back(colour12(*w));
+            return out;
         }
         default:
             return {};
     }
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> ModelViewer::surface_fallback_colours(std::span<const std::uint32_t> words,
+                                                                 std::size_t index, std::uint32_t kind) {
+    const FallbackColours c = fallback_colours(words, index, kind);
+    return {c.span().begin(), c.span().end()};
 }
 
 namespace {
@@ -340,7 +390,7 @@ void walk_surface_records(const ModelViewer& viewer, std::span<const SurfaceBatc
                     } else if (kind == kFlatQuad) {
                         if (k + kFlatQuadWords > words.size()) break;
                         const std::uint16_t colour = colour12(words[k + 5]);
-                        plain(key, kind, *points_at(words, k, 4), std::span<const std::uint16_t>(&colour, 1));
+                        plain(key, kind, std::move(*points_at(words, k, 4)), std::span<const std::uint16_t>(&colour, 1));
                         k += kFlatQuadWords;
                     } else {
                         break;
@@ -359,11 +409,11 @@ void walk_surface_records(const ModelViewer& viewer, std::span<const SurfaceBatc
             }
             // The emitter's flat triangles (kind 4: three points and a colour) and every
             // record whose texture is missing draw in their fallback colours.
-            const auto points = points_at(words, at, form->points);
+            auto points = points_at(words, at, form->points);
             if (!points) continue;
-            const auto colours = ModelViewer::surface_fallback_colours(words, index, kind);
+            const FallbackColours colours = fallback_colours(words, index, kind);
             if (colours.empty()) continue;
-            plain(key, kind, *points, std::span<const std::uint16_t>(colours));
+            plain(key, kind, std::move(*points), colours.span());
         }
     }
 }
@@ -386,17 +436,17 @@ std::vector<std::pair<std::uint32_t, Shape>> ModelViewer::surface_shapes(std::sp
             out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[1], p[2]}, {b, a, a}}});
             out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[2], p[3]}, {b, a, b}}});
         },
-        [&](std::uint32_t key, std::uint32_t kind, const std::vector<Point>& p, std::span<const std::uint16_t> colours) {
+        [&](std::uint32_t key, std::uint32_t kind, std::vector<Point>&& p, std::span<const std::uint16_t> colours) {
             // The fallback colours are three for kind 8, four for kind 6 and one otherwise.
             const auto rgb = [&](std::size_t k) { return textures.rgb(colours[k]); };
             if (kind == 8) {
-                out.emplace_back(key, Shape{Shape::Shaded{p, {rgb(0), rgb(1), rgb(2)}}});
+                out.emplace_back(key, Shape{Shape::Shaded{std::move(p), {rgb(0), rgb(1), rgb(2)}}});
             } else if (kind == 6) {
                 const Rgb c0 = rgb(0), c2 = rgb(2);
                 out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[1], p[2]}, {c0, rgb(1), c2}}});
                 out.emplace_back(key, Shape{Shape::Shaded{{p[0], p[2], p[3]}, {c0, c2, rgb(3)}}});
             } else {
-                out.emplace_back(key, Shape{Shape::Polygon{p, rgb(0)}});
+                out.emplace_back(key, Shape{Shape::Polygon{std::move(p), rgb(0)}});
             }
         });
     return out;

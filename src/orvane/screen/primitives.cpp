@@ -9,6 +9,7 @@
 #include "orv_core/fixed/wrapping.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -23,6 +24,21 @@ constexpr auto to_i64 = orv_core::decimal::to_saturating<std::int64_t>;
 constexpr std::int64_t kLastPenStart = 315;  // no glyph starts beyond this column
 constexpr std::int32_t kLastViewRow = kViewHeight - 1;
 constexpr std::int32_t kMaxLinePoints = 4096;
+
+// The ceiling and floor of a column as integers, saturating: a column well inside the
+// range of a 64-bit integer is truncated and corrected by one, which is what std::ceil and
+// std::floor give there; the rest goes through them.
+constexpr double kExactColumns = 4503599627370496.0;  // 2^52
+std::int64_t ceil_i64(double v) {
+    if (!(v > -kExactColumns && v < kExactColumns)) return to_i64(std::ceil(v));
+    const auto t = static_cast<std::int64_t>(v);
+    return static_cast<double>(t) < v ? t + 1 : t;
+}
+std::int64_t floor_i64(double v) {
+    if (!(v > -kExactColumns && v < kExactColumns)) return to_i64(std::floor(v));
+    const auto t = static_cast<std::int64_t>(v);
+    return static_cast<double>(t) > v ? t - 1 : t;
+}
 
 void put_view(std::span<std::uint32_t> rgb, std::int64_t x, std::int64_t y, std::uint32_t value) {
     if (x >= 0 && x < kWidth && y >= 0 && y <= kLastViewRow) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
@@ -98,23 +114,77 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
                                                  [](const Point& a, const Point& b) { return a.y < b.y; });
     const std::int32_t y_lo = std::max(low->y, 0), y_hi = std::min(high->y, kLastViewRow);
 
-    std::vector<double> crossings;
-    crossings.reserve(n);
-    for (std::int32_t y = y_lo; y <= y_hi; ++y) {
-        const double yc = y + 0.5;
-        crossings.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point a = vertices[i], b = vertices[(i + 1) % n];
-            if ((a.y <= yc) == (b.y <= yc)) continue;
-            // The DOS engine takes the x difference in 32-bit words, which wrap.
-            const double dx = fx::wrapping_sub(b.x, a.x);
-            crossings.push_back(a.x + dx * (yc - a.y) / (static_cast<double>(b.y) - a.y));
+    // A row crosses at most n edges. The planet's triangles and quads come by the thousand
+    // a frame: their edges and crossings stay on the stack, and a handful of crossings is
+    // put in order by insertion. An edge crosses the rows from its upper end's down to the
+    // one above its lower end; a level edge crosses none.
+    struct Edge {
+        std::int32_t top = 0, bottom = 0;  // the rows crossed: top <= y < bottom
+        double ax = 0, ay = 0, dx = 0, dy = 0;
+    };
+    constexpr std::size_t kFew = 16;
+    std::array<Edge, kFew> few_edges;
+    std::array<double, kFew> few;
+    std::vector<Edge> many_edges(n > kFew ? n : 0);
+    std::vector<double> many(n > kFew ? n : 0);
+    const std::span<Edge> edges_room = n > kFew ? std::span<Edge>(many_edges) : std::span<Edge>(few_edges);
+    const std::span<double> crossings_room = n > kFew ? std::span<double>(many) : std::span<double>(few);
+    std::size_t edge_count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point a = vertices[i], b = vertices[i + 1 == n ? 0 : i + 1];
+        if (a.y == b.y) continue;
+        // The DOS engine takes the x difference in 32-bit words, which wrap.
+        edges_room[edge_count++] = {std::min(a.y, b.y), std::max(a.y, b.y), static_cast<double>(a.x),
+                                    static_cast<double>(a.y), static_cast<double>(fx::wrapping_sub(b.x, a.x)),
+                                    static_cast<double>(b.y) - a.y};
+    }
+    const std::span<const Edge> edges = edges_room.first(edge_count);
+    // A row's crossings in order, then painted between pairs.
+    const auto paint_row = [&](std::int32_t y, std::span<double> crossings) {
+        if (crossings.size() <= kFew) {
+            for (std::size_t k = 1; k < crossings.size(); ++k) {
+                const double c = crossings[k];
+                std::size_t j = k;
+                for (; j > 0 && c < crossings[j - 1]; --j) crossings[j] = crossings[j - 1];
+                crossings[j] = c;
+            }
+        } else {
+            std::sort(crossings.begin(), crossings.end());
         }
-        std::sort(crossings.begin(), crossings.end());
         for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            const std::int64_t first = std::max<std::int64_t>(to_i64(std::ceil(crossings[k] - 0.5)), 0);
-            const std::int64_t last = std::min<std::int64_t>(to_i64(std::floor(crossings[k + 1] - 0.5)), kWidth - 1);
+            const std::int64_t first = std::max<std::int64_t>(ceil_i64(crossings[k] - 0.5), 0);
+            const std::int64_t last = std::min<std::int64_t>(floor_i64(crossings[k + 1] - 0.5), kWidth - 1);
             for (std::int64_t x = first; x <= last; ++x) rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
+        }
+    };
+    constexpr std::size_t kBatchEdges = 4;
+    if (edge_count <= kBatchEdges && y_lo <= y_hi) {
+        // Triangles and quads: the crossings of each edge with all its rows first, edge
+        // after edge, so that the divisions of one edge follow each other without waiting
+        // on the painting of a row. Each row still lists its crossings in the edges' order.
+        std::array<std::array<double, kBatchEdges>, kViewHeight> rows;
+        std::array<std::uint8_t, kViewHeight> counts;
+        const auto row_count = static_cast<std::size_t>(y_hi - y_lo + 1);
+        std::fill_n(counts.begin(), row_count, std::uint8_t{0});
+        for (const Edge& e : edges) {
+            const std::int32_t first = std::max(e.top, y_lo), last = std::min(e.bottom - 1, y_hi);
+            for (std::int32_t y = first; y <= last; ++y) {
+                const auto r = static_cast<std::size_t>(y - y_lo);
+                const double yc = y + 0.5;
+                rows[r][counts[r]++] = e.ax + e.dx * (yc - e.ay) / e.dy;
+            }
+        }
+        for (std::size_t r = 0; r < row_count; ++r)
+            paint_row(y_lo + static_cast<std::int32_t>(r), std::span<double>(rows[r]).first(counts[r]));
+    } else {
+        for (std::int32_t y = y_lo; y <= y_hi; ++y) {
+            const double yc = y + 0.5;
+            std::size_t count = 0;
+            for (const Edge& e : edges) {
+                if (y < e.top || y >= e.bottom) continue;
+                crossings_room[count++] = e.ax + e.dx * (yc - e.ay) / e.dy;
+            }
+            paint_row(y, crossings_room.first(count));
         }
     }
     for (std::size_t i = 0; i < n; ++i) line_value(rgb, vertices[i], vertices[(i + 1) % n], value);
@@ -142,6 +212,24 @@ void Screen::line_value(std::span<std::uint32_t> rgb, Point a, Point b, std::uin
     const std::int32_t sy = a.y < b.y ? 1 : -1;
     std::int32_t err = wrapping_sub(dx, dy);
     std::int32_t x = a.x, y = a.y;
+    const auto in_view = [](Point p) { return p.x >= 0 && p.x < kWidth && p.y >= 0 && p.y <= kLastViewRow; };
+    if (in_view(a) && in_view(b)) {
+        // Every point between two ends in the view lies in the view, and the line reaches
+        // its end long before the step limit: the same points without a test for each.
+        for (;;) {
+            rgb[static_cast<std::size_t>(y * kWidth + x)] = value;
+            if (x == b.x && y == b.y) return;
+            const std::int32_t e2 = err + err;
+            if (e2 >= -dy) {
+                err -= dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
     for (std::int32_t n = 0; n < kMaxLinePoints; ++n) {
         put_view(rgb, x, y, value);
         if (x == b.x && y == b.y) break;

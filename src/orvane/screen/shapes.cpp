@@ -10,6 +10,7 @@
 #include "orvane/model_viewer/model_viewer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orvane::screen {
@@ -49,9 +50,18 @@ struct Painter {
     }
 
     void operator()(const mv::Shape::Polygon& s) const {
-        std::vector<Point> points;
-        points.reserve(s.points.size());
-        for (const mv::Point& p : s.points) points.push_back({p.x, p.y});
+        // A planet's frame holds thousands of triangles: their points are copied on the stack.
+        constexpr std::size_t kFewPoints = 8;
+        std::array<Point, kFewPoints> few;
+        std::vector<Point> many;
+        std::span<Point> points;
+        if (s.points.size() <= kFewPoints) {
+            points = std::span<Point>(few).first(s.points.size());
+        } else {
+            many.resize(s.points.size());
+            points = many;
+        }
+        for (std::size_t k = 0; k < s.points.size(); ++k) points[k] = {s.points[k].x, s.points[k].y};
         Screen::fill_value(screen.rgb, points, word(s.colour));
     }
 
