@@ -64,7 +64,7 @@ std::uint8_t Queue::close() {
     return words.size() > limit ? terrain::kCodeQueueFull : kGoOn;
 }
 
-Coded<std::size_t> Queue::entry(std::uint32_t header, std::size_t count) {
+void Queue::begin_record(std::uint32_t header) {
     // The whole queue is taken at once: grown entry by entry, a planet's queue of a few
     // hundred thousand words is copied about twice over and comes in fresh pages each frame.
     if (words.capacity() < limit) words.reserve(limit);
@@ -73,6 +73,10 @@ Coded<std::size_t> Queue::entry(std::uint32_t header, std::size_t count) {
         words.push_back(head);
         head = kLinkTag | static_cast<std::uint32_t>(words.size() - 2);
     }
+}
+
+Coded<std::size_t> Queue::entry(std::uint32_t header, std::size_t count) {
+    begin_record(header);
     const std::size_t first = words.size();
     words.resize(first + count, 0);
     if (words.size() > limit) return Code{terrain::kCodeQueueFull};
@@ -80,12 +84,7 @@ Coded<std::size_t> Queue::entry(std::uint32_t header, std::size_t count) {
 }
 
 std::uint8_t Queue::append(std::uint32_t header, std::initializer_list<std::span<const std::uint32_t>> parts) {
-    if (words.capacity() < limit) words.reserve(limit);
-    if (!bracket_open) {
-        words.push_back(header);
-        words.push_back(head);
-        head = kLinkTag | static_cast<std::uint32_t>(words.size() - 2);
-    }
+    begin_record(header);
     const std::size_t first = words.size();
     for (const auto& p : parts) words.insert(words.end(), p.begin(), p.end());
     if (words.size() <= limit) return kGoOn;

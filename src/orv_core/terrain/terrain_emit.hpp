@@ -66,6 +66,10 @@ struct Queue {
     std::uint8_t append(std::uint32_t header, std::initializer_list<std::span<const std::uint32_t>> parts);
     // Newest entry first, by the link words.
     std::vector<Header> headers() const;
+
+private:
+    // The words reserved up to the limit, and outside a bracket the record's header and link.
+    void begin_record(std::uint32_t header);
 };
 
 using terrain::kGoOn;
