@@ -17,6 +17,8 @@
 // CPU time. Run the release build on one core:
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --recording whole.rec --layout cd
+// The whole game's recording that the whole_game test keeps (build/test/captures/
+// whole-game.rec) replays on the floppy installation with `-- --dev`.
 #include "orv_content/cache/archive.hpp"
 #include "orv_tools/cache/assembly.hpp"
 #include "orvane/app/play.hpp"
