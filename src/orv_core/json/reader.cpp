@@ -125,14 +125,15 @@ private:
     // read, so bytes that are not UTF-8 here come from such an escape, which is refused.
     bool text_token(TokenKind kind, const char* s, rapidjson::SizeType n) {
         const std::size_t start = start_after(last_end_);
-        if (!text::is_valid_utf8(std::string_view(s, n))) {
-            surrogate_at_ = start + lone_trailing_surrogate(input_.substr(start, stream_.Tell() - start));
-            return false;
-        }
         // Every escape is longer than the bytes it stands for: a string whose raw text (between
-        // its quotes) is as long as its decoded bytes holds no escape and is those bytes.
+        // its quotes) is as long as its decoded bytes holds no escape and is those bytes,
+        // which the parser has already found to be UTF-8.
         const std::size_t raw = stream_.Tell() - start;
         if (raw == std::size_t{n} + 2) return push(kind, input_.substr(start + 1, n));
+        if (!text::is_valid_utf8(std::string_view(s, n))) {
+            surrogate_at_ = start + lone_trailing_surrogate(input_.substr(start, raw));
+            return false;
+        }
         return push(kind, kept(start + 1, s, n));  // after the opening quote
     }
     // The n bytes at s, which the parser holds only during the call: the input from `at`

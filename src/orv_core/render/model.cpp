@@ -118,8 +118,13 @@ Result<void> validate_program(std::span<const std::uint8_t> records, std::uint32
     ORV_TRY_VOID(validate_records(records, v));
     if (scale > 31) return Error{"Vertex scale must be in 0..31."};
     const InstanceImage image = neutral_image(scale);
+    // Every vertex is evaluated from an empty cache, so that one vertex's answer never
+    // depends on what an earlier one left behind. The empty cache is made (and its records
+    // validated) once; assigning it reuses the working cache's storage.
+    ORV_TRY(const ObjectCache empty, ObjectCache::create(records, v));
+    ObjectCache cache;
     for (std::uint32_t i = 0; i < v; ++i) {
-        ORV_TRY(ObjectCache cache, ObjectCache::create(records, v));
+        cache = empty;
         auto r = cache.vertex(static_cast<std::uint8_t>(i), image, 0);
         if (!r && !std::string_view(r.error().text).starts_with("External vertex -")) return std::move(r).error();
     }
