@@ -81,16 +81,24 @@ std::size_t rows_of(std::size_t length, std::size_t width, std::size_t height) {
 double finite_total(double total) { return std::isfinite(total) && total > 0 ? total : 0; }
 
 // Bilinear splat of c at (x, y).
+//
+// The corners are found in whole numbers: floor(x) is the truncation, one less when that
+// lies above x, and it and the corners' columns and rows are exact in a double as in an
+// integer, so the checks against the frame are those of the corners' double positions.
+// A point beyond 2^62 (or not a number) touches no pixel of any frame.
 void splat(std::span<Light> light, std::size_t width, std::size_t rows, double x, double y, const std::array<double, 3>& c) {
-    const double fx0 = std::floor(x), fy0 = std::floor(y);
-    const double fx = x - fx0, fy = y - fy0;
+    constexpr double kReach = 0x1p62;
+    if (!(x > -kReach && x < kReach && y > -kReach && y < kReach)) return;
+    std::int64_t column = static_cast<std::int64_t>(x), row = static_cast<std::int64_t>(y);
+    if (static_cast<double>(column) > x) --column;
+    if (static_cast<double>(row) > y) --row;
+    const double fx = x - static_cast<double>(column), fy = y - static_cast<double>(row);
     const double weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-    const double xs[4] = {fx0, fx0 + 1, fx0, fx0 + 1};
-    const double ys[4] = {fy0, fy0, fy0 + 1, fy0 + 1};
+    const auto w = static_cast<std::int64_t>(width), h = static_cast<std::int64_t>(rows);
     for (int k = 0; k < 4; ++k) {
-        if (xs[k] < 0 || ys[k] < 0 || xs[k] >= static_cast<double>(width) || ys[k] >= static_cast<double>(rows))
-            continue;
-        Light& l = light[static_cast<std::size_t>(ys[k]) * width + static_cast<std::size_t>(xs[k])];
+        const std::int64_t cx = column + (k & 1), cy = row + (k >> 1);
+        if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
+        Light& l = light[static_cast<std::size_t>(cy * w + cx)];
         for (int ch = 0; ch < 3; ++ch) l[ch] += static_cast<float>(c[ch] * weights[k]);
     }
 }
