@@ -570,8 +570,11 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
     // Each row in two passes: the exponents and backgrounds of its channels, then the tone
     // curve over them all in one short loop that the processor can overlap.
     std::vector<double> row_y(3 * width), row_b(3 * width);
+    std::vector<Light> row_streaked(streaker ? width : 0);
     for (std::size_t i = 0; i < rows; ++i) {
         const std::size_t quarter_row = std::min(i, rows - 1 - i) * quarter_width;
+        if (streaker)
+            for (std::size_t j = 0; j < width; ++j) row_streaked[j] = streaker->pixel(i, j, rows);
         for (std::size_t j = 0; j < width; ++j) {
             const std::size_t at = i * width + j;
             const auto [wv, bell] = by_distance[quarter_row + std::min(j, width - 1 - j)];
@@ -579,7 +582,7 @@ void draw(std::span<std::uint32_t> frame, std::size_t width, std::size_t height,
             std::array<double, 3> back{};
             for (int ch = 0; ch < 3; ++ch) back[ch] = base[ch] + a * (bright[ch] - base[ch]) * dim * K;
             if (streaker) {
-                const Light s = streaker->pixel(i, j, rows);
+                const Light& s = row_streaked[j];
                 for (int ch = 0; ch < 3; ++ch) back[ch] += (s[ch] - back[ch]) * P;
             }
             const Light& l = light[at];
