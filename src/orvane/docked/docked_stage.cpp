@@ -313,7 +313,7 @@ orv_core::Result<void> step_ship(RunState& state, const keys::Context& ctx, cons
     if (keys::turret_value(state) < 3 &&
         (state.view.view == camera::ViewMode::TopTurret || state.view.view == camera::ViewMode::BottomTurret))
         state.view.view = camera::ViewMode::Front;
-    if (state.original) ORV_TRY_VOID(keys::renew_original_flight(state, ctx));
+    if (state.original) ORV_TRY_VOID(keys::renew_original_flight(state, ctx.opts.dev));
     state.status_line = orv_core::format("Ship: {} (model {}).", list.name(*model).value_or("unnamed"), *model);
     return {};
 }

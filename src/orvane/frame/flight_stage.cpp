@@ -2,9 +2,9 @@
 
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/decimal.hpp"
-#include "orvane/actions/flight_model.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/boot/ship_stats.hpp"
+#include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/input/flight_input.hpp"
 #include "orvane/navigation/autopilot.hpp"
 #include "orvane/navigation/library.hpp"
@@ -111,23 +111,6 @@ std::optional<orv_core::ships::ShipStats> front_stats(const RunState& s) {
     const auto* front = model_front(s);
     if (!front || s.player.ship >= front->ship_stats.size()) return std::nullopt;
     return front->ship_stats[s.player.ship];
-}
-
-// Puts in force the flight state made anew from the record: statistics from the model
-// front's table under the developer switch, else from the cache. A failure leaves the
-// state in force as it was.
-Result<void> renew_flight(RunState& s, const FlightContext& ctx) {
-    if (!s.cache) return Error{"The content cache is not loaded."};
-    const auto* front = model_front(s);
-    const std::span<const std::optional<orv_core::ships::ShipStats>> table =
-        front ? std::span(front->ship_stats) : std::span<const std::optional<orv_core::ships::ShipStats>>{};
-    auto made = source_flight_model(*s.cache, table, s.player, static_cast<std::uint32_t>(s.time_accel),
-                                    ctx.opts.dev ? StatsSource::Table : StatsSource::Cache);
-    if (!made) return std::move(made).error();
-    // Straight from the result into its place: the flight state holds large tables, and
-    // a move through a local is one copy of them more.
-    s.original.emplace(std::move(*made));
-    return {};
 }
 
 Result<void> prototype_steps(RunState& s, const input::FlightDemand& demand, double step) {
@@ -680,7 +663,7 @@ Result<void> flight_stage(RunState& s, const FlightContext& ctx) {
     // prototype's selection.
     const bool prototype = !s.player.system_flight;
     if (!s.original && !prototype && in_flight) {
-        ORV_TRY_VOID(renew_flight(s, ctx));
+        ORV_TRY_VOID(keys::renew_original_flight(s, ctx.opts.dev));
     }
     if (!s.original) {
         if (!in_flight) return {};
@@ -699,7 +682,7 @@ Result<void> flight_stage(RunState& s, const FlightContext& ctx) {
     if (const auto text = s.player.finish_step()) {
         s.status_line = std::string(*text);
         if (s.player.mode == flight::Mode::Flight) {
-            ORV_TRY_VOID(renew_flight(s, ctx));
+            ORV_TRY_VOID(keys::renew_original_flight(s, ctx.opts.dev));
         }
     }
 
@@ -720,7 +703,7 @@ Result<void> complete_launch(RunState& s, const FlightContext& ctx) {
 
     if (!nav || !nav->takeoff) {
         // Released by a station's lift: out of its port, facing away from it.
-        ORV_TRY_VOID(renew_flight(s, ctx));
+        ORV_TRY_VOID(keys::renew_original_flight(s, ctx.opts.dev));
         of::OriginalFlight& f = *s.original;
         if (nav) {
             const std::optional<std::size_t> station = nav->docked;
@@ -770,7 +753,7 @@ Result<void> complete_launch(RunState& s, const FlightContext& ctx) {
     s.player.axes = port.axes;
     s.player.mode = flight::Mode::Flight;
     s.player.system_flight = true;
-    ORV_TRY_VOID(renew_flight(s, ctx));
+    ORV_TRY_VOID(keys::renew_original_flight(s, ctx.opts.dev));
     of::OriginalFlight& f = *s.original;
     if (ship_model) {
         f.player.mode = kModeOnPad;

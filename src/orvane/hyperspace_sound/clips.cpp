@@ -1,19 +1,17 @@
 // The program's own hyperspace clips, made by code at each start: no file of sound is
 // carried. Each is an 8-bit mono PCM WAV image at 16,000 Hz that `read_wav` turns into the
 // mixer's samples, so the clips take the same road as any replacement would.
-#include "orv_core/base/little_endian.hpp"
+#include "orv_convert/media/wav.hpp"
 #include "orvane/hyperspace_sound/hyperspace_sound.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string_view>
 
 namespace orvane::hyperspace_sound {
 
 using orv_core::Error;
 using orv_core::Result;
-namespace le = orv_core::le;
 
 namespace {
 
@@ -23,31 +21,11 @@ constexpr std::uint32_t kDroneSamples = 611170;
 constexpr std::uint32_t kRampDownSamples = 86446;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
+// The clips are far below the WAV size limit; an image that could not be made would be
+// refused by `read_wav` as any broken clip is.
 std::vector<std::uint8_t> wav8(const std::vector<std::uint8_t>& pcm) {
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + pcm.size() + 1);
-    // Byte by byte: a range insert of a four-letter literal makes the release build's
-    // optimiser warn of an overflow that cannot happen.
-    const auto id = [&](std::string_view s) {
-        for (const char c : s) out.push_back(static_cast<std::uint8_t>(c));
-    };
-    const auto size = static_cast<std::uint32_t>(pcm.size());
-    id("RIFF");
-    le::put_u32(out, 36 + size + (size & 1u));
-    id("WAVE");
-    id("fmt ");
-    le::put_u32(out, 16);
-    le::put_u16(out, 1);  // PCM
-    le::put_u16(out, 1);  // mono
-    le::put_u32(out, kClipRate);
-    le::put_u32(out, kClipRate);  // bytes a second
-    le::put_u16(out, 1);          // bytes a frame
-    le::put_u16(out, 8);
-    id("data");
-    le::put_u32(out, size);
-    out.insert(out.end(), pcm.begin(), pcm.end());
-    if (size & 1u) out.push_back(0);
-    return out;
+    auto wav = orv_convert::pcm_mono_wav(pcm, kClipRate, 8);
+    return wav ? std::move(*wav) : std::vector<std::uint8_t>{};
 }
 
 std::uint8_t unsigned8(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(128.0 + value), 0L, 255L)); }

@@ -27,6 +27,24 @@ TEST(Pcm16Mono22050Wav, TwoSamples) {
     EXPECT_EQ(*wav, want);
 }
 
+// Eight-bit samples at another rate; an odd count is followed by the chunk's pad byte,
+// which the RIFF size counts and the data size does not.
+TEST(PcmMonoWav, EightBitsWithThePadByte) {
+    const Bytes pcm = {0x80, 0x81, 0x7F};
+    const Bytes want = {
+        'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E',  // n + pad + 36
+        'f', 'm', 't', ' ', 16, 0, 0, 0,
+        1, 0, 1, 0,
+        0x80, 0x3E, 0, 0, 0x80, 0x3E, 0, 0,                   // 16,000 samples and bytes a second
+        1, 0, 8, 0,                                           // block align 1, 8 bits
+        'd', 'a', 't', 'a', 3, 0, 0, 0,
+        0x80, 0x81, 0x7F, 0,
+    };
+    auto wav = pcm_mono_wav(pcm, 16000, 8);
+    ASSERT_TRUE(wav.ok()) << wav.error().text;
+    EXPECT_EQ(*wav, want);
+}
+
 TEST(Pcm16Mono22050Wav, EmptyInputIsAHeaderOnly) {
     auto wav = pcm16_mono_22050_wav({});
     ASSERT_TRUE(wav.ok());

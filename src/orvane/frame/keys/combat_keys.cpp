@@ -376,7 +376,7 @@ Result<void> autopilot_on(RunState& state, const Context& ctx) {
     }
     state.held.disarm(ctx.frame.keys_down);
     if (!state.original) {
-        ORV_TRY_VOID(renew_original_flight(state, ctx));
+        ORV_TRY_VOID(renew_original_flight(state, ctx.opts.dev));
     }
     std::optional<std::string> name;
     if (nav.ship_lock) {

@@ -55,7 +55,7 @@ Result<void> flight_model_key(RunState& state, const Context& ctx) {
         state.status_line = "Prototype flight model (developer).";
         return {};
     }
-    ORV_TRY_VOID(renew_original_flight(state, ctx));
+    ORV_TRY_VOID(renew_original_flight(state, ctx.opts.dev));
     state.status_line = "Original flight model.";
     return {};
 }

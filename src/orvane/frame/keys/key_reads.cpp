@@ -54,12 +54,13 @@ std::uint32_t hold_count(const RunState& state, WindowKey key) {
     return static_cast<std::uint32_t>(std::min(std::trunc(count), 4'294'967'295.0));
 }
 
-orv_core::Result<void> renew_original_flight(RunState& state, const Context& ctx) {
+orv_core::Result<void> renew_original_flight(RunState& state, bool dev) {
+    if (!state.cache) return orv_core::Error{"The content cache is not loaded."};
     const auto* front = state.model_viewer ? &*state.model_viewer : nullptr;
     const std::span<const std::optional<orv_core::ships::ShipStats>> table =
         front ? std::span(front->ship_stats) : std::span<const std::optional<orv_core::ships::ShipStats>>{};
     auto made = source_flight_model(*state.cache, table, state.player, static_cast<std::uint32_t>(state.time_accel),
-                                    ctx.opts.dev ? StatsSource::Table : StatsSource::Cache);
+                                    dev ? StatsSource::Table : StatsSource::Cache);
     if (!made) return std::move(made).error();
     // Straight from the result into its place: the flight state holds large tables, and
     // a move through a local is one copy of them more.

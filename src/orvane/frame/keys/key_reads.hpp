@@ -38,8 +38,8 @@ bool scripts_permit(RunState& state, const Context& ctx, std::uint32_t global, s
 std::uint32_t hold_count(const RunState& state, input::WindowKey key);
 
 // Puts in force a flight state under the DOS game's flight rules made anew from the
-// player's record: the statistics from the model front's table under --dev, else from the
-// cache. A failure leaves the state in force as it was.
-orv_core::Result<void> renew_original_flight(RunState& state, const Context& ctx);
+// player's record: the statistics from the model front's table under --dev (`dev`), else
+// from the cache. A failure (also: no cache loaded) leaves the state in force as it was.
+orv_core::Result<void> renew_original_flight(RunState& state, bool dev);
 
 }  // namespace orvane::keys

@@ -433,7 +433,7 @@ orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const Fram
     if (choose && !hyperspace) {
         disarm(state, ctx);
         if (!state.original) {
-            ORV_TRY_VOID(renew_original_flight(state, ctx));
+            ORV_TRY_VOID(renew_original_flight(state, ctx.opts.dev));
         }
         if (const navigation::Body* body = nav.engage()) {
             state.pending_log.push(
