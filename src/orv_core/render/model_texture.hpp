@@ -189,11 +189,18 @@ private:
                 const std::int32_t count = to - from;
                 if (!transparent && inside_all(u, du, v, dv, count, row_step, texel_count)) {
                     // Every read of the row lies inside the image: the same stores without
-                    // a check per pixel.
+                    // a check per pixel. Here u and v stay non-negative and never wrap, so
+                    // their whole parts are plain shifts of unsigned words and the row
+                    // step (64 or 128) a shift. The writer is copied so that its palette
+                    // stays in registers: the stores into the frame cannot change a copy.
+                    const Writer writer = writer_;
+                    const unsigned row_shift = row_step == 64 ? 6 : 7;
+                    auto uu = static_cast<std::uint32_t>(u), vv = static_cast<std::uint32_t>(v);
+                    const auto su = static_cast<std::uint32_t>(du), sv = static_cast<std::uint32_t>(dv);
                     for (std::int32_t k = 0; k < count; ++k) {
-                        words[k] = writer_.word(texels[fixed::sar32(u, 16) + std::int64_t{fixed::sar32(v, 16)} * row_step]);
-                        u = fixed::wrapping_add(u, du);
-                        v = fixed::wrapping_add(v, dv);
+                        words[k] = writer.word(texels[(uu >> 16) + ((vv >> 16) << row_shift)]);
+                        uu += su;
+                        vv += sv;
                     }
                     return;
                 }

@@ -1,10 +1,12 @@
 #include "orv_core/render/model_texture.hpp"
+#include "orv_core/render/model_pixels.hpp"
 #include "support/render/payloads.hpp"
 #include "support/render/pixels.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace orv_core::model_texture {
 namespace {
@@ -217,6 +219,46 @@ TEST(ModelTextureRaster, TransparencyOutsideReadsAndHeight) {
     draw_quad({pack(0, 150), pack(10, 150), pack(10, 190), pack(0, 190)}, quad_uv(64, 0), Texture{texels, 64, false},
               low.texel_writer());
     EXPECT_EQ(low.rows(), std::pair(150, 157));
+}
+
+// A frame writer's whole-row stores give the same frame as a store per pixel: a writer
+// without row words takes the per-pixel path. Textures of both sizes, texels beyond the
+// palette (stored as 0), turned and mirrored corners, rows that start left of the view,
+// and coordinates that leave the image (which the row path must hand to the checked loop).
+TEST(ModelTextureRaster, RowStoresMatchPixelStores) {
+    const std::vector<std::uint32_t> colours = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112, 0x131415};
+    struct Case {
+        const char* name;
+        std::int32_t size;
+        std::array<std::uint32_t, 4> corners;
+        std::array<std::uint32_t, 4> uv;
+    };
+    const std::vector<Case> cases = {
+        {"full view, 128", 128, {pack(0, 0), pack(320, 0), pack(320, 158), pack(0, 158)}, quad_uv(128, 0)},
+        {"full view, 64, turned", 64, {pack(0, 0), pack(320, 0), pack(320, 158), pack(0, 158)}, quad_uv(64, 1)},
+        {"mirrored, 128", 128, {pack(30, 5), pack(200, 20), pack(180, 150), pack(10, 120)}, quad_uv(128, 6)},
+        {"left of the view, 64", 64, {pack(-90, 10), pack(100, 0), pack(120, 140), pack(-60, 150)}, quad_uv(64, 3)},
+        {"past the image, 64", 64, {pack(0, 0), pack(100, 0), pack(100, 100), pack(0, 100)},
+         {pack_uv(-20, 40), pack_uv(90, 40), pack_uv(90, 90), pack_uv(-20, 90)}},
+        {"past the image, 128", 128, {pack(10, 10), pack(300, 10), pack(300, 150), pack(10, 150)},
+         {pack_uv(0, 100), pack_uv(127, 100), pack_uv(127, 140), pack_uv(0, 140)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(c.size * c.size));
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            texels[i] = static_cast<std::uint8_t>((i * 7 + i / static_cast<std::size_t>(c.size) * 3) % 10);
+        const Texture texture{texels, c.size, false};
+        std::vector<std::uint32_t> rows(model_pixels::kPixels, 0xFFFFFFFF), pixels(rows);
+        const model_pixels::TexelWriter row_writer{rows, colours}, pixel_writer{pixels, colours};
+        const std::uint32_t outside_rows = draw_quad(c.corners, c.uv, texture, row_writer);
+        const auto each_pixel = [&](std::int32_t r, std::int32_t col, std::uint8_t t) { pixel_writer(r, col, t); };
+        const std::uint32_t outside_pixels = draw_quad(c.corners, c.uv, texture, each_pixel);
+        EXPECT_EQ(outside_rows, outside_pixels);
+        EXPECT_EQ(outside_rows > 0, std::string_view(c.name).starts_with("past"));
+        EXPECT_EQ(rows, pixels);
+        EXPECT_NE(std::count(rows.begin(), rows.end(), 0xFFFFFFFFu), static_cast<std::ptrdiff_t>(rows.size()));
+    }
 }
 
 }  // namespace
