@@ -164,7 +164,7 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
 // frame counter and the end conditions. False when the loop ends.
 Result<bool> present_and_count(const Options& opts, RunState& state, bool played) {
     // A window of no size shows nothing, and the frame still counts.
-    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.output, state.config.display));
+    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.rgb, state.config.display));
 
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     if (played && state.replay_state_trace) {

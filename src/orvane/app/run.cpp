@@ -18,6 +18,7 @@
 #include "orvane/boot/new_commander.hpp"
 #include "orvane/boot/resume.hpp"
 #include "orvane/capture/shots.hpp"
+#include "orvane/capture/window_shots.hpp"
 #include "orvane/galaxy_map/galaxy_map.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/ships/ship_list.hpp"
@@ -207,6 +208,12 @@ Result<void> run(const orv_tools::ReleaseTables& releases) {
     const prefs::Prefs prefs = prefs::Prefs::from_config(config, session.is_replay());
     session::RemapTable remap = session::bindings(config);
 
+    // The developer's window pictures, taken from the shots folder beside the screenshots.
+    const char* window_shots_list = std::getenv(kWindowShotsVariable.data());
+    ORV_TRY(std::optional<WindowShots> window_shots,
+            WindowShots::from_list(window_shots_list ? std::optional<std::string_view>(window_shots_list) : std::nullopt,
+                                   saves.parent_path() / kShotsFolder));
+
     const display::WindowRequest request = display::window_request(config.display, prefs.fullscreen);
     ORV_TRY(display::GameWindow window, display::open_window(std::string(display::kWindowTitle), request));
     const bool trace = std::getenv("ORV_TRACE") != nullptr;
@@ -216,6 +223,10 @@ Result<void> run(const orv_tools::ReleaseTables& releases) {
                    std::move(config), prefs,              std::move(session), std::move(remap),
                    {},                std::move(window),  request,            {},
                    trace,             std::move(audio)};
+    if (window_shots)
+        state.presenter.on_shown([&state, shots = std::move(*window_shots)](display::GameWindow& shown) mutable {
+            shots.shown(state.session.handed_out(), shown, state.screen.output, std::cerr);
+        });
     return start_and_play(opts, state, platform::steady_clock());
 }
 

@@ -134,7 +134,8 @@ void blit(std::span<const std::uint32_t> source, std::size_t sw, std::size_t sh,
 void compose(std::span<const std::uint32_t> frame, const DisplaySettings& settings, std::size_t width,
              std::size_t height, std::vector<std::uint32_t>& out) {
     out.assign(width * height, 0);
-    if (frame.size() < kFrameWords || width == 0 || height == 0) return;
+    // A frame of another size is not a 320x200 frame: nothing of it is read.
+    if (frame.size() != kFrameWords || width == 0 || height == 0) return;
     const Viewport v = *viewport(settings, width, height);
     switch (settings.filter) {
     case Filter::Nearest:

@@ -14,9 +14,9 @@
 
 namespace orvane::display {
 
-// Makes `out` exactly width·height words, black, and draws the frame into it. A frame of
-// fewer than 64,000 words, or a zero width or height, leaves it black. `out` keeps its
-// capacity from call to call.
+// Makes `out` exactly width·height words, black, and draws the 320x200 frame (64,000
+// words, row by row) into it. A frame of any other size, or a zero width or height, leaves
+// it black. `out` keeps its capacity from call to call.
 void compose(std::span<const std::uint32_t> frame, const DisplaySettings& settings, std::size_t width,
              std::size_t height, std::vector<std::uint32_t>& out);
 

@@ -1,6 +1,7 @@
-// The presenter puts each finished frame in the window: it composes the window image for
-// the window's current size into one output image, kept from frame to frame, and hands it
-// to the window, which paces the caller to 60 frames a second.
+// The presenter puts each finished frame in the window: it takes the screen's 320x200 RGB
+// frame (already looked up in the palette), composes the window image for the window's
+// current size into one output image, kept from frame to frame, and hands it to the
+// window, which paces the caller to 60 frames a second.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -9,6 +10,7 @@
 #include "orvane/display/viewport.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,11 +21,19 @@ class Presenter {
 public:
     Presenter() = default;
 
-    // True after a frame was shown; false for a window of zero width or height (nothing
-    // shown, nothing stored); "Window update: {}" when the window refuses the image, the
-    // stored sizes and viewport then being those of this frame.
+    // `frame` is the 320x200 frame, 64,000 words row by row. True after a frame was shown;
+    // false for a window of zero width or height (nothing shown, nothing stored); "Window
+    // update: {}" when the window refuses the image, the stored sizes and viewport then
+    // being those of this frame. A frame of any other size is refused before anything is
+    // composed or shown: "Cannot present a frame of {} words: the window shows 320x200
+    // frames of 64,000 words."
     orv_core::Result<bool> present(GameWindow& window, std::span<const std::uint32_t> frame,
                                    const DisplaySettings& settings);
+
+    // Called after each frame shown, with the window that shows it. Developer evidence
+    // (the window pictures of capture/window_shots) hangs here; none by default.
+    using Shown = std::function<void(GameWindow& window)>;
+    void on_shown(Shown shown) { shown_ = std::move(shown); }
 
     // The window size and viewport of the last present; the viewport is absent before the
     // first one and after forget_viewport.
@@ -41,6 +51,7 @@ private:
     std::size_t window_width_ = 0;
     std::size_t window_height_ = 0;
     std::optional<Viewport> viewport_;
+    Shown shown_;
 };
 
 }  // namespace orvane::display

@@ -98,7 +98,7 @@ Result<IntroChoice> run_intro(display::GameWindow& window, display::Presenter& p
     auto last = clock.now();
     while (window.is_open() && !session.replay_finished()) {
         ORV_TRY_VOID(screen.draw_intro(model_front, state.t, state.extra_line));
-        ORV_TRY_VOID(presenter.present(window, screen.output, settings));
+        ORV_TRY_VOID(presenter.present(window, screen.rgb, settings));
         const auto now = clock.now();
         const double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxPassSeconds);
         last = now;
@@ -115,7 +115,7 @@ Result<IntroChoice> run_intro(display::GameWindow& window, display::Presenter& p
         if (step.choice) {
             if (step.choice->kind == IntroChoice::Kind::Start) {
                 audio.leave_front_end();
-                ORV_TRY_VOID(presenter.present(window, screen.output, settings));
+                ORV_TRY_VOID(presenter.present(window, screen.rgb, settings));
             }
             return std::move(*step.choice);
         }

@@ -34,4 +34,10 @@ orv_core::Result<void> HeadlessWindow::update(std::span<const std::uint32_t> pix
     return {};
 }
 
+orv_core::Result<std::vector<std::uint32_t>> HeadlessWindow::read_back() const {
+    if (updates_ == 0 || shown_width_ != width_ || shown_height_ != height_)
+        return orv_core::Error{"the window has shown no picture of its size"};
+    return shown_;
+}
+
 }  // namespace orvane::platform

@@ -20,6 +20,8 @@ public:
     std::size_t height() const override { return height_; }
     orv_core::Result<void> update(std::span<const std::uint32_t> pixels, std::size_t width, std::size_t height,
                                   std::size_t stride) override;
+    // The last buffer shown, when it had the window's size.
+    orv_core::Result<std::vector<std::uint32_t>> read_back() const override;
     void set_cursor_visible(bool visible) override { cursor_visible_ = visible; }
     void move_to(int x, int y) override { position_ = {x, y}; }
     bool is_open() const override { return open_; }

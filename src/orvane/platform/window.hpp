@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvane::platform {
 
@@ -65,6 +66,11 @@ public:
     // window system's own text.
     virtual orv_core::Result<void> update(std::span<const std::uint32_t> pixels, std::size_t width,
                                           std::size_t height, std::size_t stride) = 0;
+
+    // What the window shows now, read back from the window system: width() by height()
+    // pixel words 0x00RRGGBB, rows top first. For developer evidence and tests of what a
+    // player sees; the error is the window system's text.
+    virtual orv_core::Result<std::vector<std::uint32_t>> read_back() const = 0;
 
     virtual void set_cursor_visible(bool visible) = 0;
 

@@ -427,6 +427,35 @@ Result<void> X11Window::update(std::span<const std::uint32_t> pixels, std::size_
     return {};
 }
 
+Result<std::vector<std::uint32_t>> X11Window::read_back() const {
+    const std::size_t w = s_->width, h = s_->height;
+    if (w == 0 || h == 0) return std::vector<std::uint32_t>{};
+    g_x_error = 0;
+    XImage* image = XGetImage(s_->display, s_->window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
+    if (!image) {
+        const std::string text = g_x_error != 0 ? x_error_text(s_->display, g_x_error) : "no image came back";
+        g_x_error = 0;
+        return Error{orv_core::format("cannot read the window's pixels: {}", text)};
+    }
+    std::vector<std::uint32_t> words(w * h);
+    const int host_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == host_order && image->red_mask == 0xFF0000 &&
+                       image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (std::size_t y = 0; y < h; ++y) {
+        std::uint32_t* out = words.data() + y * w;
+        if (plain) {
+            std::memcpy(out, image->data + y * static_cast<std::size_t>(image->bytes_per_line), w * 4);
+            for (std::size_t x = 0; x < w; ++x) out[x] &= 0xFFFFFF;
+        } else {
+            for (std::size_t x = 0; x < w; ++x)
+                out[x] = static_cast<std::uint32_t>(XGetPixel(image, static_cast<int>(x), static_cast<int>(y))) & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(image);
+    return words;
+}
+
 void X11Window::set_cursor_visible(bool visible) {
     if (visible) {
         if (s_->arrow) {

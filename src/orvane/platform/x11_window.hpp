@@ -28,6 +28,8 @@ public:
     std::size_t height() const override;
     orv_core::Result<void> update(std::span<const std::uint32_t> pixels, std::size_t width, std::size_t height,
                                   std::size_t stride) override;
+    // XGetImage of the whole window on this window's connection.
+    orv_core::Result<std::vector<std::uint32_t>> read_back() const override;
     void set_cursor_visible(bool visible) override;
     void move_to(int x, int y) override;
     bool is_open() const override;

@@ -86,7 +86,7 @@ Result<std::optional<T>> run_loop(display::GameWindow& window, display::Presente
     auto last = clock.now();
     while (window.is_open() && !session.replay_finished()) {
         draw();
-        ORV_TRY_VOID(presenter.present(window, screen.output, settings));
+        ORV_TRY_VOID(presenter.present(window, screen.rgb, settings));
         const auto now = clock.now();
         const double dt = std::min(std::chrono::duration<double>(now - last).count(), kMaxPassSeconds);
         last = now;

@@ -553,8 +553,8 @@ public:
 
     // ---- Frames and drawing resources ----
     std::vector<std::uint8_t> indexed;   // 64,000 low-palette indices, row-major
-    std::vector<std::uint32_t> rgb;      // 64,000 words 0x00RRGGBB
-    std::vector<std::uint32_t> output;   // 640x480 words for the presenter
+    std::vector<std::uint32_t> rgb;      // 64,000 words 0x00RRGGBB: the frame the presenter shows
+    std::vector<std::uint32_t> output;   // 640x480 words expanded from `rgb`: screenshots and captures
     std::array<std::uint32_t, 128> palette{};
     indexed::BitmapFont font;
     indexed::IndexedImage console_panel;

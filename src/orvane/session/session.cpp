@@ -247,6 +247,7 @@ Frame Session::next(const display::GameWindow& window, const std::function<void(
         recorder_->record(frame.line() + '\n', written_ % kFlushEvery == 0);
     }
     elapsed_ += frame.dt;
+    ++handed_out_;
     return frame;
 }
 

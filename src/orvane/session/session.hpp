@@ -85,6 +85,8 @@ public:
     // The preferences text of the replay's "# config: " lines, one line feed after each.
     const std::optional<std::string>& recorded_config() const { return recorded_config_; }
     std::uint32_t written() const { return written_; }
+    // Frames handed out so far: live, replayed, or empty after the replay.
+    std::uint64_t handed_out() const { return handed_out_; }
 
 private:
     Session() = default;
@@ -97,6 +99,7 @@ private:
     std::chrono::steady_clock::time_point started_;
     double elapsed_ = 0;
     std::uint32_t written_ = 0;
+    std::uint64_t handed_out_ = 0;
     bool replay_exit_ = false;
 };
 

@@ -1,6 +1,13 @@
 #include "program_runs.hpp"
 
+#include "orv_core/base/files.hpp"
+#include "orvane/capture/window_shots.hpp"
+#include "orvane/display/pipeline.hpp"
+#include "support/media/png_reader.hpp"
+#include "support/media/ppm_reader.hpp"
 #include "../temp_folder.hpp"
+
+#include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
@@ -110,5 +117,54 @@ std::string state_list(const std::string& line, const std::string& key) {
 }
 
 std::string state_position(const std::string& line) { return state_list(line, "position"); }
+
+std::optional<std::vector<std::uint32_t>> frame_of_output(std::span<const std::uint32_t> output) {
+    constexpr std::size_t kRows = 480, kColumns = 640;
+    if (output.size() != kRows * kColumns) return std::nullopt;
+    std::vector<std::uint32_t> frame(64000);
+    for (std::size_t y = 0; y < 200; ++y) {
+        const std::size_t r = (y * kRows + 199) / 200;  // the first output row that shows frame row y
+        for (std::size_t x = 0; x < 320; ++x) frame[y * 320 + x] = output[r * kColumns + 2 * x];
+    }
+    for (std::size_t r = 0; r < kRows; ++r)
+        for (std::size_t c = 0; c < kColumns; ++c)
+            if (output[r * kColumns + c] != frame[r * 200 / kRows * 320 + c / 2]) return std::nullopt;
+    return frame;
+}
+
+std::optional<WindowShot> window_shot(const std::filesystem::path& shots, std::uint64_t frames) {
+    const auto window_file = orv_core::files::read_regular(shots / window_picture_name(frames), 1 << 26);
+    const auto screen_file = orv_core::files::read_regular(shots / screen_picture_name(frames), 1 << 22);
+    const auto window = orv_test::png::read(window_file.bytes);
+    const auto screen = orv_test::ppm::read(screen_file.bytes);
+    if (!window || !screen) {
+        ADD_FAILURE() << "no readable window pictures after " << frames << " frames in " << shots;
+        return std::nullopt;
+    }
+    WindowShot shot{.width = window->width, .height = window->height, .window = {}, .output = screen->pixels, .frame = {}};
+    if (window->colour_type != 2 || window->bit_depth != 8 ||
+        window->pixels.size() != std::size_t{shot.width} * shot.height * 3) {
+        ADD_FAILURE() << "the window picture after " << frames << " frames is not 8-bit RGB";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < window->pixels.size(); i += 3)
+        shot.window.push_back(std::uint32_t{window->pixels[i]} << 16 | std::uint32_t{window->pixels[i + 1]} << 8 |
+                              window->pixels[i + 2]);
+    auto frame = frame_of_output(shot.output);
+    if (!frame) {
+        ADD_FAILURE() << "the screen's output after " << frames << " frames expands no 320x200 frame";
+        return std::nullopt;
+    }
+    shot.frame = std::move(*frame);
+    return shot;
+}
+
+std::size_t pixels_off(const WindowShot& shot, const display::DisplaySettings& settings) {
+    std::vector<std::uint32_t> composed;
+    display::compose(shot.frame, settings, shot.width, shot.height, composed);
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < composed.size(); ++i) off += composed[i] != shot.window[i];
+    return off;
+}
 
 }  // namespace orvane::testing_support

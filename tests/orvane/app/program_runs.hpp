@@ -4,8 +4,12 @@
 // leaves: its pictures, its REPLAY_STATE lines and their fields.
 #pragma once
 
+#include "orvane/display/display_settings.hpp"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +54,28 @@ std::string state_list(const std::string& line, const std::string& key);
 
 // The "position" words of a REPLAY_STATE line, as written.
 std::string state_position(const std::string& line);
+
+// The 320x200 frame that a 640x480 output frame (a screenshot) was expanded from: output
+// row r shows frame row r·200/480, each pixel on two columns. Nothing when the output is
+// not exactly such an expansion.
+std::optional<std::vector<std::uint32_t>> frame_of_output(std::span<const std::uint32_t> output);
+
+// One window picture of a run under ORV_WINDOW_SHOTS: the window's own pixels and size, the
+// screen's 640x480 output frame of the same moment and the 320x200 frame it expands.
+struct WindowShot {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint32_t> window;
+    std::vector<std::uint32_t> output;
+    std::vector<std::uint32_t> frame;
+};
+
+// The pictures taken after `frames` input frames, from the shots folder; nothing (and a
+// failure of the calling test) when either is missing or unreadable, or the output expands
+// no 320x200 frame.
+std::optional<WindowShot> window_shot(const std::filesystem::path& shots, std::uint64_t frames);
+
+// The window pixels that differ from the shot's frame composed at the window's size under
+// `settings`: 0 when the window shows the frame as the presenter should.
+std::size_t pixels_off(const WindowShot& shot, const display::DisplaySettings& settings);
 
 }  // namespace orvane::testing_support

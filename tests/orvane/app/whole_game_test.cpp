@@ -5,12 +5,16 @@
 // good sold; the bulletin board; a quick save; the launch; the quick save loaded. The
 // game's test variant plays the recording under --dev with the replay state traced, and
 // the states of each stage's frames are checked. The developer screenshots (Ctrl+F11)
-// taken on the way are kept as PNG pictures in the build's captures folder.
+// taken on the way are kept as PNG pictures in the build's captures folder, and beside each
+// the game window's own pixels at that moment, read back from the X server
+// (ORV_WINDOW_SHOTS): the screenshot's frame composed at the window's size.
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orvane/capture/png_writer.hpp"
 #include "orvane/capture/shots.hpp"
+#include "orvane/capture/window_shots.hpp"
+#include "orvane/display/game_window.hpp"
 #include "orvane/display/viewport.hpp"
 #include "orvane/screen/screen.hpp"
 #include "orvane/settings/config.hpp"
@@ -88,11 +92,12 @@ station::HotArea trade_button(std::size_t row, bool buy) {
 }
 
 // One stage of the recorded game: its name, its input frames and the names of the
-// pictures that its developer screenshots take, in order.
+// pictures that its developer screenshots take, in order, with the stage's frame of each.
 struct Stage {
     std::string name;
     RecordingBuilder input{kWindowWidth, kWindowHeight};
     std::vector<std::string> shots;
+    std::vector<std::size_t> shot_frames;
 
     explicit Stage(std::string stage_name) : name(std::move(stage_name)) {}
 
@@ -116,6 +121,7 @@ struct Stage {
     }
     // Ctrl+F11: the developer screenshot of the picture drawn in the frame before.
     Stage& shot(std::string picture) {
+        shot_frames.push_back(size());
         input.keys({WindowKey::LeftCtrl, WindowKey::F11}, kStep);
         shots.push_back(std::move(picture));
         return *this;
@@ -188,6 +194,9 @@ struct Recording {
     RecordingBuilder builder{kWindowWidth, kWindowHeight};
     std::vector<Span> spans;         // per stage
     std::vector<std::string> shots;  // every picture, in the order taken
+    // The recording frame of each picture's Ctrl+F11, which is also the number of input
+    // frames after which the picture it saves was shown.
+    std::vector<std::size_t> shot_frames;
     std::size_t intro_frames = 0;    // recording frame i is game frame i - intro_frames
 };
 
@@ -198,6 +207,7 @@ Recording assemble(const std::vector<Stage>& stages) {
         for (const session::Frame& f : stage.input.frames()) out.builder.frame(f);
         out.spans.push_back({first, out.builder.frames().size()});
         out.shots.insert(out.shots.end(), stage.shots.begin(), stage.shots.end());
+        for (const std::size_t f : stage.shot_frames) out.shot_frames.push_back(first + f);
     }
     out.intro_frames = stages.empty() ? 0 : stages.front().size();
     return out;
@@ -304,12 +314,14 @@ TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
     const fs::path file = folder.root() / "whole-game.rec";
     recording.builder.write(file);
     const fs::path shots = folder.root() / kShotsFolder;
+    std::string window_shots;
+    for (const std::size_t f : recording.shot_frames) window_shots += (window_shots.empty() ? "" : ",") + std::to_string(f);
     const auto play = [&] {
         std::error_code ec;
         fs::remove_all(shots, ec);
         return testing_support::run_program(
             {"--root", folder.root().string(), "--dev", "--replay", file.string(), "--replay-exit"},
-            {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+            {"ORV_TRACE_REPLAY_STATE=1", "ORV_WINDOW_SHOTS=" + window_shots}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     };
     const testing_support::Outcome run = play();
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 3000);
@@ -435,8 +447,22 @@ TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
         EXPECT_EQ(decoded->width, kShotWidth);
         EXPECT_EQ(decoded->height, kShotHeight);
         EXPECT_FALSE(one_colour(image->pixels));
+
+        // The window at that moment, kept as captures/game-window-{name}.png: the same output
+        // frame beside it, and its pixels that frame's 320x200 frame composed at the window's
+        // size under the default display settings (1280x960 at scale 4).
+        const auto window = testing_support::window_shot(shots, recording.shot_frames[k]);
+        ASSERT_TRUE(window.has_value());
+        EXPECT_TRUE(window->output == image->pixels) << "the window shot's output is not the screenshot's";
+        const display::WindowRequest request = display::window_request(settings::Config::defaults().display, false);
+        EXPECT_EQ(window->width, request.width);
+        EXPECT_EQ(window->height, request.height);
+        EXPECT_EQ(testing_support::pixels_off(*window, settings::Config::defaults().display), 0u);
+        fs::copy_file(shots / window_picture_name(recording.shot_frames[k]), captures / ("game-window-" + name + ".png"),
+                      fs::copy_options::overwrite_existing);
     }
     EXPECT_FALSE(fs::exists(shots / shot_name(recording.shots.size())));
+    EXPECT_EQ(run.err.find("Window picture not written"), std::string::npos);
 
     // The same recording played again: the same states, frame for frame, and the same
     // pictures.

@@ -126,10 +126,13 @@ TEST(Compose, ClearsToBlackAndFillsTheViewport) {
         }
 }
 
-TEST(Compose, ShortFrameOrEmptyWindowStaysBlack) {
+TEST(Compose, AFrameNotOf320x200OrAnEmptyWindowStaysBlack) {
     std::vector<std::uint32_t> out(5, 9);
-    compose(std::vector<std::uint32_t>(63999, 0xFFFFFF), DisplaySettings{}, 640, 480, out);
-    EXPECT_EQ(out, std::vector<std::uint32_t>(640 * 480, 0));
+    // One word short, and the 640x480 output frame: neither is read as a 320x200 frame.
+    for (const std::size_t words : {std::size_t{63999}, std::size_t{640 * 480}}) {
+        compose(std::vector<std::uint32_t>(words, 0xFFFFFF), DisplaySettings{}, 640, 480, out);
+        EXPECT_EQ(out, std::vector<std::uint32_t>(640 * 480, 0)) << words;
+    }
     compose(std::vector<std::uint32_t>(64000, 0xFFFFFF), DisplaySettings{}, 0, 480, out);
     EXPECT_TRUE(out.empty());
 }

@@ -1,3 +1,4 @@
+#include "orv_core/base/format.hpp"
 #include "orvane/display/pipeline.hpp"
 #include "orvane/display/presenter.hpp"
 #include "orvane/platform/headless_window.hpp"
@@ -79,6 +80,35 @@ TEST(Presenter, RefusedUpdateIsReported) {
     EXPECT_EQ(result.error().text, "Window update: the display went away");
     EXPECT_EQ(presenter.window_width(), 320u);
     EXPECT_EQ(presenter.last_viewport(), (Viewport{27, 0, 266, 200}));
+}
+
+TEST(Presenter, OnlyA320x200FrameIsPresented) {
+    auto [window, shown] = headless(640, 480);
+    Presenter presenter;
+    std::size_t seen = 0;
+    presenter.on_shown([&](GameWindow& w) {
+        EXPECT_EQ(&w, &window);
+        ++seen;
+    });
+    ASSERT_TRUE(presenter.present(window, gradient(), DisplaySettings{}).ok());
+    EXPECT_EQ(seen, 1u);
+    const std::vector<std::uint32_t> before = shown->shown();
+    // The screen's 640x480 output frame (the old mistake), a frame one word short, none.
+    for (const std::size_t words : {std::size_t{640 * 480}, std::size_t{63999}, std::size_t{0}}) {
+        const std::vector<std::uint32_t> wrong(words, 0xFFFFFF);
+        shown->resize(1280, 960);
+        auto result = presenter.present(window, wrong, DisplaySettings{});
+        ASSERT_FALSE(result.ok()) << words;
+        EXPECT_EQ(result.error().text,
+                  orv_core::format("Cannot present a frame of {} words: the window shows 320x200 frames of 64,000 words.",
+                                   words));
+    }
+    // Nothing shown, nothing stored, no one told.
+    EXPECT_EQ(shown->updates(), 1u);
+    EXPECT_TRUE(shown->shown() == before);
+    EXPECT_EQ(presenter.window_width(), 640u);
+    EXPECT_EQ(presenter.last_viewport(), (Viewport{0, 0, 640, 480}));
+    EXPECT_EQ(seen, 1u);
 }
 
 orv_core::Result<std::unique_ptr<platform::Window>> make_headless(const std::string&, std::size_t w, std::size_t h,

@@ -2,6 +2,7 @@
 
 #include "orvane/display/display_settings.hpp"
 #include "orvane/display/game_window.hpp"
+#include "orvane/display/pipeline.hpp"
 #include "orvane/display/presenter.hpp"
 #include "orvane/platform/headless_window.hpp"
 #include "orvane/screen/screen.hpp"
@@ -189,6 +190,10 @@ TEST(IntroLoop, EndsAndTheFrontEndMusic) {
         EXPECT_FALSE(loop.audio.front_end());
         EXPECT_EQ(loop.count("tick "), 3u);  // the idle frames only
         EXPECT_EQ(static_cast<platform::HeadlessWindow&>(loop.window.platform()).updates(), 5u);
+        // The window shows the intro's 320x200 frame at the window's size.
+        std::vector<std::uint32_t> composed;
+        display::compose(loop.screen.rgb, loop.settings, 640, 480, composed);
+        EXPECT_TRUE(static_cast<platform::HeadlessWindow&>(loop.window.platform()).shown() == composed);
     }
     {
         SCOPED_TRACE("a replay that runs out: quit, music left");

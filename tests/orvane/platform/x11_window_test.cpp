@@ -80,6 +80,10 @@ TEST(X11Window, ShowsTheComposedFrameAtTwoScales) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_EQ(differing, 0u) << "scale " << scale << (x11->uses_shared_memory() ? " (shared memory)" : "");
+        // The window's own read-back, on its own connection, sees the same pixels.
+        const auto own = window.platform().read_back();
+        ASSERT_TRUE(own.ok()) << own.error().text;
+        EXPECT_TRUE(*own == want) << "scale " << scale;
         EXPECT_TRUE(window.is_open());
     }
     XCloseDisplay(probe);

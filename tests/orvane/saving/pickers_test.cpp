@@ -415,6 +415,9 @@ public:
         if (left_ > 0) --left_;
         return {};
     }
+    orv_core::Result<std::vector<std::uint32_t>> read_back() const override {
+        return std::vector<std::uint32_t>(kWidth * kHeight);
+    }
     void set_cursor_visible(bool) override {}
     void move_to(int, int) override {}
     bool is_open() const override { return left_ > 0; }

@@ -5,6 +5,7 @@
 
 #include "orvane/display/display_settings.hpp"
 #include "orvane/display/game_window.hpp"
+#include "orvane/display/pipeline.hpp"
 #include "orvane/display/presenter.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/session/session.hpp"
@@ -103,6 +104,12 @@ TEST(SavePickersWindow, LoadPickerScrollsAndChoosesAfterAHeldButton) {
     want.draw_pref_list("Load Commander", "Saved commanders:", rows,
                         "Click a save to load it (or Up/Down, Enter); Esc to go back");
     EXPECT_TRUE(rig->screen.output == want.output);
+    // And the window shows that page, composed from its 320x200 frame at the window's size.
+    std::vector<std::uint32_t> composed;
+    display::compose(want.rgb, small(), kWidth, kHeight, composed);
+    const auto pixels = rig->window.platform().read_back();
+    ASSERT_TRUE(pixels.ok()) << pixels.error().text;
+    EXPECT_TRUE(*pixels == composed);
 }
 
 TEST(SavePickersWindow, SavePromptRefusesATakenNameThenReturnsTheTypedOne) {

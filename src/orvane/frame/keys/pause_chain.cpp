@@ -163,7 +163,7 @@ orv_core::Result<End> pages_frame(RunState& state, const Context& ctx, const Fra
     // A capture picture that cannot be written is passed over, as in the flight frames.
     if (ctx.opts.capture_start && state.frame_counter % 10 == 0)
         (void)write_shot(*ctx.opts.capture_start, format("start-{:04}.ppm", state.frame_counter), state.screen.output);
-    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.output, state.config.display));
+    ORV_TRY_VOID(state.presenter.present(state.window, state.screen.rgb, state.config.display));
     ++state.frame_counter;
     state.last_instant = ctx.clock.now();
     return End::Frame;

@@ -1,0 +1,110 @@
+// The first present into a newly opened game window (the start of a run waits for it) and
+// the presents after it, at the default 1280x960 window, on the X display in DISPLAY
+// (an Xvfb will do). Built in a Release folder of its own, without the sanitizers, and run
+// on one core:
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=ON
+//   cmake --build build/bench --target bench_first_present
+//   Xvfb :7 -screen 0 1920x1440x24 -nolisten tcp & DISPLAY=:7 taskset -c 2 build/bench/tests/bench/bench_first_present
+// The first present: each iteration opens a window (not timed), presents into it once and
+// closes it (not timed). The later presents: into one window, after its first. Neither is
+// paced to 60 a second here.
+#include "orvane/display/display_settings.hpp"
+#include "orvane/display/game_window.hpp"
+#include "orvane/display/presenter.hpp"
+#include "orvane/platform/x11_window.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using orvane::display::DisplaySettings;
+
+std::vector<std::uint32_t> test_frame() {
+    std::vector<std::uint32_t> frame(64000);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (i % 7 == 0) state = state * 1103515245u + 12345u;
+        frame[i] = state & 0xFFFFFF;
+    }
+    return frame;
+}
+
+bool display_reachable() {
+    Display* probe = XOpenDisplay(nullptr);
+    if (!probe) return false;
+    XCloseDisplay(probe);
+    return true;
+}
+
+// No pacing: the presents are timed as they work, not as the window spaces them.
+class NoWait final : public orvane::platform::Clock {
+public:
+    std::chrono::nanoseconds now() override { return {}; }
+    void sleep_until(std::chrono::nanoseconds) override {}
+};
+
+std::optional<orvane::display::GameWindow> open(const DisplaySettings& settings, NoWait& clock) {
+    const auto request = orvane::display::window_request(settings, false);
+    auto opened = orvane::platform::X11Window::open("orvane bench", request.width, request.height,
+                                                   orvane::platform::window_options(false), clock);
+    if (!opened) return std::nullopt;
+    return orvane::display::GameWindow(std::move(*opened));
+}
+
+void BM_FirstPresent(benchmark::State& state) {
+    if (!display_reachable()) {
+        state.SkipWithError("no X display reachable");
+        return;
+    }
+    const auto frame = test_frame();
+    const DisplaySettings settings;  // scale 4, nearest: a 1280x960 window
+    NoWait clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open(settings, clock);
+        if (!window) {
+            state.SkipWithError("the window did not open");
+            return;
+        }
+        orvane::display::Presenter presenter;
+        state.ResumeTiming();
+        auto shown = presenter.present(*window, frame, settings);
+        if (!shown) state.SkipWithError(shown.error().text.c_str());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LaterPresent(benchmark::State& state) {
+    if (!display_reachable()) {
+        state.SkipWithError("no X display reachable");
+        return;
+    }
+    const auto frame = test_frame();
+    const DisplaySettings settings;
+    NoWait clock;
+    auto window = open(settings, clock);
+    if (!window) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    orvane::display::Presenter presenter;
+    (void)presenter.present(*window, frame, settings);
+    for (auto _ : state) {
+        auto shown = presenter.present(*window, frame, settings);
+        if (!shown) state.SkipWithError(shown.error().text.c_str());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstPresent)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LaterPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
