@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -35,13 +33,6 @@ std::vector<std::uint32_t> test_frame() {
     return frame;
 }
 
-bool display_reachable() {
-    Display* probe = XOpenDisplay(nullptr);
-    if (!probe) return false;
-    XCloseDisplay(probe);
-    return true;
-}
-
 // No pacing: the presents are timed as they work, not as the window spaces them.
 class NoWait final : public orvane::platform::Clock {
 public:
@@ -58,10 +49,6 @@ std::optional<orvane::display::GameWindow> open(const DisplaySettings& settings,
 }
 
 void BM_FirstPresent(benchmark::State& state) {
-    if (!display_reachable()) {
-        state.SkipWithError("no X display reachable");
-        return;
-    }
     const auto frame = test_frame();
     const DisplaySettings settings;  // scale 4, nearest: a 1280x960 window
     NoWait clock;
@@ -69,7 +56,7 @@ void BM_FirstPresent(benchmark::State& state) {
         state.PauseTiming();
         auto window = open(settings, clock);
         if (!window) {
-            state.SkipWithError("the window did not open");
+            state.SkipWithError("the window did not open (is DISPLAY set?)");
             return;
         }
         orvane::display::Presenter presenter;
@@ -83,16 +70,12 @@ void BM_FirstPresent(benchmark::State& state) {
 }
 
 void BM_LaterPresent(benchmark::State& state) {
-    if (!display_reachable()) {
-        state.SkipWithError("no X display reachable");
-        return;
-    }
     const auto frame = test_frame();
     const DisplaySettings settings;
     NoWait clock;
     auto window = open(settings, clock);
     if (!window) {
-        state.SkipWithError("the window did not open");
+        state.SkipWithError("the window did not open (is DISPLAY set?)");
         return;
     }
     orvane::display::Presenter presenter;
@@ -105,6 +88,8 @@ void BM_LaterPresent(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstPresent)->Unit(benchmark::kMillisecond)->Iterations(20);
+// The later presents first: right after twenty windows have closed, a loaded X server may
+// refuse the next connection for a moment.
 BENCHMARK(BM_LaterPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPresent)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();
