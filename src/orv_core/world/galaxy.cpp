@@ -48,6 +48,26 @@ Result<Tables> Tables::from_bytes(std::span<const std::uint8_t> block) {
 std::int32_t Tables::index(std::uint32_t id) const {
     for (std::uint32_t i = 0; i < records_; ++i)
         if (le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i) == id) return static_cast<std::int32_t>(i);
+    return unlisted_index(id);
+}
+
+std::vector<std::uint64_t> Tables::listed() const {
+    std::vector<std::uint64_t> out;
+    out.reserve(records_);
+    for (std::uint32_t i = 0; i < records_; ++i)
+        out.push_back(std::uint64_t{le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i)} << 32 | i);
+    // The lowest index of an id comes first, as the linear search finds it.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::int32_t Tables::index(std::uint32_t id, std::span<const std::uint64_t> listed) const {
+    const auto at = std::lower_bound(listed.begin(), listed.end(), std::uint64_t{id} << 32);
+    if (at != listed.end() && (*at >> 32) == id) return static_cast<std::int32_t>(*at & 0xFFFFFFFF);
+    return unlisted_index(id);
+}
+
+std::int32_t Tables::unlisted_index(std::uint32_t id) const {
     const std::size_t excluded = kFirstRecord + std::size_t{kRecordSize} * (records_ + 1);
     for (std::size_t k = 0; k < 4; ++k)
         if (le::u32(block_, excluded + 4 * k) == (id & 0x3FFFFFF)) return -1;
@@ -65,14 +85,15 @@ std::int32_t Tables::index(std::uint32_t id) const {
     return d < 9 ? -2 : -3;
 }
 
-std::span<const std::uint8_t> Tables::record(std::uint32_t id) const {
-    const std::int32_t i = index(id);
+std::span<const std::uint8_t> Tables::record(std::uint32_t id) const { return record_at(index(id)); }
+
+std::span<const std::uint8_t> Tables::record_at(std::int32_t i) const {
     const std::size_t at = i >= 0 ? kFirstRecord + std::size_t{kRecordSize} * static_cast<std::size_t>(i)
                                   : std::size_t{kRecordSize} * static_cast<std::size_t>(8 + i);
     return block_.subspan(at, kRecordSize);
 }
 
-std::uint8_t Tables::tech_level(std::uint32_t id) const { return record(id)[5]; }
+std::uint8_t Tables::record_byte(std::int32_t index, std::size_t offset) const { return record_at(index)[offset]; }
 
 MarketInputs Tables::market(std::uint32_t id) const {
     const auto r = record(id);

@@ -318,7 +318,7 @@ std::int32_t distance(const Position& a, const Position& b) {
     const i32 sum = static_cast<i32>(dx * dx + dy * dy + dz * dz);
     const double root = sum < 0 ? 0.0 : std::sqrt(static_cast<double>(sum));
     // The product wraps: very distant pairs come out negative, as in the DOS engine.
-    const i32 scaled = fixed::wrapping_mul(static_cast<i32>(root), 51380);
+    const i32 scaled = fixed::wrapping_mul(static_cast<i32>(root), kDistanceScale);
     return fixed::sar32(scaled, shift);
 }
 
