@@ -3,6 +3,7 @@
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/world/random_state.hpp"
+#include "orv_core/world/sector_distance.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -26,6 +26,7 @@
 #include "orvane/maps/course.hpp"
 
 #include "orv_core/fixed/wrapping.hpp"
+#include "orv_core/world/sector_distance.hpp"
 #include "orvane/maps/course_costs.hpp"
 
 #include <algorithm>
@@ -319,8 +320,9 @@ private:
         // from the destination. Within 99 sectors of it distances keep their plain form.
         const std::int64_t most = (budget - cheapest_) / kJumpEstimate;
         const bool near_to = std::abs(sx - to_sx_) <= 99 - n_ && std::abs(sy - to_sy_) <= 99 - n_;
+        constexpr std::int64_t kBeyond = std::int64_t{1} << 24;  // past any distance within 99 sectors
         const std::int64_t to_room =
-            most < 1 ? -1 : sector::squares_within(std::min<std::int64_t>(most * range_, std::int64_t{1} << 40));
+            most < 1 ? -1 : sector::squares_within(most >= kBeyond / range_ ? kBeyond : most * range_);
 
         for (std::int32_t dx = -n_; dx <= n_; ++dx) {
             const std::int32_t x = sx + dx;
