@@ -1,7 +1,8 @@
 // The model front's frame work: `draw_shapes_in` painting 1,000 shapes of one variant, and
 // the render road of a 100-face model with its colours registered and drawn (state 0) or
 // drawn in an already built palette (state 2); a planet filling the view end to end (its
-// draw queue, the far-first sort, the shapes and their rasterisation) at a detail bias.
+// draw queue, the far-first sort, the shapes and their rasterisation) at a detail bias,
+// held to its goal of 2 ms beside the same run's baseline.
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/screen/screen.hpp"
 #include "support/model_viewer/front_assets.hpp"
@@ -147,6 +148,7 @@ void BM_PlanetFillingTheViewEndToEnd(benchmark::State& state) {
     }
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["shapes"] = static_cast<double>(shapes);
+    orv_bench::against_baseline(state, 2.0);
 }
 BENCHMARK(BM_PlanetFillingTheViewEndToEnd)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 

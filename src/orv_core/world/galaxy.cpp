@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/world/system_key.hpp"
 
 #include <algorithm>
 
@@ -48,35 +49,17 @@ Result<Tables> Tables::from_bytes(std::span<const std::uint8_t> block) {
 std::int32_t Tables::index(std::uint32_t id) const {
     for (std::uint32_t i = 0; i < records_; ++i)
         if (le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i) == id) return static_cast<std::int32_t>(i);
-    return unlisted_index(id);
-}
-
-std::vector<std::uint64_t> Tables::listed() const {
-    std::vector<std::uint64_t> out;
-    out.reserve(records_);
-    for (std::uint32_t i = 0; i < records_; ++i)
-        out.push_back(std::uint64_t{le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i)} << 32 | i);
-    // The lowest index of an id comes first, as the linear search finds it.
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::int32_t Tables::index(std::uint32_t id, std::span<const std::uint64_t> listed) const {
-    const auto at = std::lower_bound(listed.begin(), listed.end(), std::uint64_t{id} << 32);
-    if (at != listed.end() && (*at >> 32) == id) return static_cast<std::int32_t>(*at & 0xFFFFFFFF);
-    return unlisted_index(id);
-}
-
-std::int32_t Tables::unlisted_index(std::uint32_t id) const {
+    // An unlisted system's record depends on this key alone.
+    const std::uint32_t key = default_record_key(id);
     const std::size_t excluded = kFirstRecord + std::size_t{kRecordSize} * (records_ + 1);
     for (std::size_t k = 0; k < 4; ++k)
-        if (le::u32(block_, excluded + 4 * k) == (id & 0x3FFFFFF)) return -1;
+        if (le::u32(block_, excluded + 4 * k) == (key & 0x3FFFFFF)) return -1;
 
     // The DOS engine adds the star index & 7 to both distances. Kept: it decides which
     // default record every unlisted system reads.
-    const std::int64_t s = (id >> 26) & 7;
-    const std::int64_t x = id & 0x1FFF;
-    const std::int64_t y = (id >> 13) & 0x1FFF;
+    const std::int64_t s = key >> 26;
+    const std::int64_t x = key & 0x1FFF;
+    const std::int64_t y = (key >> 13) & 0x1FFF;
     const std::int64_t dx = (x > kCentreX ? x - kCentreX : kCentreX - x) + s;
     const std::int64_t dy = (y > kCentreY ? y - kCentreY : kCentreY - y) + s;
     const auto d = static_cast<std::uint32_t>(dx * dx + dy * dy);
@@ -85,15 +68,14 @@ std::int32_t Tables::unlisted_index(std::uint32_t id) const {
     return d < 9 ? -2 : -3;
 }
 
-std::span<const std::uint8_t> Tables::record(std::uint32_t id) const { return record_at(index(id)); }
-
-std::span<const std::uint8_t> Tables::record_at(std::int32_t i) const {
+std::span<const std::uint8_t> Tables::record(std::uint32_t id) const {
+    const std::int32_t i = index(id);
     const std::size_t at = i >= 0 ? kFirstRecord + std::size_t{kRecordSize} * static_cast<std::size_t>(i)
                                   : std::size_t{kRecordSize} * static_cast<std::size_t>(8 + i);
     return block_.subspan(at, kRecordSize);
 }
 
-std::uint8_t Tables::record_byte(std::int32_t index, std::size_t offset) const { return record_at(index)[offset]; }
+std::uint8_t Tables::tech_level(std::uint32_t id) const { return record(id)[5]; }
 
 MarketInputs Tables::market(std::uint32_t id) const {
     const auto r = record(id);

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace orv_core::galaxy {
 
@@ -56,13 +55,6 @@ public:
 
     // 0..N-1 for a listed system, -1 in an excluded sector, else the region class -8..-2.
     std::int32_t index(std::uint32_t id) const;
-    // For callers that look up many systems: the listed ids in increasing order, each with
-    // its first record index below it (id << 32 | index). `index(id, listed)` answers as
-    // `index(id)` does, by a binary search where that one searches the records in turn.
-    std::vector<std::uint64_t> listed() const;
-    std::int32_t index(std::uint32_t id, std::span<const std::uint64_t> listed) const;
-    // Byte `offset` (below 54) of the record that an answer of `index` selects.
-    std::uint8_t record_byte(std::int32_t index, std::size_t offset) const;
     std::uint8_t tech_level(std::uint32_t id) const;
     MarketInputs market(std::uint32_t id) const;
     Control control(std::uint32_t id, std::uint32_t first, std::uint32_t second) const;
@@ -116,9 +108,6 @@ private:
     Tables(std::span<const std::uint8_t> block, std::uint32_t records) : block_(block), records_(records) {}
     // The 54 bytes of the record that `index` selects.
     std::span<const std::uint8_t> record(std::uint32_t id) const;
-    std::span<const std::uint8_t> record_at(std::int32_t index) const;
-    // `index` of a system that no record lists.
-    std::int32_t unlisted_index(std::uint32_t id) const;
 
     std::span<const std::uint8_t> block_;
     std::uint32_t records_ = 0;

@@ -1,8 +1,8 @@
 #include "orvane/maps/course.hpp"
 
 #include "orv_core/base/format.hpp"
-#include "orvane/maps/course_costs.hpp"
 #include "orv_core/fixed/wrapping.hpp"
+#include "orvane/maps/course_costs.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -48,13 +48,8 @@ Stop stop_of(std::uint32_t x, std::uint32_t y, std::uint32_t index, const sector
 
 std::int64_t penalty(const orv_core::galaxy::Tables* systems, std::uint32_t id) {
     if (systems == nullptr) return 0;
-    return penalty_at(*systems, systems->index(id));
-}
-
-std::int64_t penalty_at(const orv_core::galaxy::Tables& systems, std::int32_t index) {
-    // Record byte 4 is the market's population, byte 6 the danger level of the details.
-    if (systems.record_byte(index, 4) == 0) return 3000;
-    const std::uint32_t danger = systems.record_byte(index, 6);
+    if (systems->market(id).population == 0) return 3000;
+    const std::uint32_t danger = systems->details(id).bytes5to8[1];
     if (danger == 0) return 0;
     if (danger <= 2) return 400;
     if (danger <= 4) return 800;
@@ -128,6 +123,11 @@ std::optional<Outcome> without_search(const Stop& from, const Stop& to, std::int
 }
 
 }  // namespace costs
+
+Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t max_jumps,
+             const Neighbours& neighbours, const LegFuel& leg_fuel) {
+    return plot(from, to, range, max_jumps, neighbours, leg_fuel, kMaxExpansions);
+}
 
 Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t max_jumps,
              const Neighbours& neighbours, const LegFuel& leg_fuel, std::uint64_t max_expansions) {

@@ -3,10 +3,6 @@
 // reach of a stop and runs a best-first search that prefers the chain burning the least
 // fuel, then the one with the fewest jumps, then the shorter and safer one. Serves the
 // route map and the galaxy map; the fuel of a leg comes from the caller.
-//
-// `plot` is the search over any neighbour list. `plot_in_galaxy` makes the same choices
-// star for star over the galaxy's sectors, but weighs only the legs that can matter (see
-// course_galaxy.cpp); the tests hold the two equal.
 #pragma once
 
 #include "orv_core/world/galaxy.hpp"
@@ -62,8 +58,6 @@ Stop stop_of(std::uint32_t x, std::uint32_t y, std::uint32_t index, const orv_co
 // The cost of stopping at a system: 0 without system tables; 3000 when uninhabited;
 // else by its danger level (record byte 6): 0, 400 for 1-2, 800 for 3-4, 1200 above.
 std::int64_t penalty(const orv_core::galaxy::Tables* systems, std::uint32_t id);
-// The same from the system's record index (`galaxy::Tables::index`).
-std::int64_t penalty_at(const orv_core::galaxy::Tables& systems, std::int32_t index);
 
 // The least number of jumps from a to b with the given reach: -1 when the reach is not
 // positive or the sum overflows; at least 1, so one position needs 1 jump.
@@ -92,28 +86,12 @@ private:
     std::unordered_map<std::uint32_t, std::vector<Candidate>> cache_;
 };
 
-// At most this many stars are expanded in one search; past it the search only drains.
-inline constexpr std::uint64_t kMaxExpansions = 60'000;
-// The jumps a course of the galaxy may take.
-inline constexpr std::uint64_t kGalaxyMaxJumps = 40;
-
-// The best course from `from` to `to` with at most `max_jumps` jumps of at most `range`,
-// expanding at most `max_expansions` stars.
+// The best course from `from` to `to` with at most `max_jumps` jumps of at most `range`.
 Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t max_jumps,
-             const Neighbours& neighbours, const LegFuel& leg_fuel, std::uint64_t max_expansions = kMaxExpansions);
+             const Neighbours& neighbours, const LegFuel& leg_fuel);
 
 // `plot` over a fresh Galaxy with at most 40 jumps.
 Outcome plot_in_galaxy(const orv_core::sector::Tables& stars, const orv_core::galaxy::Tables* systems,
                        const Stop& from, const Stop& to, std::int32_t range, const LegFuel& leg_fuel);
-
-// The same with other limits, counting the stars expanded when `expanded` is given (for
-// the tests and the benchmarks).
-struct Limits {
-    std::uint64_t max_jumps = kGalaxyMaxJumps;
-    std::uint64_t max_expansions = kMaxExpansions;
-};
-Outcome plot_in_galaxy(const orv_core::sector::Tables& stars, const orv_core::galaxy::Tables* systems,
-                       const Stop& from, const Stop& to, std::int32_t range, const LegFuel& leg_fuel,
-                       const Limits& limits, std::uint64_t* expanded);
 
 }  // namespace orvane::course

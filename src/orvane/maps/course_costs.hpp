@@ -2,7 +2,7 @@
 // any neighbour list (course.cpp) and the one over the galaxy's sectors (course_galaxy.cpp).
 #pragma once
 
-#include "orvane/maps/course.hpp"
+#include "orvane/maps/course_limits.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -21,12 +21,15 @@
 //   get a lower cost from the star being expanded (each quarter keeps its stars in order
 //   of falling cost, and the weighing stops at the first one that cannot).
 // - Everything once per search: the leg weights by distance (one call of the fuel figure
-//   per distance), the sectors' stars with their estimates, and the system tables'
-//   penalties by a sorted list of the listed systems.
-#include "orvane/maps/course.hpp"
+//   per distance), the sectors' stars with their estimates, and the penalties: a listed
+//   system's by its id, any other's by the part of its id that chooses its record.
+#include "orvane/maps/course_limits.hpp"
 
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
+#include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector_distance.hpp"
+#include "orv_core/world/system_key.hpp"
 #include "orvane/maps/course_costs.hpp"
 
 #include <algorithm>
@@ -35,6 +38,7 @@
 #include <cstdlib>
 #include <limits>
 #include <queue>
+#include <unordered_map>
 #include <vector>
 
 namespace orvane::course {
@@ -121,7 +125,10 @@ public:
         grid_w_ = std::abs(fx0 - to_sx_) + 2 * margin + 1;
         grid_h_ = std::abs(fy0 - to_sy_) + 2 * margin + 1;
         grid_.assign(static_cast<std::size_t>(grid_w_) * static_cast<std::size_t>(grid_h_), -1);
-        if (systems) listed_ = systems->listed();
+        if (systems) {
+            for (const auto record : systems->system_records()) listed_.push_back(orv_core::le::u32(record, 0));
+            std::sort(listed_.begin(), listed_.end());
+        }
     }
 
     // Whether the costs may outgrow what this search compares exactly.
@@ -286,7 +293,15 @@ private:
 
     std::int64_t penalty_of(std::int32_t k) {
         auto& pen = pen_[static_cast<std::size_t>(k)];
-        if (pen < 0) pen = penalty_at(*systems_, systems_->index(id_[static_cast<std::size_t>(k)], listed_));
+        if (pen >= 0) return pen;
+        // The table's own lookup searches its records in turn; a system that none lists
+        // reads the record that its key chooses, so each key is looked up once.
+        const std::uint32_t id = id_[static_cast<std::size_t>(k)];
+        const bool is_listed = std::binary_search(listed_.begin(), listed_.end(), id);
+        const std::uint64_t key = is_listed ? std::uint64_t{id} : std::uint64_t{1} << 32 | orv_core::galaxy::default_record_key(id);
+        const auto [at, fresh] = penalties_.try_emplace(key, 0);
+        if (fresh) at->second = penalty(systems_, id);
+        pen = at->second;
         return pen;
     }
 
@@ -397,22 +412,22 @@ private:
             const std::int64_t cz = gap_to(w.hz, cell.lo_z, cell.hi_z) >> 8;
             const std::int64_t cq = cx * cx + cy * cy + cz * cz;
             if (cq > range_squares_) continue;  // no star of the cell in reach
-            const std::int64_t nearest = longest(w, cell.h_floor);
-            if (cq > sector::squares_within(nearest)) {
+            if (cq > sector::squares_within(longest(w, cell.h_floor))) {
                 w.pending =
                     std::min(w.pending, w.base + reach_[static_cast<std::size_t>(sector::distance_of_squares(cq))] + cell.h_floor);
                 continue;
             }
             // No star of the cell whose cost (less its penalty) is at most what the nearest
             // leg from the site would give can get a lower one from it.
-            const double threshold =
-                static_cast<double>(w.base + reach_[static_cast<std::size_t>(sector::distance_of_squares(cq))]);
-            if (need_[static_cast<std::size_t>(order_[static_cast<std::size_t>(cell.first)])] <= threshold) continue;
-            weigh_cell(w, cell, threshold);
+            const std::int64_t least = w.base + reach_[static_cast<std::size_t>(sector::distance_of_squares(cq))];
+            if (need_[static_cast<std::size_t>(order_[static_cast<std::size_t>(cell.first)])] <= static_cast<double>(least)) continue;
+            weigh_cell(w, cell, least);
         }
     }
 
-    void weigh_cell(Weighing& w, const Cell& cell, double threshold) {
+    // `nearest`: the least that a leg to the cell can cost (its key without the estimate).
+    void weigh_cell(Weighing& w, const Cell& cell, std::int64_t nearest) {
+        const auto threshold = static_cast<double>(nearest);
         std::int32_t* order = order_.data() + cell.first;
         // Nothing below adds nodes: the arrays stay where they are.
         const std::int32_t* const xs = px_.data();
@@ -425,6 +440,7 @@ private:
         const std::int32_t hx = w.hx, hy = w.hy, hz = w.hz;
         const std::int64_t base = w.base;
         lowered_.clear();
+        bool left_out = false;
         for (std::int32_t j = 0; j < cell.count; ++j) {
             const auto k = static_cast<std::size_t>(order[j]);
             const double need = needs[k];
@@ -432,7 +448,7 @@ private:
             const std::int64_t ax = (xs[k] - hx) >> 8, ay = (ys[k] - hy) >> 8, az = (zs[k] - hz) >> 8;
             const std::int32_t e = sector::distance_of_squares(ax * ax + ay * ay + az * az);
             if (e > longest[hks[k]]) {
-                if (e <= range_) w.pending = std::min(w.pending, base + reach[e] + h_[k]);
+                left_out = true;
                 continue;
             }
             // The leg cannot lower the star's cost.
@@ -454,6 +470,7 @@ private:
             heap_.push({fx::wrapping_add(next, h_[k]), next, id_[k], static_cast<std::int32_t>(k)});
             lowered_.push_back(j);
         }
+        if (left_out) w.pending = std::min(w.pending, nearest + cell.h_floor);
         // Each star whose cost fell sinks to its place in the cell's order.
         for (auto l = lowered_.size(); l-- > 0;) {
             std::int32_t j = lowered_[l];
@@ -505,7 +522,8 @@ private:
 
     const sector::Tables& stars_;
     const orv_core::galaxy::Tables* systems_;
-    std::vector<std::uint64_t> listed_;
+    std::vector<std::uint32_t> listed_;  // the ids that the system tables list, sorted
+    std::unordered_map<std::uint64_t, std::int64_t> penalties_;
     Stop from_, to_;
     std::int32_t range_;
     Limits limits_;

@@ -1,13 +1,12 @@
 #include "orv_core/world/galaxy.hpp"
 
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/world/system_key.hpp"
 #include "support/world/system_block.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iterator>
-#include <vector>
 #include <string>
 
 namespace orv_core::galaxy {
@@ -84,34 +83,6 @@ TEST(GalaxyTables, IndexOfListedAndExcludedSystems) {
     EXPECT_EQ(t.index(id_of(6000, 6000, 9)), -1);  // any star of the sector
 }
 
-// The sorted lookup answers as the linear one for every kind of id: listed (a repeated id
-// takes its first record, ids out of order among the records), excluded, and unlisted in
-// each region; and the record bytes it selects are the accessors' bytes.
-TEST(GalaxyTables, SortedLookupAnswersAsTheLinearOne) {
-    SystemBlock b(329);
-    b.record(7).id = b.record(2).id;
-    b.record(300).id = id_of(7, 9, 1);
-    b.record(10).id = id_of(7, 9, 0);
-    b.record(5).population = 0;
-    b.excluded(2, id_of(6000, 6000, 0));
-    const auto bytes = b.bytes();
-    const Tables t = *Tables::from_bytes(bytes);
-    const std::vector<std::uint64_t> listed = t.listed();
-    ASSERT_EQ(listed.size(), 329u);
-    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
-    std::vector<std::uint32_t> ids = {0, 1, 0xFFFFFFFF, id_of(6000, 6000, 0), id_of(6000, 6000, 5), id_of(5914, 5412, 3),
-                                      id_of(1, 1, 0), id_of(7, 9, 2)};
-    for (std::uint32_t i = 0; i < 329; ++i) ids.push_back(b.record(i).id);
-    for (const std::uint32_t id : ids) {
-        const std::int32_t index = t.index(id);
-        EXPECT_EQ(t.index(id, listed), index) << id;
-        EXPECT_EQ(t.record_byte(index, 4), t.market(id).population) << id;
-        EXPECT_EQ(t.record_byte(index, 6), t.details(id).bytes5to8[1]) << id;
-    }
-    EXPECT_EQ(t.index(b.record(7).id, listed), 2);
-    EXPECT_EQ(t.index(id_of(7, 9, 1), listed), 300);
-}
-
 TEST(GalaxyTables, RegionClasses) {
     const auto bytes = SystemBlock(329).bytes();
     const Tables t = *Tables::from_bytes(bytes);
@@ -138,6 +109,22 @@ TEST(GalaxyTables, RegionClasses) {
         {1, 1, 0, -8},
     };
     for (const auto& c : kCases) EXPECT_EQ(t.index(id_of(c.x, c.y, c.star)), c.want) << c.x << "," << c.y << "," << c.star;
+}
+
+// A system that no record lists reads the record its key chooses: ids that share the key
+// (they differ only in star index bits above the lowest three) index alike.
+TEST(GalaxyTables, UnlistedSystemsIndexByTheirKey) {
+    SystemBlock b(329);
+    b.excluded(1, id_of(6000, 6000, 0));
+    const auto bytes = b.bytes();
+    const Tables t = *Tables::from_bytes(bytes);
+    for (const std::uint32_t id : {id_of(5914, 5412, 3), id_of(5912, 5412, 7), id_of(6000, 6000, 2), id_of(1, 1, 0),
+                                   id_of(5922, 5412, 1)}) {
+        const std::uint32_t twin = id + (8u << 26);
+        ASSERT_EQ(default_record_key(id), default_record_key(twin));
+        EXPECT_EQ(t.index(id), t.index(twin)) << id;
+    }
+    EXPECT_NE(default_record_key(id_of(5914, 5412, 3)), default_record_key(id_of(5914, 5412, 4)));
 }
 
 TEST(GalaxyTables, AccessorsReadTheSelectedRecord) {

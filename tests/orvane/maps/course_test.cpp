@@ -1,4 +1,5 @@
 #include "orvane/maps/course.hpp"
+#include "orvane/maps/course_limits.hpp"
 
 #include "map_fixture.hpp"
 
