@@ -2,7 +2,7 @@
 // figures, so that a figure can be read as a ratio on a loaded machine: a memset of the
 // 320x158 view and a memcpy of a 1920x1440 output frame. Included by one file per program.
 // A benchmark with a goal also prints beside its figure the memcpy timed in the same run
-// (baseline_ms), its own CPU time as a multiple of it (x_baseline) and the goal (goal_ms).
+// (baseline_ms), its own time as a multiple of it (x_baseline) and the goal (goal_ms).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -60,14 +60,23 @@ inline double output_frame_copy_seconds() {
     return seconds;
 }
 
-// Puts the same run's baseline beside a benchmark's figure, with its goal in milliseconds.
-inline void against_baseline(benchmark::State& state, double goal_ms) {
-    const double baseline = output_frame_copy_seconds();
-    state.counters["baseline_ms"] = baseline * 1e3;
-    // The counter's rate over the CPU time, inverted: CPU time an iteration / baseline.
-    state.counters["x_baseline"] =
-        benchmark::Counter(baseline, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["goal_ms"] = goal_ms;
-}
+// Puts the same run's baseline beside a benchmark's figure, with its goal in milliseconds:
+// made just before the benchmark's loop, `finish` called just after it.
+class AgainstBaseline {
+public:
+    AgainstBaseline() : start_(std::chrono::steady_clock::now()) {}
+
+    void finish(benchmark::State& state, double goal_ms) const {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double each = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+        const double baseline = output_frame_copy_seconds();
+        state.counters["baseline_ms"] = baseline * 1e3;
+        state.counters["x_baseline"] = each / baseline;
+        state.counters["goal_ms"] = goal_ms;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace orv_bench

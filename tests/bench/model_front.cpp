@@ -137,6 +137,7 @@ void BM_PlanetFillingTheViewEndToEnd(benchmark::State& state) {
     const orv_core::model_execute::Execution execution = fx::planet_in_view_execution();
     orvane::screen::Screen screen = fx::code_font_screen();
     std::size_t entries = 0, shapes = 0;
+    const orv_bench::AgainstBaseline timed;
     for (auto _ : state) {
         const mv::Surfaces surfaces = viewer.collect_surfaces(execution, {0, 0, 1}, fx::kPlanetInViewModel);
         mv::Frame frame;
@@ -146,9 +147,9 @@ void BM_PlanetFillingTheViewEndToEnd(benchmark::State& state) {
         shapes = frame.shapes.size();
         benchmark::DoNotOptimize(screen.rgb.data());
     }
+    timed.finish(state, 2.0);
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["shapes"] = static_cast<double>(shapes);
-    orv_bench::against_baseline(state, 2.0);
 }
 BENCHMARK(BM_PlanetFillingTheViewEndToEnd)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 

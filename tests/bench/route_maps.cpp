@@ -54,18 +54,19 @@ void BM_PlotInGalaxy(benchmark::State& state) {
     const auto* systems = state.range(0) ? &d.systems : nullptr;
     const std::int32_t range = reach_of(state.range(1));
     std::size_t stops = 0;
+    const orv_bench::AgainstBaseline timed;
     for (auto _ : state) {
         auto outcome = orvane::course::plot_in_galaxy(d.stars, systems, from, to, range, kOneTonne);
         const auto* course = std::get_if<std::vector<Stop>>(&outcome);
         stops = course ? course->size() : 0;
         benchmark::DoNotOptimize(outcome);
     }
+    timed.finish(state, 50.0);
     // The same search once more, counting the stars it expands.
     std::uint64_t expanded = 0;
     (void)orvane::course::plot_in_galaxy(d.stars, systems, from, to, range, kOneTonne, orvane::course::Limits{}, &expanded);
     state.counters["stops"] = static_cast<double>(stops);
     state.counters["expanded"] = static_cast<double>(expanded);
-    orv_bench::against_baseline(state, 50.0);
 }
 BENCHMARK(BM_PlotInGalaxy)
     ->Args({0, 11})
