@@ -15,11 +15,12 @@
 //   since a star's cost is the least of its legs, the first of equal ones winning, that
 //   gives what weighing them at the time would have given. Past the expansion cap the
 //   destination's cost is the least of all its legs from the stars expanded.
-// - Bounds before distances. Sectors and quarters of sectors are passed over when even
-//   their nearest point is too far for the bound, when they lie too far from the
-//   destination for any of their stars' estimates to fit, or when no star in them can
-//   get a lower cost from the star being expanded (each quarter keeps its stars in order
-//   of falling cost, and the weighing stops at the first one that cannot).
+// - Bounds before distances. Sectors, and cells of them (the stars of one quarter with one
+//   estimate), are passed over when even their nearest point is too far for the bound,
+//   when they lie too far from the destination for any of their stars' estimates to fit,
+//   or when no star in them can get a lower cost from the star being expanded (each cell
+//   keeps its stars in order of falling cost, and the weighing stops at the first one
+//   that cannot).
 // - Everything once per search: the leg weights by distance (one call of the fuel figure
 //   per distance), the sectors' stars with their estimates, and the penalties: a listed
 //   system's by its id, any other's by the part of its id that chooses its record.
@@ -54,7 +55,6 @@ using costs::kJumpEstimate;
 constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max() / 4;
 constexpr double kFar = 1e300;
 constexpr std::int32_t kLastSector = 8191;
-constexpr std::int32_t kCells = 4;
 // Above this many tonnes a leg, or with so many jumps, the costs could outgrow the plain
 // arithmetic this search compares in; such searches go the plain way.
 constexpr std::int32_t kMostFuel = 100'000;
@@ -192,18 +192,18 @@ private:
         std::uint64_t jumps;
         std::int64_t pending;
     };
-    // A quarter of a sector's stars, by the halves of the sector they lie in: their box and
-    // lowest and highest estimates. order_ holds its nodes by falling need_.
+    // The stars of a sector in one quarter of it (by the halves along x and y) with one
+    // estimate: their box and that estimate. order_ holds its nodes by falling need_.
     struct Cell {
         std::int32_t first = 0, count = 0;
         std::int32_t lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0, lo_z = 0, hi_z = 0;
-        std::int64_t h_floor = kUnset;
+        std::int64_t h = 0;
     };
+    // A sector: its star count, lowest estimate and cells (cells_[first_cell..]).
     struct SectorData {
         std::int32_t count = 0;
-        std::int32_t first_h = 0, count_h = 0;
         std::int64_t h_floor = kUnset;
-        std::array<Cell, kCells> cells{};
+        std::int32_t first_cell = 0, cell_count = 0;
     };
 
     std::int64_t estimate(const sector::Position& p, std::uint32_t id) const {
@@ -218,7 +218,6 @@ private:
         py_.push_back(p.y);
         pz_.push_back(p.z);
         h_.push_back(h);
-        hk_.push_back(0);
         pen_.push_back(id == to_.id || systems_ == nullptr ? 0 : -1);
         // The start's own star keeps cost 0: no leg ever lowers it.
         cost_.push_back(blocked ? 0 : kUnset);
@@ -254,39 +253,52 @@ private:
         stops.reserve(list.size());
         for (std::uint32_t i = 0; i < list.size(); ++i)
             stops.push_back(stop_of(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), i, list[i]));
+        // Each star's cell: its quarter and its estimate.
+        struct Placed {
+            std::int32_t quarter;
+            std::int64_t h;
+            std::size_t index;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(stops.size());
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            const sector::Position& p = stops[i].position;
+            placed.push_back({((p.x & 0x8000) != 0 ? 1 : 0) + ((p.y & 0x8000) != 0 ? 2 : 0),
+                              estimate(p, stops[i].id), i});
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return a.quarter != b.quarter ? a.quarter < b.quarter : a.h < b.h;
+        });
         SectorData s;
         s.count = static_cast<std::int32_t>(list.size());
-        s.first_h = static_cast<std::int32_t>(heights_.size());
-        for (std::int32_t c = 0; c < kCells; ++c) {
-            Cell& cell = s.cells[static_cast<std::size_t>(c)];
-            cell.first = static_cast<std::int32_t>(id_.size());
-            cell.lo_x = cell.lo_y = cell.lo_z = std::numeric_limits<std::int32_t>::max();
-            cell.hi_x = cell.hi_y = cell.hi_z = std::numeric_limits<std::int32_t>::min();
-            for (const Stop& stop : stops) {
-                const sector::Position& p = stop.position;
-                if (((p.x & 0x8000) != 0 ? 1 : 0) + ((p.y & 0x8000) != 0 ? 2 : 0) != c) continue;
-                const std::int64_t h = estimate(p, stop.id);
-                const std::int32_t k = add_node(stop.id, p, h, stop.id == from_.id);
-                if (stop.id == to_.id) goal_ = k;
-                auto at = std::find(heights_.begin() + s.first_h, heights_.end(), h);
-                if (at == heights_.end()) {
-                    heights_.push_back(h);
-                    at = heights_.end() - 1;
-                }
-                hk_[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(at - (heights_.begin() + s.first_h));
-                cell.h_floor = std::min(cell.h_floor, h);
-                cell.lo_x = std::min(cell.lo_x, p.x), cell.hi_x = std::max(cell.hi_x, p.x);
-                cell.lo_y = std::min(cell.lo_y, p.y), cell.hi_y = std::max(cell.hi_y, p.y);
-                cell.lo_z = std::min(cell.lo_z, p.z), cell.hi_z = std::max(cell.hi_z, p.z);
-                ++cell.count;
+        s.first_cell = static_cast<std::int32_t>(cells_.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const Stop& stop = stops[placed[i].index];
+            const sector::Position& p = stop.position;
+            if (i == 0 || placed[i].quarter != placed[i - 1].quarter || placed[i].h != placed[i - 1].h) {
+                Cell cell;
+                cell.first = static_cast<std::int32_t>(id_.size());
+                cell.lo_x = cell.hi_x = p.x, cell.lo_y = cell.hi_y = p.y, cell.lo_z = cell.hi_z = p.z;
+                cell.h = placed[i].h;
+                cells_.push_back(cell);
             }
-            s.h_floor = std::min(s.h_floor, cell.h_floor);
+            Cell& cell = cells_.back();
+            const std::int32_t k = add_node(stop.id, p, placed[i].h, stop.id == from_.id);
+            if (stop.id == to_.id) goal_ = k;
+            cell.lo_x = std::min(cell.lo_x, p.x), cell.hi_x = std::max(cell.hi_x, p.x);
+            cell.lo_y = std::min(cell.lo_y, p.y), cell.hi_y = std::max(cell.hi_y, p.y);
+            cell.lo_z = std::min(cell.lo_z, p.z), cell.hi_z = std::max(cell.hi_z, p.z);
+            ++cell.count;
+            s.h_floor = std::min(s.h_floor, placed[i].h);
+        }
+        s.cell_count = static_cast<std::int32_t>(cells_.size()) - s.first_cell;
+        for (std::int32_t c = s.first_cell; c < s.first_cell + s.cell_count; ++c) {
+            const Cell& cell = cells_[static_cast<std::size_t>(c)];
             std::stable_sort(order_.begin() + cell.first, order_.begin() + cell.first + cell.count,
                              [&](std::int32_t a, std::int32_t b) {
                                  return need_[static_cast<std::size_t>(a)] > need_[static_cast<std::size_t>(b)];
                              });
         }
-        s.count_h = static_cast<std::int32_t>(heights_.size()) - s.first_h;
         sectors_.push_back(s);
         return sectors_.back();
     }
@@ -402,31 +414,29 @@ private:
             w.pending = std::min(w.pending, w.base + reach_[static_cast<std::size_t>(sector::distance_of_squares(q))] + sd.h_floor);
             return;
         }
-        longest_.resize(static_cast<std::size_t>(sd.count_h));
-        for (std::int32_t i = 0; i < sd.count_h; ++i)
-            longest_[static_cast<std::size_t>(i)] = longest(w, heights_[static_cast<std::size_t>(sd.first_h + i)]);
-        for (Cell& cell : sd.cells) {
-            if (cell.count == 0) continue;
+        for (std::int32_t c = sd.first_cell; c < sd.first_cell + sd.cell_count; ++c) {
+            const Cell& cell = cells_[static_cast<std::size_t>(c)];
             const std::int64_t cx = gap_to(w.hx, cell.lo_x, cell.hi_x) >> 8;
             const std::int64_t cy = gap_to(w.hy, cell.lo_y, cell.hi_y) >> 8;
             const std::int64_t cz = gap_to(w.hz, cell.lo_z, cell.hi_z) >> 8;
             const std::int64_t cq = cx * cx + cy * cy + cz * cz;
             if (cq > range_squares_) continue;  // no star of the cell in reach
-            if (cq > sector::squares_within(longest(w, cell.h_floor))) {
-                w.pending =
-                    std::min(w.pending, w.base + reach_[static_cast<std::size_t>(sector::distance_of_squares(cq))] + cell.h_floor);
+            const std::int64_t longest_leg = longest(w, cell.h);
+            if (cq > sector::squares_within(longest_leg)) {
+                w.pending = std::min(w.pending, w.base + reach_[static_cast<std::size_t>(sector::distance_of_squares(cq))] + cell.h);
                 continue;
             }
             // No star of the cell whose cost (less its penalty) is at most what the nearest
             // leg from the site would give can get a lower one from it.
             const std::int64_t least = w.base + reach_[static_cast<std::size_t>(sector::distance_of_squares(cq))];
             if (need_[static_cast<std::size_t>(order_[static_cast<std::size_t>(cell.first)])] <= static_cast<double>(least)) continue;
-            weigh_cell(w, cell, least);
+            weigh_cell(w, cell, least, longest_leg);
         }
     }
 
-    // `nearest`: the least that a leg to the cell can cost (its key without the estimate).
-    void weigh_cell(Weighing& w, const Cell& cell, std::int64_t nearest) {
+    // `nearest`: the least that a leg to the cell can cost (its key without the estimate);
+    // `longest_leg`: the longest leg whose key fits for the cell's estimate.
+    void weigh_cell(Weighing& w, const Cell& cell, std::int64_t nearest, std::int64_t longest_leg) {
         const auto threshold = static_cast<double>(nearest);
         std::int32_t* order = order_.data() + cell.first;
         // Nothing below adds nodes: the arrays stay where they are.
@@ -434,8 +444,6 @@ private:
         const std::int32_t* const ys = py_.data();
         const std::int32_t* const zs = pz_.data();
         double* const needs = need_.data();
-        const std::uint8_t* const hks = hk_.data();
-        const std::int64_t* const longest = longest_.data();
         const std::int64_t* const reach = reach_.data();
         const std::int32_t hx = w.hx, hy = w.hy, hz = w.hz;
         const std::int64_t base = w.base;
@@ -447,7 +455,7 @@ private:
             if (need <= threshold) break;
             const std::int64_t ax = (xs[k] - hx) >> 8, ay = (ys[k] - hy) >> 8, az = (zs[k] - hz) >> 8;
             const std::int32_t e = sector::distance_of_squares(ax * ax + ay * ay + az * az);
-            if (e > longest[hks[k]]) {
+            if (e > longest_leg) {
                 left_out = true;
                 continue;
             }
@@ -470,7 +478,7 @@ private:
             heap_.push({fx::wrapping_add(next, h_[k]), next, id_[k], static_cast<std::int32_t>(k)});
             lowered_.push_back(j);
         }
-        if (left_out) w.pending = std::min(w.pending, nearest + cell.h_floor);
+        if (left_out) w.pending = std::min(w.pending, nearest + cell.h);
         // Each star whose cost fell sinks to its place in the cell's order.
         for (auto l = lowered_.size(); l-- > 0;) {
             std::int32_t j = lowered_[l];
@@ -538,15 +546,13 @@ private:
     std::vector<std::int32_t> px_, py_, pz_;
     std::vector<std::int64_t> h_, pen_, cost_;
     std::vector<double> need_;  // cost less penalty, for the bounds; kFar while unreached
-    std::vector<std::uint8_t> hk_;
     std::vector<std::uint64_t> jumps_;
     std::vector<std::int32_t> parent_, order_;
-    std::vector<std::int64_t> heights_;  // each sector's distinct estimates
     std::vector<std::int32_t> grid_;     // sector to its index in sectors_, -1 until looked at
     std::int32_t grid_x0_ = 0, grid_y0_ = 0, grid_w_ = 0, grid_h_ = 0;
     std::vector<SectorData> sectors_;
+    std::vector<Cell> cells_;
     std::vector<Site> sites_;
-    std::vector<std::int64_t> longest_;  // by the distinct estimates of the sector weighed
     std::vector<std::int32_t> lowered_;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap_;
 };
