@@ -1,7 +1,8 @@
 // The model front's frame work: `draw_shapes_in` painting 1,000 shapes of one variant, and
 // the render road of a 100-face model with its colours registered and drawn (state 0) or
 // drawn in an already built palette (state 2); a planet filling the view end to end (its
-// draw queue, the far-first sort, the shapes and their rasterisation) at a detail bias.
+// draw queue, the far-first sort, the shapes and their rasterisation) at a detail bias,
+// held to its goal of 2 ms beside the same run's baseline.
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/screen/screen.hpp"
 #include "support/model_viewer/front_assets.hpp"
@@ -136,6 +137,7 @@ void BM_PlanetFillingTheViewEndToEnd(benchmark::State& state) {
     const orv_core::model_execute::Execution execution = fx::planet_in_view_execution();
     orvane::screen::Screen screen = fx::code_font_screen();
     std::size_t entries = 0, shapes = 0;
+    const orv_bench::AgainstBaseline timed;
     for (auto _ : state) {
         const mv::Surfaces surfaces = viewer.collect_surfaces(execution, {0, 0, 1}, fx::kPlanetInViewModel);
         mv::Frame frame;
@@ -145,6 +147,7 @@ void BM_PlanetFillingTheViewEndToEnd(benchmark::State& state) {
         shapes = frame.shapes.size();
         benchmark::DoNotOptimize(screen.rgb.data());
     }
+    timed.finish(state, 2.0);
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["shapes"] = static_cast<double>(shapes);
 }

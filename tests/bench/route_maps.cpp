@@ -4,8 +4,9 @@
 // penalties), and at a reach of two sectors, for a ship whose every leg burns one tonne;
 // the counters give the stops of the course and the stars expanded. And the stars of the
 // route map at its widest zoom (2^-13), the first time (sectors generated) and once they
-// are cached.
+// are cached. Each search is held to its goal of 50 ms beside the same run's baseline.
 #include "orvane/maps/course.hpp"
+#include "orvane/maps/course_limits.hpp"
 #include "orvane/maps/enhanced_map.hpp"
 
 #include "support/world/galaxy_blob.hpp"
@@ -53,22 +54,17 @@ void BM_PlotInGalaxy(benchmark::State& state) {
     const auto* systems = state.range(0) ? &d.systems : nullptr;
     const std::int32_t range = reach_of(state.range(1));
     std::size_t stops = 0;
+    const orv_bench::AgainstBaseline timed;
     for (auto _ : state) {
         auto outcome = orvane::course::plot_in_galaxy(d.stars, systems, from, to, range, kOneTonne);
         const auto* course = std::get_if<std::vector<Stop>>(&outcome);
         stops = course ? course->size() : 0;
         benchmark::DoNotOptimize(outcome);
     }
+    timed.finish(state, 50.0);
     // The same search once more, counting the stars it expands.
-    orvane::course::Galaxy galaxy(d.stars, systems, range);
-    std::size_t expanded = 0;
-    (void)orvane::course::plot(
-        from, to, range, 40,
-        [&](const Stop& s) {
-            ++expanded;
-            return galaxy.near(s);
-        },
-        kOneTonne);
+    std::uint64_t expanded = 0;
+    (void)orvane::course::plot_in_galaxy(d.stars, systems, from, to, range, kOneTonne, orvane::course::Limits{}, &expanded);
     state.counters["stops"] = static_cast<double>(stops);
     state.counters["expanded"] = static_cast<double>(expanded);
 }

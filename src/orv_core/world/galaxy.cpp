@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/world/system_key.hpp"
 
 #include <algorithm>
 
@@ -48,15 +49,17 @@ Result<Tables> Tables::from_bytes(std::span<const std::uint8_t> block) {
 std::int32_t Tables::index(std::uint32_t id) const {
     for (std::uint32_t i = 0; i < records_; ++i)
         if (le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i) == id) return static_cast<std::int32_t>(i);
+    // An unlisted system's record depends on this key alone.
+    const std::uint32_t key = default_record_key(id);
     const std::size_t excluded = kFirstRecord + std::size_t{kRecordSize} * (records_ + 1);
     for (std::size_t k = 0; k < 4; ++k)
-        if (le::u32(block_, excluded + 4 * k) == (id & 0x3FFFFFF)) return -1;
+        if (le::u32(block_, excluded + 4 * k) == (key & 0x3FFFFFF)) return -1;
 
     // The DOS engine adds the star index & 7 to both distances. Kept: it decides which
     // default record every unlisted system reads.
-    const std::int64_t s = (id >> 26) & 7;
-    const std::int64_t x = id & 0x1FFF;
-    const std::int64_t y = (id >> 13) & 0x1FFF;
+    const std::int64_t s = key >> 26;
+    const std::int64_t x = key & 0x1FFF;
+    const std::int64_t y = (key >> 13) & 0x1FFF;
     const std::int64_t dx = (x > kCentreX ? x - kCentreX : kCentreX - x) + s;
     const std::int64_t dy = (y > kCentreY ? y - kCentreY : kCentreY - y) + s;
     const auto d = static_cast<std::uint32_t>(dx * dx + dy * dy);

@@ -3,6 +3,7 @@
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/world/random_state.hpp"
+#include "orv_core/world/sector_distance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -318,7 +319,7 @@ std::int32_t distance(const Position& a, const Position& b) {
     const i32 sum = static_cast<i32>(dx * dx + dy * dy + dz * dz);
     const double root = sum < 0 ? 0.0 : std::sqrt(static_cast<double>(sum));
     // The product wraps: very distant pairs come out negative, as in the DOS engine.
-    const i32 scaled = fixed::wrapping_mul(static_cast<i32>(root), 51380);
+    const i32 scaled = fixed::wrapping_mul(static_cast<i32>(root), kDistanceScale);
     return fixed::sar32(scaled, shift);
 }
 

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/fixed/wrapping.hpp"
+#include "orvane/maps/course_costs.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -15,11 +16,8 @@ namespace fx = orv_core::fixed;
 
 namespace {
 
-constexpr std::int64_t kFuelTonne = 1'000'000'000;
-constexpr std::int64_t kJump = 1'000'000;
-constexpr std::int64_t kJumpEstimate = kFuelTonne + kJump;
-constexpr std::uint64_t kMaxExpansions = 60'000;
-constexpr std::uint64_t kGalaxyMaxJumps = 40;
+using costs::kJump;
+using costs::kJumpEstimate;
 constexpr double kDistanceScale = 3.1359;  // just below 51380 / 16384, the distance's scale per 256 units
 
 // The length of one sector along x.
@@ -114,12 +112,26 @@ std::vector<Candidate> Galaxy::near(const Stop& from) {
     return out;
 }
 
-Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t max_jumps,
-             const Neighbours& neighbours, const LegFuel& leg_fuel) {
+namespace costs {
+
+std::optional<Outcome> without_search(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t max_jumps) {
     if (from.id == to.id) return std::vector<Stop>{};
     const auto k = static_cast<std::uint64_t>(jumps_needed(from.position, to.position, range));
     if (k > max_jumps) return CourseError{CourseError::Kind::TooFar, k, max_jumps};
     if (sector::distance(from.position, to.position) <= range) return std::vector<Stop>{to};
+    return std::nullopt;
+}
+
+}  // namespace costs
+
+Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t max_jumps,
+             const Neighbours& neighbours, const LegFuel& leg_fuel) {
+    return plot(from, to, range, max_jumps, neighbours, leg_fuel, kMaxExpansions);
+}
+
+Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t max_jumps,
+             const Neighbours& neighbours, const LegFuel& leg_fuel, std::uint64_t max_expansions) {
+    if (auto settled = costs::without_search(from, to, range, max_jumps)) return std::move(*settled);
 
     // Each remaining jump costs at least one tonne of fuel and the jump itself.
     const auto estimate = [&](const Stop& p) -> std::int64_t {
@@ -147,7 +159,7 @@ Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t
         }
         // Past the cap nothing more is expanded, but the open set still drains, so a
         // destination already reached is returned with the best cost known.
-        if (++expansions > kMaxExpansions) continue;
+        if (++expansions > max_expansions) continue;
         const std::uint64_t jumps = found->second.jumps;
         if (jumps >= max_jumps) continue;
 
@@ -157,8 +169,7 @@ Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t
             if (c.stop.id == id) continue;
             const std::int32_t e = sector::distance(here.position, c.stop.position);
             if (e > range) continue;
-            const auto fuel = leg_fuel(e);
-            const std::int64_t leg = fuel ? std::max<std::int64_t>(*fuel, 1) * kFuelTonne : kFuelTonne;
+            const std::int64_t leg = costs::leg_weight(leg_fuel(e));
             const std::int64_t stop_penalty = c.stop.id == to.id ? 0 : c.penalty;
             const std::int64_t next = fx::wrapping_add(fx::wrapping_add(fx::wrapping_add(base, std::int64_t{e}), stop_penalty), leg);
             auto [known, fresh] = best.try_emplace(c.stop.id);
@@ -168,12 +179,6 @@ Outcome plot(const Stop& from, const Stop& to, std::int32_t range, std::uint64_t
         }
     }
     return CourseError{CourseError::Kind::NoCourse, 0, 0};
-}
-
-Outcome plot_in_galaxy(const sector::Tables& stars, const orv_core::galaxy::Tables* systems, const Stop& from,
-                       const Stop& to, std::int32_t range, const LegFuel& leg_fuel) {
-    Galaxy galaxy(stars, systems, range);
-    return plot(from, to, range, kGalaxyMaxJumps, [&](const Stop& s) { return galaxy.near(s); }, leg_fuel);
 }
 
 }  // namespace orvane::course

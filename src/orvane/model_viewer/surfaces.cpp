@@ -477,6 +477,17 @@ void ModelViewer::merge_surface_shapes(Frame& frame, std::vector<std::pair<std::
         const auto farther = [](const auto& a, const auto& b) { return a.first > b.first; };
         if (!std::is_sorted(surface.begin(), surface.end(), farther))
             std::stable_sort(surface.begin(), surface.end(), farther);
+        if (frame.shapes.empty()) {
+            // Nothing to merge with (a planet drawn alone): the surface's shapes in order.
+            frame.keys.clear();
+            frame.keys.reserve(surface.size());
+            frame.shapes.reserve(surface.size());
+            for (auto& [key, shape] : surface) {
+                frame.keys.push_back(key);
+                frame.shapes.push_back(std::move(shape));
+            }
+            return;
+        }
         std::vector<Shape> shapes;
         std::vector<std::uint32_t> keys;
         shapes.reserve(frame.shapes.size() + surface.size());

@@ -1,6 +1,7 @@
 #include "orv_core/world/galaxy.hpp"
 
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/world/system_key.hpp"
 #include "support/world/system_block.hpp"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,22 @@ TEST(GalaxyTables, RegionClasses) {
         {1, 1, 0, -8},
     };
     for (const auto& c : kCases) EXPECT_EQ(t.index(id_of(c.x, c.y, c.star)), c.want) << c.x << "," << c.y << "," << c.star;
+}
+
+// A system that no record lists reads the record its key chooses: ids that share the key
+// (they differ only in star index bits above the lowest three) index alike.
+TEST(GalaxyTables, UnlistedSystemsIndexByTheirKey) {
+    SystemBlock b(329);
+    b.excluded(1, id_of(6000, 6000, 0));
+    const auto bytes = b.bytes();
+    const Tables t = *Tables::from_bytes(bytes);
+    for (const std::uint32_t id : {id_of(5914, 5412, 3), id_of(5912, 5412, 7), id_of(6000, 6000, 2), id_of(1, 1, 0),
+                                   id_of(5922, 5412, 1)}) {
+        const std::uint32_t twin = id + (8u << 26);
+        ASSERT_EQ(default_record_key(id), default_record_key(twin));
+        EXPECT_EQ(t.index(id), t.index(twin)) << id;
+    }
+    EXPECT_NE(default_record_key(id_of(5914, 5412, 3)), default_record_key(id_of(5914, 5412, 4)));
 }
 
 TEST(GalaxyTables, AccessorsReadTheSelectedRecord) {

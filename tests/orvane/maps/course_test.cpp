@@ -1,4 +1,5 @@
 #include "orvane/maps/course.hpp"
+#include "orvane/maps/course_limits.hpp"
 
 #include "map_fixture.hpp"
 
@@ -262,6 +263,118 @@ TEST(CourseSearch, InGalaxy) {
     const Stop island = course::stop_of(100, 8010, 0, list[0]);
     EXPECT_EQ(std::get<CourseError>(course::plot_in_galaxy(galaxy.stars(), nullptr, from, island, range, counted)),
               (CourseError{CourseError::Kind::NoCourse, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// The galaxy search against the plain search over the same neighbour lists, on a galaxy
+// of 62 stars in every sector: the same course or the same failure for each row, with
+// penalties, fuel that grows with the distance or has gaps, small jump and expansion
+// limits (past the cap the plain search drains its open set and may still return the
+// destination), a destination whose given position is not its star's, and a start in
+// sector 0 whose window wraps.
+TEST(CourseSearch, TheGalaxySearchChoosesAsThePlainSearch) {
+    orv_test::maps::Galaxy galaxy;
+    galaxy.blob->fill_density(255);
+    const auto& stars = galaxy.stars();
+    const std::int32_t w = orv_core::sector::distance({0, 0, 0}, {kSector, 0, 0});
+
+    // Listed systems among the stars round (4000, 4000): uninhabited, safe and dangerous
+    // ones; every other star reads default record 0, inhabited and safe.
+    orv_test::maps::Systems systems;
+    systems.block.default_record(0).population = 1;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        auto& r = systems.block.record(i);
+        r.id = course::system_id(3996 + i % 9, 3996 + (i / 9) % 9, (i * 7) % 62);
+        r.population = static_cast<std::uint8_t>(i % 3);
+        r.details6[0] = static_cast<std::uint8_t>(i % 7);
+    }
+    const auto* tables = systems.get();
+
+    enum class Fuel { OneTonne, ByDistance, Gaps };
+    const auto fuel_of = [w](Fuel f) -> course::LegFuel {
+        switch (f) {
+            case Fuel::OneTonne: return kOneTonne;
+            case Fuel::ByDistance: return [w](std::int32_t d) { return std::optional<std::int32_t>(d * 3 / w + 1); };
+            case Fuel::Gaps:
+                return [](std::int32_t d) -> std::optional<std::int32_t> {
+                    if (d % 7 == 3) return std::nullopt;
+                    return d % 5 == 0 ? 3 : d / 900 - 1;  // 0 and -1 count as a tonne
+                };
+        }
+        return kOneTonne;
+    };
+    struct Case {
+        std::array<std::uint32_t, 3> from, to;  // sector x, y, star index
+        std::int32_t range;
+        Fuel fuel;
+        bool penalties;
+        course::Limits limits;
+        std::int32_t shift = 0;  // added to the destination's given x
+    };
+    const Case cases[] = {
+        {{4000, 4000, 0}, {4006, 3997, 5}, w / 2, Fuel::OneTonne, false, {}},
+        {{4000, 4000, 0}, {4006, 3997, 5}, w / 2, Fuel::OneTonne, true, {}},
+        {{4000, 4000, 9}, {3993, 4004, 40}, w + 77, Fuel::OneTonne, true, {}},
+        {{4000, 4000, 9}, {3993, 4004, 40}, w + 77, Fuel::ByDistance, true, {}},
+        {{4000, 4000, 61}, {4005, 4005, 12}, 3 * w / 2, Fuel::Gaps, false, {}},
+        {{4000, 4000, 61}, {4005, 4005, 12}, 3 * w / 2, Fuel::Gaps, true, {}},
+        {{4000, 4000, 3}, {4008, 4001, 3}, 2 * w + 300, Fuel::ByDistance, false, {}},
+        // Past the cap: the destination still comes out in the first two, not in the last.
+        {{4000, 4000, 19}, {3999, 4002, 34}, 920, Fuel::ByDistance, false, {40, 175}},
+        {{4000, 4000, 14}, {4002, 4000, 12}, 1008, Fuel::ByDistance, false, {40, 114}},
+        {{4000, 4000, 15}, {4006, 3998, 15}, 706, Fuel::ByDistance, false, {40, 186}},
+        // Two jumps allowed where the straight line needs two.
+        {{4000, 4000, 0}, {4003, 4000, 0}, 1250, Fuel::OneTonne, false, {2, 60'000}},
+        {{4000, 4000, 0}, {4006, 3997, 5}, w / 2, Fuel::OneTonne, true, {}, 3 * kSector},
+        {{0, 4000, 7}, {5, 4003, 7}, w + 200, Fuel::OneTonne, false, {}},
+        {{4000, 0, 7}, {3996, 4, 20}, w + 200, Fuel::ByDistance, true, {}},
+    };
+    std::size_t courses = 0;
+    for (const Case& c : cases) {
+        const Stop from = course::stop_of(c.from[0], c.from[1], c.from[2], stars.stars(c.from[0], c.from[1]).at(c.from[2]));
+        Stop to = course::stop_of(c.to[0], c.to[1], c.to[2], stars.stars(c.to[0], c.to[1]).at(c.to[2]));
+        to.position.x += c.shift;
+        const auto* penalties = c.penalties ? tables : nullptr;
+        const course::LegFuel fuel = fuel_of(c.fuel);
+        std::uint64_t expanded = 0;
+        const course::Outcome got = course::plot_in_galaxy(stars, penalties, from, to, c.range, fuel, c.limits, &expanded);
+        course::Galaxy view(stars, penalties, c.range);
+        const course::Outcome want = course::plot(
+            from, to, c.range, c.limits.max_jumps, [&](const Stop& s) { return view.near(s); }, fuel,
+            c.limits.max_expansions);
+        EXPECT_EQ(got, want) << "from " << c.from[0] << "," << c.from[1] << " to " << c.to[0] << "," << c.to[1]
+                             << " range " << c.range;
+        EXPECT_LE(expanded, c.limits.max_expansions);
+        courses += std::holds_alternative<std::vector<Stop>>(want) ? 1 : 0;
+    }
+    EXPECT_GE(courses, 10u) << "most rows find a course";
+}
+
+// Two stops of equal cost on the way: the one expanded first (the lower id) stays the
+// destination's parent in both searches, whichever side of the row it lies on.
+TEST(CourseSearch, TheGalaxySearchKeepsTheFirstOfEqualParents) {
+    for (const std::int8_t side : {std::int8_t{10}, std::int8_t{-10}}) {
+        orv_test::maps::Galaxy galaxy;
+        // Sector 1's stars 0 and 1 mirror each other across the row; its star 2 is moved
+        // out of reach.
+        const std::uint32_t s = orv_test::maps::first_star(1);
+        galaxy.blob->special_star(s, {.attribute = 9, .height = 0, .y_offset = side, .x_offset = 0, .extra = 0, .type = 0});
+        galaxy.blob->special_star(s + 1,
+                                  {.attribute = 9, .height = 0, .y_offset = static_cast<std::int8_t>(-side), .x_offset = 0, .extra = 0, .type = 0});
+        galaxy.blob->special_star(s + 2, {.attribute = 9, .height = 100, .y_offset = 60, .x_offset = 0, .extra = 0, .type = 0});
+        const Stop from = galaxy.stop(0, 0), to = galaxy.stop(2, 0);
+        const Stop a = galaxy.stop(1, 0), b = galaxy.stop(1, 1);
+        ASSERT_EQ(orv_core::sector::distance(from.position, a.position), orv_core::sector::distance(from.position, b.position));
+        ASSERT_EQ(orv_core::sector::distance(a.position, to.position), orv_core::sector::distance(b.position, to.position));
+        const std::int32_t range = 1000;
+        const auto got = course::plot_in_galaxy(galaxy.stars(), nullptr, from, to, range, kOneTonne);
+        EXPECT_EQ(ids(got), (std::vector<std::uint32_t>{a.id, to.id})) << int{side};
+        course::Galaxy view(galaxy.stars(), nullptr, range);
+        EXPECT_EQ(got, course::plot(from, to, range, 40, [&](const Stop& x) { return view.near(x); }, kOneTonne));
+    }
 }
 
 }  // namespace

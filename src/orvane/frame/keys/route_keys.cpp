@@ -257,8 +257,10 @@ std::vector<Action> frame_actions(const Context& ctx, const FrameKeys& keys, boo
 }  // namespace
 
 course::LegFuel leg_fuel(const navigation::Navigator& nav) {
-    return [&nav](std::int32_t distance) -> std::optional<std::int32_t> {
-        const auto fuel = nav.leg_fuel(distance);
+    // The drive table is read from the galaxy tables here, once, not again for each of the
+    // thousands of legs that a course search weighs.
+    return [drive = nav.drive, table = nav.drives()](std::int32_t distance) -> std::optional<std::int32_t> {
+        const auto fuel = navigation::leg_fuel(drive, table, distance);
         if (!fuel) return std::nullopt;
         return static_cast<std::int32_t>(std::min<std::uint32_t>(*fuel, 0x7FFFFFFF));
     };

@@ -29,7 +29,7 @@ void map_page_keys(RunState& state, const Context& ctx, const FrameKeys& keys, b
 void hyperspace_destination(RunState& state);
 
 // The fuel of one leg as the course search takes it: the navigator's figure, held to
-// 31 bits; the navigator must outlive the function.
+// 31 bits. It keeps the navigator's drive and drive table as they are now.
 course::LegFuel leg_fuel(const navigation::Navigator& nav);
 
 // The developer trace line of the route map: centre, scale, route, auto-plotted flags,
