@@ -172,7 +172,7 @@ void Screen::draw_docked_pages(bool with_ship_view, model_viewer::ModelViewer* m
     }
 }
 
-// ---- Work of other subsystems, called here once it is built -----------------------------
+// ---- Work of other subsystems, called at its place in the frame --------------------------
 
 // The model front's colour and surface settings for the frame: the background colour of
 // the 3D view as 12 bits (the high nibble of each channel) and the surface word, never

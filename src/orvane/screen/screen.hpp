@@ -690,8 +690,8 @@ private:
     void draw_message_lines();
     void copy_cabin();
 
-    // Work of the model front, the scenes, the flight view and the status view, done where
-    // the composer calls it once those are built; until then each does nothing.
+    // Work of the model front, the scenes, the flight view and the status view, which the
+    // composer calls at its place in the frame.
     void prepare_model_front(model_viewer::ModelViewer* model_front, std::uint32_t space) const;
     std::optional<std::uint8_t> ship_mountings(const model_viewer::ModelViewer* model_front, std::uint32_t ship) const;
     bool map_scene_open() const;

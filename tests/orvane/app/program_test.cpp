@@ -367,7 +367,7 @@ TEST(Program, SmokeRunsRecordedAndReplayed) {
     EXPECT_EQ(r.err, "ORVANE ERROR: The smoke run ended after 5 of its 9 frames: the window was closed or the "
                      "replay ran out first.\n");
 
-    // The start-ups that need what is not built yet end at their own step.
+    // Start-ups that cannot go on end at their own step.
     const struct {
         std::vector<std::string> args;
         std::string error;
