@@ -36,8 +36,10 @@ struct ShipRow {
     std::uint16_t seed = 0;      // the hull's name seed (its registration)
 };
 
-// A journal of the Journal screen, with its subscription status when it has one.
+// A journal of the Journal screen: its slot in the news library, its name, and its
+// subscription status when it has one.
 struct JournalRow {
+    std::uint32_t index = 0;
     std::string name;
     std::optional<std::string> status;
 };

@@ -11,10 +11,12 @@
 #include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/frame/keys/mission_dialogs.hpp"
+#include "orvane/journal_page/journal_page.hpp"
 #include "orvane/navigation/station_offers.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
 #include "orvane/scripts/entry_points.hpp"
+#include "orvane/scripts/hooks.hpp"
 #include "orvane/scripts/queries.hpp"
 #include "orvane/scripts/texts.hpp"
 #include "orvane/ships/ship_list.hpp"
@@ -74,13 +76,33 @@ const scripts::Commerce& script_commerce(const keys::Context& ctx) {
     return ctx.commerce ? *ctx.commerce : kNone;
 }
 
+// The journals of the player's news library, each with its subscription line when the
+// message tables are there. The library counts its days as the scripts do (whole days of
+// the navigation clock), so its expiry is held against that day.
+std::vector<JournalRow> journal_rows(const navigation::Navigator& navigator, const flight::Flight& player,
+                                     const orv_core::message_strings::Messages* messages) {
+    std::vector<JournalRow> rows;
+    if (!player.scripts) return rows;
+    const orv_core::journal_library::Library& library = player.scripts->library;
+    const std::uint32_t today = scripts::day_of(navigator.clock);
+    for (const auto& [index, name] : scripts::journals(library)) {
+        JournalRow row{.index = index, .name = name, .status = std::nullopt};
+        if (messages && index < library.journals.size())
+            row.status = journal_page::subscription_status(library.journals[index], today, *messages);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // The lists of this frame: gathered from the navigator when docked at a body, else only
 // the figures of the record. The Script screen's texts come from the stage.
 Lists frame_lists(RunState& state, const orv_content::AssetLookup& cache) {
     Lists lists;
     if (state.navigator && state.navigator->docked) {
-        station::NavigatorDockside dockside(*state.navigator);
-        lists = gather(dockside, cache, state.player, state.dock, model_front(state), station_name(*state.navigator));
+        const Sources sources{.front = model_front(state),
+                              .messages = state.message_table ? &*state.message_table : nullptr,
+                              .market_average = state.config.enhancements.market_average};
+        lists = gather(*state.navigator, cache, state.player, state.dock, sources);
     } else {
         lists.credits = state.player.credits;
         lists.cabins_occupied = state.player.loadout.occupied_cabins;
@@ -94,9 +116,6 @@ Lists frame_lists(RunState& state, const orv_content::AssetLookup& cache) {
         lists.board_menu = script_menu_over(menu, kBoardMenu, lists.script_rows);
         lists.military_menu = script_menu_over(menu, kMilitaryMenu, lists.script_rows);
     }
-    if (state.player.scripts)
-        for (const auto& [index, name] : scripts::journals(state.player.scripts->library))
-            lists.journals.push_back({.name = name, .status = std::nullopt});
     return lists;
 }
 
@@ -354,41 +373,51 @@ bool screens_run(const RunState& state) {
            !(state.navigator && state.navigator->sequence) && !state.keys.tool_open();
 }
 
-Lists gather(station::Dockside& dockside, const orv_content::AssetLookup& cache, const flight::Flight& player,
-             const station::DockState& dock, const model_viewer::ModelViewer* front, std::string name) {
+Lists gather(navigation::Navigator& navigator, const orv_content::AssetLookup& cache, const flight::Flight& player,
+             const station::DockState& dock, const Sources& sources) {
+    station::NavigatorDockside dockside(navigator);
     Lists l;
-    l.station_name = std::move(name);
+    l.station_name = station_name(navigator);
     l.hold = trade::hold_of(player, trade::capacity(dockside, cache, player));
     l.credits = player.credits;
     l.cabins_occupied = player.loadout.occupied_cabins;
     l.cabins = player.loadout.cabins;
+    l.missions = player.missions;
+    l.day = service_day(dockside.clock(), dockside.start_clock());
+    l.system = navigator.system_code();
+    if (navigator.system_index < navigator.entries.size())
+        l.system_name = navigator.entries[navigator.system_index].name;
+    l.journals = journal_rows(navigator, player, sources.messages);
     const auto station = dockside.docked();
+    if (!station) return l;
 
     l.market_bytes = dockside.market_bytes();
     l.market_tables = orv_core::market::Tables::from_bytes(l.market_bytes).ok();
-    if (station) {
-        auto listing = trade::listing_with(dockside, cache, *station, player, dock.black_market);
-        if (listing) l.listing = std::move(*listing);
-    }
+    l.market_average = sources.market_average;
+    if (auto listing = trade::listing_with(dockside, cache, *station, player, dock.black_market))
+        l.listing = std::move(*listing);
+    if (dock.black_market && dock.company)
+        l.company_name = navigator.company_name(cache, static_cast<std::uint32_t>(*dock.company));
     l.upgrades = station::upgrades_with(static_cast<std::uint16_t>(dockside.tech_level(cache).value_or(0)),
                                         player.loadout, player.combat.lasers, dock.upgrade_factor);
-    l.repairs = station_repairs(player, front);
-    if (station) {
-        if (const auto offers = dockside.station_offers(cache, *station)) {
-            const std::uint8_t drive = dockside.hull_drive(cache, player.ship);
-            for (const auto& hull : (*offers)->rows(player.ship, drive != 0, drive))
-                l.ships.push_back({.name = hull.name,
-                                   .price = hull.list_price,
-                                   .exchange = hull.price,
-                                   .tonnes = dockside.hold(cache, hull.model),
-                                   .model = hull.model,
-                                   .seed = hull.word});
-            for (const auto& post : (*offers)->posts) l.posts.push_back(post.text);
-        }
+    l.repairs = station_repairs(player, sources.front);
+    if (const auto offers = dockside.station_offers(cache, *station)) {
+        const std::uint8_t drive = dockside.hull_drive(cache, player.ship);
+        for (const auto& hull : (*offers)->rows(player.ship, drive != 0, drive))
+            l.ships.push_back({.name = hull.name,
+                               .price = hull.list_price,
+                               .exchange = hull.price,
+                               .tonnes = dockside.hold(cache, hull.model),
+                               .model = hull.model,
+                               .seed = hull.word});
+        for (const auto& post : (*offers)->posts) l.posts.push_back(post.text);
     }
     l.fine = dockside.legal().owed(dockside.allegiance());
-    l.missions = player.missions;
-    l.day = service_day(dockside.clock(), dockside.start_clock());
+    // The military desk's offers are made anew each time: only for the screens that list
+    // them or go back to them.
+    if (dock.screen == Screen::Military || dock.screen == Screen::Briefing)
+        if (auto offers = navigator.military_offers(cache, *station, player.missions.military_points))
+            l.military = std::move(*offers);
     return l;
 }
 
@@ -479,7 +508,8 @@ void docked_rows(RunState& state, double step) {
     ShipClocks& clocks = state.docked_stage.clocks;
     clocks.session = state.session.elapsed();
     clocks.step = step;
-    Frame frame = build_frame(state.dock, frame_lists(state, cache), cache, measure, clocks);
+    const Lists lists = frame_lists(state, cache);
+    Frame frame = build_frame(state.dock, lists, cache, measure, clocks);
     screen.dock = std::move(frame.dock);
     screen.market = std::move(frame.market);
     screen.ship_view = std::move(frame.ship_view);

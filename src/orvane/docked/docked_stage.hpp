@@ -8,6 +8,7 @@
 
 #include "orv_core/base/result.hpp"
 #include "orv_core/npc/legal.hpp"
+#include "orv_core/text/message_strings.hpp"
 #include "orvane/docked/dock_dispatch.hpp"
 #include "orvane/docked/docked_pages.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
@@ -43,10 +44,21 @@ inline constexpr std::int32_t kHangUpCode = 38'975;
 // tool open.
 bool screens_run(const RunState& state);
 
-// The lists of the docked pages from a dockside and the player's record: the figures,
-// the market listing, the upgrade, repair and hull rows, the board, the fine, the missions.
-Lists gather(station::Dockside& dockside, const orv_content::AssetLookup& cache, const flight::Flight& player,
-             const station::DockState& dock, const model_viewer::ModelViewer* front, std::string station_name);
+// What the lists are gathered from besides the navigator, the cache and the record.
+struct Sources {
+    const model_viewer::ModelViewer* front = nullptr;               // the hulls' statistics
+    const orv_core::message_strings::Messages* messages = nullptr;  // the journals' status lines
+    bool market_average = false;                                    // the enhancement of that name
+};
+
+// The lists of the docked pages from the navigator docked at a station and the player's
+// record: the figures, the market listing (with the galactic averages when the enhancement
+// is on, and a black market's company name), the upgrade, repair and hull rows, the board,
+// the fine, the military offers (while the Military or Briefing screen is open), the
+// journals with their subscription status, the missions and the current system. Away from
+// a station only the figures and the record's lists.
+Lists gather(navigation::Navigator& navigator, const orv_content::AssetLookup& cache, const flight::Flight& player,
+             const station::DockState& dock, const Sources& sources);
 
 // The fine owed to `allegiance` paid from `credits` (both tenths) when they cover it:
 // the fine is taken and cleared, and the paid text returned; otherwise the refusal, and
