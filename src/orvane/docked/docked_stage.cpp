@@ -6,6 +6,7 @@
 #include "orv_core/world/status.hpp"
 #include "orvane/actions/station_commerce.hpp"
 #include "orvane/docked/dockside_commerce.hpp"
+#include "orvane/docked/journal_issue.hpp"
 #include "orvane/fmv/docked_clips.hpp"
 #include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
@@ -457,6 +458,7 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
         if (out.music == Music::MessageVideo) state.audio.message_video_music();
         pending_actions(state, ctx, cache, out.pending);
         if (out.menu_sound || !(state.dock == before)) state.audio.play(kMenuSound, 0);
+        issue_keys(state, ctx, facts);
         ORV_TRY_VOID(step_ship(state, ctx, cache));
         if (docked_record(state)) lists = frame_lists(state, cache);
     }
@@ -500,6 +502,7 @@ void docked_rows(RunState& state, double step) {
     screen.dock.reset();
     screen.market.reset();
     screen.ship_view.reset();
+    screen.issue.reset();
     const bool in_flight = state.player.mode != flight::Mode::Docked;
     screen.station_pages = state.port_services && in_flight ? 1 : 0;
     if (!state.cache || !docked_record(state)) return;
@@ -510,6 +513,7 @@ void docked_rows(RunState& state, double step) {
     clocks.step = step;
     const Lists lists = frame_lists(state, cache);
     Frame frame = build_frame(state.dock, lists, cache, measure, clocks);
+    screen.issue = issue_page(state, lists);
     screen.dock = std::move(frame.dock);
     screen.market = std::move(frame.market);
     screen.ship_view = std::move(frame.ship_view);

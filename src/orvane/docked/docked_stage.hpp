@@ -65,8 +65,8 @@ Lists gather(navigation::Navigator& navigator, const orv_content::AssetLookup& c
 // nothing changes.
 std::string pay_fine(std::uint32_t& credits, orv_core::npc::Legal& legal, std::uint32_t allegiance);
 
-// The docked stretch of the key dispatch. An error (the flight state of a stepped hull
-// that cannot be made) ends the game.
+// The docked stretch of the key dispatch, the open journal issue's scrolling with it. An
+// error (the flight state of a stepped hull that cannot be made) ends the game.
 orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, const keys::FrameKeys& facts);
 
 // After the world step: the playing video advanced or ended, and the one of a newly
@@ -74,10 +74,11 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
 void station_videos(RunState& state, double seconds, bool new_input, std::ostream& err);
 
 // The docked rows of the frame, after the world's steps and before the autosave: the
-// pages the screen draws this frame. The docked view, the market page and the ship page
-// start every frame empty; while the player is docked or has a port's services open they
-// are built from the menu state and the live world, so prices, offers and fines are
-// always current. Open in flight, the pages go over the cockpit picture.
+// pages the screen draws this frame. The docked view, the market page, the ship page and
+// the journal issue page start every frame empty; while the player is docked or has a
+// port's services open they are built from the menu state and the live world, so prices,
+// offers and fines are always current. Open in flight, the pages go over the cockpit
+// picture.
 void docked_rows(RunState& state, double step);
 
 // "trace dock screen={} scroll={} selected={} rows={}\n" while docked; none otherwise.

@@ -4,7 +4,9 @@
 #include "orvane/docked/docked_stage.hpp"
 
 #include "orvane/frame/keys/dispatch.hpp"
+#include "orvane/journal_page/journal_page.hpp"
 #include "support/app/run_state.hpp"
+#include "support/exe/synthetic_world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,87 @@ TEST(DockedRows, ThePortsServicesInFlightGoOverTheCockpit) {
     orvane::docked::docked_rows(d.s(), kStep);
     EXPECT_EQ(d.s().screen.station_pages, 0);
     EXPECT_FALSE(d.s().screen.dock.has_value());
+}
+
+// The lit pixels of the issue's text box (rows 40..139) in the drawn frame.
+std::size_t lit_in_box(const orvane::screen::Screen& screen) {
+    const std::uint32_t background = screen.rgb[static_cast<std::size_t>(139) * 320 + 319];
+    std::size_t lit = 0;
+    for (std::size_t y = 40; y < 140; ++y)
+        for (std::size_t x = 0; x < 320; ++x) lit += screen.rgb[y * 320 + x] != background ? 1 : 0;
+    return lit;
+}
+
+// The journal screen lists the scripts' news journal; Enter opens its issue: the articles
+// laid out as the page's text, drawn from the top, scrolled a line by Down (2 pixels a
+// 0.02 s step), back by Up, a page by PageDown and by the arrow under the text; Backspace
+// closes it.
+TEST(DockedRows, AJournalIssueIsDrawnAndScrolled) {
+    Docked d;
+    ASSERT_TRUE(d.ready());
+    d.frame({WindowKey::J});
+    ASSERT_EQ(d.s().dock.screen, Screen::Journal);
+    ASSERT_TRUE(d.s().screen.dock.has_value());
+    ASSERT_FALSE(d.s().screen.dock->rows.empty());
+    EXPECT_EQ(d.s().screen.dock->rows[0].text, orv_test::exe::kJournalName);
+    EXPECT_FALSE(d.s().screen.issue.has_value());
+
+    d.frame({WindowKey::Enter});
+    ASSERT_EQ(d.s().dock.open_entry, 0u);
+    ASSERT_TRUE(d.s().screen.issue.has_value());
+    const orvane::screen::IssueView issue = *d.s().screen.issue;
+    const std::string text(issue.text.begin(), issue.text.end());
+    EXPECT_NE(text.find("SEED GRAIN REACHES TALVENOR"), std::string::npos) << "the headline, upper-cased";
+    EXPECT_NE(text.find("harbour desk"), std::string::npos) << "the byline";
+    EXPECT_EQ(issue.hint, orv_test::exe::kIssueHeading);
+    EXPECT_EQ(issue.offset, 40);
+    const auto advance = [&](std::uint8_t b) -> std::int32_t { return d.s().screen.glyph_advance(b).value_or(0); };
+    ASSERT_TRUE(orvane::journal_page::layout(issue.text, 40, advance).more) << "the issue is longer than the box";
+
+    // Drawn: the text in the box, no docked page under it.
+    d.s().screen.draw(d.s().player, orvane::screen::ViewRecord{}, nullptr);
+    const std::size_t top = lit_in_box(d.s().screen);
+    EXPECT_GT(top, 200u);
+    EXPECT_FALSE(d.s().screen.dock.has_value());
+
+    // Down: the press sets the steps, then five steps of two pixels make one line.
+    d.frame({WindowKey::Down});
+    EXPECT_EQ(d.s().screen.issue->offset, 40);
+    d.frame({});
+    EXPECT_EQ(d.s().screen.issue->offset, 38);
+    for (int k = 0; k < 5; ++k) d.frame({});
+    EXPECT_EQ(d.s().screen.issue->offset, 30);
+    EXPECT_EQ(d.s().dock.selected, 0u) << "the keys scroll the issue, not the list";
+    d.s().screen.draw(d.s().player, orvane::screen::ViewRecord{}, nullptr);
+    const std::vector<std::uint32_t> scrolled(d.s().screen.rgb.begin(), d.s().screen.rgb.end());
+
+    // Up: back to the top, and no further.
+    d.frame({WindowKey::Up});
+    for (int k = 0; k < 6; ++k) d.frame({});
+    EXPECT_EQ(d.s().screen.issue->offset, 40);
+    d.frame({WindowKey::Up});
+    d.frame({});
+    EXPECT_EQ(d.s().screen.issue->offset, 40);
+    d.s().screen.draw(d.s().player, orvane::screen::ViewRecord{}, nullptr);
+    EXPECT_NE(std::vector<std::uint32_t>(d.s().screen.rgb.begin(), d.s().screen.rgb.end()), scrolled);
+
+    // The down arrow under the text: a line; PageDown: further, while text is left below.
+    d.frame({}, std::pair{125, 147});
+    for (int k = 0; k < 6; ++k) d.frame({});
+    EXPECT_EQ(d.s().screen.issue->offset, 30);
+    d.frame({WindowKey::PageDown});
+    for (int k = 0; k < 40; ++k) d.frame({});
+    EXPECT_LT(d.s().screen.issue->offset, 30);
+    EXPECT_EQ(d.s().screen.issue->offset % 2, 0);
+
+    // Backspace closes the issue; opening it again starts at the top.
+    d.frame({WindowKey::Backspace});
+    EXPECT_EQ(d.s().dock.screen, Screen::Journal);
+    EXPECT_FALSE(d.s().screen.issue.has_value());
+    d.frame({WindowKey::Enter});
+    ASSERT_TRUE(d.s().screen.issue.has_value());
+    EXPECT_EQ(d.s().screen.issue->offset, 40);
+    EXPECT_EQ(d.s().screen.issue->text, issue.text);
 }
 
 }  // namespace
