@@ -8,6 +8,7 @@
 #include "orvane/docked/docked_stage.hpp"
 #include "orvane/fmv/docked_clips.hpp"
 #include "orvane/frame/compose.hpp"
+#include "orvane/frame/contract_rows.hpp"
 #include "orvane/frame/drawing.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
@@ -250,6 +251,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
                                         .viewer_open = state.keys.tool_viewer.has_value() || state.keys.model_lab.has_value(),
                                         .scripts = script_questions(state, script_assets, commerce),
                                         .flight = &flight,
+                                        .contract_text = frame::contract_text(state, script_assets, commerce),
                                         .video_errors = &std::cerr,
                                         .new_input = new_input,
                                         .capture_traffic = opts.capture_traffic.has_value()};

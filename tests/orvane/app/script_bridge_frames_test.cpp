@@ -1,7 +1,8 @@
 // The mission scripts in the playing frame, docked at the synthetic installation's station
 // (a type-3 new game), frames played as `play_frame` plays them from a replayed recording:
 // a script adds cargo to the hold and fits equipment through the station commerce, from the
-// world tick's run and from the docked screens' run of the key dispatch.
+// world tick's run and from the docked screens' run of the key dispatch; a script contract
+// has its row on the contracts page.
 #include "orvane/app/play.hpp"
 
 #include "orvane/scripts/assets.hpp"
@@ -130,6 +131,26 @@ TEST(ScriptBridgeFrames, ScriptsAddCargoAndFitEquipmentThroughTheStation) {
     EXPECT_EQ(g.s().player.hold[4], 1u);
     EXPECT_EQ(g.s().player.loadout.cabins, cabins + 1);
     EXPECT_EQ(g.s().player.hold[3], 2u);
+}
+
+TEST(ScriptBridgeFrames, AScriptContractHasItsRowOnTheContractsPage) {
+    orv_test::session::RecordingBuilder frames;
+    frames.idle(3, kStep);
+    Game g(frames);
+    ASSERT_TRUE(g.loop.state);
+    g.frame();
+    ASSERT_EQ(g.s().player.missions.script_contracts.size(), 1u);
+
+    // The contracts page open: its only row is the scripts' text.
+    g.s().status_open = true;
+    g.s().keys.status_section = 5;
+    g.frame();
+    ASSERT_TRUE(g.s().screen.contract_rows.has_value());
+    ASSERT_EQ(g.s().screen.contract_rows->size(), 1u);
+    const screen::ContractRow& row = g.s().screen.contract_rows->front();
+    EXPECT_EQ(row.description, "Message 20.401");
+    EXPECT_TRUE(row.full_width);
+    EXPECT_EQ(row.payment, 0u);
 }
 
 }  // namespace
