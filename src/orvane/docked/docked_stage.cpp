@@ -453,6 +453,7 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
             out = dispatch(state.dock, lists, commerce, menu_keys(ctx, facts), measure);
         }
         if (out.status) state.status_line = *out.status;
+        if (out.bought) state.docked_stage.ship_bought = true;
         for (auto& [kind, text] : out.log) state.pending_log.add(text, kind);
         if (out.music == Music::MessagePage) state.audio.message_page_music();
         if (out.music == Music::MessageVideo) state.audio.message_video_music();
@@ -471,6 +472,7 @@ void station_videos(RunState& state, double seconds, bool new_input, std::ostrea
     StageState& stage = state.docked_stage;
     // The clips belong to a station: without a navigator docked at a body none is chosen.
     const bool on_screens = screens_run(state) && state.navigator && state.navigator->docked;
+    const bool bought = std::exchange(stage.ship_bought, false);
     const std::optional<Screen> last = std::exchange(stage.video_screen, on_screens ? std::optional(state.dock.screen)
                                                                                     : std::nullopt);
     fmv::DockedFrame frame{.seconds = seconds,
@@ -478,7 +480,7 @@ void station_videos(RunState& state, double seconds, bool new_input, std::ostrea
                            .screen_changed = on_screens && last != state.dock.screen,
                            .screen = clip_screen(state.dock.screen),
                            .just_docked = on_screens && !last,
-                           .ship_changed = false,
+                           .ship_changed = on_screens && bought,
                            .new_input = new_input,
                            .facts = {}};
     fmv_select::RandomPair pair;
@@ -493,6 +495,9 @@ void station_videos(RunState& state, double seconds, bool new_input, std::ostrea
         pair = {.s0 = nav.random.a, .s1 = nav.random.b};
     }
     frame.facts.hull_percent = fmv::hull_percent(state.player.hull[0], state.player.hull[1]);
+    // The one count of military points stands for both navies' clip lists.
+    frame.facts.military_points_1 = state.player.missions.military_points;
+    frame.facts.military_points_2 = state.player.missions.military_points;
     fmv::drive_clip(stage.clip, state.videos, state.audio.engine(), frame, pair, err);
     if (state.navigator) state.navigator->random = {.a = pair.s0, .b = pair.s1};
 }

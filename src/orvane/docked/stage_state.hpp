@@ -32,6 +32,8 @@ struct StageState {
     // last frame was not on them), and the clip playing.
     std::optional<station::Screen> video_screen;
     std::optional<fmv::Player> clip;
+    // A hull was bought in this frame's key dispatch: the videos show the new ship.
+    bool ship_bought = false;
 
     ShipClocks clocks;
 

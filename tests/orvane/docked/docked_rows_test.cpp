@@ -1,22 +1,28 @@
 // The docked stretch of the frame as the main loop runs it, docked at the synthetic
-// installation's station: the keys through the docked screens' dispatch, the pages built
-// after the world's steps and drawn.
+// installation's station (a type-3 new game): the keys through the docked screens'
+// dispatch, the pages built after the world's steps and drawn, the station videos.
 #include "orvane/docked/docked_stage.hpp"
 
+#include "orvane/fmv/fmv_select.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
 #include "orvane/journal_page/journal_page.hpp"
 #include "support/app/run_state.hpp"
 #include "support/exe/synthetic_world.hpp"
+#include "support/media/avi_builder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace sel = orvane::fmv_select;
 using orvane::RunState;
 using orvane::flight::Mode;
 using orvane::input::WindowKey;
@@ -185,6 +191,99 @@ TEST(DockedRows, AJournalIssueIsDrawnAndScrolled) {
     ASSERT_TRUE(d.s().screen.issue.has_value());
     EXPECT_EQ(d.s().screen.issue->offset, 40);
     EXPECT_EQ(d.s().screen.issue->text, issue.text);
+}
+
+// A library folder with the clips named, each 3 frames of 66,667 us with mono 16-bit
+// 22,050 Hz sound.
+fs::path write_clips(const fs::path& folder, const std::vector<std::string_view>& names) {
+    fs::create_directories(folder);
+    orv_test::avi::Clip c;
+    c.video = {4, 4, {0, 0, 0, 200, 10, 10}, 2};
+    c.frames = {orv_test::Bytes(16, 1), orv_test::Bytes(16, 1), orv_test::Bytes(16, 1)};
+    c.audio = orv_test::avi::AudioFormat{1, 1, 22050, 16};
+    c.sound = {orv_test::Bytes(10, 1), orv_test::Bytes(10, 2), orv_test::Bytes(10, 3)};
+    const orv_test::Bytes bytes = orv_test::avi::clip(c);
+    for (std::string_view n : names)
+        std::ofstream(folder / (std::string(n) + ".avi"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return folder;
+}
+
+bool one_of(std::string_view name, std::span<const std::string_view> list) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// Buying a hull plays a clip of the new ship.
+TEST(DockedRows, TheBoughtShipsClipPlaysAfterAPurchase) {
+    Docked d;
+    ASSERT_TRUE(d.ready());
+    std::vector<std::string_view> names(sel::kNewShip.begin(), sel::kNewShip.end());
+    names.insert(names.end(), sel::kShipyardOther.begin(), sel::kShipyardOther.end());
+    auto library = orvane::fmv::Library::from_dir(write_clips(d.root / "videos", names));
+    ASSERT_TRUE(library.ok() && *library);
+    d.s().videos = std::move(**library);
+    d.s().player.credits = 1'000'000'000;
+    d.s().dock.open(Screen::Ships);
+    std::ostringstream err;
+    orvane::docked::station_videos(d.s(), kStep, false, err);
+    d.s().docked_stage.clip.reset();
+
+    const std::uint32_t ship = d.s().player.ship;
+    d.frame({WindowKey::Enter});  // Buy the first hull
+    ASSERT_NE(d.s().player.ship, ship) << d.s().status_line;
+    orvane::docked::station_videos(d.s(), kStep, true, err);
+    ASSERT_TRUE(d.s().docked_stage.clip.has_value()) << err.str();
+    EXPECT_TRUE(one_of(d.s().docked_stage.clip->name(), sel::kNewShip)) << d.s().docked_stage.clip->name();
+
+    // The next frame buys nothing: the clip plays on.
+    orvane::docked::station_videos(d.s(), kStep, false, err);
+    EXPECT_TRUE(d.s().docked_stage.clip.has_value());
+    EXPECT_EQ(err.str(), "");
+}
+
+// The Services clip of a system of allegiance 1 takes the player's military points: with
+// 10,000 or more (and a coin for it), a clip of the list that needs them.
+TEST(DockedRows, TheServicesClipTakesTheMilitaryPoints) {
+    struct Case {
+        const char* label;
+        std::uint32_t points;
+        std::span<const std::string_view> want;
+    };
+    const Case cases[] = {
+        {"without points", 0, sel::kServices1},
+        {"with 10,000 points", 10'000, std::span(sel::kServices1Military).first(6)},
+    };
+    for (const Case& c : cases) {
+        Docked d;
+        ASSERT_TRUE(d.ready());
+        std::vector<std::string_view> names(sel::kServices1.begin(), sel::kServices1.end());
+        names.insert(names.end(), sel::kServices1Military.begin(), sel::kServices1Military.end());
+        names.insert(names.end(), sel::kServicesOther.begin(), sel::kServicesOther.end());
+        auto library = orvane::fmv::Library::from_dir(write_clips(d.root / "videos", names));
+        ASSERT_TRUE(library.ok() && *library);
+        d.s().videos = std::move(**library);
+        orvane::navigation::Navigator& nav = *d.s().navigator;
+        nav.allegiance = 1;
+        // A random pair whose coin is heads and whose final draw keeps the list.
+        sel::ServicesFacts facts{.military_points_1 = 10'000, .military_points_2 = 10'000, .hull_percent = 100,
+                                 .fine = 0, .station_model = 0, .allegiance = 1, .tech_level = 0};
+        for (std::uint32_t seed = 1;; ++seed) {
+            sel::RandomPair pair{.s0 = seed * 0x9E3779B9u, .s1 = seed};
+            const sel::RandomPair kept = pair;
+            const auto list = sel::services_root(facts, pair);
+            if (list && list->names.size() == sel::kServices1Military.size()) {
+                nav.random = {.a = kept.s0, .b = kept.s1};
+                break;
+            }
+            ASSERT_LT(seed, 1000u);
+        }
+        d.s().player.missions.military_points = c.points;
+        std::ostringstream err;
+        orvane::docked::station_videos(d.s(), kStep, false, err);  // the frame the player docked
+        ASSERT_TRUE(d.s().docked_stage.clip.has_value()) << c.label << " " << err.str();
+        const std::string_view clip = d.s().docked_stage.clip->name();
+        EXPECT_TRUE(one_of(clip, c.want)) << c.label << " " << clip;
+    }
 }
 
 }  // namespace
