@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <utility>
 
 namespace orvane::docked {
@@ -100,9 +101,13 @@ std::vector<JournalRow> journal_rows(const navigation::Navigator& navigator, con
 Lists frame_lists(RunState& state, const orv_content::AssetLookup& cache) {
     Lists lists;
     if (state.navigator && state.navigator->docked) {
-        const Sources sources{.front = model_front(state),
-                              .messages = state.message_table ? &*state.message_table : nullptr,
-                              .market_average = state.config.enhancements.market_average};
+        Sources sources{.front = model_front(state),
+                        .messages = state.message_table ? &*state.message_table : nullptr,
+                        .market_average = state.config.enhancements.market_average,
+                        .military = nullptr};
+        if (state.dock.screen == Screen::Military || state.dock.screen == Screen::Briefing)
+            sources.military = &military_desk(state.docked_stage.desk, *state.navigator, cache,
+                                              state.player.missions.military_points);
         lists = gather(*state.navigator, cache, state.player, state.dock, sources);
     } else {
         lists.credits = state.player.credits;
@@ -414,12 +419,34 @@ Lists gather(navigation::Navigator& navigator, const orv_content::AssetLookup& c
         for (const auto& post : (*offers)->posts) l.posts.push_back(post.text);
     }
     l.fine = dockside.legal().owed(dockside.allegiance());
-    // The military desk's offers are made anew each time: only for the screens that list
-    // them or go back to them.
-    if (dock.screen == Screen::Military || dock.screen == Screen::Briefing)
-        if (auto offers = navigator.military_offers(cache, *station, player.missions.military_points))
+    // The military desk's offers: only for the screens that list them or go back to them.
+    if (dock.screen == Screen::Military || dock.screen == Screen::Briefing) {
+        if (sources.military) {
+            l.military = *sources.military;
+        } else if (auto offers = navigator.military_offers(cache, *station, player.missions.military_points)) {
             l.military = std::move(*offers);
+        }
+    }
     return l;
+}
+
+const std::vector<orv_core::missions::Offer>& military_desk(MilitaryDesk& desk, navigation::Navigator& navigator,
+                                                            const orv_content::AssetLookup& cache,
+                                                            std::uint32_t military_points) {
+    const std::array<std::uint64_t, 6> made_for = {navigator.system_code(),
+                                                   navigator.docked.value_or(std::numeric_limits<std::size_t>::max()),
+                                                   navigator.today(),
+                                                   navigator.entries.size(),
+                                                   navigator.allegiance,
+                                                   military_points};
+    if (desk.made_for != made_for) {
+        desk.offers.clear();
+        if (navigator.docked)
+            if (auto offers = navigator.military_offers(cache, *navigator.docked, military_points))
+                desk.offers = std::move(*offers);
+        desk.made_for = made_for;
+    }
+    return desk.offers;
 }
 
 std::string pay_fine(std::uint32_t& credits, orv_core::npc::Legal& legal, std::uint32_t allegiance) {

@@ -49,7 +49,19 @@ struct Sources {
     const model_viewer::ModelViewer* front = nullptr;               // the hulls' statistics
     const orv_core::message_strings::Messages* messages = nullptr;  // the journals' status lines
     bool market_average = false;                                    // the enhancement of that name
+    // The docked station's military offers as made earlier for the same desk (see
+    // `military_desk`); none: they are made here.
+    const std::vector<orv_core::missions::Offer>* military = nullptr;
 };
+
+// The military offers of the station the navigator is docked at, kept in `desk` and made
+// anew only when what they are made of changes (the system, the station, the day, the
+// known systems, the allegiance or the player's military points): the desk is asked for
+// them several times a frame, and making them searches the galaxy round the navy's base.
+// Empty when they cannot be made.
+const std::vector<orv_core::missions::Offer>& military_desk(MilitaryDesk& desk, navigation::Navigator& navigator,
+                                                            const orv_content::AssetLookup& cache,
+                                                            std::uint32_t military_points);
 
 // The lists of the docked pages from the navigator docked at a station and the player's
 // record: the figures, the market listing (with the galactic averages when the enhancement

@@ -1,8 +1,8 @@
 // What the docked screens keep from frame to frame beside the menu state itself: the
 // screen the mission scripts were last shown, the Bulletin refresh asked for by a dialog,
 // the Script screen's texts with the key of the menu they were built from, the station
-// video that plays, the ship page's clocks and the journal issue page. Kept apart from
-// `station::DockState`, whose changes play the menu click.
+// video that plays, the ship page's clocks, the military desk's offers and the journal
+// issue page. Kept apart from `station::DockState`, whose changes play the menu click.
 #pragma once
 
 #include "orvane/docked/docked_pages.hpp"
@@ -36,6 +36,9 @@ struct StageState {
     bool ship_bought = false;
 
     ShipClocks clocks;
+
+    // The military offers of the station docked at, with what they were made for.
+    MilitaryDesk desk;
 
     // The journal issue page of the open entry.
     IssueState issue;

@@ -50,7 +50,8 @@ struct Station {
         const orv_content::CacheLookup lookup(*s().cache);
         const Sources sources{.front = &*s().model_viewer,
                               .messages = s().message_table ? &*s().message_table : nullptr,
-                              .market_average = s().config.enhancements.market_average};
+                              .market_average = s().config.enhancements.market_average,
+                              .military = nullptr};
         return gather(nav(), lookup, s().player, dock, sources);
     }
     Frame build(station::DockState& dock) {
@@ -251,6 +252,21 @@ TEST(DockedPages, MilitaryOffersLessThoseHeld) {
     // Only the desk's screens make the offers.
     dock.open(S::Services);
     EXPECT_TRUE(st.lists(dock).military.empty());
+}
+
+// The desk's offers are made again when what they are made of changes: more military
+// points open a further row of deliveries.
+TEST(DockedPages, TheMilitaryDeskIsMadeAgainForMorePoints) {
+    Station st;
+    ASSERT_TRUE(st.ready());
+    const orv_content::CacheLookup lookup(*st.s().cache);
+    MilitaryDesk desk;
+    const std::vector<missions::Offer> first = military_desk(desk, st.nav(), lookup, 0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(military_desk(desk, st.nav(), lookup, 0), first);
+    const std::vector<missions::Offer> more = military_desk(desk, st.nav(), lookup, 20);
+    EXPECT_GT(more.size(), first.size());
+    EXPECT_EQ(more, *st.nav().military_offers(lookup, *st.nav().docked, 20));
 }
 
 // The reply dialog's rows name the current system.

@@ -49,7 +49,7 @@ TEST(DockedScenario, AVisitOfTheStation) {
     ShipClocks clocks{.session = 0, .page = 0, .step = 0.05};
     std::uint64_t digest = 0xcbf29ce484222325ull;
     int step = 0;
-    const Sources sources{.front = front, .messages = &*state.message_table, .market_average = false};
+    const Sources sources{.front = front, .messages = &*state.message_table, .market_average = false, .military = nullptr};
 
     const auto frame = [&](const Keys& keys, bool sound) {
         ++step;
