@@ -257,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "325b20f4150719788e2bd1f5b5a3c08cd0e16c058112465b35569ba8ae303227"},
-    {Release::Floppy, "a6548bcaa2ac0cfce724f681720d7afe564a55a9b5dbba02b997489032ea2ff7"},
-    {Release::Shareware, "644ce0a9ccb66cd1a070cc7270f26a12861ba291e40595bd54f73183e4f1a2a8"},
+    {Release::Cd, "6a60e4c63c0f088f3b8e0a20a462eea998d63c37c1941c1ff3fc69d97f752783"},
+    {Release::Floppy, "1582790cf586c734dd31729bdffa3ea9fb1a0c6b8c5ee9bf5acbae6efd2540ae"},
+    {Release::Shareware, "ef7691dbd10502186ac6445e35b6c85860cc54b081b7bf422196d25a4dbdfaae"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

@@ -21,6 +21,8 @@ namespace {
 constexpr double kDay = 86'400.0;
 constexpr std::uint32_t kServiceCounter = 500;
 constexpr std::uint32_t kNewHullEnergy = 0x20000000;
+// The gun mounting the scripts' fittings name: the front gun.
+constexpr std::size_t kScriptMount = 0;
 
 std::optional<orv_core::ships::ShipStats> hull_stats(const model_viewer::ModelViewer* front, std::uint32_t model) {
     if (!front || model >= front->ship_stats.size()) return std::nullopt;
@@ -39,6 +41,45 @@ void fresh_drive_service(flight::Flight& player, const station::Dockside& docksi
 }
 
 }  // namespace
+
+outfitting::FitContext hull_facts(const flight::Flight& player, const model_viewer::ModelViewer* front) {
+    outfitting::FitContext context{.mount = std::nullopt,
+                                   .upgrade_factor = std::nullopt,
+                                   .gun_mounts = outfitting::kMountings,
+                                   .missile_pylons = outfitting::kPylons,
+                                   .free_capacity = 0,
+                                   .scoop_mounting = true,
+                                   .drive_removable = true};
+    if (const auto stats = hull_stats(front, player.ship)) {
+        context.gun_mounts = static_cast<std::size_t>(std::max<std::int8_t>(static_cast<std::int8_t>(stats->gun_mountings), 0));
+        context.missile_pylons = stats->missile_pylons;
+        context.scoop_mounting = stats->fuel_scoop;
+        context.drive_removable = stats->drive >= 0;
+    }
+    return context;
+}
+
+bool outfit_for_scripts(const station::Dockside& dockside, const orv_content::AssetLookup& cache,
+                        const flight::Flight& player, const model_viewer::ModelViewer* front, std::uint32_t item,
+                        bool fitting, orv_core::equipment::Loadout& loadout, combat::Combat& combat,
+                        std::int32_t purse, std::int32_t free_space) {
+    const auto tech =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(dockside.tech_level(cache).value_or(0), 0xFFFF));
+    outfitting::FitContext context = hull_facts(player, front);
+    context.mount = kScriptMount;
+    context.free_capacity = free_space;
+    const orv_core::equipment::Loadout was = loadout;
+    const orv_core::equipment::Mounts lasers = combat.lasers;
+    std::uint32_t credits = static_cast<std::uint32_t>(std::max(purse, 0));
+    const std::uint32_t held = credits;
+    if (fitting)
+        (void)outfitting::fit(item, tech, loadout, combat, credits, context);
+    else
+        (void)outfitting::remove(item, tech, loadout, combat, credits, context);
+    // A refusal changes nothing; whatever was fitted or removed changed the loadout, the
+    // mounts or the purse.
+    return !(loadout == was) || combat.lasers != lasers || credits != held;
+}
 
 std::uint32_t service_day(double clock, double start_clock) {
     const double since = std::max(clock - start_clock, 0.0);
@@ -66,19 +107,9 @@ std::string fit_or_remove(station::Dockside& dockside, const orv_content::AssetL
     if (row >= rows.size()) return "No such equipment.";
     const std::size_t index = rows[row].index;
 
-    outfitting::FitContext context{.mount = mount,
-                                   .upgrade_factor = dock.upgrade_factor,
-                                   .gun_mounts = outfitting::kMountings,
-                                   .missile_pylons = outfitting::kPylons,
-                                   .free_capacity = 0,
-                                   .scoop_mounting = true,
-                                   .drive_removable = true};
-    if (const auto stats = hull_stats(front, player.ship)) {
-        context.gun_mounts = static_cast<std::size_t>(std::max<std::int8_t>(static_cast<std::int8_t>(stats->gun_mountings), 0));
-        context.missile_pylons = stats->missile_pylons;
-        context.scoop_mounting = stats->fuel_scoop;
-        context.drive_removable = stats->drive >= 0;
-    }
+    outfitting::FitContext context = hull_facts(player, front);
+    context.mount = mount;
+    context.upgrade_factor = dock.upgrade_factor;
     const std::int64_t cargo = trade::hold_of(player, 0).used;
     context.free_capacity = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         std::int64_t{trade::capacity(dockside, cache, player)} - cargo, std::numeric_limits<std::int32_t>::min(),

@@ -8,6 +8,7 @@
 #include "orvane/docked/docked_stage.hpp"
 #include "orvane/fmv/docked_clips.hpp"
 #include "orvane/frame/compose.hpp"
+#include "orvane/frame/contract_rows.hpp"
 #include "orvane/frame/drawing.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
@@ -15,6 +16,7 @@
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/map_scenes.hpp"
 #include "orvane/frame/mission_stage.hpp"
+#include "orvane/frame/script_commerce.hpp"
 #include "orvane/frame/view_lists.hpp"
 #include "orvane/frame/world_lists.hpp"
 #include "orvane/frame/world_order.hpp"
@@ -46,14 +48,13 @@ bool flight_live(const RunState& state, const session::Frame& frame) {
 }
 
 // The world order's two questions to the mission scripts: asked of the live world, with
-// no station commerce (the cargo capacity reads 0, fittings are refused). Without the
-// scripts or a navigator they cannot answer.
-frame::ScriptQuestions script_questions(RunState& state, const scripts::Assets* assets) {
+// the station commerce of the frame. Without the scripts or a navigator they cannot answer.
+frame::ScriptQuestions script_questions(RunState& state, const scripts::Assets* assets,
+                                        const scripts::Commerce& commerce) {
     if (!assets || !state.navigator || !state.cache) return {};
-    const auto world = [&state](auto&& ask) {
-        static const scripts::Commerce kNoCommerce{};
+    const auto world = [&state, &commerce](auto&& ask) {
         const orv_content::CacheLookup lookup(*state.cache);
-        scripts::World w{state.player, *state.navigator, lookup, kNoCommerce, std::cerr};
+        scripts::World w{state.player, *state.navigator, lookup, commerce, std::cerr};
         return ask(w);
     };
     return {.permits = [world, assets](std::uint32_t global, std::int32_t value) {
@@ -224,13 +225,16 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     }
 
     // The key and click dispatch; the map keys find Enter on the galaxy view themselves.
+    // Every script run from here on reaches the station commerce.
     const scripts::Assets* script_assets = state.scripts ? &*state.scripts : nullptr;
+    const scripts::Commerce commerce = frame::script_commerce(state);
     const keys::Context dispatch{.opts = opts,
                                  .frame = input,
                                  .step = step,
                                  .clock = clock,
                                  .accel_forced = head.accel_forced,
-                                 .scripts = script_assets};
+                                 .scripts = script_assets,
+                                 .commerce = &commerce};
     ORV_TRY(const keys::End end, keys::dispatch(state, dispatch));
     if (end == keys::End::Quit) return false;
     if (end == keys::End::Frame) return true;
@@ -245,8 +249,9 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
                                         .focused = input.active != 0,
                                         .fire_held = input.is_key_down(input::WindowKey::Space),
                                         .viewer_open = state.keys.tool_viewer.has_value() || state.keys.model_lab.has_value(),
-                                        .scripts = script_questions(state, script_assets),
+                                        .scripts = script_questions(state, script_assets, commerce),
                                         .flight = &flight,
+                                        .contract_text = frame::contract_text(state, script_assets, commerce),
                                         .video_errors = &std::cerr,
                                         .new_input = new_input,
                                         .capture_traffic = opts.capture_traffic.has_value()};

@@ -17,6 +17,7 @@
 #include "orvane/station/upgrades.hpp"
 #include "orvane/trade/trade.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,10 +37,20 @@ struct ShipRow {
     std::uint16_t seed = 0;      // the hull's name seed (its registration)
 };
 
-// A journal of the Journal screen, with its subscription status when it has one.
+// A journal of the Journal screen: its slot in the news library, its name, and its
+// subscription status when it has one.
 struct JournalRow {
+    std::uint32_t index = 0;
     std::string name;
     std::optional<std::string> status;
+};
+
+// The military offers of a station as last made, and what they were made for: the system
+// code, the station's body, the day, the number of known systems, the allegiance and the
+// player's military points.
+struct MilitaryDesk {
+    std::optional<std::array<std::uint64_t, 6>> made_for;
+    std::vector<orv_core::missions::Offer> offers;
 };
 
 // The scripts' menu types that are shown over a list of built-in offers: the bulletin

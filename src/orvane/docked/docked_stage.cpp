@@ -6,15 +6,18 @@
 #include "orv_core/world/status.hpp"
 #include "orvane/actions/station_commerce.hpp"
 #include "orvane/docked/dockside_commerce.hpp"
+#include "orvane/docked/journal_issue.hpp"
 #include "orvane/fmv/docked_clips.hpp"
 #include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/frame/keys/mission_dialogs.hpp"
+#include "orvane/journal_page/journal_page.hpp"
 #include "orvane/navigation/station_offers.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
 #include "orvane/scripts/entry_points.hpp"
+#include "orvane/scripts/hooks.hpp"
 #include "orvane/scripts/queries.hpp"
 #include "orvane/scripts/texts.hpp"
 #include "orvane/ships/ship_list.hpp"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <utility>
 
 namespace orvane::docked {
@@ -74,13 +78,37 @@ const scripts::Commerce& script_commerce(const keys::Context& ctx) {
     return ctx.commerce ? *ctx.commerce : kNone;
 }
 
+// The journals of the player's news library, each with its subscription line when the
+// message tables are there. The library counts its days as the scripts do (whole days of
+// the navigation clock), so its expiry is held against that day.
+std::vector<JournalRow> journal_rows(const navigation::Navigator& navigator, const flight::Flight& player,
+                                     const orv_core::message_strings::Messages* messages) {
+    std::vector<JournalRow> rows;
+    if (!player.scripts) return rows;
+    const orv_core::journal_library::Library& library = player.scripts->library;
+    const std::uint32_t today = scripts::day_of(navigator.clock);
+    for (const auto& [index, name] : scripts::journals(library)) {
+        JournalRow row{.index = index, .name = name, .status = std::nullopt};
+        if (messages && index < library.journals.size())
+            row.status = journal_page::subscription_status(library.journals[index], today, *messages);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // The lists of this frame: gathered from the navigator when docked at a body, else only
 // the figures of the record. The Script screen's texts come from the stage.
 Lists frame_lists(RunState& state, const orv_content::AssetLookup& cache) {
     Lists lists;
     if (state.navigator && state.navigator->docked) {
-        station::NavigatorDockside dockside(*state.navigator);
-        lists = gather(dockside, cache, state.player, state.dock, model_front(state), station_name(*state.navigator));
+        Sources sources{.front = model_front(state),
+                        .messages = state.message_table ? &*state.message_table : nullptr,
+                        .market_average = state.config.enhancements.market_average,
+                        .military = nullptr};
+        if (state.dock.screen == Screen::Military || state.dock.screen == Screen::Briefing)
+            sources.military = &military_desk(state.docked_stage.desk, *state.navigator, cache,
+                                              state.player.missions.military_points);
+        lists = gather(*state.navigator, cache, state.player, state.dock, sources);
     } else {
         lists.credits = state.player.credits;
         lists.cabins_occupied = state.player.loadout.occupied_cabins;
@@ -94,9 +122,6 @@ Lists frame_lists(RunState& state, const orv_content::AssetLookup& cache) {
         lists.board_menu = script_menu_over(menu, kBoardMenu, lists.script_rows);
         lists.military_menu = script_menu_over(menu, kMilitaryMenu, lists.script_rows);
     }
-    if (state.player.scripts)
-        for (const auto& [index, name] : scripts::journals(state.player.scripts->library))
-            lists.journals.push_back({.name = name, .status = std::nullopt});
     return lists;
 }
 
@@ -354,42 +379,74 @@ bool screens_run(const RunState& state) {
            !(state.navigator && state.navigator->sequence) && !state.keys.tool_open();
 }
 
-Lists gather(station::Dockside& dockside, const orv_content::AssetLookup& cache, const flight::Flight& player,
-             const station::DockState& dock, const model_viewer::ModelViewer* front, std::string name) {
+Lists gather(navigation::Navigator& navigator, const orv_content::AssetLookup& cache, const flight::Flight& player,
+             const station::DockState& dock, const Sources& sources) {
+    station::NavigatorDockside dockside(navigator);
     Lists l;
-    l.station_name = std::move(name);
+    l.station_name = station_name(navigator);
     l.hold = trade::hold_of(player, trade::capacity(dockside, cache, player));
     l.credits = player.credits;
     l.cabins_occupied = player.loadout.occupied_cabins;
     l.cabins = player.loadout.cabins;
+    l.missions = player.missions;
+    l.day = service_day(dockside.clock(), dockside.start_clock());
+    l.system = navigator.system_code();
+    if (navigator.system_index < navigator.entries.size())
+        l.system_name = navigator.entries[navigator.system_index].name;
+    l.journals = journal_rows(navigator, player, sources.messages);
     const auto station = dockside.docked();
+    if (!station) return l;
 
     l.market_bytes = dockside.market_bytes();
     l.market_tables = orv_core::market::Tables::from_bytes(l.market_bytes).ok();
-    if (station) {
-        auto listing = trade::listing_with(dockside, cache, *station, player, dock.black_market);
-        if (listing) l.listing = std::move(*listing);
-    }
+    l.market_average = sources.market_average;
+    if (auto listing = trade::listing_with(dockside, cache, *station, player, dock.black_market))
+        l.listing = std::move(*listing);
+    if (dock.black_market && dock.company)
+        l.company_name = navigator.company_name(cache, static_cast<std::uint32_t>(*dock.company));
     l.upgrades = station::upgrades_with(static_cast<std::uint16_t>(dockside.tech_level(cache).value_or(0)),
                                         player.loadout, player.combat.lasers, dock.upgrade_factor);
-    l.repairs = station_repairs(player, front);
-    if (station) {
-        if (const auto offers = dockside.station_offers(cache, *station)) {
-            const std::uint8_t drive = dockside.hull_drive(cache, player.ship);
-            for (const auto& hull : (*offers)->rows(player.ship, drive != 0, drive))
-                l.ships.push_back({.name = hull.name,
-                                   .price = hull.list_price,
-                                   .exchange = hull.price,
-                                   .tonnes = dockside.hold(cache, hull.model),
-                                   .model = hull.model,
-                                   .seed = hull.word});
-            for (const auto& post : (*offers)->posts) l.posts.push_back(post.text);
-        }
+    l.repairs = station_repairs(player, sources.front);
+    if (const auto offers = dockside.station_offers(cache, *station)) {
+        const std::uint8_t drive = dockside.hull_drive(cache, player.ship);
+        for (const auto& hull : (*offers)->rows(player.ship, drive != 0, drive))
+            l.ships.push_back({.name = hull.name,
+                               .price = hull.list_price,
+                               .exchange = hull.price,
+                               .tonnes = dockside.hold(cache, hull.model),
+                               .model = hull.model,
+                               .seed = hull.word});
+        for (const auto& post : (*offers)->posts) l.posts.push_back(post.text);
     }
     l.fine = dockside.legal().owed(dockside.allegiance());
-    l.missions = player.missions;
-    l.day = service_day(dockside.clock(), dockside.start_clock());
+    // The military desk's offers: only for the screens that list them or go back to them.
+    if (dock.screen == Screen::Military || dock.screen == Screen::Briefing) {
+        if (sources.military) {
+            l.military = *sources.military;
+        } else if (auto offers = navigator.military_offers(cache, *station, player.missions.military_points)) {
+            l.military = std::move(*offers);
+        }
+    }
     return l;
+}
+
+const std::vector<orv_core::missions::Offer>& military_desk(MilitaryDesk& desk, navigation::Navigator& navigator,
+                                                            const orv_content::AssetLookup& cache,
+                                                            std::uint32_t military_points) {
+    const std::array<std::uint64_t, 6> made_for = {navigator.system_code(),
+                                                   navigator.docked.value_or(std::numeric_limits<std::size_t>::max()),
+                                                   navigator.today(),
+                                                   navigator.entries.size(),
+                                                   navigator.allegiance,
+                                                   military_points};
+    if (desk.made_for != made_for) {
+        desk.offers.clear();
+        if (navigator.docked)
+            if (auto offers = navigator.military_offers(cache, *navigator.docked, military_points))
+                desk.offers = std::move(*offers);
+        desk.made_for = made_for;
+    }
+    return desk.offers;
 }
 
 std::string pay_fine(std::uint32_t& credits, orv_core::npc::Legal& legal, std::uint32_t allegiance) {
@@ -423,11 +480,13 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
             out = dispatch(state.dock, lists, commerce, menu_keys(ctx, facts), measure);
         }
         if (out.status) state.status_line = *out.status;
+        if (out.bought) state.docked_stage.ship_bought = true;
         for (auto& [kind, text] : out.log) state.pending_log.add(text, kind);
         if (out.music == Music::MessagePage) state.audio.message_page_music();
         if (out.music == Music::MessageVideo) state.audio.message_video_music();
         pending_actions(state, ctx, cache, out.pending);
         if (out.menu_sound || !(state.dock == before)) state.audio.play(kMenuSound, 0);
+        issue_keys(state, ctx, facts);
         ORV_TRY_VOID(step_ship(state, ctx, cache));
         if (docked_record(state)) lists = frame_lists(state, cache);
     }
@@ -440,6 +499,7 @@ void station_videos(RunState& state, double seconds, bool new_input, std::ostrea
     StageState& stage = state.docked_stage;
     // The clips belong to a station: without a navigator docked at a body none is chosen.
     const bool on_screens = screens_run(state) && state.navigator && state.navigator->docked;
+    const bool bought = std::exchange(stage.ship_bought, false);
     const std::optional<Screen> last = std::exchange(stage.video_screen, on_screens ? std::optional(state.dock.screen)
                                                                                     : std::nullopt);
     fmv::DockedFrame frame{.seconds = seconds,
@@ -447,7 +507,7 @@ void station_videos(RunState& state, double seconds, bool new_input, std::ostrea
                            .screen_changed = on_screens && last != state.dock.screen,
                            .screen = clip_screen(state.dock.screen),
                            .just_docked = on_screens && !last,
-                           .ship_changed = false,
+                           .ship_changed = on_screens && bought,
                            .new_input = new_input,
                            .facts = {}};
     fmv_select::RandomPair pair;
@@ -462,6 +522,9 @@ void station_videos(RunState& state, double seconds, bool new_input, std::ostrea
         pair = {.s0 = nav.random.a, .s1 = nav.random.b};
     }
     frame.facts.hull_percent = fmv::hull_percent(state.player.hull[0], state.player.hull[1]);
+    // The one count of military points stands for both navies' clip lists.
+    frame.facts.military_points_1 = state.player.missions.military_points;
+    frame.facts.military_points_2 = state.player.missions.military_points;
     fmv::drive_clip(stage.clip, state.videos, state.audio.engine(), frame, pair, err);
     if (state.navigator) state.navigator->random = {.a = pair.s0, .b = pair.s1};
 }
@@ -471,6 +534,7 @@ void docked_rows(RunState& state, double step) {
     screen.dock.reset();
     screen.market.reset();
     screen.ship_view.reset();
+    screen.issue.reset();
     const bool in_flight = state.player.mode != flight::Mode::Docked;
     screen.station_pages = state.port_services && in_flight ? 1 : 0;
     if (!state.cache || !docked_record(state)) return;
@@ -479,7 +543,9 @@ void docked_rows(RunState& state, double step) {
     ShipClocks& clocks = state.docked_stage.clocks;
     clocks.session = state.session.elapsed();
     clocks.step = step;
-    Frame frame = build_frame(state.dock, frame_lists(state, cache), cache, measure, clocks);
+    const Lists lists = frame_lists(state, cache);
+    Frame frame = build_frame(state.dock, lists, cache, measure, clocks);
+    screen.issue = issue_page(state, lists);
     screen.dock = std::move(frame.dock);
     screen.market = std::move(frame.market);
     screen.ship_view = std::move(frame.ship_view);

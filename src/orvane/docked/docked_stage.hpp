@@ -8,6 +8,7 @@
 
 #include "orv_core/base/result.hpp"
 #include "orv_core/npc/legal.hpp"
+#include "orv_core/text/message_strings.hpp"
 #include "orvane/docked/dock_dispatch.hpp"
 #include "orvane/docked/docked_pages.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
@@ -43,18 +44,41 @@ inline constexpr std::int32_t kHangUpCode = 38'975;
 // tool open.
 bool screens_run(const RunState& state);
 
-// The lists of the docked pages from a dockside and the player's record: the figures,
-// the market listing, the upgrade, repair and hull rows, the board, the fine, the missions.
-Lists gather(station::Dockside& dockside, const orv_content::AssetLookup& cache, const flight::Flight& player,
-             const station::DockState& dock, const model_viewer::ModelViewer* front, std::string station_name);
+// What the lists are gathered from besides the navigator, the cache and the record.
+struct Sources {
+    const model_viewer::ModelViewer* front = nullptr;               // the hulls' statistics
+    const orv_core::message_strings::Messages* messages = nullptr;  // the journals' status lines
+    bool market_average = false;                                    // the enhancement of that name
+    // The docked station's military offers as made earlier for the same desk (see
+    // `military_desk`); none: they are made here.
+    const std::vector<orv_core::missions::Offer>* military = nullptr;
+};
+
+// The military offers of the station the navigator is docked at, kept in `desk` and made
+// anew only when what they are made of changes (the system, the station, the day, the
+// known systems, the allegiance or the player's military points): the desk is asked for
+// them several times a frame, and making them searches the galaxy round the navy's base.
+// Empty when they cannot be made.
+const std::vector<orv_core::missions::Offer>& military_desk(MilitaryDesk& desk, navigation::Navigator& navigator,
+                                                            const orv_content::AssetLookup& cache,
+                                                            std::uint32_t military_points);
+
+// The lists of the docked pages from the navigator docked at a station and the player's
+// record: the figures, the market listing (with the galactic averages when the enhancement
+// is on, and a black market's company name), the upgrade, repair and hull rows, the board,
+// the fine, the military offers (while the Military or Briefing screen is open), the
+// journals with their subscription status, the missions and the current system. Away from
+// a station only the figures and the record's lists.
+Lists gather(navigation::Navigator& navigator, const orv_content::AssetLookup& cache, const flight::Flight& player,
+             const station::DockState& dock, const Sources& sources);
 
 // The fine owed to `allegiance` paid from `credits` (both tenths) when they cover it:
 // the fine is taken and cleared, and the paid text returned; otherwise the refusal, and
 // nothing changes.
 std::string pay_fine(std::uint32_t& credits, orv_core::npc::Legal& legal, std::uint32_t allegiance);
 
-// The docked stretch of the key dispatch. An error (the flight state of a stepped hull
-// that cannot be made) ends the game.
+// The docked stretch of the key dispatch, the open journal issue's scrolling with it. An
+// error (the flight state of a stepped hull that cannot be made) ends the game.
 orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, const keys::FrameKeys& facts);
 
 // After the world step: the playing video advanced or ended, and the one of a newly
@@ -62,10 +86,11 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
 void station_videos(RunState& state, double seconds, bool new_input, std::ostream& err);
 
 // The docked rows of the frame, after the world's steps and before the autosave: the
-// pages the screen draws this frame. The docked view, the market page and the ship page
-// start every frame empty; while the player is docked or has a port's services open they
-// are built from the menu state and the live world, so prices, offers and fines are
-// always current. Open in flight, the pages go over the cockpit picture.
+// pages the screen draws this frame. The docked view, the market page, the ship page and
+// the journal issue page start every frame empty; while the player is docked or has a
+// port's services open they are built from the menu state and the live world, so prices,
+// offers and fines are always current. Open in flight, the pages go over the cockpit
+// picture.
 void docked_rows(RunState& state, double step);
 
 // "trace dock screen={} scroll={} selected={} rows={}\n" while docked; none otherwise.

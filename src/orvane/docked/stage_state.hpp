@@ -1,11 +1,12 @@
 // What the docked screens keep from frame to frame beside the menu state itself: the
 // screen the mission scripts were last shown, the Bulletin refresh asked for by a dialog,
 // the Script screen's texts with the key of the menu they were built from, the station
-// video that plays, and the ship page's clocks. Kept apart from `station::DockState`,
-// whose changes play the menu click.
+// video that plays, the ship page's clocks, the military desk's offers and the journal
+// issue page. Kept apart from `station::DockState`, whose changes play the menu click.
 #pragma once
 
 #include "orvane/docked/docked_pages.hpp"
+#include "orvane/docked/journal_issue.hpp"
 #include "orvane/fmv/player.hpp"
 #include "orvane/station/dock_state.hpp"
 
@@ -31,8 +32,16 @@ struct StageState {
     // last frame was not on them), and the clip playing.
     std::optional<station::Screen> video_screen;
     std::optional<fmv::Player> clip;
+    // A hull was bought in this frame's key dispatch: the videos show the new ship.
+    bool ship_bought = false;
 
     ShipClocks clocks;
+
+    // The military offers of the station docked at, with what they were made for.
+    MilitaryDesk desk;
+
+    // The journal issue page of the open entry.
+    IssueState issue;
 };
 
 }  // namespace orvane::docked

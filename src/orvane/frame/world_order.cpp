@@ -129,10 +129,26 @@ std::uint8_t accel_index(const RunState& state) {
     return static_cast<std::uint8_t>(std::min<std::uint64_t>(state.time_accel, 4));
 }
 
+// Who destroyed the ship when a mission script's damage did.
+constexpr std::string_view kScriptDamager = "An explosion";
+
 void play_hit_result(RunState& state, std::uint8_t code, std::string_view killer) {
     if (code == 0) state.audio.play(kShieldHitSound, 0);
     if (code == 1) state.audio.play(kHullHitSound, 0);
     if (code == 2) hull_destroyed(state, killer);
+}
+
+// A hit on the player that may strike a ship system, whose message is queued; the hit
+// result's code (0 shields, 1 hull, 2 the hull gone).
+std::uint8_t hit_with_systems(RunState& state, std::uint32_t amount) {
+    const std::uint32_t result = state.player.take_damage_with_systems(amount, player_mass(state));
+    const auto kind = static_cast<std::uint8_t>(result >> 8 & 0xFF);
+    if (kind != 255) {
+        const damage::SystemEvent system{.kind = static_cast<damage::SystemEventKind>(kind),
+                                         .index = static_cast<std::uint8_t>(result >> 16 & 0xFF)};
+        state.pending_log.add(system.message(), kShipKind);
+    }
+    return static_cast<std::uint8_t>(result & 0xFF);
 }
 
 // The attackers are handed the player's velocity to match while the ship is fast and its
@@ -502,15 +518,14 @@ void ship_events(RunState& state, const WorldContext& ctx, std::span<const ShipE
     for (const ShipEvent& event : events) {
         if (const auto* shot = std::get_if<ShipEvent::Shot>(&event.value)) {
             const std::uint32_t damage = ctx.scripts.damage ? ctx.scripts.damage(1, 0, shot->damage) : shot->damage;
-            const std::uint32_t result = state.player.take_damage_with_systems(damage, player_mass(state));
-            const auto kind = static_cast<std::uint8_t>(result >> 8 & 0xFF);
-            if (kind != 255) {
-                const damage::SystemEvent system{.kind = static_cast<damage::SystemEventKind>(kind),
-                                                 .index = static_cast<std::uint8_t>(result >> 16 & 0xFF)};
-                state.pending_log.add(system.message(), kShipKind);
-            }
+            const std::uint8_t code = hit_with_systems(state, damage);
             state.audio.play(kLaserSound, static_cast<std::uint8_t>(shot->laser_code >> 3 & 0x0F));
-            play_hit_result(state, static_cast<std::uint8_t>(result & 0xFF), shot->name);
+            play_hit_result(state, code, shot->name);
+        } else if (const auto* hurt = std::get_if<ShipEvent::PlayerDamage>(&event.value)) {
+            // A mission script's damage to the player. Nothing in the frame's order is said
+            // to apply it: it is taken here as a hit like a laser's, without asking the
+            // scripts again (the amount is theirs) and without a laser's sound.
+            play_hit_result(state, hit_with_systems(state, hurt->amount), kScriptDamager);
         } else if (const auto* launch = std::get_if<ShipEvent::MissileLaunch>(&event.value)) {
             const std::uint32_t model = 4u + (launch->code & 0x0Fu);
             const auto* front = model_front(state);

@@ -117,7 +117,7 @@ void drop_to_normal_time(RunState& state);
 void stow_scooped(RunState& state, std::span<const std::uint16_t> codes);
 
 // The ship tick's events: laser hits on the player, missiles launched at the player, ECM,
-// attacks; the others are dropped.
+// attacks, a mission script's damage to the player; the others are dropped.
 void ship_events(RunState& state, const WorldContext& ctx, std::span<const navigation::ShipEvent> events);
 
 // The missile tick's events: hits on the player and on ships; the others are dropped.

@@ -6,6 +6,7 @@
 #include "orvane/actions/pad_bodies.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/run_state.hpp"
+#include "orvane/frame/script_commerce.hpp"
 #include "orvane/maps/mission_tracker.hpp"
 #include "orvane/navigation/autopilot.hpp"
 #include "orvane/navigation/calendar.hpp"
@@ -94,10 +95,8 @@ void run_scripts(RunState& state, navigation::Navigator& nav, const orv_content:
     const std::uint32_t elapsed = script_elapsed_units(w.scripts_started, nav.clock, w.script_clock);
     w.script_clock = nav.clock;
 
-    // The scripts reach no station commerce from here: the cargo capacity reads 0 and
-    // every fitting is refused, as at the key dispatch's script questions.
-    static const scripts::Commerce kNoCommerce{};
-    scripts::World world{state.player, nav, cache, kNoCommerce, errors};
+    const scripts::Commerce commerce = script_commerce(state);
+    scripts::World world{state.player, nav, cache, commerce, errors};
     scripts::Pass pass{.docked = docked,
                        .camera_changed = state.keys.camera_changed,
                        .time_of_day = elapsed,

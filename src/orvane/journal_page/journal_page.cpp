@@ -204,9 +204,10 @@ std::optional<std::string> subscription_status(const orv_core::journal_library::
                                                const orv_core::message_strings::Messages& messages) {
     const std::uint32_t left = journal.expiry > today ? journal.expiry - today : 0;
     const bool lapsing = (journal.flags & orv_core::journal_library::kSubscribed) == 0 || left <= journal.period - 1;
-    const auto message = messages.get(lapsing ? 42502 : 42501);
+    // The message as text: its value code reads as an ellipsis, which the count replaces.
+    const auto message = messages.text(lapsing ? 42502 : 42501);
     if (!message) return std::nullopt;
-    std::string text(message->begin(), message->end());
+    std::string text = *message;
     if (!lapsing) {
         static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
         if (const auto at = text.find(kEllipsis); at != std::string::npos)

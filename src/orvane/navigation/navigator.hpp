@@ -71,7 +71,7 @@ struct Enhancements;
 namespace orvane::navigation {
 
 // What the ship tick and the navigator's other operations hand to the main loop, which
-// acts on Shot, MissileLaunch, Ecm and UnderAttack and ignores the others.
+// acts on Shot, MissileLaunch, Ecm, UnderAttack and PlayerDamage and ignores the others.
 struct ShipEvent {
     struct Shot {  // a ship's laser hit the player
         std::string name;

@@ -105,6 +105,10 @@ std::optional<std::array<std::int32_t, 4>> contract_row(World& world, const orv_
     });
 }
 
+orv_core::script::menu::Entry contract_entry(const std::array<std::int32_t, 4>& row) {
+    return {.code = row[3], .words = {row[0], row[1], row[2]}, .flags = 0, .ship = 0, .extra = {}};
+}
+
 std::vector<ShipView> ship_views(const flight::Flight& record, const navigation::Navigator& navigator,
                                  const std::array<std::int64_t, 3>& reference) {
     std::vector<ShipView> views;

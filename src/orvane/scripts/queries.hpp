@@ -46,6 +46,9 @@ std::uint32_t upgrade_multiplier(World& world, const orv_core::script::Image* im
 // cannot answer.
 std::optional<std::array<std::int32_t, 4>> contract_row(World& world, const orv_core::script::Image* image,
                                                         std::int32_t contract);
+// The menu entry a contract's row stands for: as when the scripts are handed an entry, the
+// globals 1 to 3 are its words and the fourth value (global 9) its code.
+orv_core::script::menu::Entry contract_entry(const std::array<std::int32_t, 4>& row);
 
 // --- lists from the live world ---
 // The ship views of a snapshot: the player's, then each ship before Dead with its distance

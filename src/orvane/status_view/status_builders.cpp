@@ -167,8 +167,12 @@ std::vector<screen::ContractRow> script_contract_rows(const missions::State& sta
                                                       const ContractText& contract_text) {
     std::vector<screen::ContractRow> rows;
     if (!contract_text) return rows;
-    for (const auto& contract : state.script_contracts) {
-        const auto text = contract_text(contract.id);
+    // The text is the scripts' answer, and a script run may add or drop contracts: the
+    // ids are taken first.
+    std::vector<std::int32_t> ids;
+    for (const auto& contract : state.script_contracts) ids.push_back(contract.id);
+    for (const std::int32_t id : ids) {
+        const auto text = contract_text(id);
         if (!text) continue;
         rows.push_back({.description = *text,
                         .location = {},

@@ -536,8 +536,9 @@ const std::vector<Case>& cases() {
         {"record at the region's end", Shareware,
          [](X& x) { x.set_u32(of(x).scripts.table + 4 * 104, x.image_base + of(x).scripts.table + 4 * 104); }, scripts,
          format("script read past the region at {:#x}", 0x8E28C + 4 * 104 + 8 - 0x801C4)},
-        {"go to state -1", Shareware, [](X& x) { x.set_u32(script_rva(x, *x.script.entries[0][0]) + 1, 0xFFFFFFFF); }, scripts,
-         "mission 0: bad state -1"},
+        // Mission 2's entry is a bare go-to (mission 0's first opens the news journal).
+        {"go to state -1", Shareware, [](X& x) { x.set_u32(script_rva(x, *x.script.entries[2][0]) + 1, 0xFFFFFFFF); }, scripts,
+         "mission 2: bad state -1"},
         {"entry of 65,537 statements", Cd, nullptr, tiny([](const Bytes&) {
              orv_test::script::Mission m;
              m.states.push_back({statements(65537).end(), {}});

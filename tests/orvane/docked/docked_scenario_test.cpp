@@ -1,63 +1,24 @@
-// A docked visit on a dockside double, every frame as the main loop runs it: the lists
-// gathered, the keys dispatched, the pages built and drawn.
+// A docked visit of the synthetic installation's station (a type-3 new game), every frame
+// as the main loop runs it: the lists gathered from the game, the keys dispatched, the
+// pages built and drawn.
 #include "orvane/docked/dock_dispatch.hpp"
 #include "orvane/docked/docked_pages.hpp"
+#include "orvane/docked/docked_stage.hpp"
 #include "orvane/docked/dockside_commerce.hpp"
 
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/navigation/station_offers.hpp"
-#include "support/docked/docked_frame.hpp"
-#include "support/flight_view/world_front.hpp"
-#include "support/navigation/world_cache.hpp"
-#include "support/screen/test_screen.hpp"
-#include "support/world/market_tables.hpp"
-#include "support/world/names_text.hpp"
+#include "support/app/run_state.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace orvane::docked {
 namespace {
 
 using S = station::Screen;
-
-constexpr std::uint32_t kPlayerShip = 20;
-constexpr std::size_t kLegalGoods = 20;
-
-// A docked station: goods 20 and later illegal, two hulls for sale, tech level 100.
-struct DocksideDouble final : station::Dockside {
-    station::Legality legality{};
-    std::vector<std::uint8_t> tables = orv_test::world::MarketTables().bytes();
-    orv_core::market::Market stock;
-    navigation::StationOffers offers;
-    orv_core::npc::Legal legal_record;
-
-    DocksideDouble() {
-        for (std::size_t i = kLegalGoods; i < legality.size(); ++i) legality[i] = 0x80;
-        for (std::size_t i = 0; i < stock.goods.size(); ++i)
-            stock.goods[i] = {.availability = 50, .price = 100 + 10 * static_cast<std::int32_t>(i)};
-        offers.hulls = {{.model = 19, .word = 5}, {.model = 21, .word = 9}};
-    }
-
-    std::optional<std::size_t> docked() const override { return 0; }
-    orv_core::Result<station::Legality> conditions(const orv_content::AssetLookup&) const override { return legality; }
-    std::span<const std::uint8_t> market_bytes() const override { return tables; }
-    orv_core::Result<orv_core::market::Market*> market(const orv_content::AssetLookup&, std::size_t) override {
-        return &stock;
-    }
-    std::int32_t hold(const orv_content::AssetLookup&, std::uint32_t) const override { return 20; }
-    std::optional<std::uint8_t> unbought_start() const override { return std::nullopt; }
-    void mark_bought() override {}
-    std::optional<std::uint32_t> tech_level(const orv_content::AssetLookup&) const override { return 100; }
-    double clock() const override { return 3 * 86'400.0; }
-    double start_clock() const override { return 0; }
-    orv_core::Result<navigation::StationOffers*> station_offers(const orv_content::AssetLookup&,
-                                                                 std::size_t) override {
-        return &offers;
-    }
-    std::uint8_t hull_drive(const orv_content::AssetLookup&, std::uint32_t) const override { return 0; }
-    orv_core::npc::Legal& legal() override { return legal_record; }
-    std::uint32_t allegiance() const override { return 1; }
-};
 
 std::uint64_t fnv(std::uint64_t h, const std::vector<std::uint32_t>& words) {
     for (std::uint32_t w : words)
@@ -66,37 +27,36 @@ std::uint64_t fnv(std::uint64_t h, const std::vector<std::uint32_t>& words) {
 }
 
 TEST(DockedScenario, AVisitOfTheStation) {
-    DocksideDouble dockside;
-    orv_test::navigation::Payloads cache;
-    cache.set("base:ship/stats", std::vector<std::uint8_t>(72 * 48, 0))
-        .set("base:text/names", orv_test::world::NamesText().bytes());
-    model_viewer::ModelViewer front = orv_test::flight_view::world_front();
-    orv_core::ships::ShipStats two_guns;
-    two_guns.gun_mountings = 2;
-    front.ship_stats.assign(72, std::nullopt);
-    front.ship_stats[kPlayerShip] = two_guns;
-
-    flight::Flight player;
-    player.mode = flight::Mode::Docked;
-    player.ship = kPlayerShip;
-    player.credits = 20'000;
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("orv-docked-scenario-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "saves");
+    orv_test::app::Loop loop = orv_test::app::docked_loop(root / "saves");
+    ASSERT_TRUE(loop.state);
+    RunState& state = *loop.state;
+    navigation::Navigator& nav = *state.navigator;
+    flight::Flight& player = state.player;
+    player.credits = 200'000;
     player.hold.assign(38, 0);
-    player.hull = {30, 40};
+    const orv_content::CacheLookup cache(*state.cache);
+    const model_viewer::ModelViewer* front = &*state.model_viewer;
+    const std::string name = nav.bodies[*nav.docked].name;
 
-    screen::Screen s = orv_test::screen::coded_screen();
+    screen::Screen& s = state.screen;
     const station::Measure measure = [&s](std::string_view t) { return s.measure(t); };
-    DocksideCommerce commerce(dockside, cache, player, &front, "Pellam Station");
+    station::NavigatorDockside dockside(nav);
+    DocksideCommerce commerce(dockside, cache, player, front, name);
     station::DockState dock;
     ShipClocks clocks{.session = 0, .page = 0, .step = 0.05};
     std::uint64_t digest = 0xcbf29ce484222325ull;
     int step = 0;
+    const Sources sources{.front = front, .messages = &*state.message_table, .market_average = false, .military = nullptr};
 
     const auto frame = [&](const Keys& keys, bool sound) {
         ++step;
-        const Lists before = orv_test::docked::gather(dockside, cache, player, dock, &front, "Pellam Station");
+        const Lists before = gather(nav, cache, player, dock, sources);
         Outcome out = dispatch(dock, before, commerce, keys, measure);
         EXPECT_EQ(out.menu_sound, sound) << "frame " << step;
-        const Lists lists = orv_test::docked::gather(dockside, cache, player, dock, &front, "Pellam Station");
+        const Lists lists = gather(nav, cache, player, dock, sources);
         clocks.session += 0.05;
         Frame f = build_frame(dock, lists, cache, measure, clocks);
         s.dock = f.dock;
@@ -110,33 +70,38 @@ TEST(DockedScenario, AVisitOfTheStation) {
     // Services; Key4 opens the market, kept at the 13 rows before its end.
     auto [idle, services] = frame({}, false);
     ASSERT_TRUE(services.dock);
-    EXPECT_EQ(services.dock->title, "Pellam Station Services");
+    EXPECT_EQ(services.dock->title, name + " Services");
     auto [opened, market] = frame({.number = 3}, true);
     EXPECT_EQ(opened.status, "Choose Buy or Sell to trade one unit.");
-    dock.scroll = 15;
+    ASSERT_TRUE(market.market);
+    const std::size_t goods = market.market->rows.size();
+    ASSERT_GT(goods, 13u);
+    dock.scroll = goods;
     std::tie(idle, market) = frame({}, false);
     ASSERT_TRUE(market.market);
-    EXPECT_EQ(market.market->rows.size(), kLegalGoods);
-    EXPECT_EQ(market.market->scroll, 7u);
-    EXPECT_EQ(dock.scroll, 7u);
+    EXPECT_EQ(market.market->scroll, goods - 13);
+    EXPECT_EQ(dock.scroll, goods - 13);
 
-    // Buy one unit of the first shown commodity (good 7) with its button.
+    // Buy one unit of the first shown good with its button.
+    const trade::Listing good = gather(nav, cache, player, dock, sources).listing->at(goods - 13);
+    const std::uint32_t credits = player.credits;
     auto [bought, after_buy] = frame({.click = std::pair{124, 15}}, true);
     ASSERT_EQ(bought.log.size(), 1u);
     EXPECT_EQ(bought.log[0].first, kTradeLog);
-    EXPECT_EQ(player.hold[7], 1u);
-    EXPECT_EQ(player.credits, 20'000u - 170u);
-    EXPECT_EQ(after_buy.market->rows[7].tonnes, 1u);
+    EXPECT_EQ(player.hold[good.index], 1u);
+    EXPECT_EQ(player.credits, credits - static_cast<std::uint32_t>(good.price));
+    EXPECT_EQ(after_buy.market->rows[goods - 13].tonnes, 1u);
 
     auto [left, back_home] = frame({.backspace = true}, true);
     EXPECT_EQ(dock.screen, S::Services);
     EXPECT_EQ(left.status, "Which service do you require?");
 
-    // Shipyard, Upgrades: fitting a laser on a two-gun hull asks for the mounting.
+    // Shipyard, Upgrades: fitting a laser on a hull with two empty gun mountings asks for
+    // the mounting.
     frame({.number = 1}, true);
     auto [upgrades_open, upgrades] = frame({.number = 0}, true);
     EXPECT_EQ(dock.screen, S::Upgrades);
-    const Lists now = orv_test::docked::gather(dockside, cache, player, dock, &front, "Pellam Station");
+    const Lists now = gather(nav, cache, player, dock, sources);
     std::size_t laser = now.upgrades.size();
     for (std::size_t i = 0; i < now.upgrades.size(); ++i)
         if (now.upgrades[i].index == 21) laser = i;
@@ -148,7 +113,7 @@ TEST(DockedScenario, AVisitOfTheStation) {
     ASSERT_TRUE(choice.dock);
     std::vector<std::string> rows;
     for (const auto& r : choice.dock->rows) rows.push_back(r.text);
-    EXPECT_EQ(rows, (std::vector<std::string>{"Front Gun Mounting", "Rear Gun Mounting"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Rear Gun Mounting", "Top Turret Mounting"}));
     auto [cancelled, upgrades_again] = frame({.backspace = true}, true);
     EXPECT_FALSE(dock.mounting);
     EXPECT_EQ(dock.screen, S::Upgrades);
@@ -161,11 +126,13 @@ TEST(DockedScenario, AVisitOfTheStation) {
     auto [ships_open, ships] = frame({.number = 2}, true);
     EXPECT_EQ(dock.screen, S::Ships);
     ASSERT_TRUE(ships.dock);
-    EXPECT_EQ(ships.dock->row_count, 2u);
+    const std::vector<ShipRow> hulls = gather(nav, cache, player, dock, sources).ships;
+    ASSERT_FALSE(hulls.empty());
+    EXPECT_EQ(ships.dock->row_count, hulls.size());
     auto [viewed, page] = frame({.click = std::pair{136, 15}}, true);
     EXPECT_EQ(dock.viewed_ship, 0u);
     ASSERT_TRUE(page.ship_view);
-    EXPECT_EQ(page.ship_view->model, 19u);
+    EXPECT_EQ(page.ship_view->model, hulls[0].model);
     EXPECT_EQ(page.dock->row_count, 1u);
     std::tie(idle, page) = frame({}, false);
     ASSERT_TRUE(page.ship_view);
@@ -184,7 +151,8 @@ TEST(DockedScenario, AVisitOfTheStation) {
     EXPECT_EQ(dock.screen, S::Shipyard);
     EXPECT_EQ(hung_up.status, "Which service do you require?");
 
-    EXPECT_EQ(digest, 0xddb45bdedf9689b2u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x93f7306c700f0e24u) << std::hex << digest;
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -141,6 +143,42 @@ TEST(WorldOrder, UnderAttackWarnsAndStartsTheBattleMusic) {
     EXPECT_EQ(s.time_accel, 0u);
     EXPECT_TRUE(s.audio.battle());
     EXPECT_EQ(w.events(), (std::vector<Event>{{"WARNING: Ship is Under Attack", true, frame::kWarningKind}}));
+}
+
+// A mission script's damage to the player waits among the navigator's ship events; the
+// frame's ship step hands it on, and it is taken as a hit: on the shields while they
+// hold, then on the hull, and a hull gone destroys the ship.
+TEST(WorldOrder, AScriptsDamageToThePlayerIsAHit) {
+    struct Case {
+        const char* label;
+        std::uint16_t shields;
+        std::uint16_t hull;
+        std::uint32_t amount;
+        std::array<std::uint16_t, 2> want;  // shields, hull
+        std::vector<int> samples;
+        bool destroyed;
+    };
+    const Case kCases[] = {
+        {"on the shields", 50, 80, 20, {30, 80}, {28}, false},
+        {"through to the hull", 10, 80, 30, {0, 60}, {29}, false},
+        {"the hull gone", 0, 20, 500, {0, 0}, {}, true},
+    };
+    for (const Case& c : kCases) {
+        World w;
+        if (!w.ready()) GTEST_SKIP() << "no synthetic installation";
+        RunState& s = w.s();
+        s.player.shields = {c.shields, std::max<std::uint16_t>(c.shields, 1)};
+        s.player.hull = {c.hull, c.hull};
+        s.navigator->pending_events.push_back(ShipEvent{ShipEvent::PlayerDamage{.amount = c.amount}});
+        w.samples();
+        ASSERT_TRUE(frame::world_order(s, firing(false)).ok()) << c.label;
+        EXPECT_EQ(s.player.shields[0], c.want[0]) << c.label;
+        EXPECT_EQ(s.player.hull[0], c.want[1]) << c.label;
+        EXPECT_EQ(s.player.death.has_value(), c.destroyed) << c.label;
+        if (c.destroyed) continue;
+        const std::vector<int> played = w.samples();
+        EXPECT_EQ(std::count(played.begin(), played.end(), c.samples[0]), 1) << c.label;
+    }
 }
 
 TEST(WorldOrder, HullLostDuringTheDeathSequenceStartsNothing) {

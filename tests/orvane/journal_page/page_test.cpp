@@ -94,9 +94,10 @@ TEST(JournalArrows, Clicks) {
 }
 
 TEST(JournalSubscription, IssuesLeftOrLapsing) {
-    // Messages 42501 and 42502 are entries 5 and 6 of table 19.
+    // Messages 42501 and 42502 are entries 5 and 6 of table 19; a value code (FF and its
+    // byte) reads as an ellipsis.
     const auto blob = orv_test::text::message_tables(
-        {{19, {"a", "b", "c", "d", "e", "Issues left: \xE2\x80\xA6 more, then \xE2\x80\xA6.", "Your subscription lapses."}}});
+        {{19, {"a", "b", "c", "d", "e", "Issues left: \xFF\x01 more, then \xFF\x01.", "Your subscription lapses."}}});
     const auto messages = orv_core::message_strings::Messages::from_bytes(blob);
     ASSERT_TRUE(messages.ok());
     orv_core::journal_library::Journal journal;

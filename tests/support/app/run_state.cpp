@@ -1,11 +1,18 @@
 #include "support/app/run_state.hpp"
 
 #include "orv_content/cache/archive.hpp"
+#include "orvane/app/game_flow.hpp"
 #include "orvane/display/viewport.hpp"
+#include "orvane/frame/world_tick.hpp"
 #include "orvane/platform/headless_window.hpp"
+#include "orvane/scripts/assets.hpp"
 #include "support/audio/recording_audio.hpp"
+#include "support/exe/synthetic_world.hpp"
 #include "support/install/installation_cache.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <utility>
@@ -22,6 +29,11 @@ struct EventEffect {
 // The flight stage's: 12 hull hit, 13 shield hit, 19 docking; the docked dialogs' 3.
 constexpr std::array<EventEffect, 13> kEffects{{{0, 12}, {1, 20}, {2, 21}, {3, 22}, {5, 25}, {6, 26}, {15, 32},
                                                 {16, 33}, {17, 39}, {20, 15}, {12, 29}, {13, 28}, {19, 19}}};
+
+// The start of the new game that goes to the neighbour, and one 20 ms tick of the world.
+constexpr std::uint8_t kStart = 0;
+constexpr double kTick = 0.02;
+constexpr std::uint32_t kTickUnits = 994;
 
 }  // namespace
 
@@ -74,6 +86,57 @@ Loop loop_state(const std::filesystem::path& saves, const std::optional<std::fil
                                                                      orvane::sound::GameAudio(std::move(recorder))});
     auto viewer = orvane::model_viewer::ModelViewer::create(*shared);
     if (viewer) loop.state->model_viewer.emplace(std::move(*viewer));
+    return loop;
+}
+
+Loop docked_loop(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay) {
+    Loop loop = loop_state(saves, replay);
+    EXPECT_TRUE(loop.state) << "the synthetic installation's loop state";
+    if (!loop.state) return loop;
+    orvane::RunState& state = *loop.state;
+    const orv_content::CacheLookup lookup(*state.cache);
+    state.scripts = orvane::scripts::Assets::load(lookup);
+    if (auto bytes = lookup.payload("base:text/messages"))
+        if (auto table = orv_core::message_strings::Messages::from_bytes(*bytes))
+            state.message_table = std::move(*table);
+    EXPECT_TRUE(state.scripts && state.message_table) << "the synthetic installation's scripts and messages";
+    const auto started = orvane::restart_new_game(state, kStart);
+    EXPECT_TRUE(started.ok()) << (started.ok() ? "" : started.error().text);
+    if (!started.ok() || !state.navigator) {
+        loop.state.reset();
+        return loop;
+    }
+    orvane::navigation::Navigator& nav = *state.navigator;
+    const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
+                                    [](const orvane::navigation::Entry& e) { return e.code == exe::kNeighbour; });
+    const auto arrived = entry == nav.entries.end()
+                             ? orv_core::Result<orvane::navigation::Triple64>(orv_core::Error{"no neighbour"})
+                             : nav.jump(lookup, static_cast<std::size_t>(entry - nav.entries.begin()));
+    EXPECT_TRUE(arrived.ok()) << (arrived.ok() ? "" : arrived.error().text);
+    const auto station = std::find_if(nav.bodies.begin(), nav.bodies.end(), [](const orvane::navigation::Body& b) {
+        return b.kind == orvane::navigation::Kind::Station;
+    });
+    if (!arrived.ok() || station == nav.bodies.end()) {
+        ADD_FAILURE() << "no station at the neighbour";
+        loop.state.reset();
+        return loop;
+    }
+    nav.docked = static_cast<std::size_t>(station - nav.bodies.begin());
+    nav.landed.reset();
+    nav.takeoff.reset();
+    nav.sequence.reset();
+    state.player.mode = orvane::flight::Mode::Docked;
+    state.player.position = {0, 0, -60};
+    state.player.velocity = {};
+    state.player.docking_requested = false;
+    state.player.system_flight = false;
+    state.original.reset();
+    state.dock = orvane::station::DockState{};
+    // Docked already at the last frame: the docked console is past, the services show.
+    state.world_order.docked_before = true;
+    std::ostringstream errors;
+    orvane::frame::move_world(state, lookup, {.step = kTick, .units = kTickUnits, .focused = true}, errors);
+    EXPECT_TRUE(state.player.scripts.has_value()) << errors.str();
     return loop;
 }
 

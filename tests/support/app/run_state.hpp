@@ -34,6 +34,14 @@ struct Loop {
 // Empty `state` when the synthetic installation's cache cannot be made.
 Loop loop_state(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay = std::nullopt);
 
+// A new game on the synthetic installation docked at the neighbour Talvenor's orbital
+// station, on its Services screen: a type-0 game as the game starts one (with the
+// mission-script assets and the message tables loaded), moved to Talvenor and docked there
+// as the lift docks a ship, then one world tick played (which starts the new game's mission
+// scripts and their first news issue). Empty `state` when it cannot be made; a failure
+// fails the calling test.
+Loop docked_loop(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay = std::nullopt);
+
 // A frame of a focused 640x480 window in which `pressed` went down (held as well) and
 // `held` stay down, no button and no pointer, lasting `dt` seconds.
 orvane::session::Frame key_frame(std::vector<orvane::input::WindowKey> pressed,

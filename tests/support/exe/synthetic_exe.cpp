@@ -423,6 +423,18 @@ Bytes system_text_block() {
 
 constexpr std::uint32_t kScriptCodeAt = 2048;  // after the first correction's bytes
 
+// Mission 0's opening of the news journal: opened (its slot into global 20), stocked,
+// subscribed to, and its first article queued.
+orv_test::script::Code news_journal() {
+    using orv_test::script::Code;
+    return Code()
+        .op(10).text(kJournalName).constant(kJournalMasthead).constant(0).constant(kJournalPeriod)
+        .constant(kJournalRetention).to_global(kJournalGlobal)
+        .op(11).global(kJournalGlobal)
+        .op(17).global(kJournalGlobal).constant(kJournalDays)
+        .op(14).global(kJournalGlobal).constant(kNewsArticle).constant(1);
+}
+
 std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
     using orv_test::script::Code;
     std::vector<orv_test::script::Mission> out;
@@ -431,6 +443,7 @@ std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
         if (m % 3 == 0) mission.static_base = m % 10;
         orv_test::script::State first;
         first.entry = m % 2 == 0 ? Code().go_to(1).end() : Code().end();
+        if (m == 0) first.entry = news_journal().go_to(1).end();
         first.conditions.push_back(Code().constant(static_cast<std::int32_t>(m)).end());
         mission.states.push_back(first);
         if (m == 0) {
@@ -613,9 +626,13 @@ void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
 }
 
 void write_font_and_credits(Writer& w, std::uint32_t font, const embedded::IntroLayout& intro) {
-    w.put(font, orv_test::text::legible_font_bytes());
-    Bytes widths(256);
-    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = byte(static_cast<int>(i % 10));
+    const Bytes glyphs = orv_test::text::legible_font_bytes();
+    w.put(font, glyphs);
+    // The character widths agree with the font: each glyph code its advance (the tenth byte
+    // of its record), the line feed code 13 the marker that ends a line, every other code 0.
+    Bytes widths(256, 0);
+    for (std::size_t c = 32; c < 32 + glyphs.size() / 10; ++c) widths[c] = glyphs[(c - 32) * 10 + 9];
+    widths[13] = 0x80;
     w.put(intro.char_widths, widths);
     ByteBuilder credits;
     for (int i = 0; i < 19; ++i) credits.cstring("Credit line " + std::to_string(i));
@@ -811,6 +828,14 @@ std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count
             out.emplace_back();  // an empty message
         else if (table == kAdvertTable && i == kAdvertIndex)
             out.emplace_back(kBoardAdvertText);
+        else if (table == kJournalTable && i == 1)
+            out.emplace_back(kIssueHeading);
+        else if (table == kJournalTable && i == 2)
+            out.emplace_back(kBylineLabel);
+        else if (table == kJournalTable && i == 5)
+            out.emplace_back(kSubscribedLine);
+        else if (table == kJournalTable && i == 6)
+            out.emplace_back(kUnsubscribedLine);
         else if (i % 50 == 7)
             out.push_back(orv_core::format("Message {}.{}\r\xFF", table, i));  // a line break and an ellipsis
         else
@@ -820,6 +845,18 @@ std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count
 }
 
 std::string journal_article(std::uint32_t i) {
+    // The journal's first article: a byline, a headline and three paragraphs, more than
+    // the page shows at once.
+    if (i == static_cast<std::uint32_t>(kNewsArticle))
+        return "harbour desk\n"
+               "Seed grain reaches Talvenor\n"
+               "The first grain convoy of the season docked at Talvenor's station this morning, "
+               "three days ahead of the autumn rains, after a quiet run from Gateway.\n"
+               "Farm cooperatives on the planet below had feared a second lean year. Their "
+               "spokeswoman thanked the independent pilots who carried the cargo and said the "
+               "fields would be sown within the week.\n"
+               "Traders expect grain prices at Gateway to rise until the next convoy sails. "
+               "Pilots with room in their holds are asked to call at the bulletin board.\n";
     return orv_core::format("Headline {}\nSubtitle {}\nThe story of article {}.", i, i % 17, i);
 }
 

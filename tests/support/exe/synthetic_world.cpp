@@ -53,6 +53,7 @@ void place_neighbour(world::GalaxyBlob& galaxy, world::SystemBlock& systems) {
                                          .extra = 0,
                                          .type = 8});
     settle(systems.record(1), kNeighbour);
+    systems.record(1).class_word = kNeighbourSide << 6;
     settle(systems.record(0), navigation::kStart0);
 }
 

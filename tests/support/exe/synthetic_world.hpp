@@ -8,7 +8,9 @@
 //   - a neighbour of type 0's system within the start ship's jump range (kNeighbour, named
 //     kNeighbourName): a star of its own special sector, settled at tech level 200, whose
 //     bodies include an orbital station and a starport; type 0's record and the
-//     neighbour's make traders and bay ships but no pirates;
+//     neighbour's make traders and bay ships but no pirates; the neighbour is on the
+//     federal side (military recruitment on its stations' boards, kNeighbourSide);
+//   - the scripts' news journal (kJournalName), opened by mission 0 with every new game;
 //   - a board advert of the mission scripts: mission 0, started with every new game, adds
 //     the entry kBoardAdvert to the script menu whenever the game enters the bulletin
 //     board (global 0 pulsed with 1); its message (table 20) is kBoardAdvertText;
@@ -57,6 +59,10 @@ inline constexpr std::uint32_t kNeighbour = kNeighbourSectorX | (kNeighbourSecto
 inline constexpr std::string_view kNeighbourName = "Talvenor";  // system string 6
 // What type 0's record and the neighbour's hold: market input 1 and the trade level.
 inline constexpr std::uint8_t kSettledPopulation = 5, kSettledTrade = 2;
+// The neighbour is held by the federal side (side 2 of its class word): its stations'
+// boards carry the military recruitment advert, and their Military desks offer missions
+// (deliveries to Gateway).
+inline constexpr std::uint16_t kNeighbourSide = 2;
 
 // The scripts' board advert: message 400 of table 20, and its text.
 inline constexpr std::uint8_t kAdvertTable = 20;
@@ -64,6 +70,25 @@ inline constexpr std::uint32_t kAdvertIndex = 400;
 inline constexpr std::int32_t kBoardAdvert = 0x8000 | (kAdvertTable << 9) | kAdvertIndex;
 inline constexpr std::string_view kBoardAdvertText =
     "PILOT WANTED: seed grain for the Talvenor farms. Fair pay on delivery.";
+
+// The scripts' news journal: mission 0, at every new game, opens it (its slot's number kept
+// in global 20, the journal of the first story role), has it stocked at the stations,
+// subscribes the player for kJournalDays days and puts article kNewsArticle on its queue,
+// which the new game's first issue publishes. The article is long enough to scroll.
+inline constexpr std::string_view kJournalName = "Gateway Courier";
+inline constexpr std::int32_t kJournalMasthead = 0;
+inline constexpr std::int32_t kJournalPeriod = 7;      // days between issues
+inline constexpr std::int32_t kJournalRetention = 60;  // days an article stays listed
+inline constexpr std::int32_t kJournalDays = 60;       // days of the subscription
+inline constexpr std::int32_t kNewsArticle = 12;
+inline constexpr std::int32_t kJournalGlobal = 20;
+// The journal page's messages (table 19): the heading beside the scroll arrows, the
+// bylines' label, and the subscription lines (the first with the issues still to come).
+inline constexpr std::uint8_t kJournalTable = 19;
+inline constexpr std::string_view kIssueHeading = "Arrows scroll the issue";
+inline constexpr std::string_view kBylineLabel = "by";
+inline constexpr std::string_view kSubscribedLine = "Subscribed: \xFF\x01 issues to come";
+inline constexpr std::string_view kUnsubscribedLine = "Not subscribed";
 
 // The 48-byte statistics block of a start ship or a traffic model; none for any other.
 std::optional<Bytes> ship_stats(std::uint32_t model);

@@ -1,0 +1,54 @@
+// The journal issue page of the docked screens. Opening a journal on the Journal screen
+// makes its issue once: the articles the mission scripts issue for that journal, laid out
+// as the page's text, kept while the entry stays open and dropped when it closes; the
+// page's scroll starts at the top each time. While the issue is open, Up and Down scroll
+// it by a line, PageUp and PageDown by a page, a click on the arrows under the text by a
+// line, in the page's 0.02 s steps; the page the screen draws holds the text, the heading
+// beside the arrows, the journal's masthead and the scroll offset.
+#pragma once
+
+#include "orvane/journal_page/journal_page.hpp"
+#include "orvane/screen/screen.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orvane {
+struct RunState;
+}
+namespace orvane::keys {
+struct Context;
+struct FrameKeys;
+}  // namespace orvane::keys
+
+namespace orvane::docked {
+
+struct Lists;
+
+// The message shown beside the scroll arrows.
+inline constexpr std::uint16_t kIssueHeading = 42497;
+// The length of one scroll step.
+inline constexpr double kScrollStep = 0.02;
+
+struct IssueState {
+    // The open entry the page was made for; none while no entry is open.
+    std::optional<std::size_t> entry;
+    // The issue's text, made once for the journal of that slot (none: the entry names no
+    // journal).
+    bool made = false;
+    std::optional<std::uint32_t> journal;
+    std::vector<std::uint8_t> text;
+    journal_page::Scroll scroll;
+    double unstepped = 0;  // frame time not yet taken by a scroll step
+};
+
+// The scroll keys and clicks of a frame on an open issue, and the steps the frame's time
+// allows. Nothing while no issue is open.
+void issue_keys(RunState& state, const keys::Context& ctx, const keys::FrameKeys& facts);
+
+// The issue page of this frame, when a journal entry is open: the issue made (or kept)
+// for the journal of the open entry. The lists name the journals.
+std::optional<screen::IssueView> issue_page(RunState& state, const Lists& lists);
+
+}  // namespace orvane::docked
