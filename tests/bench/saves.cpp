@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -111,24 +112,52 @@ PlayedGame& played_game() {
     return game;
 }
 
+// The mean wall time of the two phases of a key's work, as counters beside the whole.
+using Clock = std::chrono::steady_clock;
+class Phases {
+public:
+    void add(Clock::time_point begun, Clock::time_point between, Clock::time_point ended) {
+        first_ += between - begun;
+        second_ += ended - between;
+        ++count_;
+    }
+    void report(benchmark::State& bench, const char* first, const char* second) const {
+        if (count_ == 0) return;
+        bench.counters[first] = std::chrono::duration<double, std::milli>(first_).count() / static_cast<double>(count_);
+        bench.counters[second] = std::chrono::duration<double, std::milli>(second_).count() / static_cast<double>(count_);
+    }
+
+private:
+    Clock::duration first_{};
+    Clock::duration second_{};
+    std::int64_t count_ = 0;
+};
+
 // F5's work: the system settled for the save, the save assembled, encoded and written
-// as the quick save with its flushes.
+// as the quick save with its flushes (counters: the assembly, and the encoding and the
+// write).
 void BM_GameSaveKey(benchmark::State& bench) {
     PlayedGame& game = played_game();
     if (!game.error().empty()) return bench.SkipWithError(game.error().c_str());
     orvane::RunState& s = game.state();
     const orv_content::CacheLookup lookup(*s.cache);
+    Phases phases;
     for (auto _ : bench) {
+        const Clock::time_point t0 = Clock::now();
         orvane::keys::settle_for_save(s, lookup);
         const orvane::saves::SaveGame save =
             orvane::build_save(s.commander, s.player, &*s.navigator, s.original.has_value(), s.time_accel);
+        const Clock::time_point t1 = Clock::now();
         auto written = orvane::saves::save_quick(s.saves, save);
         if (!written) return bench.SkipWithError(written.error().text.c_str());
+        phases.add(t0, t1, Clock::now());
     }
+    phases.report(bench, "assemble_ms", "encode_write_ms");
 }
 BENCHMARK(BM_GameSaveKey)->Unit(benchmark::kMillisecond);
 
-// Shift+F5's work: the quick save read, decoded, checked and applied to a game of its own.
+// Shift+F5's work: the quick save read, decoded, checked and applied to a game of its own
+// (counters: the reading and decoding, and the check and the rebuild of the game).
 void BM_GameLoadKey(benchmark::State& bench) {
     PlayedGame& game = played_game();
     if (!game.error().empty()) return bench.SkipWithError(game.error().c_str());
@@ -137,9 +166,12 @@ void BM_GameLoadKey(benchmark::State& bench) {
             s.saves, orvane::build_save(s.commander, s.player, &*s.navigator, s.original.has_value(), s.time_accel));
         !written)
         return bench.SkipWithError(written.error().text.c_str());
+    Phases phases;
     for (auto _ : bench) {
+        const Clock::time_point t0 = Clock::now();
         auto loaded = orvane::saves::load_quick_or_latest(s.saves);
         if (!loaded) return bench.SkipWithError(loaded.error().text.c_str());
+        const Clock::time_point t1 = Clock::now();
         orvane::flight::Flight player = s.player;
         std::optional<orvane::navigation::Navigator> navigator;
         std::optional<orvane::original_flight::OriginalFlight> original;
@@ -150,8 +182,10 @@ void BM_GameLoadKey(benchmark::State& bench) {
         auto applied = orvane::apply_save(*s.cache, std::move(loaded->second), player, navigator, original, dock,
                                           acceleration, commander, status);
         if (!applied) return bench.SkipWithError(applied.error().text.c_str());
+        phases.add(t0, t1, Clock::now());
         benchmark::DoNotOptimize(navigator);
     }
+    phases.report(bench, "read_decode_ms", "apply_ms");
 }
 BENCHMARK(BM_GameLoadKey)->Unit(benchmark::kMillisecond);
 
