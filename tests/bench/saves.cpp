@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -252,6 +253,11 @@ bool take_arguments(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the game sets it at its start (app/entry.cpp): freed memory kept for
+    // the next allocations. Without it every growth of a save's text takes fresh pages,
+    // which the game's saves never do.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (!take_arguments(argc, argv)) return 2;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

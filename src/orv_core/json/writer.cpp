@@ -142,15 +142,9 @@ Result<std::string> Writer::text() const {
     return out_;
 }
 
-Result<std::string> Writer::document() const& {
+Result<std::string> Writer::document() const {
     if (not_utf8_) return Error{std::string(kNotUtf8)};
     return out_ + "\n";
-}
-
-Result<std::string> Writer::document() && {
-    if (not_utf8_) return Error{std::string(kNotUtf8)};
-    out_ += '\n';
-    return std::move(out_);
 }
 
 void Writer::signed_integer(std::int64_t v) {

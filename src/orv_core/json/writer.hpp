@@ -47,16 +47,10 @@ public:
     void signed_integer(std::int64_t v);
     void unsigned_integer(std::uint64_t v);
 
-    // Room for a text of `bytes` bytes, made once: a large document then never moves
-    // while it is written.
-    void reserve(std::size_t bytes) { out_.reserve(bytes); }
-
     // The text written, or kNotUtf8 when a key or string was not UTF-8.
     Result<std::string> text() const;
-    // The document: the text and a final line feed; the same failure. A writer that is
-    // done with hands its text over instead of copying it.
-    Result<std::string> document() const&;
-    Result<std::string> document() &&;
+    // The document: the text and a final line feed; the same failure.
+    Result<std::string> document() const;
 
 private:
     void before_value();

@@ -166,11 +166,8 @@ orv_core::Result<void> SaveGame::validate() const {
 orv_core::Result<std::string> encode_game(const SaveGame& save) {
     ORV_TRY_VOID(save.validate());
     orv_core::json::Writer w;
-    // Any save that can be stored fits the limit, its line feed included: its text is
-    // written into one buffer of that size and handed over, never grown or copied.
-    w.reserve(kSaveLimit);
     save.write_json(w);
-    auto document = std::move(w).document();
+    auto document = w.document();
     if (!document) return Error{format("Cannot encode save: {}", document.error().text)};
     if (document->size() > kSaveLimit)
         return Error{format("Save is {} bytes, larger than the {}-byte limit.", document->size(), kSaveLimit)};
