@@ -19,14 +19,10 @@
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --recording whole.rec --layout cd
 // The whole game's recording that the whole_game test keeps (build/test/captures/
 // whole-game.rec) replays on the floppy installation with `-- --dev`.
-#include "orv_content/cache/archive.hpp"
-#include "orv_tools/cache/assembly.hpp"
-#include "orvane/app/play.hpp"
-#include "orvane/platform/headless_window.hpp"
-#include "support/install/installation_cache.hpp"
 #include "support/session/recording.hpp"
 
 #include "baseline.hpp"
+#include "replay.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -155,50 +151,13 @@ double percentile_ms(const std::vector<std::chrono::nanoseconds>& sorted, double
     return std::chrono::duration<double, std::milli>(sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1]).count();
 }
 
-// The game's loop state as the start-up leaves it before the cached tables: the window a
-// headless one of the request's size, the audio silent, the preferences those of the
-// recording.
-orv_core::Result<std::unique_ptr<orvane::RunState>> loop_state(std::shared_ptr<const orv_content::VerifiedCache> cache,
-                                                               const orvane::Options& opts) {
-    const fs::path saves = opts.root / "saves";
-    fs::create_directories(saves);
-    orvane::settings::Config config = orvane::settings::startup_config(saves, std::cerr);
-    ORV_TRY(orvane::session::Session session,
-            orvane::session::Session::open(std::nullopt, opts.replay, "", config.to_config(), opts.replay_exit));
-    if (session.recorded_config())
-        if (auto recorded = orvane::settings::Config::from_config(*session.recorded_config())) config = std::move(*recorded);
-    const orvane::prefs::Prefs prefs = orvane::prefs::Prefs::from_config(config, true);
-    orvane::session::RemapTable remap = orvane::session::bindings(config);
-    const orvane::display::WindowRequest request = orvane::display::window_request(config.display, prefs.fullscreen);
-    orvane::display::GameWindow window(std::make_unique<orvane::platform::HeadlessWindow>(request.width, request.height));
-    ORV_TRY(orvane::screen::Screen screen, orvane::screen::Screen::create(*cache));
-    return std::make_unique<orvane::RunState>(orvane::RunState{std::move(cache),
-                                                               std::nullopt,
-                                                               std::move(screen),
-                                                               saves,
-                                                               std::move(config),
-                                                               prefs,
-                                                               std::move(session),
-                                                               std::move(remap),
-                                                               {},
-                                                               std::move(window),
-                                                               request,
-                                                               {},
-                                                               false,
-                                                               orvane::sound::GameAudio::silent(opts.root)});
-}
-
 void BM_ReplayRecording(benchmark::State& bench) {
     const orv_test::install::SyntheticInstallation installation(orv_test::exe::synthetic_exe(g_input.release));
     const fs::path root = installation.folder.root();
     const fs::path recording = g_input.recording ? fs::absolute(*g_input.recording) : root / "launch.rec";
     if (!g_input.recording) write_launch_scenario(recording);
 
-    orvane::OptionSources sources{.args = {"--root", root.string(), "--replay", recording.string(), "--replay-exit"},
-                                  .orv_dev = std::nullopt,
-                                  .executable = [] { return orvane::executable_path(); }};
-    sources.args.insert(sources.args.end(), g_input.game_args.begin(), g_input.game_args.end());
-    auto opts = orvane::parse_options(sources, std::cerr);
+    auto opts = orv_bench::replay_options(root, recording, g_input.game_args);
     if (!opts) {
         bench.SkipWithError(opts.error().text.c_str());
         return;
@@ -208,23 +167,12 @@ void BM_ReplayRecording(benchmark::State& bench) {
     std::uint64_t peak_kib = 0;
     for (auto _ : bench) {
         const bool reset = reset_peak_resident();
-        // The content cache as the game makes it: the archive built from the game folder,
-        // read back verified, the image freed.
-        std::shared_ptr<const orv_content::VerifiedCache> cache;
-        {
-            auto image = orv_tools::cache::build_bytes(installation.folder.game(), installation.recognition.tables());
-            if (!image) {
-                bench.SkipWithError(image.error().text.c_str());
-                return;
-            }
-            auto read = orv_content::read(*image);
-            if (!read) {
-                bench.SkipWithError(read.error().text.c_str());
-                return;
-            }
-            cache = std::make_shared<const orv_content::VerifiedCache>(std::move(*read));
+        auto cache = orv_bench::game_cache(installation);
+        if (!cache) {
+            bench.SkipWithError(cache.error().text.c_str());
+            return;
         }
-        auto state = loop_state(std::move(cache), *opts);
+        auto state = orv_bench::loop_state(std::move(*cache), *opts);
         if (!state) {
             bench.SkipWithError(state.error().text.c_str());
             return;

@@ -10,10 +10,13 @@ namespace orv_core::float_text {
 namespace {
 
 // The shortest round-trip digits of a finite, non-zero magnitude and the decimal
-// exponent of its first digit: value = 0.d1d2d3... * 10^(point).
+// exponent of its first digit: value = 0.d1d2d3... * 10^(point). Held in place: the
+// numbers of a save are many.
 struct Digits {
-    std::string digits;  // no leading or trailing zeros
-    int point = 0;       // position of the decimal point relative to the first digit
+    char text[32];      // no leading or trailing zeros
+    std::size_t count = 0;
+    int point = 0;      // position of the decimal point relative to the first digit
+    std::string_view digits() const { return {text, count}; }
 };
 
 template <class F>
@@ -27,41 +30,42 @@ Digits shortest(F magnitude) {
     std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exp10);
     Digits d;
     for (char c : mant)
-        if (c != '.') d.digits.push_back(c);
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+        if (c != '.') d.text[d.count++] = c;
+    while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
     d.point = exp10 + 1;
     return d;
 }
 
 // Digits placed around the point without an exponent.
-std::string plain(const Digits& d, bool keep_point_zero) {
-    std::string out;
-    const int n = static_cast<int>(d.digits.size());
+void append_plain(std::string& out, const Digits& d, bool keep_point_zero) {
+    const std::string_view digits = d.digits();
+    const int n = static_cast<int>(digits.size());
     if (d.point <= 0) {
-        out = "0.";
+        out += "0.";
         out.append(static_cast<std::size_t>(-d.point), '0');
-        out += d.digits;
+        out += digits;
     } else if (d.point >= n) {
-        out = d.digits;
+        out += digits;
         out.append(static_cast<std::size_t>(d.point - n), '0');
         if (keep_point_zero) out += ".0";
     } else {
-        out = d.digits.substr(0, static_cast<std::size_t>(d.point));
+        out += digits.substr(0, static_cast<std::size_t>(d.point));
         out += '.';
-        out += d.digits.substr(static_cast<std::size_t>(d.point));
+        out += digits.substr(static_cast<std::size_t>(d.point));
     }
-    return out;
 }
 
-std::string exponent(const Digits& d) {
-    std::string out(1, d.digits[0]);
-    if (d.digits.size() > 1) {
+void append_exponent(std::string& out, const Digits& d) {
+    const std::string_view digits = d.digits();
+    out += digits[0];
+    if (digits.size() > 1) {
         out += '.';
-        out += d.digits.substr(1);
+        out += digits.substr(1);
     }
     out += 'e';
-    out += std::to_string(d.point - 1);
-    return out;
+    char exponent[8];
+    const auto r = std::to_chars(exponent, exponent + sizeof exponent, d.point - 1);
+    out.append(exponent, r.ptr);
 }
 
 template <class F>
@@ -73,35 +77,51 @@ std::string special(F value) {
 template <class F>
 std::string display_impl(F value) {
     if (!std::isfinite(value)) return special(value);
-    std::string sign = std::signbit(value) ? "-" : "";
-    if (value == 0) return sign + "0";
-    return sign + plain(shortest(std::fabs(value)), false);
+    std::string out = std::signbit(value) ? "-" : "";
+    if (value == 0) return out + "0";
+    append_plain(out, shortest(std::fabs(value)), false);
+    return out;
 }
 
 template <class F>
 std::string debug_impl(F value) {
     if (!std::isfinite(value)) return special(value);
-    std::string sign = std::signbit(value) ? "-" : "";
-    if (value == 0) return sign + "0.0";
+    std::string out = std::signbit(value) ? "-" : "";
+    if (value == 0) return out + "0.0";
     F mag = std::fabs(value);
     Digits d = shortest(mag);
-    if (mag < F(1e-4) || mag >= F(1e16)) return sign + exponent(d);
-    return sign + plain(d, true);
+    if (mag < F(1e-4) || mag >= F(1e16))
+        append_exponent(out, d);
+    else
+        append_plain(out, d, true);
+    return out;
 }
 
 }  // namespace
 
 std::string display(double value) { return display_impl(value); }
 std::string display(float value) { return display_impl(value); }
+
 std::string debug(double value) { return debug_impl(value); }
 std::string debug(float value) { return debug_impl(value); }
 
 std::string json(double value) {
-    std::string sign = std::signbit(value) ? "-" : "";
-    if (value == 0) return sign + "0.0";
-    Digits d = shortest(std::fabs(value));
-    if (d.point > -5 && d.point <= 16) return sign + plain(d, true);
-    return sign + exponent(d);
+    std::string out;
+    append_json(out, value);
+    return out;
+}
+
+void append_json(std::string& out, double value) {
+    if (std::signbit(value)) out += '-';
+    if (value == 0) {
+        out += "0.0";
+        return;
+    }
+    const Digits d = shortest(std::fabs(value));
+    if (d.point > -5 && d.point <= 16)
+        append_plain(out, d, true);
+    else
+        append_exponent(out, d);
 }
 
 std::string fixed(double value, int decimals) {

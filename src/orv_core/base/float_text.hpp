@@ -22,6 +22,9 @@ std::string debug(float value);
 // values keeping ".0" ("5.0", "0.00001"); otherwise an exponent ("1e16", "1e-6",
 // "1.5e-7"). A value that is not finite has no JSON form: the caller writes null.
 std::string json(double value);
+// The same text appended to `out`, without a text of its own on the way: the form of the
+// many numbers of a saved game.
+void append_json(std::string& out, double value);
 
 // Fixed decimals with the given count of digits after the point, rounded on the exact
 // binary value (ties to even), as "{:.2}" does.

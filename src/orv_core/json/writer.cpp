@@ -3,6 +3,7 @@
 #include "orv_core/base/float_text.hpp"
 #include "orv_core/base/text.hpp"
 
+#include <charconv>
 #include <cmath>
 
 namespace orv_core::json {
@@ -125,7 +126,10 @@ void Writer::boolean(bool b) {
 
 void Writer::number(double d) {
     before_value();
-    out_ += std::isfinite(d) ? float_text::json(d) : "null";
+    if (std::isfinite(d))
+        float_text::append_json(out_, d);
+    else
+        out_ += "null";
 }
 
 void Writer::string(std::string_view s) {
@@ -145,12 +149,14 @@ Result<std::string> Writer::document() const {
 
 void Writer::signed_integer(std::int64_t v) {
     before_value();
-    out_ += std::to_string(v);
+    char text[24];
+    out_.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 void Writer::unsigned_integer(std::uint64_t v) {
     before_value();
-    out_ += std::to_string(v);
+    char text[24];
+    out_.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 void write_record(Writer& out, std::span<const Field> fields,

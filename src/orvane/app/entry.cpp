@@ -5,10 +5,26 @@
 #include "orvane/cli/cli.hpp"
 
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
 namespace orvane {
+namespace {
+
+// Memory the program frees is kept for its next allocations instead of being handed back
+// to the system at once: the start-up reads the game files, builds the cache archive and
+// reads it back in buffers of a megabyte and more, one after another, and every fresh page
+// the system hands out costs a page fault (many microseconds each in a virtual machine).
+// Kept, the later buffers reuse the pages of the earlier ones.
+void keep_freed_memory() {
+    constexpr int kLargestPooled = 32 << 20;  // larger blocks are still mapped on their own
+    constexpr int kKeptAtTop = 256 << 20;     // free memory at the heap's top kept up to this
+    ::mallopt(M_MMAP_THRESHOLD, kLargestPooled);
+    ::mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
+}
+
+}  // namespace
 
 int report_fatal(std::string_view text, std::ostream& err, std::istream& in, bool terminal) {
     err << "ORVANE ERROR: " << text << '\n' << std::flush;
@@ -23,6 +39,7 @@ int report_fatal(std::string_view text, std::ostream& err, std::istream& in, boo
 int main(int argc, char** argv) { return main(argc, argv, orv_tools::kShippedReleaseTables); }
 
 int main(int argc, char** argv, const orv_tools::ReleaseTables& releases) {
+    keep_freed_memory();
     set_process_arguments(argc, argv);
     if (auto answer = cli::early_answer(process_arguments())) {
         std::cout << *answer << '\n' << std::flush;

@@ -68,13 +68,15 @@ const auto kSnapshotMembers = orv_core::json::Members{
     member("state", &SaveV1::state, kRequired),
 };
 
+// One record read from the whole document from its first token: the header and then the
+// record it chooses are read from the same tokens, so the text is tokenised once.
 template <class T, class M>
-orv_core::Result<T> read_whole(std::string_view text, const M& members, Unknown unknown) {
-    return orv_core::json::read_document<T>(text, [&](orv_core::json::Reader& in) -> orv_core::Result<T> {
-        T record{};
-        ORV_TRY_VOID(members.read(in, record, unknown));
-        return record;
-    });
+orv_core::Result<T> read_whole(orv_core::json::Reader& in, const M& members, Unknown unknown) {
+    in.rewind({});
+    T record{};
+    ORV_TRY_VOID(members.read(in, record, unknown));
+    ORV_TRY_VOID(in.finish());
+    return record;
 }
 
 // A control character: U+0000 to U+001F or U+007F to U+009F (in UTF-8 the latter are
@@ -180,7 +182,8 @@ orv_core::Result<SaveGame> decode_game(std::string_view bytes, const std::option
     const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (auto refusal = legacy_refusal(raw, scrambler)) return std::move(*refusal);
 
-    auto header = read_whole<Header>(bytes, kHeaderMembers, Unknown::Skip);
+    orv_core::json::Reader tokens(bytes);
+    auto header = read_whole<Header>(tokens, kHeaderMembers, Unknown::Skip);
     if (!header) return Error{format("Invalid save (not JSON): {}", header.error().text)};
     if (header->format == kFormat) {
         // Versions below the current one were never written in this format: the newer
@@ -189,7 +192,7 @@ orv_core::Result<SaveGame> decode_game(std::string_view bytes, const std::option
             return Error{format("Unsupported save version {}; this build writes version {}.", header->version, kVersion)};
         if (header->version > kVersion)
             return Error{format("Save version {} is newer than this build's version {}.", header->version, kVersion)};
-        auto save = read_whole<SaveGame>(bytes, kSaveMembers, Unknown::Refuse);
+        auto save = read_whole<SaveGame>(tokens, kSaveMembers, Unknown::Refuse);
         if (!save) return Error{format("Invalid save v{}: {}", kVersion, save.error().text)};
         ORV_TRY_VOID(save->validate());
         return save;
@@ -197,7 +200,7 @@ orv_core::Result<SaveGame> decode_game(std::string_view bytes, const std::option
     if (header->format == kSnapshotFormat) {
         if (header->version != kSnapshotVersion)
             return Error{format("Unsupported version-1 snapshot version {}; only 1 is known.", header->version)};
-        auto snapshot = read_whole<SaveV1>(bytes, kSnapshotMembers, Unknown::Refuse);
+        auto snapshot = read_whole<SaveV1>(tokens, kSnapshotMembers, Unknown::Refuse);
         if (!snapshot) return Error{format("Invalid version-1 snapshot: {}", snapshot.error().text)};
         ORV_TRY_VOID(snapshot->state.validate());
         // The upgrade is not validated as a whole: its flight record has passed its check.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,6 +255,22 @@ TEST(JsonString, SurrogateEscapes) {
 
 // JSON carries only UTF-8: a key or string that is not UTF-8 fails the whole text, so that a
 // record is never stored in a form its reader refuses.
+// Numbers are written in place after what came before them: the widest integers whole,
+// and floats in each of their forms, signs kept.
+TEST(JsonWriter, NumbersAtTheirLimitsFollowEarlierText) {
+    Writer w(Writer::Style::Compact);
+    w.begin_array();
+    w.string("x");
+    w.integer(std::numeric_limits<std::int64_t>::min());
+    w.integer(std::numeric_limits<std::uint64_t>::max());
+    w.number(-0.0);
+    w.number(1.5e-7);
+    w.number(-123.25);
+    w.number(-2.5e300);
+    w.end_array();
+    EXPECT_EQ(*w.document(), "[\"x\",-9223372036854775808,18446744073709551615,-0.0,1.5e-7,-123.25,-2.5e300]\n");
+}
+
 TEST(JsonWriter, RefusesTextThatIsNotUtf8) {
     struct Case {
         const char* what;
