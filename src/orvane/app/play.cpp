@@ -12,6 +12,7 @@
 #include "orvane/frame/drawing.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
+#include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/map_scenes.hpp"
@@ -40,11 +41,21 @@ using orv_core::Result;
 
 namespace {
 
-// Flight input is live: the window active, no page, pause or viewer open, no death
-// sequence; with a live world also its cockpit view.
+// Flight input is live: the window active, no page, pause or developer tool open, no
+// death sequence, and the live world (when there is one) showing its cockpit view, not a
+// navigation view whose keys move a map or a list.
 bool flight_live(const RunState& state, const session::Frame& frame) {
     return frame.active != 0 && !state.prefs.open && !state.paused && !state.port_services && !state.status_open &&
-           !state.player.death;
+           !state.player.death && !state.keys.tool_open() &&
+           (!state.navigator || state.navigator->view == navigation::View::Closed);
+}
+
+// The custom controls are live in flight with nothing open over the cockpit: the flight
+// input's conditions and no galaxy, route or system map.
+bool custom_controls_live(const RunState& state) {
+    return state.player.mode == flight::Mode::Flight && !state.prefs.open && !state.paused && !state.port_services &&
+           !state.status_open && !state.player.death && !state.keys.tool_open() && !keys::open_maps(state).any() &&
+           (!state.navigator || state.navigator->view == navigation::View::Closed);
 }
 
 // The world order's two questions to the mission scripts: asked of the live world, with
@@ -81,10 +92,7 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
     const frame::Timing timing = frame::measure(clock, state.last_instant);
 
     const bool custom = state.config.modern && state.config.custom;
-    // The maps, the model lab and viewer and the navigator's view are not built into the
-    // loop yet: with them closed, the custom controls are live in flight with no page open.
-    const bool custom_live = state.player.mode == flight::Mode::Flight && !state.prefs.open && !state.paused &&
-                             !state.port_services && !state.status_open && !state.player.death;
+    const bool custom_live = custom_controls_live(state);
     gamepad::NoPad pads;
     session::Frame input = state.session.frame_with(
         state.window,
@@ -126,7 +134,7 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
     }
 
     const bool live = flight_live(state, input);
-    state.held.update(input.keys_down, input.pressed, live);
+    state.held.update(input.keys_down, input.pressed_repeat, live);
 
     if (frame::update_mouse(state.mouse, input, live, state.config.modern, state.player.mode == flight::Mode::Flight))
         state.window.set_cursor_visibility(!state.mouse.flying);
@@ -142,21 +150,20 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
             if (auto saved = settings::save_config(state.saves, state.config); !saved)
                 std::cerr << format("SETTINGS: {}\n", saved.error().text) << std::flush;
     }
+    // "Lock external view to ship" is the external camera's orbit flag, for the camera keys
+    // and the drawing alike.
+    state.screen.camera_flag = state.config.other[settings::kLockExternalView] ? 1 : 0;
+    state.view.camera_flag = state.screen.camera_flag;
 
-    frame::advance_death(state.player, state.animation, step);
+    // The death sequence's clock turns the external camera round the explosion.
+    frame::count_down_death(state.player, state.view.external.yaw, step);
 
     if (state.trace) {
         const double t = state.session.elapsed();
-        if (std::floor(2 * t) != std::floor(2 * (t - step))) {
-            const auto modes = flight::mode_names();
-            const auto mode = static_cast<std::size_t>(state.player.mode);
-            std::cerr << format("trace state t={:.1} mode={} dead={} ship={} drive={}/{} hull={}/{} docked=None "
-                                "landed=None sequence=false dust=0 alt=None locked=None log={:?}\n",
-                                t, mode < modes.size() ? modes[mode] : "?", state.player.death.has_value(),
-                                state.player.ship, state.player.loadout.drive, state.player.combat.drive,
-                                state.player.hull[0], state.player.hull[1], state.status_line)
+        if (std::floor(2 * t) != std::floor(2 * (t - step)))
+            std::cerr << frame::state_trace_line(t, state.player, state.navigator ? &*state.navigator : nullptr,
+                                                 state.status_line)
                       << std::flush;
-        }
     }
     return Head{.input = std::move(input), .step = step, .accel_forced = rate.reset, .game_over = false, .units = units};
 }
@@ -265,8 +272,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
         frame::world_lists(state, std::getenv("ORV_DBG_SCAN") ? &std::cerr : nullptr);
     } else {
         frame::store_passengers(state.player);
-        frame::lists_without_world(state.screen, state.player, state.view, viewer,
-                                   {.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0});
+        frame::lists_without_world(state.screen);
     }
     // The map scenes of the open maps, early in the frame.
     frame::map_scenes(state, frame::frame_pointer(state, input));
@@ -285,6 +291,10 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
             state.player.hull[0] = 0;
     }
     destroy_at_empty_hull(state);
+    // The HUD and the console show the ship as the frame leaves it, then the mission
+    // tracker's lines under the target line.
+    frame::hud_and_console(state);
+    frame::mission_tracker_lines(state);
 
     // The messages, then the frame composed from the player's record or its lift view.
     frame::post_messages(state, input, step);
@@ -297,9 +307,9 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
     // A capture picture that cannot be written is passed over.
     if (auto shot = frame::capture_shot(opts, state.frame_counter))
         (void)write_shot(shot->folder, shot->name, state.screen.output);
-    // An open developer tool takes the screen (the lab's keys report their own errors),
+    // An open developer tool takes the screen (a model lab that cannot draw ends the run),
     // else the open navigation view is drawn over the frame.
-    frame::draw_overlays(state);
+    ORV_TRY_VOID(frame::draw_overlays(state));
 
     return present_and_count(opts, state, true);
 }

@@ -300,11 +300,11 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
                                 state.time_accel, state.commander, state.status_line));
         if (state.navigator) set_port_geometry(*state.navigator, front);
     }
-    finish_flight_captures(opts, state, capture_planet);
-
     // The world order completes a launch when the record leaves the docked mode: a game
-    // that starts in flight (on a pad) has launched nothing.
+    // that starts in flight (on a pad) has launched nothing, unless --capture began a launch
+    // there.
     state.world_order.docked_before = state.player.mode == flight::Mode::Docked;
+    finish_flight_captures(opts, state, capture_planet);
     state.last_instant = clock.now();
     state.frame_counter = 0;
     state.replay_state_trace = state.session.is_replay() && std::getenv("ORV_TRACE_REPLAY_STATE") != nullptr;

@@ -93,7 +93,6 @@ struct RunState {
     bool replay_state_trace = false;
     frame::WorldTickState world{};
     frame::Mouse mouse{};
-    std::uint16_t animation = 0;  // the view's animation counter, driven by the death sequence
     bool paused = false;
     bool status_open = false;
     bool port_services = false;

@@ -123,6 +123,9 @@ void finish_flight_captures(const Options& opts, RunState& state, const std::opt
     if (opts.capture && state.navigator && state.navigator->takeoff) {
         state.player.mode = flight::Mode::Flight;
         state.player.system_flight = true;
+        // The launch begun on a pad leaves the port: the first frame's launch completion
+        // seats the ship for the take-off, as after the launch key.
+        state.world_order.docked_before = true;
     }
     if (opts.capture_planet && planet)
         state.status_line = orv_core::format("Capture: autopilot to {} from three radii.", *planet);

@@ -42,8 +42,9 @@ std::array<double, 3> three_radii_position(const navigation::Body& body, const n
 orv_core::Result<std::optional<std::string>> set_up_flight_captures(const Options& opts, RunState& state);
 
 // Start-up's last capture step, after a save is applied: --capture with a take-off record
-// puts the record in flight with system flight on; a placed planet names itself on the
-// status line, "Capture: autopilot to {} from three radii.".
+// puts the record in flight with system flight on and marks it as leaving its port, so
+// that the first frame's launch completion seats it for the take-off; a placed planet
+// names itself on the status line, "Capture: autopilot to {} from three radii.".
 void finish_flight_captures(const Options& opts, RunState& state, const std::optional<std::string>& planet);
 
 }  // namespace orvane

@@ -184,13 +184,14 @@ void navigation_overlay(RunState& state) {
     }
 }
 
-void draw_overlays(RunState& state) {
+orv_core::Result<void> draw_overlays(RunState& state) {
     if (state.keys.tool_viewer)
         state.screen.draw_model_viewer(*state.keys.tool_viewer);
     else if (state.keys.model_lab)
-        (void)state.screen.draw_model_lab(*state.keys.model_lab);
+        return state.screen.draw_model_lab(*state.keys.model_lab);
     else
         navigation_overlay(state);
+    return {};
 }
 
 }  // namespace orvane::frame

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/base/result.hpp"
 #include "orvane/flight/flight.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/navigation/transit.hpp"
@@ -79,8 +80,9 @@ struct NavList {
 NavList nav_list(const navigation::Navigator& nav, const navigation::Triple64& player);
 
 // The overlays over the composed frame: the developer model viewer alone when open, else
-// the model lab (a drawing it refuses stops where it stopped), else the navigation view.
-void draw_overlays(RunState& state);
+// the model lab, else the navigation view. The lab's drawing error is the run's: it ends
+// the game with its text.
+orv_core::Result<void> draw_overlays(RunState& state);
 
 // Draws the open navigation view over the frame: shown with a navigator, in flight, not
 // dying, no galaxy or route map open. Ranges are measured from the DOS flight's position

@@ -1,7 +1,11 @@
 #include "orvane/frame/loop_head.hpp"
 
+#include "orv_core/base/debug_text.hpp"
+#include "orv_core/base/format.hpp"
 #include "orvane/death/death.hpp"
+#include "orvane/death/escape.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/navigation/navigator.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -84,16 +88,40 @@ void forget_mouse(Mouse& mouse) {
     mouse.motion = {};
 }
 
-void advance_death(flight::Flight& player, std::uint16_t& animation, double step) {
-    if (!player.death || death_finished(player) || !std::isfinite(step) || step <= 0) return;
-    const double units = std::clamp(std::trunc(step * 49'700.0), 0.0, 4'294'967'295.0);
-    animation = static_cast<std::uint16_t>(animation + static_cast<std::uint32_t>(units) / 4);
-    death::Death& death = *player.death;
-    if (death.reference)
-        for (std::size_t i = 0; i < 3; ++i) death.reference->position[i] += death.reference->velocity[i] * step;
-    death.remaining = std::max(death.remaining - step, 0.0);
+void count_down_death(flight::Flight& player, std::uint16_t& camera_yaw, double step) {
+    if (player.death) death::count_down(*player.death, camera_yaw, step);
 }
 
-bool death_finished(const flight::Flight& player) { return player.death && player.death->remaining <= 0; }
+bool death_finished(const flight::Flight& player) {
+    return player.death && player.death->phase == death::DeathPhase::GameOver;
+}
+
+std::string state_trace_line(double t, const flight::Flight& player, const navigation::Navigator* navigator,
+                             std::string_view status_line) {
+    namespace debug = orv_core::debug;
+    const auto modes = flight::mode_names();
+    const auto mode = static_cast<std::size_t>(player.mode);
+    std::optional<std::string> docked;
+    std::optional<unsigned> landed;
+    bool sequence = false;
+    std::size_t dust = 0;
+    std::optional<std::int32_t> altitude;
+    std::string locked = "None";
+    if (navigator) {
+        const navigation::Navigator& nav = *navigator;
+        if (nav.docked && *nav.docked < nav.bodies.size()) docked = nav.bodies[*nav.docked].name;
+        if (nav.landed) landed = nav.landed->state;
+        sequence = nav.sequence.has_value();
+        dust = nav.dust.particles.size();
+        altitude = nav.altitude;
+        locked = orv_core::format("Some(({}, {}))", debug::of(nav.locked), debug::of(nav.ship_lock));
+    }
+    return orv_core::format("trace state t={:.1} mode={} dead={} ship={} drive={}/{} hull={}/{} docked={} landed={} "
+                            "sequence={} dust={} alt={} locked={} log={:?}\n",
+                            t, mode < modes.size() ? modes[mode] : "?", player.death.has_value(), player.ship,
+                            player.loadout.drive, player.combat.drive, player.hull[0], player.hull[1],
+                            debug::of(docked), debug::of(landed), sequence, dust, debug::of(altitude), locked,
+                            status_line);
+}
 
 }  // namespace orvane::frame

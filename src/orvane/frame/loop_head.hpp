@@ -1,5 +1,6 @@
 // The head of every frame: frame and audio time from the loop's clock, the simulation step,
-// the time-acceleration rate, the mouse and mouse look, and the death sequence's clock.
+// the time-acceleration rate, the mouse and mouse look, the death sequence's clock and the
+// developer's state trace.
 // The loop in app/run.cpp calls these in their order; each is a plain step on the values
 // it is given, so the frame's rules can be tested without a window.
 #pragma once
@@ -12,10 +13,15 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace orvane::flight {
 struct Flight;
+}
+namespace orvane::navigation {
+struct Navigator;
 }
 
 namespace orvane::frame {
@@ -76,12 +82,19 @@ bool update_mouse(Mouse& mouse, const session::Frame& frame, bool flight_live, b
 // After the window was opened anew: no motion this frame, mouse look starts over.
 void forget_mouse(Mouse& mouse);
 
-// The death sequence's clock, for a positive finite step: the view's animation counter
-// adds (step x 49,700, clamped to 32 bits) / 4, wrapping; a moving sequence moves by its
-// velocity; the seconds left drop to no lower than 0, where the sequence is finished.
-void advance_death(flight::Flight& player, std::uint16_t& animation, double step);
+// The death sequence's clock, each frame while the ship explodes (death::count_down): the
+// external camera's yaw turns round the explosion, the tracked explosion moves, and the
+// seconds left run out into the game-over phase.
+void count_down_death(flight::Flight& player, std::uint16_t& camera_yaw, double step);
 
-// Whether the player's death sequence has run out.
+// Whether the player's death sequence has run out (its game-over phase).
 bool death_finished(const flight::Flight& player);
+
+// The developer's state trace line ("trace state t=..."): the session clock, the record's
+// mode, death, ship, drives and hull, then the live world's docked station name, landed
+// state, sequence, dust particles, altitude and locks (each None without a navigator),
+// and the status line quoted.
+std::string state_trace_line(double t, const flight::Flight& player, const navigation::Navigator* navigator,
+                             std::string_view status_line);
 
 }  // namespace orvane::frame

@@ -48,7 +48,8 @@ void galaxy_map_scene(RunState& state) {
 }
 
 // Route map: the scene of the map with the drive's range when the navigator knows it,
-// and the planet page over it. The mission marks are not laid on it yet.
+// its refuelling warnings, and the planet page over it; the mission stage lays the mission
+// marks on it later in the frame.
 void route_map_scene(RunState& state, const std::optional<std::pair<std::int32_t, std::int32_t>>& pointer) {
     if (!state.navigator || !state.model_viewer || !state.galaxy_tables || !state.maps.route) return;
     const navigation::Navigator& nav = *state.navigator;

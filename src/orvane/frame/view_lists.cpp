@@ -217,8 +217,7 @@ void store_passengers(flight::Flight& player) {
         static_cast<std::uint16_t>(std::min<std::uint32_t>(player.missions.passengers_aboard(), 65'535));
 }
 
-void lists_without_world(screen::Screen& screen, const flight::Flight& player, const screen::ViewRecord& view,
-                         const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs) {
+void lists_without_world(screen::Screen& screen) {
     screen.light.reset();  // no star
     screen.discs.clear();
     screen.stations.clear();
@@ -236,8 +235,6 @@ void lists_without_world(screen::Screen& screen, const flight::Flight& player, c
     screen.tunnels.reset();
     screen.edge_indicator.reset();
     if (screen.scanner) screen.scanner->contacts.clear();
-    screen.console_status = console_status(screen.console_status, player, viewer, inputs);
-    screen.player_hud = player_hud(screen.player_hud, player, view);
 }
 
 }  // namespace orvane::frame

@@ -123,9 +123,8 @@ std::vector<std::pair<std::uint32_t, std::string>> strike_base_names(const orv_c
 void store_passengers(flight::Flight& player);
 
 // The frame's world lists without a live world: every list empty, no light, no target
-// records, the scanner without contacts; then the console and HUD inputs of the player.
-// With a navigator the frame takes frame/world_lists instead.
-void lists_without_world(screen::Screen& screen, const flight::Flight& player, const screen::ViewRecord& view,
-                         const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs);
+// records, the scanner without contacts. With a navigator the frame takes frame/world_lists
+// instead.
+void lists_without_world(screen::Screen& screen);
 
 }  // namespace orvane::frame

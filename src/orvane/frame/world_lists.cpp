@@ -41,6 +41,7 @@ constexpr std::int32_t kEngineHumFloor = 545;
 constexpr std::uint8_t kBodyColour = 17, kShipColour = 16, kMissileShipColour = 95;
 constexpr std::int32_t kTunnelReach = 1'000;  // a tunnel point lies within -1,000..999
 constexpr double kOneOver2To31 = 1.0 / 2'147'483'648.0;
+constexpr std::uint8_t kStarClassBits = 7;
 
 bool valid(const Navigator& nav, std::optional<std::size_t> index) { return index && *index < nav.bodies.size(); }
 
@@ -260,8 +261,8 @@ void target_records(RunState& state, const Navigator& nav, const Triple64& at) {
         screen.edge_indicator =
             targeter::edge_indicator(true, screen::Screen::camera_point(state.player, view, viewer, point), colour);
 
-    const bool tunnels_on = state.config.other[6];
-    const bool ship_tunnels_on = state.config.other[7];
+    const bool tunnels_on = state.config.other[settings::kTargetingTunnels];
+    const bool ship_tunnels_on = state.config.other[settings::kShipTunnels];
     const bool wanted = ship ? ship_tunnels_on && missile_view
                              : view.view != camera::ViewMode::External && view.view != camera::ViewMode::Combat;
     const auto inside = [](std::int32_t v) { return v >= -kTunnelReach && v < kTunnelReach; };
@@ -286,7 +287,16 @@ std::string location_name(const Navigator& nav, const std::string& system) {
     return system;
 }
 
-void hud_and_console(RunState& state, const Navigator& nav) {
+// The light's shades: the star-shade table of the first star's class (the low three bits
+// of its class byte), else the model front's default shades.
+orv_core::model_lighting::ShadeTable light_shades(const Navigator& nav, const model_viewer::ModelViewer& viewer) {
+    const auto star = std::ranges::find_if(nav.bodies, [](const Body& b) { return b.kind == Kind::Star; });
+    if (star == nav.bodies.end()) return viewer.default_shades;
+    const std::size_t star_class = star->flags & kStarClassBits;
+    return star_class < viewer.star_shades.size() ? viewer.star_shades[star_class] : viewer.default_shades;
+}
+
+void world_hud_and_console(RunState& state, const Navigator& nav) {
     const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
     const bool autopilot = nav.target.has_value() || nav.ship_target.has_value();
 
@@ -445,6 +455,7 @@ void world_lists(RunState& state, std::ostream* scan_trace) {
 
     // Light, bodies, ships and beams, effects, missiles.
     screen.light = light_direction(nav, state.player);
+    if (state.model_viewer) state.model_viewer->lighting.shades = light_shades(nav, *state.model_viewer);
     screen.discs = body_discs(nav);
     screen.stations = body_stations(nav, clock);
     screen.ships = system_ships(nav.ships);
@@ -487,8 +498,18 @@ void world_lists(RunState& state, std::ostream* scan_trace) {
 
     target_records(state, nav, at);
     screen.location = location_name(nav, screen.system_name);
-    hud_and_console(state, nav);
     combat_target(state, nav);
+}
+
+void hud_and_console(RunState& state) {
+    if (state.navigator) {
+        world_hud_and_console(state, *state.navigator);
+        return;
+    }
+    const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
+    const ConsoleInputs inputs{.labels = state.view.labels, .nav_targetter = 0, .combat_targetter = 0};
+    state.screen.console_status = console_status(state.screen.console_status, state.player, viewer, inputs);
+    state.screen.player_hud = player_hud(state.screen.player_hud, state.player, state.view);
 }
 
 }  // namespace orvane::frame

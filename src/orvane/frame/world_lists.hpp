@@ -54,10 +54,16 @@ std::uint8_t mode_code(const navigation::Navigator& nav);
 // parent.
 void write_scan_trace(const navigation::Navigator& nav, std::ostream& out);
 
-// Every list and value of the frame from the state's navigator, which must exist. With
-// `scan_trace` the body lines of ORV_DBG_SCAN go there before the scanner is built. May
-// switch combat targeting off (clearing a lock or ship target on its selected ship), eases
-// the combat camera in the Combat view and sets the engine noise.
+// Every list and value of the frame from the state's navigator, which must exist, but the
+// HUD values and the console inputs (`hud_and_console`). With `scan_trace` the body lines
+// of ORV_DBG_SCAN go there before the scanner is built. Gives the model front the shades
+// of the star's light, may switch combat targeting off (clearing a lock or ship target on
+// its selected ship), eases the combat camera in the Combat view and sets the engine noise.
 void world_lists(RunState& state, std::ostream* scan_trace);
+
+// The HUD values and the console inputs of the frame, from the player's record, the DOS
+// flight and the navigator (the player's words alone without one). The frame takes them
+// after its destruction check, so that they show the ship as the frame leaves it.
+void hud_and_console(RunState& state);
 
 }  // namespace orvane::frame

@@ -132,6 +132,12 @@ std::uint8_t accel_index(const RunState& state) {
 // Who destroyed the ship when a mission script's damage did.
 constexpr std::string_view kScriptDamager = "An explosion";
 
+// The player ship's speed in position units a second.
+double player_speed(const RunState& state) {
+    const orv_core::effects::Vector v = ship_pose(state.original ? &*state.original : nullptr, state.player).velocity;
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
 void play_hit_result(RunState& state, std::uint8_t code, std::string_view killer) {
     if (code == 0) state.audio.play(kShieldHitSound, 0);
     if (code == 1) state.audio.play(kHullHitSound, 0);
@@ -237,7 +243,7 @@ void dust(RunState& state, const WorldContext& ctx, const Triple64& at) {
         .velocity = {dos_word(v[0] * kVelocityWord), dos_word(v[1] * kVelocityWord), dos_word(v[2] * kVelocityWord)},
         .altitude = nav.altitude,
         .shift = kAccelShift[accel_index(state)],
-        .enabled = true,
+        .enabled = state.config.other[settings::kSpaceDust],
         .free = !nav.sequence,
         .spawning = true};
     nav.tick_dust(viewer, ctx.step);
@@ -245,9 +251,24 @@ void dust(RunState& state, const WorldContext& ctx, const Triple64& at) {
 
 // --- 9. missile camera ---
 
+// The camera on the player's missile in flight, for the Missile view: the missile's place
+// and axes and its model's eye word; none without one.
+std::optional<camera::MissileCamera> missile_eye(const RunState& state) {
+    const orv_core::missile::Missile* missile = state.navigator ? state.navigator->viewed_missile() : nullptr;
+    if (!missile) return std::nullopt;
+    const auto stats = model_stats(model_front(state), missile->spec.model);
+    const std::uint32_t eye = stats ? stats->placement : 0;
+    return camera::MissileCamera{.position = {static_cast<double>(missile->position[0]) / kRecordUnit,
+                                              static_cast<double>(missile->position[1]) / kRecordUnit,
+                                              static_cast<double>(missile->position[2]) / kRecordUnit},
+                                 .axes = missile->axes,
+                                 .forward = static_cast<std::int16_t>(eye & 0xFFFF),
+                                 .up = static_cast<std::int16_t>(eye >> 16)};
+}
+
 void missile_camera(RunState& state) {
-    if (state.view.view != camera::ViewMode::Missile) return;
-    if (state.navigator && state.navigator->viewed_missile()) return;
+    state.view.missile = missile_eye(state);
+    if (state.view.view != camera::ViewMode::Missile || state.view.missile) return;
     state.view.view = camera::ViewMode::Front;
     state.status_line = "Missile view ended.";
 }
@@ -303,8 +324,9 @@ void status_pages(RunState& state, const WorldContext& ctx) {
 
 void ship_systems(RunState& state, const WorldContext& ctx) {
     flight::Flight& player = state.player;
-    if (ctx.units < 65'536)
-        player.combat.refire = static_cast<std::uint16_t>(player.combat.refire > ctx.units ? player.combat.refire - ctx.units : 0);
+    // The refire countdown loses the frame's units; a frame of 65,536 units or more (time
+    // acceleration) clears it, or a pulse laser would stay silent after its first shot.
+    player.combat.refire = static_cast<std::uint16_t>(player.combat.refire > ctx.units ? player.combat.refire - ctx.units : 0);
     const auto stats = model_stats(model_front(state), player.ship);
     if (!stats) return;
     // The once-a-second rules run for every whole second the units complete.
@@ -508,7 +530,9 @@ void hull_destroyed(RunState& state, std::string_view killer) {
     camera::ViewInputs view = state.view.camera_inputs();
     const auto escaped = playership_destroyed(state.player, dos_model(state), *state.navigator, model_front(state),
                                               view, static_cast<std::uint32_t>(accel_index(state)));
+    // A lost ship's external camera stands off at the explosion's distance.
     state.view.view = view.mode;
+    state.view.external = view.external;
     announce_destruction(escaped, killer, state.audio, state.pending_log);
 }
 
@@ -729,6 +753,10 @@ orv_core::Result<void> world_order(RunState& state, const WorldContext& ctx) {
     // 1. Traffic.
     if (!dying && ctx.focused && !state.paused && !ctx.viewer_open && state.navigator && lookup)
         traffic(state, ctx, *lookup);
+
+    // The effects table throws its sparks with the player's speed: they keep a velocity
+    // only behind a fast ship.
+    if (state.navigator) state.navigator->effects.speed = player_speed(state);
 
     // 2. Only the effects while the ship explodes; nothing more while paused, unfocused,
     // docked or with a viewer open.

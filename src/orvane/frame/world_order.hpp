@@ -48,8 +48,9 @@ inline constexpr double kBeamSeconds = 1.0 / 18.0;
 
 // What the stage keeps between frames and hands on: the kills for the mission stage, the
 // drawn beam and its timer, the last offence, whether the player was docked at the
-// previous frame, how long the status pages have been open (the ship panel turns the hull
-// by it), and whether the traffic capture has been set up.
+// previous frame (a launch from a starport, whose record stays in flight, sets it too, so
+// that the launch completion runs), how long the status pages have been open (the ship
+// panel turns the hull by it), and whether the traffic capture has been set up.
 struct WorldOrderState {
     std::vector<Kill> destroyed;
     double beam_timer = 0;

@@ -170,8 +170,9 @@ std::uint32_t script_elapsed_units(bool started, double clock, double last_clock
 }
 
 bool world_moves(const RunState& state, bool focused) {
-    return state.navigator && focused && !state.keys.tool_open() && !state.prefs.open && !state.paused &&
-           !state.player.death;
+    // A station video holds the clock: the world waits while it plays.
+    return state.navigator && focused && !state.keys.tool_open() && !state.docked_stage.clip && !state.prefs.open &&
+           !state.paused && !state.player.death;
 }
 
 bool move_world(RunState& state, const orv_content::AssetLookup& cache, const WorldFrame& frame,

@@ -62,7 +62,7 @@ std::uint32_t add_second_units(std::uint32_t counter, std::uint32_t units);
 std::uint32_t script_elapsed_units(bool started, double clock, double last_clock);
 
 // Whether the world moves this frame: a navigator, the window active, no developer tool,
-// no preference pages, not paused and no death sequence.
+// no station video playing, no preference pages, not paused and no death sequence.
 bool world_moves(const RunState& state, bool focused);
 
 // The moving part of the tick when `world_moves`: the approach settings, then the transit

@@ -197,15 +197,13 @@ struct SceneContext {
 };
 
 // The route map's scene for this frame, laid onto the screen's record: star dots to
-// `stars`, legs to `route_points` and `route_flags`, hover lines to `panel`, legend to
-// `key_items`, help to `hints`, the hovered star to `selection`, the current system and
-// the range to `range_circle`, the status line to `danger_line`, the sector to
-// `course_line`, the date to `caption`; `waypoints` (mission marks) and `page` are left
-// empty for the main loop. The screen's record has no place for the refuelling warnings
-// yet, so they come beside it.
+// `stars`, legs to `route_points` and `route_flags`, the refuelling warnings to
+// `refuel_points`, hover lines to `panel`, legend to `key_items`, help to `hints`, the
+// hovered star to `selection`, the current system and the range to `range_circle`, the
+// status line to `danger_line`, the sector to `course_line`, the date to `caption`;
+// `waypoints` (mission marks) and `page` are left empty for the main loop.
 struct Scene {
     screen::EnhancedGalaxy galaxy;
-    std::vector<screen::Point> refuel_points;  // stops without a market where the fuel left will not cover the next leg
 };
 Scene scene(EnhancedMap& map, const SceneContext& context);
 

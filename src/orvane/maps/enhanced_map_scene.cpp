@@ -228,7 +228,7 @@ Scene scene(EnhancedMap& map, const SceneContext& context) {
                 used += reported_fuel(context, leg_distances[i]);
                 const std::int64_t next = i + 1 < map.route.size() ? reported_fuel(context, leg_distances[i + 1]) : 1;
                 if (!populated(context.systems, map.route[i].id) && report->fuel_aboard - used < next)
-                    result.refuel_points.push_back(out.route_points[i + 1]);
+                    out.refuel_points.push_back(out.route_points[i + 1]);
             }
             std::int64_t total = 0;
             for (std::int32_t d : report->distances) total += d;

@@ -63,7 +63,7 @@ struct Body {
     std::uint16_t surface_word = 0;     // 226
     bool flag_bit = false;              // bit 6 of `flags`: a surface port with pads
     Kind kind = Kind::Planet;
-    std::uint8_t flags = 0;             // 332
+    std::uint8_t flags = 0;             // 332: the class byte (the model's class in bits 0..2, 0x10 station)
     std::uint8_t port_byte = 0;         // 200 for orbital stations (their spin exponent), else 0
 
     std::uint32_t model() const { return words[3]; }

@@ -99,6 +99,9 @@ struct EnhancedGalaxy {
     std::vector<StarLabel> star_labels;
     std::vector<Point> route_points;        // the stops of the plotted route, in order
     std::vector<std::uint8_t> route_flags;  // segment k runs from point k to k + 1; a missing flag counts as set
+    // The route's stops without a market where the fuel left will not cover the next leg;
+    // the map's drawer shows none of them.
+    std::vector<Point> refuel_points;
     std::vector<Point> mission_marks;
     std::string course_line;                // bottom left
     std::vector<GridLine> grid_lines;

@@ -79,6 +79,12 @@ inline constexpr std::array<EnhancementRow, 18> kEnhancements = {{
     {"market_average", &Enhancements::market_average},
 }};
 
+// Switches of the "Other options" page that play reads, by their place in `other`.
+inline constexpr std::size_t kSpaceDust = 0;         // "Space dust, clouds etc"
+inline constexpr std::size_t kLockExternalView = 2;  // "Lock external view to ship"
+inline constexpr std::size_t kTargetingTunnels = 6;  // "Show targeting tunnels"
+inline constexpr std::size_t kShipTunnels = 7;       // "Allow targeting tunnels for ships"
+
 struct Config {
     // The scheme: classic (neither flag), modern (modern only), custom (both).
     bool modern = false;

@@ -75,6 +75,38 @@ TEST(CaptureRuns, CaptureBegunInAStationRunsItsThousandFrames) {
     EXPECT_EQ(pictures_in(shots), every_tenth("shot", 1'000));
 }
 
+// --capture begun on the pad of the type-0 start: the launch it begins seats the ship for
+// the take-off in the first frame, and the capture's own hand on the controls lifts it
+// off: the take-off goes from the pad (36) to lifted (38) to done, and the run ends 100
+// frames after the frame in which the take-off finished.
+TEST(CaptureRuns, CaptureBegunOnAPadLiftsOffAndEndsAfterTheTakeoff) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const Game game;
+    const fs::path recording = game.root() / "idle.rec";
+    RecordingBuilder().idle(1'100, kStep).write(recording);
+    const fs::path shots = game.root() / "capture";
+    const Outcome r = game.run({"--capture", shots.string(), "--start", "0", "--replay", recording.string(),
+                                "--replay-exit"},
+                               {"ORV_TRACE_REPLAY_STATE=1"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    const std::vector<std::string> states = replay_states(r.err);
+    ASSERT_FALSE(states.empty()) << r.err.substr(0, 2000);
+    EXPECT_EQ(state_field(states.front(), "takeoff"), "36");
+    EXPECT_EQ(state_field(states.front(), "source_mode"), "36");
+    const auto first_with = [&](std::size_t from, const std::string& value) {
+        while (from < states.size() && state_field(states[from], "takeoff") != value) ++from;
+        return from;
+    };
+    const std::size_t lifted = first_with(0, "38");
+    ASSERT_LT(lifted, states.size()) << "the ship never lifted: " << states.back();
+    const std::size_t done = first_with(lifted, "null");
+    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
+    // The take-off ended in frame `done`: the run ends with frame done + 99.
+    EXPECT_EQ(states.size(), done + 100) << states.back();
+    EXPECT_LT(states.size(), 1'000u);
+    EXPECT_EQ(state_field(states.back(), "on_pad"), "false");
+}
+
 // --capture-start on the type-3 start, docked in an orbital station: its scripted keys
 // pause (frame 10), open the preference pages (20) and close them (30), resume (40) and
 // open the services (50); the launch of frame 70 acts only in flight, so the ship stays

@@ -133,6 +133,7 @@ TEST(GameFlow, TheGameOverScreenOfARunOutDeath) {
     player.death = death::Death{};
     EXPECT_FALSE(game_over_of(player, commander, nullptr).has_value()) << "a death still running";
     player.death->remaining = 0;
+    player.death->phase = death::DeathPhase::GameOver;
 
     const auto without = game_over_of(player, commander, nullptr);
     ASSERT_TRUE(without.has_value());
@@ -308,6 +309,7 @@ TEST(GameFlow, RestartIntoANewGame) {
     s.game_over = gameover::GameOver::tombstone("ODRIN", "1-JAN-3250");
     s.player.death = death::Death{};
     s.player.death->remaining = 0;
+    s.player.death->phase = death::DeathPhase::GameOver;
     s.commander.name = "Odrin Vael";
     s.time_accel = 3;
     s.paused = s.status_open = s.port_services = true;

@@ -1,6 +1,7 @@
 // A new commander of the default start lifts off the pad of a surface starport: the
 // program replays a recording and its replay states show the take-off from the pad seat
-// to the clear answer and the climb after it, the hull unharmed.
+// to the clear answer and the climb after it, the hull unharmed; then, in flight, the
+// galaxy map takes its keys while it is open.
 #include "program_runs.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
@@ -110,6 +112,47 @@ TEST(ProgramScenario, ANewCommanderLiftsOffTheStarportPadAndClimbsAway) {
     }
 
     EXPECT_EQ(play(), states);
+}
+
+// In flight after the lift-off, G opens the galaxy map: Enter, which raises the set speed
+// in flight (classic scheme), is the map's key while it is open and the set speed stays;
+// with the map closed again the same key raises it.
+TEST(ProgramScenario, TheOpenGalaxyMapTakesItsKeysInFlight) {
+    if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    using input::WindowKey;
+    const fs::path recording = folder.root() / "galaxy-keys.rec";
+    constexpr std::size_t kClimb = 5 + 1 + 60 + 1 + 5 + 22 + 400;  // the recording's frames before G
+    constexpr std::size_t kHold = 25;
+    orv_test::session::RecordingBuilder builder;
+    builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(60, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
+    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(400, kStep);
+    builder.keys({WindowKey::G}, kStep).idle(2, kStep).hold({WindowKey::Enter}, kHold, kStep);
+    builder.keys({WindowKey::G}, kStep).idle(2, kStep).hold({WindowKey::Enter}, kHold, kStep).idle(5, kStep);
+    builder.write(recording);
+    const testing_support::Outcome run = testing_support::run_program(
+        {"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
+        {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 3000);
+    const std::vector<std::string> states = testing_support::replay_states(run.err);
+
+    // The intro's frames leave no state: the lift-off's frame (L, the recording's frame 66)
+    // places the rest.
+    std::size_t lift = 0;
+    while (lift < states.size() && state_field(states[lift], "takeoff") != "36") ++lift;
+    ASSERT_LT(lift, states.size()) << "L began no take-off";
+    const std::size_t opened = lift + kClimb - 66;  // G's frame
+    ASSERT_LT(opened + 2 * kHold + 6, states.size());
+    EXPECT_EQ(state_field(states[opened], "takeoff"), "null") << "still taking off: " << states[opened];
+    EXPECT_EQ(state_field(states[opened], "system"), state_field(states.back(), "system"));
+    const std::string speed = state_field(states[opened + 2], "set_speed");
+    for (std::size_t k = opened + 3; k < opened + 3 + kHold; ++k)
+        ASSERT_EQ(state_field(states[k], "set_speed"), speed) << "the map's Enter raised the set speed: " << states[k];
+    // Closed (G again), Enter raises the set speed.
+    const std::size_t closed = opened + 3 + kHold;
+    EXPECT_GT(std::stod(state_field(states[closed + 2 + kHold], "set_speed")),
+              std::stod(state_field(states[closed + 2], "set_speed")));
 }
 
 }  // namespace

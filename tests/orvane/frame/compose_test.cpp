@@ -221,7 +221,7 @@ TEST(FrameCompose, TheNavigationListMarksCursorAndTargetAndNamesTheBodyUnderTheC
 std::vector<std::uint32_t> overlaid(RunState& s) {
     std::fill(s.screen.rgb.begin(), s.screen.rgb.end(), 0u);
     s.screen.recompose();
-    frame::draw_overlays(s);
+    EXPECT_TRUE(frame::draw_overlays(s).ok());
     return s.screen.output;
 }
 

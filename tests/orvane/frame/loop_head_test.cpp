@@ -3,6 +3,8 @@
 #include "orv_core/timing/frame_timer.hpp"
 #include "orvane/death/death.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/navigation/navigator.hpp"
+#include "support/navigation/live_world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,23 +100,45 @@ TEST(LoopHead, PointerCoordinatesRoundAndSaturate) {
     EXPECT_EQ(round_pixel(-1e20f), std::numeric_limits<std::int32_t>::min());
 }
 
-TEST(LoopHead, TheDeathSequenceRunsOutOnItsClock) {
+TEST(LoopHead, TheDeathSequenceTurnsTheExternalCameraIntoTheGameOver) {
     flight::Flight player;
     player.death = death::Death{};
     player.death->remaining = 0.05;
     player.death->reference = death::CameraReference{.position = {1, 2, 3}, .velocity = {10, 0, -10}, .axes = {}};
-    std::uint16_t animation = 65'400;
-    advance_death(player, animation, 0.02);
-    EXPECT_EQ(animation, static_cast<std::uint16_t>(65'400 + 994 / 4));  // 0.02 s is 994 units
+    std::uint16_t yaw = 65'400;
+    count_down_death(player, yaw, 0.02);
+    EXPECT_EQ(yaw, static_cast<std::uint16_t>(65'400 + 994 / 4));  // 0.02 s is 994 units
     EXPECT_DOUBLE_EQ(player.death->reference->position[0], 1.2);
-    EXPECT_DOUBLE_EQ(player.death->reference->position[2], 2.8);
     EXPECT_FALSE(death_finished(player));
-    advance_death(player, animation, std::numeric_limits<double>::quiet_NaN());
-    advance_death(player, animation, -1.0);
-    EXPECT_DOUBLE_EQ(player.death->remaining, 0.03);
-    advance_death(player, animation, 1.0);
-    EXPECT_EQ(player.death->remaining, 0.0);
+    count_down_death(player, yaw, 1.0);
+    EXPECT_EQ(player.death->phase, death::DeathPhase::GameOver);
     EXPECT_TRUE(death_finished(player));
+    // No death: nothing turns.
+    flight::Flight alive;
+    count_down_death(alive, yaw, 0.02);
+    EXPECT_FALSE(death_finished(alive));
+}
+
+// The state trace names the live world's words, each None without a navigator.
+TEST(LoopHead, StateTraceLine) {
+    flight::Flight player;
+    player.ship = 12;
+    player.hull = {300, 400};
+    EXPECT_EQ(state_trace_line(2.5, player, nullptr, "Engines on."),
+              "trace state t=2.5 mode=Docked dead=false ship=12 drive=0/0 hull=300/400 docked=None landed=None "
+              "sequence=false dust=0 alt=None locked=None log=\"Engines on.\"\n");
+    navigation::Navigator nav = orv_test::navigation::navigator_of(
+        {orv_test::navigation::body({.kind = navigation::Kind::Planet, .name = "Ebrel"}),
+         orv_test::navigation::body({.kind = navigation::Kind::Starport, .name = "Dunmar Field"})});
+    nav.docked = 1;
+    nav.landed = navigation::Landed{.index = 1, .state = 48};
+    nav.altitude = 1'234;
+    nav.locked = 0;
+    nav.dust.particles.resize(3);
+    player.mode = flight::Mode::Flight;
+    EXPECT_EQ(state_trace_line(2.5, player, &nav, ""),
+              "trace state t=2.5 mode=Flight dead=false ship=12 drive=0/0 hull=300/400 docked=Some(\"Dunmar Field\") "
+              "landed=Some(48) sequence=false dust=3 alt=Some(1234) locked=Some((Some(0), None)) log=\"\"\n");
 }
 
 }  // namespace

@@ -86,7 +86,10 @@ struct Lists {
         return nav().ships.back();
     }
 
-    void run() { frame::world_lists(s(), nullptr); }
+    void run() {
+        frame::world_lists(s(), nullptr);
+        frame::hud_and_console(s());
+    }
 };
 
 TEST(WorldLists, ShipsDockedLaunchingOrJumpingAreInNoListButMayStayLocked) {
@@ -360,6 +363,38 @@ TEST(WorldLists, ConsoleFlagsAndHudValues) {
         EXPECT_EQ(s.screen.console_status.jump_bits, c.indicator) << c.label;
         EXPECT_EQ(s.screen.player_hud.altitude, c.hud_altitude) << c.label;
         EXPECT_EQ(s.screen.player_hud.set_speed, c.dos_flight ? std::optional(1'234) : std::nullopt) << c.label;
+    }
+}
+
+// The models are lit in the shades of the star's class (the low three bits of its class
+// byte); a class past the star-shade tables, or no star, leaves the default shades.
+TEST(WorldLists, TheStarsClassShadesTheLight) {
+    struct Case {
+        const char* label;
+        bool star;
+        std::uint8_t class_byte;
+        std::optional<std::size_t> table;  // none: the default shades
+    };
+    const Case kCases[] = {
+        {"class 2", true, 0x12, 2}, {"class 5", true, 0x05, 5}, {"class 7", true, 0x07, std::nullopt},
+        {"no star", false, 0x02, std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        Lists w;
+        ASSERT_TRUE(w.ready());
+        orvane::model_viewer::ModelViewer& front = *w.s().model_viewer;
+        ASSERT_EQ(front.star_shades.size(), 6u);
+        // Six tables told apart: table k's darkest shade is (k, k, k).
+        for (std::size_t k = 0; k < front.star_shades.size(); ++k) {
+            const auto v = static_cast<std::uint8_t>(k);
+            front.star_shades[k][7] = {v, v, v};
+        }
+        front.default_shades[7] = {9, 9, 9};
+        w.nav().bodies[0].flags = c.class_byte;
+        if (!c.star) w.nav().bodies[0].kind = Kind::Planet;
+        w.s().model_viewer->lighting.shades = {};
+        w.run();
+        EXPECT_EQ(front.lighting.shades, c.table ? front.star_shades[*c.table] : front.default_shades) << c.label;
     }
 }
 

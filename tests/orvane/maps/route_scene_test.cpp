@@ -93,7 +93,7 @@ TEST(RouteScene, StatusLineAndLegs) {
     EXPECT_EQ(s.galaxy.danger_line->text, "Course OK: 3 jumps, 26.04 ly, 6 of 5 t fuel. H to jump");
     // Fuel left after each stop (no system tables: every stop counts as unpopulated):
     // 3 after the first (the next leg needs 2), 1 after the second, -1 after the last.
-    EXPECT_EQ(s.refuel_points, (std::vector<orvane::screen::Point>{f.point(4), f.point(5)}));
+    EXPECT_EQ(s.galaxy.refuel_points, (std::vector<orvane::screen::Point>{f.point(4), f.point(5)}));
 
     struct Case {
         RouteProblem problem;
@@ -114,7 +114,7 @@ TEST(RouteScene, StatusLineAndLegs) {
         EXPECT_EQ(s.galaxy.route_flags, c.flags) << c.status;
         EXPECT_EQ(s.galaxy.danger_line->text, c.status);
         EXPECT_EQ(s.galaxy.danger_line->colour, 0x10);
-        EXPECT_TRUE(s.refuel_points.empty());
+        EXPECT_TRUE(s.galaxy.refuel_points.empty());
     }
 
     f.map.route.clear();

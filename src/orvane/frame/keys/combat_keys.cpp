@@ -8,6 +8,7 @@
 #include "orvane/combat_computer/combat_computer.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
+#include "orvane/frame/view_lists.hpp"
 #include "orvane/hyperspace_streaks/hyperspace_streaks.hpp"
 #include "orvane/screen/projection.hpp"
 #include "orvane/targeter/targeter.hpp"
@@ -34,8 +35,6 @@ constexpr std::size_t kChaffSlot = 32;
 constexpr double kRecordUnit = 9700.0;  // DOS position units per record unit
 constexpr double kChargeSeconds = 5.0;
 constexpr std::uint32_t kPlayerId = 0xFFFFFFFFu;  // the player, as the missiles know it
-// Pick ids: a body is its index, a ship its id above this.
-constexpr std::uint64_t kShipPick = 1ull << 32;
 
 // Sound events.
 constexpr std::uint8_t kConsoleBeep = 1;
@@ -79,7 +78,7 @@ void autopilot_off(RunState& state) {
     if (state.original) state.original->clear_guidance();
     state.status_line = "Autopilot off.";
     state.audio.play(kConsoleBeep, 0);
-    state.pending_log.push({.text = "", .replace = true, .repeat = false, .kind = 0});
+    state.pending_log.push({.text = "", .replace = false, .repeat = true, .kind = 0});
 }
 
 // Where a new jump goes: the route map's legs, an empty list for the navigator's chosen
@@ -213,8 +212,8 @@ void locks_and_targetters(RunState& state, const Context& ctx, bool target_click
     } else {
         nav.missile_lock = locked->id;
         state.pending_log.push({.text = orv_core::format("Missile target locked: {}. M launches.", locked->name),
-                                .replace = true,
-                                .repeat = false,
+                                .replace = false,
+                                .repeat = true,
                                 .kind = 1});
     }
 }
@@ -261,20 +260,21 @@ void click_into_view(RunState& state, const FrameKeys& keys) {
     if (y < 12 || y > 117) return;
     navigation::Navigator& nav = *state.navigator;
     if (nav.target || nav.ship_target) autopilot_off(state);
+    // The bodies by index, then the live ships (none parked, launching or jumping) after
+    // them by their place in the whole ship list.
+    const std::size_t bodies = nav.bodies.size();
     std::vector<screen::PickEntry> entries;
-    for (std::size_t i = 0; i < nav.bodies.size(); ++i)
+    for (std::size_t i = 0; i < bodies; ++i)
         entries.push_back({.id = i,
                            .position = scaled(nav.bodies[i].position),
                            .radius = static_cast<double>(nav.bodies[i].radius) / kRecordUnit});
-    for (const NpcShip& ship : nav.ships)
-        if (!gone(ship))
-            entries.push_back({.id = kShipPick + ship.id,
-                               .position = scaled(ship.position),
-                               .radius = static_cast<double>(ship.radius) / kRecordUnit});
+    for (const screen::PickEntry& ship : frame::ship_picks(nav.ships, bodies)) entries.push_back(ship);
     const auto hit = screen::Screen::pick(state.player, state.view, model_front(state), entries, x, y);
     if (!hit) return;
-    if (*hit >= kShipPick) {
-        const auto id = static_cast<std::uint32_t>(*hit - kShipPick);
+    if (*hit >= bodies) {
+        const std::size_t index = static_cast<std::size_t>(*hit - bodies);
+        if (index >= nav.ships.size()) return;
+        const std::uint32_t id = nav.ships[index].id;
         nav.lock_ship(id);
         nav.missile_lock = id;
         state.audio.play(kLockSound, 0);
@@ -306,11 +306,8 @@ void targetters(RunState& state) {
         }
     }
     if (own.combat_targetter) {
-        std::vector<targeter::Candidate> candidates;
-        for (const NpcShip& ship : nav.ships)
-            if (!gone(ship))
-                if (const auto at = project(ship.position))
-                    candidates.push_back({.id = ship.id, .x = at->first, .y = at->second});
+        const std::vector<targeter::Candidate> candidates =
+            frame::ship_targets(nav.ships, state.player, state.view, model_front(state));
         if (const auto hit = targeter::acquire(candidates, nav.ship_lock, std::nullopt)) {
             nav.lock_ship(*hit);
             nav.missile_lock = *hit;

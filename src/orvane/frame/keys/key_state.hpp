@@ -50,7 +50,6 @@ struct KeyState {
     // message, and what these keys hand the flight stage and the script pass.
     bool combat_targeting = false;                      // a click on the ship list locks that ship
     std::optional<navigation::JumpResult> jump_report;  // distance, fuel, arrival
-    bool docked_last_frame = false;  // a launch at a port: the launch completion runs this frame
     bool gear_warned = false;        // the undercarriage warning sounded; the gear key clears it
     bool camera_changed = false;     // the camera view changed (with the mission fixes on)
 

@@ -10,6 +10,7 @@
 #include "orvane/death/escape.hpp"
 #include "orvane/frame/keys/console_keys.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
+#include "orvane/navigation/library.hpp"
 #include "orvane/navigation/surface_sites.hpp"
 #include "orvane/screen/projection.hpp"
 
@@ -89,7 +90,9 @@ void launch_at_port(RunState& state, const Context& ctx) {
                 state.original->apply(state.player);
                 state.original.reset();
             }
-            state.keys.docked_last_frame = true;
+            // The ship leaves the port as it leaves a station: the launch completion, later in
+            // this frame, puts it on the pad's seat.
+            state.world_order.docked_before = true;
         } else {
             if (state.original) lift_off(*state.original);
             state.status_line = kLiftingOff;
@@ -109,7 +112,7 @@ void launch_at_port(RunState& state, const Context& ctx) {
         lift_off(*state.original);
         state.status_line = kLiftingOff;
     } else {
-        state.keys.docked_last_frame = true;
+        state.world_order.docked_before = true;
     }
 }
 
@@ -124,7 +127,7 @@ void launch_button(RunState& state) {
         if (nav.cancel()) {
             flight.clear_guidance();
             state.status_line = "Autopilot off.";
-            state.pending_log.push({.text = "", .replace = true, .repeat = false, .kind = 0});
+            state.pending_log.push({.text = "", .replace = false, .repeat = true, .kind = 0});
         }
     } else if ((flight.player.flags & orv_core::player::kEnginesOff) == 0) {
         flight.player.flags = static_cast<std::uint8_t>(flight.player.flags | orv_core::player::kEnginesOff);
@@ -136,8 +139,8 @@ void launch_button(RunState& state) {
         if ((state.player.loadout.general & kAutopilot) != 0 && nav.locked && !nav.landed_view())
             if (const auto* body = nav.engage_locked())
                 state.pending_log.push({.text = orv_core::format("Autopilot to {}.", body->name),
-                                        .replace = true,
-                                        .repeat = false,
+                                        .replace = false,
+                                        .repeat = true,
                                         .kind = 0});
     }
 }
@@ -296,7 +299,10 @@ void external_camera(RunState& state, const Context& ctx) {
         state.view.external.step(orbit, static_cast<std::uint32_t>(ms), limit);
         return;
     }
-    const orv_core::surface::Context context{.shapes = nullptr, .tables = *tables, .maps = *maps, .detail_bias = 1};
+    // The world's hulls come from the model library: without them nothing would block the
+    // camera.
+    const navigation::Library models(state.cache);
+    const orv_core::surface::Context context{.shapes = &models, .tables = *tables, .maps = *maps, .detail_bias = 1};
     const auto stats = model_stats(front, state.player.ship);
     const double scale = screen::model_scale(front).value_or(kRecordUnit);
     const auto at = ship_position(state.original ? &*state.original : nullptr, state.player);

@@ -188,17 +188,23 @@ TEST(CombatKeys, ShiftTTwiceLocksThenUnlocksTheMissileTarget) {
     EXPECT_EQ(s.navigator->missile_lock, kGull);
     f.press({WindowKey::T}, {WindowKey::RightShift});
     EXPECT_FALSE(s.navigator->missile_lock.has_value());
-    // Posted, the unlock replaces the lock message in the message log.
+    // Posted, the lock stands as a line of its own (shown even when it repeats the last
+    // line), the unlock as the replaceable line after it.
     orvane::messages::MessageLog shown;
     std::vector<Event> taken;
     while (auto e = s.pending_log.take()) {
         taken.push_back({e->text, e->replace, e->kind});
+        if (e->kind == 1 && !e->replace) {
+            EXPECT_TRUE(e->repeat);
+        }
         s.channel.post(shown, *e, "");
     }
-    EXPECT_EQ(taken, (std::vector<Event>{{"Missile target locked: Harrow Gull. M launches.", true, 1},
+    EXPECT_EQ(taken, (std::vector<Event>{{"Missile target locked: Harrow Gull. M launches.", false, 1},
                                          {"Missile target lock off.", true, 1}}));
-    ASSERT_EQ(shown.entries.size(), 1u);
+    ASSERT_EQ(shown.entries.size(), 2u);
+    EXPECT_FALSE(shown.entries.front().replaceable);
     EXPECT_EQ(shown.entries.back().text, "Missile target lock off.");
+    EXPECT_TRUE(shown.entries.back().replaceable);
 }
 
 TEST(CombatKeys, TargettersArmAndLockWhatComesUnderTheCrosshair) {
@@ -247,7 +253,7 @@ TEST(CombatKeys, BackspaceSwitchesAnEngagedAutopilotOff) {
     EXPECT_EQ(s.status_line, "Autopilot off.");
     EXPECT_FALSE(s.navigator->target.has_value());
     EXPECT_EQ(f.sounds(), std::vector<int>{1});
-    EXPECT_EQ(f.events(), (std::vector<Event>{{"", true, 0}}));
+    EXPECT_EQ(f.events(), (std::vector<Event>{{"", false, 0}}));
 }
 
 TEST(CombatKeys, KEngagesTheLockedShipWithTheFlightModelMade) {

@@ -120,6 +120,7 @@ TEST(LaunchKeys, LaunchWithoutClearanceRecordsTheOffence) {
     f.s().navigator = ports();
     f.s().navigator->landed = orvane::navigation::Landed{.index = 1, .state = 48};
     f.with_original();
+    f.s().world_order.docked_before = false;  // landed, the record stays in flight
     f.press({WindowKey::Tab});
     EXPECT_EQ(f.events(),
               (std::vector<Event>{{"Launching without clearance is not permitted here. Pay a $500 fine.", false, 6}}));
@@ -128,7 +129,7 @@ TEST(LaunchKeys, LaunchWithoutClearanceRecordsTheOffence) {
     // launch completion runs later in the frame.
     EXPECT_EQ(f.s().navigator->takeoff, 36);
     EXPECT_FALSE(f.s().original.has_value());
-    EXPECT_TRUE(f.s().keys.docked_last_frame);
+    EXPECT_TRUE(f.s().world_order.docked_before);
 }
 
 TEST(LaunchKeys, ScriptsRefusingTheStartPadLaunchEmptyTheStatusLine) {

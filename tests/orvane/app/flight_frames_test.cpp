@@ -1,0 +1,537 @@
+// Flight as the player meets it, frame by frame through the game's own frame (the loop
+// head, the world tick, the key dispatch, the flight step, the world order, the lists and
+// the drawing) on a new game of the synthetic installation: the lift-off from a starport
+// after a landing, the keys of an open map, which ships a click or a targetter takes, the
+// forced messages, the death by a stranger's missile, a pulse laser at high acceleration,
+// the missile and external cameras, sparks and dust, a station video that holds the clock,
+// a model lab that cannot draw, the mission tracker and the HUD after the destruction
+// check.
+#include "orv_core/npc/effects.hpp"
+#include "orv_core/npc/missile.hpp"
+#include "orvane/actions/ship_position.hpp"
+#include "orvane/app/run_state.hpp"
+#include "orvane/camera/camera.hpp"
+#include "orvane/console/console.hpp"
+#include "orvane/death/escape.hpp"
+#include "orvane/fmv/player.hpp"
+#include "orvane/frame/keys/launch_keys.hpp"
+#include "orvane/frame/view_lists.hpp"
+#include "orvane/model_lab/model_lab.hpp"
+#include "orvane/navigation/library.hpp"
+#include "orvane/navigation/surface_sites.hpp"
+#include "orvane/platform/headless_window.hpp"
+#include "orvane/prefs/prefs.hpp"
+#include "orvane/screen/projection.hpp"
+#include "orvane/settings/config.hpp"
+#include "support/app/played_game.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using input::WindowKey;
+using orv_core::npc::NpcShip;
+using orv_test::app::PlayedGame;
+using ShipState = orv_core::npc::State;
+
+constexpr double kRecordUnit = 9'700.0;
+constexpr std::uint8_t kPulseLaser = 136;  // "1MW pulse laser"
+constexpr std::uint32_t kMissileViewer = 1u << 9;
+
+// A ship of the traffic `distance` position units straight ahead of the player.
+NpcShip& ship_ahead(RunState& s, std::uint32_t id, ShipState state, double distance) {
+    const auto at = ship_position(s.original ? &*s.original : nullptr, s.player);
+    const auto forward = s.player.ship_axes()[2];
+    NpcShip ship;
+    ship.id = id;
+    ship.state = state;
+    ship.role = orv_core::npc::Role::Trader;
+    ship.name = "Brindle Moth";
+    for (std::size_t k = 0; k < 3; ++k) ship.position[k] = at[k] + static_cast<std::int64_t>(forward[k] * distance);
+    ship.forward = forward;
+    ship.up = s.player.ship_axes()[1];
+    ship.radius = 40'000;
+    ship.model = 30;
+    ship.damage = {.shields = 0, .shields_max = 0, .hull = 100, .mass = 10};
+    s.navigator->ships.push_back(ship);
+    return s.navigator->ships.back();
+}
+
+// Where a point of the world shows on the 320x200 frame.
+std::optional<std::pair<std::int32_t, std::int32_t>> on_screen(RunState& s, const navigation::Triple64& p) {
+    return screen::Screen::body_projection(s.player, s.view, s.model_viewer ? &*s.model_viewer : nullptr,
+                                           frame::view_position(p));
+}
+
+// A frame point over the flight console's systems button `code`.
+std::pair<std::int32_t, std::int32_t> systems_button(std::uint8_t code) {
+    for (std::int32_t y = 158; y < 200; ++y)
+        for (std::int32_t x = 0; x < 320; ++x)
+            if (console::systems_click(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) == code)
+                return {x, y};
+    ADD_FAILURE() << "no systems button " << int(code);
+    return {0, 0};
+}
+
+// The message log's texts, oldest first.
+std::vector<std::string> log_texts(const RunState& s) {
+    std::vector<std::string> out;
+    for (const auto& e : s.screen.messages.entries) out.push_back(e.text);
+    return out;
+}
+
+// Landed at a starport: the take-off record and the landing that the flight step leaves
+// after a touchdown on the pad. L then lifts off as from a new game's pad: the launch
+// completion seats the ship with its pad frame, mode 36, "Lifting off", and the set speed
+// takes it up.
+TEST(FlightFrames, LandedAtAStarportLiftsOffItsPad) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    navigation::Navigator& nav = *s.navigator;
+    ASSERT_TRUE(nav.docked.has_value());
+    const std::size_t port = *nav.docked;
+    g.idle(2);
+    // The touchdown of an approach: the new game's start record is long spent.
+    nav.new_game.reset();
+    nav.docked.reset();
+    ASSERT_TRUE(nav.land_at_starport(port));
+    nav.launch_cleared = true;
+    s.original->end_pad_takeoff();
+    s.original->player.mode = 46;
+    s.original->apply(s.player);
+    g.idle(3);
+    ASSERT_TRUE(nav.landed.has_value());
+    ASSERT_FALSE(s.original->pad_bodies.has_value());
+
+    g.play({WindowKey::L});
+    EXPECT_FALSE(nav.landed.has_value());
+    EXPECT_EQ(nav.takeoff, std::optional<std::uint8_t>(36));
+    ASSERT_TRUE(s.original.has_value());
+    EXPECT_TRUE(s.original->pad_bodies.has_value()) << "no pad frame: the launch completion did not run";
+    EXPECT_EQ(s.original->player.mode, 36);
+    EXPECT_EQ(s.status_line, keys::kLiftingOff);
+
+    // The set speed raised and the nose up: the ship lifts (38), then the take-off ends.
+    g.hold({WindowKey::Enter, WindowKey::Up}, 22);
+    std::size_t frames = 0;
+    bool lifted = nav.takeoff == 38;
+    while (nav.takeoff && frames++ < 600) {
+        g.play();
+        lifted = lifted || nav.takeoff == 38;
+    }
+    EXPECT_TRUE(lifted);
+    EXPECT_FALSE(nav.takeoff.has_value()) << "still taking off";
+}
+
+// With the galaxy map open the arrows move its cursor and Enter is the jump key: the ship
+// neither turns nor speeds up. Closed, the same keys fly it.
+TEST(FlightFrames, KeysBelongToTheOpenView) {
+    struct Case {
+        const char* label;
+        bool modern;
+        WindowKey key;
+        bool turns;  // else it raises the set speed
+    };
+    const Case kCases[] = {
+        {"modern Up pitches", true, WindowKey::Up, true},
+        {"modern Left yaws", true, WindowKey::Left, true},
+        {"classic Enter speeds up", false, WindowKey::Enter, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        s.config.modern = c.modern;
+        s.prefs = prefs::Prefs::from_config(s.config, false);
+        g.to_free_flight();
+        g.idle(2);
+        ASSERT_TRUE(s.original.has_value());
+
+        g.play({WindowKey::G});
+        g.idle(1);
+        ASSERT_EQ(s.navigator->view, navigation::View::Galaxy);
+        ASSERT_TRUE(s.maps.galaxy.has_value());
+        const auto axes = s.player.axes;
+        const auto set_speed = s.original->player.set_speed;
+        const auto cursor = std::pair(s.maps.galaxy->cursor_x, s.maps.galaxy->cursor_y);
+        g.hold({c.key}, 15);
+        EXPECT_EQ(s.player.axes, axes);
+        EXPECT_EQ(s.original->player.set_speed, set_speed);
+        if (c.turns) {
+            EXPECT_NE(std::pair(s.maps.galaxy->cursor_x, s.maps.galaxy->cursor_y), cursor);
+        }
+
+        g.play({WindowKey::G});  // the map closed: the keys fly the ship again
+        ASSERT_EQ(s.navigator->view, navigation::View::Closed);
+        g.idle(1);
+        g.hold({c.key}, 15);
+        if (c.turns) {
+            EXPECT_NE(s.player.axes, axes);
+        } else {
+            EXPECT_GT(s.original->player.set_speed, set_speed);
+        }
+    }
+}
+
+// A click on a ship, or the combat targetter over it, locks only a live ship: one parked
+// in a station, launching or jumping is not there to take.
+TEST(FlightFrames, OnlyLiveShipsArePickedOrTargetted) {
+    struct Case {
+        ShipState state;
+        bool targetter;
+        bool locked;
+    };
+    const Case kCases[] = {
+        {ShipState::Trading, false, true}, {ShipState::Docked, false, false}, {ShipState::Launch, false, false},
+        {ShipState::Jump, false, false},   {ShipState::Trading, true, true},  {ShipState::Docked, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << int(c.state) << (c.targetter ? " targetter" : " click"));
+        PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        g.to_free_flight();
+        g.idle(2);
+        s.navigator->ships.clear();
+        const NpcShip& ship = ship_ahead(s, 77, c.state, 2'000'000);
+        const auto at = on_screen(s, ship.position);
+        ASSERT_TRUE(at.has_value());
+        if (c.targetter) {
+            s.keys.combat_targetter = true;
+            g.play();
+        } else {
+            g.play({}, {}, *at);
+        }
+        EXPECT_EQ(s.navigator->ship_lock == std::optional<std::uint32_t>(77), c.locked);
+        EXPECT_EQ(s.navigator->missile_lock == std::optional<std::uint32_t>(77), c.locked);
+    }
+}
+
+// The missile lock's message and the launch button's "Autopilot to ..." are forced lines:
+// each stands as a line of its own, also when it repeats the last one, and a replaceable
+// line shown before them stays.
+TEST(FlightFrames, LockAndAutopilotMessagesAreForced) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.to_free_flight();
+    g.idle(2);
+    s.navigator->ships.clear();
+    s.pending_log.replace("Docking: Traffic Control busy.");
+    g.idle(1);
+    NpcShip& ship = ship_ahead(s, 5, ShipState::Trading, 2'000'000);
+    s.navigator->lock_ship(ship.id);
+    g.play({WindowKey::LeftShift, WindowKey::T});
+    ASSERT_EQ(s.navigator->missile_lock, std::optional<std::uint32_t>(5));
+    EXPECT_EQ(log_texts(s),
+              (std::vector<std::string>{"Docking: Traffic Control busy.", "Missile target locked: Brindle Moth. M launches."}));
+    EXPECT_FALSE(s.screen.messages.entries.back().replaceable);
+
+    // The engines switched off and on again by the launch button with a body locked:
+    // "Autopilot to {body}." twice, both shown.
+    s.navigator->ship_lock.reset();
+    s.navigator->missile_lock.reset();
+    s.player.loadout.general |= 1u << 21;  // an autopilot
+    s.navigator->locked = 1;
+    const std::string body = s.navigator->bodies[1].name;
+    const auto launch = systems_button(0);
+    for (int k = 0; k < 2; ++k) {
+        g.play({}, {}, launch);  // engines off
+        g.idle(1);
+        g.play({}, {}, launch);  // engines on: the autopilot engages
+        g.idle(1);
+        s.navigator->cancel();
+    }
+    const std::vector<std::string> texts = log_texts(s);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Autopilot to " + body + "."), 2) << ::testing::PrintToString(texts);
+}
+
+// A stranger's missile takes the last of the hull: the ship explodes, the external camera
+// stands off at the explosion's distance and circles it, and the death runs out into the
+// game-over screen.
+TEST(FlightFrames, AStrangersMissileEndsTheGame) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.to_free_flight();
+    g.idle(2);
+    s.player.shields = {0, 0};
+    s.player.hull = {1, 400};
+    s.player.loadout.general &= ~(death::kFighterBit | death::kCapsuleBit);
+    const auto at = ship_position(&*s.original, s.player);
+    s.navigator->launch_npc_missile(orv_core::missile::Spec::ballistic(6, 200'000), 2, 9, 0xFFFFFFFFu, at,
+                                    s.player.ship_axes(), 1, 1'000);
+    std::size_t frames = 0;
+    while (!s.player.death && frames++ < 20) g.play();
+    ASSERT_TRUE(s.player.death.has_value()) << "the missile never struck";
+    EXPECT_EQ(s.view.view, camera::ViewMode::External);
+    EXPECT_EQ(s.view.external.distance, -117'440'512);
+
+    const std::uint16_t yaw = s.view.external.yaw;
+    g.play();
+    EXPECT_EQ(static_cast<std::uint16_t>(s.view.external.yaw - yaw), 994 / 4);
+    frames = 0;
+    while (!s.game_over && frames++ < 400) g.play();
+    ASSERT_TRUE(s.game_over.has_value());
+    EXPECT_EQ(s.player.death->phase, death::DeathPhase::GameOver);
+}
+
+// At 1,000x a frame brings 994,200 game-clock units: the pulse laser's refire countdown is
+// over at once and the laser fires in every frame the fire key is held.
+TEST(FlightFrames, APulseLaserRefiresAtHighAcceleration) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.to_free_flight();
+    g.idle(2);
+    s.navigator->ships.clear();
+    s.player.combat.lasers = {kPulseLaser, 0, 0, 0};
+    s.player.combat.energy = 0x20000000;
+    s.time_accel = 3;
+    g.idle(1);
+    g.loop().calls->clear();
+    g.hold({WindowKey::Space}, 3);
+    std::size_t shots = 0;
+    for (const std::string& call : *g.loop().calls)
+        if (call.rfind("play_sample 10 ", 0) == 0) ++shots;
+    EXPECT_EQ(shots, 3u);
+    EXPECT_EQ(s.time_accel, 3u);
+}
+
+// The Missile view rides on the player's missile: its eye, not the cockpit's.
+TEST(FlightFrames, TheMissileViewRidesOnTheMissile) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.to_free_flight();
+    g.idle(2);
+    s.navigator->ships.clear();
+    const NpcShip& target = ship_ahead(s, 8, ShipState::Trading, 30'000'000);
+    s.player.loadout.general |= kMissileViewer;
+    const auto at = ship_position(&*s.original, s.player);
+    s.navigator->launch_missile(orv_core::missile::Spec::ballistic(6, 1'000), 2, 0, target.id, at,
+                                s.player.ship_axes(), 1, 1'000);
+    ASSERT_TRUE(s.navigator->missile_view.has_value());
+    g.play({WindowKey::F10});
+    ASSERT_EQ(s.view.view, camera::ViewMode::Missile);
+    const orv_core::missile::Missile* missile = s.navigator->viewed_missile();
+    ASSERT_NE(missile, nullptr);
+    ASSERT_TRUE(s.view.missile.has_value());
+    const camera::Camera eye = screen::Screen::view_camera(s.player, s.view, &*s.model_viewer);
+    const camera::Camera cockpit = camera::Camera::create(s.player, {}, std::nullopt, kRecordUnit);
+    double from_missile = 0, from_cockpit = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        from_missile = std::max(from_missile, std::abs(eye.eye[k] - missile->position[k] / kRecordUnit));
+        from_cockpit = std::max(from_cockpit, std::abs(eye.eye[k] - cockpit.eye[k]));
+    }
+    EXPECT_LT(from_missile, 1.0);
+    EXPECT_GT(from_cockpit, from_missile);
+    EXPECT_EQ(eye.axes[2], missile->axes[2]);
+}
+
+// With "Lock external view to ship" on the external camera orbits the ship; off, it stays
+// behind the ship whatever its orbit.
+TEST(FlightFrames, LockExternalViewToShip) {
+    for (const bool locked : {true, false}) {
+        PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        s.config.other[settings::kLockExternalView] = locked;
+        s.prefs = prefs::Prefs::from_config(s.config, false);
+        g.to_free_flight();
+        g.idle(2);
+        s.view.external.yaw = 16'384;  // orbiting at the ship's side
+        g.play({WindowKey::F9});
+        ASSERT_EQ(s.view.view, camera::ViewMode::External);
+        const camera::Camera eye = screen::Screen::view_camera(s.player, s.view, &*s.model_viewer);
+        const auto axes = s.player.ship_axes();
+        double side = 0, along = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            side += (eye.eye[k] - s.player.position[k]) * axes[0][k];
+            along += (eye.eye[k] - s.player.position[k]) * axes[2][k];
+        }
+        // Locked, the eye orbits to the side; unlocked it stays behind the ship.
+        EXPECT_EQ(std::abs(side) > std::abs(along), locked) << side << " " << along;
+    }
+}
+
+// Beside a starport's pad the external camera swings round the ship only as far as the
+// world lets it: in no frame does it stand where the clearance test (with the world's
+// hulls) says it may not.
+TEST(FlightFrames, TheExternalCameraKeepsClearOfThePad) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.idle(2);
+    g.play({WindowKey::F9});
+    ASSERT_EQ(s.view.view, camera::ViewMode::External);
+    const navigation::Library models(s.cache);
+    const auto tables = s.cache->asset("base:terrain/tables");
+    const auto maps = s.cache->asset("base:terrain/maps");
+    ASSERT_TRUE(tables && maps);
+    const orv_core::surface::Context world{.shapes = &models, .tables = *tables, .maps = *maps, .detail_bias = 1};
+    const std::uint16_t pitch = s.view.external.pitch;
+    for (int k = 0; k < 120; ++k) {
+        g.play({}, {WindowKey::Down});  // the camera swings on round the ship
+        const camera::Camera eye = screen::Screen::view_camera(s.player, s.view, &*s.model_viewer);
+        const auto at = ship_position(&*s.original, s.player);
+        const navigation::FlightPoint ship{at[0] / kRecordUnit, at[1] / kRecordUnit, at[2] / kRecordUnit};
+        ASSERT_TRUE(navigation::external_camera_is_clear(eye.eye, ship, *s.navigator, world)) << "frame " << k;
+    }
+    EXPECT_NE(s.view.external.pitch, pitch) << "the camera never moved";
+}
+
+// A burst's flash throws sparks along with a fast ship; space dust shows only with its
+// preference on.
+TEST(FlightFrames, SparksAndDust) {
+    {
+        SCOPED_TRACE("sparks");
+        PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        g.to_free_flight();
+        g.idle(2);
+        s.navigator->ships.clear();
+        s.original->player.motion.velocity = {0, 0, 2'000};  // about 194,000 units a second
+        orv_core::effects::Effect flash;
+        flash.kind = orv_core::effects::Kind::Explosion;
+        flash.model = 155;
+        flash.position = ship_position(&*s.original, s.player);
+        flash.velocity = {0, 0, 194'140.625};
+        flash.forward = {0, 0, 1};
+        flash.up = {0, 1, 0};
+        flash.timer = 51'199;
+        flash.size = 65'535;
+        flash.alive = true;
+        s.navigator->effects.clear();
+        ASSERT_TRUE(s.navigator->effects.push(flash).has_value());
+        std::size_t sparks = 0;
+        for (int frame = 0; frame < 12 && sparks == 0; ++frame) {
+            g.play();
+            for (const auto& e : s.navigator->effects.to_vec())
+                if (e.kind == orv_core::effects::Kind::Hit) {
+                    ++sparks;
+                    EXPECT_NE(e.velocity[2], 0.0) << "a spark left standing behind a fast ship";
+                }
+        }
+        EXPECT_GT(sparks, 0u);
+    }
+    {
+        SCOPED_TRACE("dust");
+        for (const bool on : {true, false}) {
+            PlayedGame g(0);
+            ASSERT_TRUE(g.ready());
+            RunState& s = g.state();
+            s.config.other[settings::kSpaceDust] = on;
+            s.prefs = prefs::Prefs::from_config(s.config, false);
+            g.to_free_flight();
+            g.idle(2);
+            s.original->player.motion.velocity = {0, 0, 2'000};
+            g.idle(60);
+            EXPECT_EQ(!s.navigator->dust.particles.empty(), on) << on;
+        }
+    }
+}
+
+// While a station video plays the world waits: the clock stands; it runs again after.
+TEST(FlightFrames, AStationVideoHoldsTheClock) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.idle(2);
+    orv_convert::avi::Video clip;
+    clip.width = 4;
+    clip.height = 4;
+    clip.frame_period = 66'667;
+    for (int f = 0; f < 300; ++f) clip.frames.emplace_back(16, std::uint8_t{1});
+    s.docked_stage.clip = fmv::Player::create("T", std::move(clip));
+    const double clock = s.navigator->clock;
+    g.idle(5);
+    ASSERT_TRUE(s.docked_stage.clip.has_value());
+    EXPECT_EQ(s.navigator->clock, clock);
+    s.docked_stage.clip.reset();
+    g.idle(1);
+    EXPECT_GT(s.navigator->clock, clock);
+}
+
+// A model lab whose drawing fails ends the run with its text.
+TEST(FlightFrames, AModelLabThatCannotDrawEndsTheRun) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    auto lab = model_lab::ModelLab::create(*s.cache);
+    ASSERT_TRUE(lab.ok()) << lab.error().text;
+    s.keys.model_lab.emplace(std::move(*lab));
+    s.keys.model_lab->models[s.keys.model_lab->selected].commands.reset();
+    s.keys.model_lab->view = model_lab::kNormalFaces;
+    const auto frame = g.frame();
+    ASSERT_FALSE(frame.ok());
+    EXPECT_EQ(frame.error().text, "Surface view has no validated program.");
+}
+
+// The window's top band, where the mission tracker's two lines stand (frame rows 0..21).
+std::vector<std::uint32_t> top_band(RunState& s) {
+    const auto& window = static_cast<const platform::HeadlessWindow&>(s.window.platform());
+    const std::size_t rows = window.shown_height() * 22 / 200;
+    return {window.shown().begin(), window.shown().begin() + static_cast<std::ptrdiff_t>(rows * window.shown_width())};
+}
+
+// With the tracker on, the most urgent mission's lines stand at the top of the window in
+// flight; with it off the same frames show nothing there.
+TEST(FlightFrames, TheMissionTrackerShowsInTheWindow) {
+    std::vector<std::vector<std::uint32_t>> bands;
+    for (const bool on : {true, false}) {
+        PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        s.config.enhancements.mission_tracker = on;
+        g.to_free_flight();
+        orv_core::missions::Mission m;
+        m.id = 4;
+        m.kind = orv_core::missions::Kind::Assassination;
+        m.code = 38943;
+        m.seed = 0x1234;
+        m.reward = 700;
+        m.destination = s.navigator->system_code();
+        m.destination_name = "Quell Ridge";
+        m.deadline_day = s.navigator->today() + 3;
+        s.player.missions.missions = {m};
+        g.idle(2);
+        bands.push_back(top_band(s));
+        ASSERT_FALSE(bands.back().empty());
+    }
+    EXPECT_NE(bands[0], bands[1]);
+}
+
+// The HUD and the console show the ship as the frame leaves it: a hull emptied in the
+// frame shows the escape capsule's, not the empty hull of the ship it left.
+TEST(FlightFrames, TheHudShowsTheShipAfterTheDestructionCheck) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.to_free_flight();
+    g.idle(2);
+    s.player.loadout.general |= death::kCapsuleBit;
+    const std::uint32_t general = s.player.loadout.general;
+    const std::uint16_t full = s.player.hull[1];
+    s.player.hull[0] = 0;
+    g.play();
+    ASSERT_EQ(s.player.ship, death::kCapsuleModel);
+    ASSERT_NE(s.player.loadout.general, general);
+    ASSERT_NE(s.player.hull[1], full);
+    EXPECT_EQ(s.screen.player_hud.hull, std::pair(s.player.hull[0], s.player.hull[1]));
+    EXPECT_EQ(s.screen.console_status.equipment, s.player.loadout.general);
+}
+
+}  // namespace
+}  // namespace orvane
