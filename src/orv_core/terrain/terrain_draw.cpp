@@ -293,11 +293,15 @@ Outcome Terrain::descend(Walk& walk, const Triangle& t, std::int32_t level, std:
             wrapping_add(wrapping_add(wrapping_abs(d.x), wrapping_abs(d.y)), wrapping_abs(d.z));
         margin = wrapping_add(margin, low32(mul_wide(sar32(wrapping_sub(high, low), 3), reach) >> 31));
     }
+    // The tests below are joined with | and &, not || and &&: their answers follow the
+    // terrain, not a pattern, and one branch on the joined answer is mispredicted less
+    // often than a branch for each.
     const Vec3& p0 = v0.position;
     const std::int32_t reach_z = wrapping_add(p0.z, margin);
-    if (reach_z < kNear || wrapping_sub(wrapping_abs(p0.x), margin) > reach_z ||
-        wrapping_sub(wrapping_abs(p0.y), margin) > reach_z)
-        return Outcome::go_on();
+    const bool near_side_behind = reach_z < kNear;
+    const bool off_sideways = wrapping_sub(wrapping_abs(p0.x), margin) > reach_z;
+    const bool off_vertically = wrapping_sub(wrapping_abs(p0.y), margin) > reach_z;
+    if (near_side_behind | off_sideways | off_vertically) return Outcome::go_on();
 
     int low_count = 0;
     for (const Vertex* c : v) low_count += c->height <= 0 ? 1 : 0;
@@ -320,8 +324,8 @@ Outcome Terrain::descend(Walk& walk, const Triangle& t, std::int32_t level, std:
 
     const std::int64_t area = std::int64_t{v0.screen_x - v1.screen_x} * (v2.screen_y - v0.screen_y) +
                               std::int64_t{v1.screen_y - v0.screen_y} * (v2.screen_x - v0.screen_x);
-    const bool coarse_enough = effective > v0.detail && effective > v1.detail && effective > v2.detail;
-    if (level > 13 || coarse_enough || (area >= 0 && area < 150 && effective >= 9)) {
+    const bool coarse_enough = (effective > v0.detail) & (effective > v1.detail) & (effective > v2.detail);
+    if ((level > 13) | coarse_enough | ((area >= 0) & (area < 150) & (effective >= 9))) {
         for (const std::uint32_t codes : {std::uint32_t(v0.x_code | v1.x_code | v2.x_code),
                                           std::uint32_t(v0.y_code | v1.y_code | v2.y_code)}) {
             const std::optional<std::int32_t> reject = table_i32(kRejectFlags + 4 * std::int64_t(codes & 0xF));
@@ -413,7 +417,8 @@ Outcome Terrain::split(Walk& walk, const Triangle& t, std::int32_t level, std::i
     if (n == kNone) return Outcome::exhausted(kCodeEdges);
     auto half = [&](std::int64_t e, std::uint32_t v) {
         const Edge& r = edges[static_cast<std::size_t>(e)];
-        return r.start == v ? r.first : r.second;
+        const std::int64_t first = r.first, second = r.second;
+        return r.start == v ? first : second;
     };
     auto child_node = [&](std::size_t c) -> std::int32_t {
         return t.node >= 0 ? tree.nodes[static_cast<std::size_t>(t.node)].children[c] : -1;
@@ -425,10 +430,13 @@ Outcome Terrain::split(Walk& walk, const Triangle& t, std::int32_t level, std::i
         Triangle{{c2, u(m2), u(m1)}, {half(e2, c2), k, half(e1, c2)}, child_node(2)},
         Triangle{{u(m1), u(m2), u(m0)}, {k, n, j}, child_node(3)},
     };
-    for (const Triangle& child : children) {
-        const Outcome out = descend(walk, child, wrapping_add(level, 1), sar32(size, 1));
-        if (out.kind != Outcome::GoOn) return out;
-    }
+    // The four calls written out: a loop's exit branch, with a whole subtree walked
+    // between its tests, was mispredicted at nearly every split.
+    const std::int32_t child_level = wrapping_add(level, 1), child_size = sar32(size, 1);
+    if (const Outcome out = descend(walk, children[0], child_level, child_size); out.kind != Outcome::GoOn) return out;
+    if (const Outcome out = descend(walk, children[1], child_level, child_size); out.kind != Outcome::GoOn) return out;
+    if (const Outcome out = descend(walk, children[2], child_level, child_size); out.kind != Outcome::GoOn) return out;
+    if (const Outcome out = descend(walk, children[3], child_level, child_size); out.kind != Outcome::GoOn) return out;
 
     for (std::size_t i = 0; i < saved_count; ++i) {
         const Saved& s = saved[i];

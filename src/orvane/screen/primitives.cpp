@@ -118,9 +118,11 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
     // a frame: their edges and crossings stay on the stack, and a handful of crossings is
     // put in order by insertion. An edge crosses the rows from its upper end's down to the
     // one above its lower end; a level edge crosses none.
+    // No member initialisers: the room on the stack is written before it is read, and
+    // zeroing it cost as much as filling a small triangle.
     struct Edge {
-        std::int32_t top = 0, bottom = 0;  // the rows crossed: top <= y < bottom
-        double ax = 0, ay = 0, dx = 0, dy = 0;
+        std::int32_t top, bottom;  // the rows crossed: top <= y < bottom
+        double ax, ay, dx, dy;
     };
     constexpr std::size_t kFew = 16;
     std::array<Edge, kFew> few_edges;
@@ -141,7 +143,13 @@ void Screen::fill_value(std::span<std::uint32_t> rgb, std::span<const Point> ver
     const std::span<const Edge> edges = edges_room.first(edge_count);
     // A row's crossings in order, then painted between pairs.
     const auto paint_row = [&](std::int32_t y, std::span<double> crossings) {
-        if (crossings.size() <= kFew) {
+        if (crossings.size() == 2) {
+            // A triangle's row, the commonest: its two crossings put in order without a
+            // branch that the terrain's slopes make a guess.
+            const double left = std::min(crossings[0], crossings[1]), right = std::max(crossings[0], crossings[1]);
+            crossings[0] = left;
+            crossings[1] = right;
+        } else if (crossings.size() <= kFew) {
             for (std::size_t k = 1; k < crossings.size(); ++k) {
                 const double c = crossings[k];
                 std::size_t j = k;
