@@ -51,8 +51,9 @@ using enum WindowKey;
 using enum controls::Pad;
 inline constexpr std::optional<controls::Pad> None = std::nullopt;
 
-// The classic roll_right key E is also the classic ecm key, and chaff and map_centre share C:
-// the DOS game's own layout, told apart by the main loop from context.
+// E is the modern roll_right key and the classic ecm key, and outside the custom scheme the
+// combat keys fire the ECM on E in both preset schemes; chaff and map_centre share C. Both
+// are the DOS game's own layout, kept as it is.
 inline constexpr std::array<ActionRow, kActionCount> kActions = {{
     {Action::ThrustUp, "thrust_up", {W}, {Enter}, RightTrigger, W, {W, Enter}},
     {Action::ThrustDown, "thrust_down", {S}, {RightShift}, LeftTrigger, S, {S, RightShift}},
