@@ -5,6 +5,7 @@
 #include "orv_audio/render/rendered_music.hpp"
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_kind.hpp"
+#include "orv_core/base/files.hpp"
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
@@ -24,17 +25,22 @@
 #include "orv_core/world/physics.hpp"
 #include "orv_core/world/thrust.hpp"
 #include "orv_core/world/random_state.hpp"
+#include "orvane/app/options.hpp"
+#include "orvane/app/play.hpp"
 #include "orvane/missile/field.hpp"
 #include "orvane/saves/save_game.hpp"
 #include "orvane/session/frame.hpp"
 #include "orvane/session/session.hpp"
 #include "orvane/settings/config.hpp"
 #include "orv_launcher/config/launcher_file.hpp"
+#include "support/app/run_state.hpp"
+#include "support/app/whole_game.hpp"
 #include "support/audio/hmp_builder.hpp"
 #include "support/bytes/byte_builder.hpp"
 #include "support/content/cache_fixture.hpp"
 #include "support/exe/pe_image.hpp"
 #include "support/exe/synthetic_exe.hpp"
+#include "support/install/game_folder.hpp"
 #include "support/saves/builders.hpp"
 #include "support/missions/bulletin_builders.hpp"
 #include "support/media/avi_builder.hpp"
@@ -64,6 +70,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -722,8 +729,40 @@ void ship_list() {
 
 }  // namespace
 
+// The quick save of the whole game's recording: played headless through the game's own
+// start-up and frame loop on the synthetic floppy installation up to its quick save, after
+// a jump, a docking by the autopilot, trade and the bulletin board.
+std::string whole_game_save() {
+    namespace exe = orv_test::exe;
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const orv_test::install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const fs::path file = folder.root() / "whole-game.rec";
+    orv_test::app::assemble(orv_test::app::whole_game(), "save").builder.write(file);
+    orvane::OptionSources sources{
+        .args = {"--root", folder.root().string(), "--dev", "--replay", file.string(), "--replay-exit"},
+        .orv_dev = std::nullopt,
+        .executable = [] { return orvane::executable_path(); }};
+    const orvane::Options opts = must(orvane::parse_options(sources, std::cerr), "whole game options");
+    orv_test::app::Loop loop = orv_test::app::loop_state(folder.root() / "saves", file);
+    if (!loop.state) must(orv_core::Result<void>(orv_core::Error{"no loop state"}), "whole game");
+    orv_test::app::StillClock clock;
+    must(orvane::start_and_play(opts, *loop.state, clock), "whole game");
+    const auto read = orv_core::files::read_regular(folder.root() / "saves" / "quick.json", orvane::saves::kSaveLimit);
+    if (read.fault != orv_core::files::ReadFault::None)
+        must(orv_core::Result<void>(orv_core::Error{"no quick save"}), "whole game");
+    return {read.bytes.begin(), read.bytes.end()};
+}
+
 void saves() {
     namespace build = orv_test::saves;
+    const std::string whole = whole_game_save();
+    write("save_game", "whole_game", whole);
+    const auto decoded = must(orvane::saves::decode_game(whole), "whole game save");
+    if (decoded.navigation) {
+        orv_core::json::Writer w;
+        decoded.navigation->write_json(w);
+        write("navigator_save", "whole_game", *w.document());
+    }
     namespace player = orv_test::player;
     write("save_game", "sample", *orvane::saves::encode_game(build::sample_save()));
     auto defaults = orvane::saves::SaveGame::create(orvane::saves::Commander::defaults(), player::in_flight());

@@ -52,32 +52,39 @@ std::optional<long> pid_in(std::string_view text) {
     return static_cast<long>(*value);
 }
 
-// The writer's process id when `entry` is one of its temporary names for the file `name`:
-// ".<name>.<pid>.tmp" or ".<name>.<pid>.<n>.tmp" with n from 1 to the last try.
-std::optional<long> temporary_of(std::string_view entry, std::string_view name) {
-    const std::string head = orv_core::format(".{}.", name);
+// The writer's process id when `entry` is one of its temporary names for a file whose name
+// `targets` accepts: ".<name>.<pid>.tmp" or ".<name>.<pid>.<n>.tmp" with n from 1 to the
+// last try. Both readings of a name that ends in two numbers are tried.
+std::optional<long> temporary_of(std::string_view entry, const LeftoverTargets& targets) {
     constexpr std::string_view kTail = ".tmp";
-    if (entry.size() <= head.size() + kTail.size() || !entry.starts_with(head) || !entry.ends_with(kTail))
-        return std::nullopt;
-    std::string_view middle = entry.substr(head.size(), entry.size() - head.size() - kTail.size());
-    if (const std::size_t dot = middle.find('.'); dot != std::string_view::npos) {
-        const auto n = pid_in(middle.substr(dot + 1));
-        if (!n || *n > kTemporaryTries) return std::nullopt;
-        middle = middle.substr(0, dot);
-    }
-    return pid_in(middle);
+    if (!entry.starts_with('.') || !entry.ends_with(kTail)) return std::nullopt;
+    const std::string_view middle = entry.substr(1, entry.size() - 1 - kTail.size());
+    const std::size_t last = middle.rfind('.');
+    if (last == std::string_view::npos) return std::nullopt;
+    // ".<name>.<pid>.tmp"
+    if (const auto pid = pid_in(middle.substr(last + 1)); pid && last > 0 && targets(middle.substr(0, last)))
+        return pid;
+    // ".<name>.<pid>.<n>.tmp"
+    const auto n = pid_in(middle.substr(last + 1));
+    if (!n || *n > kTemporaryTries) return std::nullopt;
+    const std::size_t before = middle.rfind('.', last == 0 ? 0 : last - 1);
+    if (before == std::string_view::npos || before == 0) return std::nullopt;
+    const auto pid = pid_in(middle.substr(before + 1, last - before - 1));
+    if (pid && targets(middle.substr(0, before))) return pid;
+    return std::nullopt;
 }
 
-// Removes what a write of `name` killed between creating its temporary file and putting
-// it in place left in the folder: regular files of this writer's names whose process is
-// gone. Names of `own` (this process), of a live process, links and everything else stay.
-// A link is never followed: a file is unlinked by its own name. Failures are ignored.
-void remove_leftovers(const std::filesystem::path& folder, std::string_view name, long own) {
+// Removes what a write killed between creating its temporary file and putting it in place
+// left in the folder: regular files of this writer's names for the accepted targets whose
+// process is gone. Names of `own` (this process), of a live process, links and everything
+// else stay. A link is never followed: a file is unlinked by its own name. Failures are
+// ignored.
+void remove_leftovers(const std::filesystem::path& folder, const LeftoverTargets& targets, long own) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string entry = it->path().filename().native();
-        const auto pid = temporary_of(entry, name);
+        const auto pid = temporary_of(entry, targets);
         if (!pid || *pid == own) continue;
         struct stat st {};
         if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -90,6 +97,12 @@ void remove_leftovers(const std::filesystem::path& folder, std::string_view name
 
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view bytes, long pid, Placing placing,
                           const AtomicTexts& texts) {
+    const std::string name = path.filename().native();
+    return write_atomic(path, bytes, pid, placing, texts, [&name](std::string_view target) { return target == name; });
+}
+
+Result<void> write_atomic(const std::filesystem::path& path, std::string_view bytes, long pid, Placing placing,
+                          const AtomicTexts& texts, const LeftoverTargets& leftovers) {
     // A path that is empty or only a root has no folder to write in.
     if (path.empty() || !path.has_relative_path()) return Error{format(texts.no_parent, path_text(path))};
     const std::filesystem::path folder = path.parent_path();
@@ -97,7 +110,7 @@ Result<void> write_atomic(const std::filesystem::path& path, std::string_view by
     if (name.empty() || name == "." || name == ".." || !text::is_valid_utf8(name))
         return Error{format(texts.invalid_name, path_text(path))};
 
-    remove_leftovers(folder, name, pid);
+    remove_leftovers(folder, leftovers, pid);
 
     std::filesystem::path temporary;
     int fd = -1;

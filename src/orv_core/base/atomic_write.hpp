@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace orv_core::files {
@@ -33,13 +34,20 @@ struct AtomicTexts {
     std::string_view folder_sync;     // the target, the system's text
 };
 
+// The target names whose leftover temporary files a write clears: a folder whose writer
+// puts files of many names there (the saves folder) names them all.
+using LeftoverTargets = std::function<bool(std::string_view name)>;
+
 // Writes `bytes` to `path` as above, the temporary names made with `pid`. On any failure
 // before the rename or link the temporary file is removed and the target is left as it
 // was. A file system that cannot flush a folder (EINVAL) is no failure. Before it writes,
-// it removes the temporary files of its own names for this target that a writer killed
-// before putting its file in place left behind: regular files only, and only when the
-// process named in them is gone.
+// it removes the temporary files of its own names that a writer killed before putting its
+// file in place left behind: for this target, or for every target name `leftovers` accepts;
+// regular files only, never through a link, and only when the process named in them is
+// gone.
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view bytes, long pid, Placing placing,
                           const AtomicTexts& texts);
+Result<void> write_atomic(const std::filesystem::path& path, std::string_view bytes, long pid, Placing placing,
+                          const AtomicTexts& texts, const LeftoverTargets& leftovers);
 
 }  // namespace orv_core::files

@@ -244,7 +244,11 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
                                  .commerce = &commerce};
     ORV_TRY(const keys::End end, keys::dispatch(state, dispatch));
     if (end == keys::End::Quit) return false;
-    if (end == keys::End::Frame) return true;
+    // A frame the pause chain took (the preference pages drew and presented it) ends as
+    // every frame does: a smoke or capture run stops at its count there too.
+    if (end == keys::End::Frame)
+        return !frame::loop_ends(opts, state.frame_counter, state.takeoff_watch,
+                                 state.navigator ? &*state.navigator : nullptr);
 
     // The player's flight step, then the rest of the star system in its order (the launch
     // completion runs there, on the frame the ship leaves the station).

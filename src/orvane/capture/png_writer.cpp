@@ -2,6 +2,7 @@
 
 #include "orv_convert/media/png.hpp"
 #include "orv_core/base/files.hpp"
+#include "orvane/capture/shots.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -21,9 +22,7 @@ orv_core::Result<void> write_png(const std::filesystem::path& path, std::span<co
                                    static_cast<std::uint8_t>(word)});
     auto png = orv_convert::encode_png_alpha(width, height, orv_convert::kPngColourRgb, bytes, std::nullopt, std::nullopt);
     if (!png) return orv_core::Error{path_text(path) + ": " + png.error().text};
-    if (auto written = orv_core::files::write_whole(path, *png); !written)
-        return orv_core::Error{path_text(path) + ": " + written.error().text};
-    return {};
+    return write_capture_file(path, *png);
 }
 
 }  // namespace orvane

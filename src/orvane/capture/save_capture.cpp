@@ -100,7 +100,7 @@ Result<void> write_save_capture(const fs::path& folder, const orv_content::Verif
     const std::uintmax_t bytes = fs::file_size(file, ec);
     if (ec) return Error{format("Cannot write save evidence: {}", orv_core::files::system_text(ec.value()))};
     const std::string text = report(loaded, file, bytes, resumed);
-    const auto written = orv_core::files::write_whole(
+    const auto written = write_capture_file(
         folder / "save-roundtrip.txt", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (!written) return Error{format("Cannot write save evidence: {}", written.error().text)};
     return shots.end();

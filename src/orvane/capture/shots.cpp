@@ -1,9 +1,12 @@
 #include "orvane/capture/shots.hpp"
 
+#include "orv_core/base/atomic_write.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 
 #include <system_error>
+
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -30,11 +33,23 @@ std::vector<std::uint8_t> ppm_bytes(std::span<const std::uint32_t> frame) {
     return out;
 }
 
+orv_core::Result<void> write_capture_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    using orv_core::files::Placing;
+    constexpr orv_core::files::AtomicTexts kTexts{
+        .no_parent = "{}: no folder to write in",
+        .invalid_name = "{}: not a file name",
+        .no_temporary = "{}: cannot make a temporary file name",
+        .cannot_create = "{}: {}",
+        .write_failed = "{}: {}",
+        .cannot_place = "{}: {}",
+        .folder_sync = "{}: {}",
+    };
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return orv_core::files::write_atomic(path, text, static_cast<long>(::getpid()), Placing::Replace, kTexts);
+}
+
 orv_core::Result<void> write_shot(const fs::path& folder, std::string_view name, std::span<const std::uint32_t> frame) {
-    const fs::path path = folder / name;
-    if (auto written = orv_core::files::write_whole(path, ppm_bytes(frame)); !written)
-        return Error{format("{}: {}", path_text(path), written.error().text)};
-    return {};
+    return write_capture_file(folder / name, ppm_bytes(frame));
 }
 
 void CaptureLog::note(const orv_core::Result<void>& written) {

@@ -24,7 +24,14 @@ inline constexpr std::string_view kShotsFolder = "shots";
 // green and blue bytes row by row from the top. A frame of fewer words is padded black.
 std::vector<std::uint8_t> ppm_bytes(std::span<const std::uint32_t> frame);
 
-// Writes folder/name as a PPM: "{}: {}" with the path and the system's text when that fails.
+// Writes `bytes` at `path` as the saves are written: into a new temporary file beside it
+// (".<name>.<pid>.tmp"), flushed, then renamed over the name. Whatever stood there is
+// replaced, never written through: a link is not followed, a pipe or device not opened.
+// Errors: "{}: {}" with the path and the system's text, or with the temporary file's path
+// when that could not be made or written.
+orv_core::Result<void> write_capture_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Writes folder/name as a PPM with `write_capture_file`.
 orv_core::Result<void> write_shot(const std::filesystem::path& folder, std::string_view name,
                                   std::span<const std::uint32_t> frame);
 

@@ -2,18 +2,23 @@
 //
 // The capture copies the live world into the record, each keyed map as a list sorted by
 // its key, and leaves out references that no longer name anything (a ship target that is
-// dead or gone, a warning body that is no station, a frame past the bodies). The restore
-// trusts nothing derived: it validates the record, builds a fresh navigator from the cache,
-// regenerates the saved system at the saved times, lays the saved state over it and then
-// checks every reference into the regenerated bodies; any failure drops what was built.
+// dead or gone, a warning body that is no station, a frame past the bodies); the list's
+// page and selection go in as the list reads them. The restore trusts nothing derived: it
+// validates the record, builds a fresh navigator from the cache, regenerates the saved
+// system at the saved times, lays the saved state over it and then checks every reference
+// into the regenerated bodies; any failure drops what was built. Like a stale `offended`,
+// a list position past the rebuilt list is repaired rather than refused, so that every
+// record a capture writes restores.
 #include "orvane/navigation/navigator.hpp"
 
 #include "orv_core/base/format.hpp"
 #include "orvane/navigation/entries.hpp"
 #include "orvane/navigation/navigator_save.hpp"
+#include "orvane/navigation/list_position.hpp"
 #include "orvane/navigation/save_lists.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 namespace orvane::navigation {
 
@@ -84,8 +89,14 @@ NavigatorContinuationSave continuation_record(const Navigator& n) {
     c.transit = n.transit;
     c.pursuers = n.pursuers;
     c.player_at = n.player_at;
-    for (const auto& [key, offers] : canonical_list(n.offers))
-        c.offers.push_back({.code = key.code, .station = key.station, .offers = offers});
+    // A station's destinations are the navigator's star-map entries as its offers were
+    // made: the restore makes them again from the entries and the galaxy tables, so the
+    // record carries none (one busy system's boards would otherwise outgrow the save).
+    for (const auto& [key, offers] : canonical_list(n.offers)) {
+        OffersEntry entry{.code = key.code, .station = key.station, .offers = offers};
+        entry.offers.destinations.clear();
+        c.offers.push_back(std::move(entry));
+    }
     c.boards = board_list(n.boards);
     c.pair_boards = board_list(n.pair_boards);
     if (n.boards_entered && *n.boards_entered < n.entries.size()) c.boards_entered = n.entries[*n.boards_entered].code;
@@ -141,14 +152,23 @@ void restore_canisters(Navigator& n, std::span<const ScriptCanister> canisters) 
     }
 }
 
-// Step 15: the continuation laid over, then its references checked.
-Result<void> restore_continuation(Navigator& n, const NavigatorSave& save, const NavigatorContinuationSave& c) {
+// Step 15: the continuation laid over, then its references checked. Offers saved without
+// destinations take the restored navigator's (an older save's own list stays).
+Result<void> restore_continuation(Navigator& n, const orv_content::AssetLookup& cache, const NavigatorSave& save,
+                                  const NavigatorContinuationSave& c) {
     n.transit = c.transit;
     n.pursuers = c.pursuers;
     n.player_at = c.player_at;
     n.offers.clear();
-    for (const OffersEntry& e : c.offers)
-        n.offers.insert_or_assign(StationKey{.code = e.code, .station = e.station}, e.offers);
+    std::optional<std::vector<orv_core::bulletin::Destination>> destinations;
+    for (const OffersEntry& e : c.offers) {
+        StationOffers offers = e.offers;
+        if (offers.destinations.empty()) {
+            if (!destinations) destinations = n.offers_destinations(cache);
+            offers.destinations = *destinations;
+        }
+        n.offers.insert_or_assign(StationKey{.code = e.code, .station = e.station}, std::move(offers));
+    }
     n.boards = board_map(c.boards);
     n.pair_boards = board_map(c.pair_boards);
     n.boards_entered.reset();
@@ -199,9 +219,10 @@ NavigatorSave Navigator::save_state() const {
     s.start_clock = start_clock;
     s.world_epoch = world_epoch;
     s.new_game = new_game;
-    s.page = page;
+    const auto [shown_page, shown_row] = list_position(*this);
+    s.page = shown_page;
     s.view = view;
-    s.selected = static_cast<std::size_t>(std::max(selected, 0));
+    s.selected = static_cast<std::size_t>(shown_row);
     s.target = target;
     s.locked = locked;
     s.destination = destination;
@@ -366,7 +387,7 @@ Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, co
         n.contract_spawned = r.contract_spawned;
     }
     if (save.runtime && save.runtime->continuation) {
-        ORV_TRY_VOID(restore_continuation(n, save, *save.runtime->continuation));
+        ORV_TRY_VOID(restore_continuation(n, cache, save, *save.runtime->continuation));
     } else {
         n.calendar_day = navigation::calendar_day(save.clock, save.start_clock);
     }
@@ -382,9 +403,11 @@ Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, co
          {n.target, n.locked, n.docked, n.landed ? std::optional(n.landed->index) : std::nullopt,
           n.sequence ? std::optional(n.sequence->station) : std::nullopt})
         if (body && *body >= n.bodies.size()) return Error{"Save refers to a body that is not in its system."};
-    if (save.page >= n.pages()) return Error{"Save's navigation selection is out of range."};
-    if (save.selected >= std::max<std::size_t>(n.listed().size(), 1))
-        return Error{"Save's navigation selection is out of range."};
+    // The list position is repaired, never refused: the live page and selection are only
+    // clamped when the list is read, so a save may hold them past the rebuilt list (a jump
+    // to a smaller system, the Galaxy view's selection of a star-map entry that the fresh
+    // entry list lacks). The validation has already refused what no game can hold.
+    std::tie(n.page, n.selected) = list_position(n);
 
     // 23. Ships parked in station bays take their bays again.
     std::vector<NpcShip> list = std::move(n.ships);

@@ -220,7 +220,9 @@ bool Navigator::transit_step(const orv_content::AssetLookup& cache, double real_
     if (clock < generated_at || clock >= generated_at + 1) refresh(cache);
     tick_days(cache);
     transit->remaining -= step;
-    return transit->remaining <= 0;
+    // A transit whose real times are not finite numbers has no phase to play: it ends.
+    const auto [elapsed, length] = transit->real_seconds();
+    return transit->remaining <= 0 || !std::isfinite(elapsed) || !std::isfinite(length);
 }
 
 std::vector<std::uint32_t> Navigator::take_crossed_days() {

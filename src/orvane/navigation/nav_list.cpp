@@ -3,6 +3,7 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/npc/laser.hpp"
 #include "orv_core/npc/vector_math.hpp"
+#include "orvane/navigation/list_position.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/targeter/targeter.hpp"
 
@@ -82,6 +83,15 @@ std::vector<std::size_t> Navigator::listed() const {
 std::uint32_t Navigator::pages() const {
     const std::size_t n = items(*this).size();
     return n == 0 ? 1 : static_cast<std::uint32_t>((n + kPageRows - 1) / kPageRows);
+}
+
+std::pair<std::uint32_t, std::int32_t> list_position(const Navigator& n) {
+    const std::uint32_t shown_page = std::min(n.page, n.pages() - 1);
+    const std::size_t rows =
+        n.view == View::Galaxy ? n.entries.size() : std::max<std::size_t>(n.listed().size(), 1);
+    if (n.selected >= 0 && static_cast<std::size_t>(n.selected) < rows) return {shown_page, n.selected};
+    const std::size_t reset = n.view == View::Galaxy ? n.system_index : 0;
+    return {shown_page, static_cast<std::int32_t>(std::min<std::size_t>(reset, 0x7FFFFFFF))};
 }
 
 std::uint32_t Navigator::turn_page(std::int32_t step) {

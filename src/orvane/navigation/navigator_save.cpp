@@ -1,5 +1,6 @@
 #include "orvane/navigation/navigator_save.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
 
@@ -276,6 +277,20 @@ constexpr std::uint8_t kTakeoffStages[] = {36, 38, 48, 52};
 constexpr std::uint8_t kLandedStages[] = {46, 48, 50, 52};
 constexpr std::uint8_t kLastStartType = 5;
 
+// A save owes at most this many calendar days to its clock: the clock and the calendar
+// move together (every advance and transit step ticks its days), so a saved game owes
+// none; one is allowed for a save taken between the two.
+constexpr std::uint32_t kOwedDays = 1;
+// The longest real time a stretched transit plays: the game stretches a jump to at most
+// 45 s (the hyperspace clips' longest), and the bound leaves room for rounding.
+constexpr double kLongestStretchedSeconds = 64;
+
+// The texts of the continuation's ties to the clock, checked after every other check.
+constexpr std::string_view kLongTransit = "Save has a hyperspace transit whose total length is out of range.";
+constexpr std::string_view kBadTransitStretch = "Save has an invalid hyperspace transit stretch.";
+constexpr std::string_view kCalendarBehind = "Save has calendar day {} but its clock is on day {}.";
+constexpr std::string_view kOffersBehind = "Save has station offers of day {} behind its calendar day {}.";
+
 bool in_range(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
 
 bool all_finite(std::initializer_list<const orv_core::npc::Vector*> vectors) {
@@ -336,6 +351,27 @@ bool continuation_ok(const NavigatorContinuationSave& c) {
     if (c.clearance_at && !in_range(*c.clearance_at, 0, kMaxClock)) return false;
     if (c.frame && *c.frame > kMaxIndex) return false;
     return true;
+}
+
+// The continuation checks beyond the record's own bounds, each with its own text: the
+// transit's stretch and length (a huge stretch makes its real times infinite, a huge total
+// a transit that never ends), and the calendar tied to the clock (a load ticks every day
+// between the saved calendar day and the clock's, and brings station offers forward one
+// day at a time from their own day).
+Result<void> continuation_ties(const NavigatorContinuationSave& c, double clock, double start_clock) {
+    if (const auto& t = c.transit) {
+        if (!(t->total <= kMaxClock)) return Error{std::string(kLongTransit)};
+        const bool stretch_ok = std::isfinite(t->stretch) && t->stretch > 0 &&
+                                (t->stretch <= 1 || t->total * t->stretch <= kLongestStretchedSeconds * kTransitRate);
+        if (!stretch_ok) return Error{std::string(kBadTransitStretch)};
+    }
+    const std::uint32_t today = calendar_day(clock, start_clock);
+    if (std::uint64_t{c.calendar_day} + kOwedDays < today)
+        return Error{orv_core::format(kCalendarBehind, c.calendar_day, today)};
+    for (const OffersEntry& e : c.offers)
+        if (std::uint64_t{e.offers.day} + kOwedDays < c.calendar_day)
+            return Error{orv_core::format(kOffersBehind, e.offers.day, c.calendar_day)};
+    return {};
 }
 
 bool runtime_ok(const NavigatorRuntimeSave& r) {
@@ -435,6 +471,7 @@ Result<void> NavigatorSave::validate() const {
     if (landed && (landed->index > kMaxIndex || !one_of(landed->state, kLandedStages))) return fail(kBadLanding);
     if (new_game && (new_game->start_type > kLastStartType || new_game->cargo < 0 || new_game->cash < 0))
         return fail(kBadNewGame);
+    if (runtime && runtime->continuation) ORV_TRY_VOID(continuation_ties(*runtime->continuation, clock, start_clock));
     return {};
 }
 

@@ -24,7 +24,9 @@ std::pair<double, double> Transit::real_seconds() const {
 
 double Transit::share() const {
     const auto [h, t] = real_seconds();
-    if (!(t > 0)) return kLastPhase;
+    // A transit whose real length is not a finite number has no phase to show: it counts
+    // as run out, as one of no length does.
+    if (!(t > 0) || !std::isfinite(t) || !std::isfinite(h)) return kLastPhase;
     const double f = std::min(t, kSmoothAbove) / kLastPhase;
     double phase = 0;
     if (h < 70 * f)
@@ -33,7 +35,7 @@ double Transit::share() const {
         phase = (h - (t - 35 * f)) / f + 110;
     else
         phase = 70 + 40 * std::clamp((h - 70 * f) / std::max(t - 70 * f - 35 * f, 40 * f), 0.0, 1.0);
-    return std::clamp(phase, 0.0, kLastPhase);
+    return std::isnan(phase) ? kLastPhase : std::clamp(phase, 0.0, kLastPhase);
 }
 
 std::uint32_t Transit::animation() const {

@@ -41,6 +41,15 @@ orv_core::files::AtomicTexts save_texts(orv_core::files::Placing placing) {
 
 long own_pid() { return static_cast<long>(::getpid()); }
 
+// A name the saves folder writes saves under: quick.json, autosave.json, or a save name
+// (numbered names among them) and ".json". Every save clears the temporary files that
+// writers of any of them left when they were killed (the one rule of the folder's writes).
+bool save_file_name(std::string_view name) {
+    if (name == kQuickName || name == kAutoName) return true;
+    return name.size() > kJson.size() && name.ends_with(kJson) &&
+           !save_name_error(name.substr(0, name.size() - kJson.size()));
+}
+
 // The names of the folder's entries, or "{folder}: {system text}".
 orv_core::Result<std::vector<std::string>> entry_names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -82,7 +91,8 @@ orv_core::Result<void> save_atomic(const fs::path& path, const SaveGame& save) {
 orv_core::Result<void> save_atomic(const fs::path& path, const SaveGame& save, long pid) {
     ORV_TRY(const std::string bytes, encode_game(save));
     using orv_core::files::Placing;
-    return orv_core::files::write_atomic(path, bytes, pid, Placing::Replace, save_texts(Placing::Replace));
+    return orv_core::files::write_atomic(path, bytes, pid, Placing::Replace, save_texts(Placing::Replace),
+                                         save_file_name);
 }
 
 orv_core::Result<void> write_new_atomic(const fs::path& path, std::string_view bytes) {
@@ -91,7 +101,8 @@ orv_core::Result<void> write_new_atomic(const fs::path& path, std::string_view b
 
 orv_core::Result<void> write_new_atomic(const fs::path& path, std::string_view bytes, long pid) {
     using orv_core::files::Placing;
-    return orv_core::files::write_atomic(path, bytes, pid, Placing::LinkNew, save_texts(Placing::LinkNew));
+    return orv_core::files::write_atomic(path, bytes, pid, Placing::LinkNew, save_texts(Placing::LinkNew),
+                                         save_file_name);
 }
 
 orv_core::Result<fs::path> save_quick(const fs::path& folder, const SaveGame& save) {

@@ -92,6 +92,11 @@ private:
 
 namespace {
 
+// The longest frame time a recording holds: the frame loop caps a measured frame at 0.1 s
+// (frame/loop_head) and the modal loops step by no more, so a replay that holds a longer
+// one is refused.
+constexpr double kLongestFrame = 0.1;
+
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
@@ -161,9 +166,14 @@ Result<Replay> read_replay(const std::filesystem::path& path) {
         auto frame = Frame::parse(line.text);
         if (!frame) return Error{orv_core::format("{}:{}: {}", path_text(path), line.number, frame.error().text)};
         // The session clock adds up the frame times: one that is negative or not finite
-        // would make it meaningless, so such a replay is refused here.
+        // would make it meaningless, and the simulation, the audio and the timers take a
+        // replayed time as it stands, so such a replay is refused here, and so is a time
+        // longer than any frame the game records.
         if (!std::isfinite(frame->dt) || frame->dt < 0)
             return Error{orv_core::format("{}:{}: {}", path_text(path), line.number, "bad frame time")};
+        if (frame->dt > kLongestFrame)
+            return Error{orv_core::format("{}:{}: frame time {:?} is longer than {:?} s", path_text(path), line.number,
+                                          frame->dt, kLongestFrame)};
         replay.frames.push_back(std::move(*frame));
     }
     return replay;

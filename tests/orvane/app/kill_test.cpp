@@ -5,7 +5,7 @@
 // folder shows what the writes alone guarantee: every save file is a whole save, the load
 // path of the next start reads the quick save, the numbered saves count up without a gap,
 // and what an interrupted write leaves behind is only its own temporary files, which are
-// never listed and which the next quick save of another process removes.
+// never listed and which the next save of another process removes, whatever its name.
 #include "orv_core/base/decimal.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/input/window_key.hpp"
@@ -188,10 +188,10 @@ struct Lane {
 };
 
 // The saves folder after the kill of `pid`: every save file reads whole; the numbered ones
-// count up from 1 without a gap; the temporary files are the killed writer's, or a
-// numbered save's of an earlier killed one (that name is cleared only when the same number
-// is written again). The next start's view: the listing holds the saves and no temporary
-// file, and the load key's path reads the quick save.
+// count up from 1 without a gap; the temporary files are the killed writer's only (its own
+// first save cleared what the runs killed before it left). The next start's view: the
+// listing holds the saves and no temporary file, and the load key's path reads the quick
+// save.
 void check_after_kill(Lane& lane, const fs::path& saves, pid_t pid, const std::set<long>& killed) {
     std::uint32_t numbered = 0;
     bool left_temporary = false;
@@ -210,11 +210,8 @@ void check_after_kill(Lane& lane, const fs::path& saves, pid_t pid, const std::s
         }
         case Entry::Kind::Temporary:
             EXPECT_TRUE(killed.contains(*e.pid)) << "a temporary file of a process that was not killed";
-            if (*e.pid == pid) {
-                left_temporary = true;
-            } else {
-                EXPECT_TRUE(numbered_name(e.target)) << "an earlier run's quick save leftover stayed";
-            }
+            EXPECT_EQ(*e.pid, pid) << "an earlier run's leftover stayed";
+            left_temporary = left_temporary || *e.pid == pid;
             break;
         case Entry::Kind::Other:
             ADD_FAILURE() << "not a save nor a temporary file of one";
@@ -236,8 +233,8 @@ void check_after_kill(Lane& lane, const fs::path& saves, pid_t pid, const std::s
 
 // Starts the saving recording once per delay of the lane and kills it that long after its
 // first quick save began (the start-up writes nothing into the saves folder); then a start
-// that loads the quick save plays, and its own quick save clears every quick save leftover
-// of the killed runs.
+// that loads the quick save plays, and its own quick save clears every leftover of the
+// killed runs, the numbered saves' too.
 void run_lane(Lane& lane) {
     SCOPED_TRACE(orv_core::format("lane {}", lane.index));
     const fs::path saves = lane.root / "saves";
@@ -277,12 +274,8 @@ void run_lane(Lane& lane) {
                                   log)),
               0)
         << read_file(log);
-    for (const std::string& name : entries(saves)) {
-        const Entry e = classify(name);
-        if (e.kind == Entry::Kind::Temporary) {
-            EXPECT_NE(e.target, saves::kQuickName) << name;
-        }
-    }
+    for (const std::string& name : entries(saves))
+        EXPECT_NE(classify(name).kind, Entry::Kind::Temporary) << name;
     EXPECT_TRUE(saves::load_quick(saves));
 }
 

@@ -1,13 +1,13 @@
 // A whole game played from one recording of input on the synthetic installation, as a
-// player plays it, stage by stage: a new commander chosen at the intro, docked on the pad
-// of a starport in Gateway; one good bought on its market; the take-off; the galaxy map and
-// the jump to the neighbour Talvenor; the autopilot to its station and the docking; the
-// good sold; the bulletin board; a quick save; the launch; the quick save loaded. The
-// game's test variant plays the recording under --dev with the replay state traced, and
-// the states of each stage's frames are checked. The developer screenshots (Ctrl+F11)
-// taken on the way are kept as PNG pictures in the build's captures folder, and beside each
-// the game window's own pixels at that moment, read back from the X server
-// (ORV_WINDOW_SHOTS): the screenshot's frame composed at the window's size.
+// player plays it, stage by stage (support/app/whole_game): a new commander chosen at the
+// intro, docked on the pad of a starport in Gateway; one good bought on its market; the
+// take-off; the galaxy map and the jump to the neighbour Talvenor; the autopilot to its
+// station and the docking; the good sold; the bulletin board; a quick save; the launch;
+// the quick save loaded. The game's test variant plays the recording under --dev with the
+// replay state traced, and the states of each stage's frames are checked. The developer
+// screenshots (Ctrl+F11) taken on the way are kept as PNG pictures in the build's captures
+// folder, and beside each the game window's own pixels at that moment, read back from the X
+// server (ORV_WINDOW_SHOTS): the screenshot's frame composed at the window's size.
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/json/reader.hpp"
@@ -15,11 +15,9 @@
 #include "orvane/capture/shots.hpp"
 #include "orvane/capture/window_shots.hpp"
 #include "orvane/display/game_window.hpp"
-#include "orvane/display/viewport.hpp"
-#include "orvane/screen/screen.hpp"
 #include "orvane/settings/config.hpp"
-#include "orvane/station/texts.hpp"
 #include "program_runs.hpp"
+#include "support/app/whole_game.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/media/png_reader.hpp"
@@ -45,173 +43,13 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using input::WindowKey;
 using orv_test::session::RecordingBuilder;
 
-// Every frame of the recording lasts 20 ms, in a 640x480 window.
-constexpr double kStep = 0.02;
-constexpr std::size_t kWindowWidth = 640, kWindowHeight = 480;
-
-// The window point over the middle of a click area of the 320x200 picture, under the
-// default display settings.
-std::pair<float, float> window_point(std::int32_t x, std::int32_t y) {
-    const display::DisplaySettings settings = settings::Config::defaults().display;
-    for (std::size_t wy = 0; wy < kWindowHeight; ++wy)
-        for (std::size_t wx = 0; wx < kWindowWidth; ++wx) {
-            const float px = static_cast<float>(wx) + 0.5f, py = static_cast<float>(wy) + 0.5f;
-            if (display::logical_point(settings, kWindowWidth, kWindowHeight, px, py) == std::pair{x, y})
-                return {px, py};
-        }
-    ADD_FAILURE() << "no window point over " << x << "," << y;
-    return {0, 0};
-}
-
-std::pair<float, float> window_point(const station::HotArea& area) {
-    return window_point((area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2);
-}
-
-// The middle of the marker box of a row of the places list.
-std::pair<float, float> place_point(std::size_t row) {
-    for (std::int32_t y = 0; y < 200; ++y)
-        for (std::int32_t x = 0; x < 320; ++x)
-            if (screen::Screen::place_row(x, y) == row && screen::Screen::place_row(x - 2, y - 2) == row &&
-                screen::Screen::place_row(x + 2, y + 2) == row)
-                return window_point(x, y);
-    ADD_FAILURE() << "no marker box for place " << row;
-    return {0, 0};
-}
-
-// The Buy (or Sell) button of a market row.
-station::HotArea trade_button(std::size_t row, bool buy) {
-    const auto areas = station::hot_areas_with_heights(station::Screen::Market, 0, row + 1, nullptr, std::nullopt);
-    const auto it = std::find_if(areas.begin(), areas.end(), [&](const station::HotArea& a) {
-        return a.target == station::Target::Trade && a.flag == buy && a.row == row;
-    });
-    EXPECT_NE(it, areas.end());
-    return it == areas.end() ? station::HotArea{} : *it;
-}
-
-// One stage of the recorded game: its name, its input frames and the names of the
-// pictures that its developer screenshots take, in order, with the stage's frame of each.
-struct Stage {
-    std::string name;
-    RecordingBuilder input{kWindowWidth, kWindowHeight};
-    std::vector<std::string> shots;
-    std::vector<std::size_t> shot_frames;
-
-    explicit Stage(std::string stage_name) : name(std::move(stage_name)) {}
-
-    Stage& keys(std::initializer_list<WindowKey> keys) {
-        input.keys(keys, kStep);
-        return *this;
-    }
-    // Keys held down for `frames` frames.
-    Stage& hold(std::initializer_list<WindowKey> keys, std::size_t frames) {
-        input.hold(keys, frames, kStep);
-        return *this;
-    }
-    Stage& idle(std::size_t frames) {
-        input.idle(frames, kStep);
-        return *this;
-    }
-    // A left click: the button down over the point in one frame, up in the next.
-    Stage& click(std::pair<float, float> at) {
-        input.pointer(at.first, at.second, true, kStep).pointer(at.first, at.second, false, kStep);
-        return *this;
-    }
-    // Ctrl+F11: the developer screenshot of the picture drawn in the frame before.
-    Stage& shot(std::string picture) {
-        shot_frames.push_back(size());
-        input.keys({WindowKey::LeftCtrl, WindowKey::F11}, kStep);
-        shots.push_back(std::move(picture));
-        return *this;
-    }
-    std::size_t size() const { return input.frames().size(); }
-};
-
-// The stages of the whole game, in order. The first is the intro, whose last frame
-// chooses the start: the game's frame counter starts at 0 with the frame after it.
-std::vector<Stage> whole_game() {
-    std::vector<Stage> stages;
-    // The intro runs a little; Space, a key that names no start, chooses the default one
-    // (type 0): on the pad of a starport in Gateway.
-    stages.emplace_back("intro");
-    stages.back().idle(20).keys({WindowKey::Space});
-    // The first frame's screenshot still finds the intro's last picture.
-    stages.emplace_back("new commander");
-    stages.back().shot("intro").idle(10);
-    // On a pad F4 opens the station's services; their fourth row the market, where the
-    // Buy button of the first row buys one unit of that good.
-    stages.emplace_back("market");
-    stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).click(window_point(trade_button(0, true)));
-    stages.back().idle(3).shot("market").idle(3);
-    // F1 closes the services; L lifts the ship off the pad; Enter held raises the set speed.
-    // The take-off ends well above the pad and the ship flies on, climbing.
-    stages.emplace_back("launch");
-    stages.back().keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5).hold({WindowKey::Enter, WindowKey::Up}, 22).idle(320);
-    stages.back().shot("flight").idle(5);
-    // G opens the galaxy map on the current system; the cursor, moved left and up, selects
-    // Talvenor; H makes the jump.
-    stages.emplace_back("galaxy map");
-    stages.back().keys({WindowKey::G}).idle(5).hold({WindowKey::Left}, 9).hold({WindowKey::Up}, 11).idle(5);
-    stages.emplace_back("jump");
-    // The developer screenshot waits while the ship is in transit (about 30 frames).
-    stages.back().keys({WindowKey::H}).idle(40).shot("arrival").idle(5);
-    // The places list (N) lists the ports; its seventh is the station of Talvenor's slot
-    // 104. A click on its marker engages the autopilot on it, K starts it, 0 sets the time
-    // to 10000x, which the autopilot slows down near the station, and it docks; the lift
-    // then takes the ship in (15 s) to the services menu.
-    stages.emplace_back("approach");
-    stages.back().keys({WindowKey::N}).idle(3).click(place_point(6)).idle(3).keys({WindowKey::K}).idle(3);
-    stages.back().keys({WindowKey::Key0}).idle(3900);
-    // Docked, F4 opens the station's services menu; its fourth row is the market, where the
-    // Sell button of the first row sells the good bought in Gateway.
-    stages.emplace_back("sell");
-    stages.back().keys({WindowKey::F4}).idle(3).shot("docked").keys({WindowKey::Key4}).idle(3);
-    stages.back().click(window_point(trade_button(0, false))).idle(3);
-    // F4 goes back to the services menu, whose third row is the bulletin board.
-    stages.emplace_back("bulletin");
-    stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key3}).idle(3).shot("board").idle(3);
-    // F5 saves the game (quick.json) in the stage's last frame.
-    stages.emplace_back("save");
-    stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::F5});
-    // L asks for launch and rides the lift out (15 s); Enter held flies the ship out of the
-    // slot.
-    stages.emplace_back("fly out");
-    stages.back().keys({WindowKey::L}).idle(760).hold({WindowKey::Enter}, 100).idle(50);
-    // Shift+F5 loads the quick save: docked at Talvenor's station again.
-    stages.emplace_back("load");
-    stages.back().keys({WindowKey::LeftShift, WindowKey::F5}).idle(20);
-    return stages;
-}
-
-// Where a stage's frames lie in the recording.
-struct Span {
-    std::size_t first = 0, end = 0;
-};
-
-struct Recording {
-    RecordingBuilder builder{kWindowWidth, kWindowHeight};
-    std::vector<Span> spans;         // per stage
-    std::vector<std::string> shots;  // every picture, in the order taken
-    // The recording frame of each picture's Ctrl+F11, which is also the number of input
-    // frames after which the picture it saves was shown.
-    std::vector<std::size_t> shot_frames;
-    std::size_t intro_frames = 0;    // recording frame i is game frame i - intro_frames
-};
-
-Recording assemble(const std::vector<Stage>& stages) {
-    Recording out;
-    for (const Stage& stage : stages) {
-        const std::size_t first = out.builder.frames().size();
-        for (const session::Frame& f : stage.input.frames()) out.builder.frame(f);
-        out.spans.push_back({first, out.builder.frames().size()});
-        out.shots.insert(out.shots.end(), stage.shots.begin(), stage.shots.end());
-        for (const std::size_t f : stage.shot_frames) out.shot_frames.push_back(first + f);
-    }
-    out.intro_frames = stages.empty() ? 0 : stages.front().size();
-    return out;
-}
+using orv_test::app::Recording;
+using orv_test::app::Span;
+using orv_test::app::Stage;
+using orv_test::app::assemble;
+using orv_test::app::whole_game;
 
 // What the checks read of a REPLAY_STATE line.
 struct Traced {
@@ -478,7 +316,7 @@ TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
     // there: its states are those of the whole game's frames after the save, line for line
     // but for the frame numbers, in the station, on the lift out, in flight and after
     // Shift+F5 has loaded the same save again.
-    RecordingBuilder rest(kWindowWidth, kWindowHeight);
+    RecordingBuilder rest(orv_test::app::kWholeGameWidth, orv_test::app::kWholeGameHeight);
     const auto after_save = static_cast<std::size_t>(
         std::find_if(stages.begin(), stages.end(), [](const Stage& st) { return st.name == "save"; }) - stages.begin() + 1);
     ASSERT_LT(after_save, stages.size());

@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -23,6 +29,11 @@ using orv_test::Bytes;
 using testing_support::TempFolder;
 
 Bytes bytes_of(const fs::path& path) { return orv_core::files::read_regular(path, 64 << 20).bytes; }
+
+// The temporary file that this process writes a capture file `name` of `folder` through.
+std::string temporary(const fs::path& folder, std::string_view name) {
+    return (folder / ("." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp")).string();
+}
 
 TEST(PngWriter, WritesTheFirstWordsAsRgb) {
     TempFolder t;
@@ -45,7 +56,7 @@ TEST(PngWriter, WritesTheFirstWordsAsRgb) {
 
     const auto no_folder = write_png(t / "none/c.png", words, 2, 1);
     ASSERT_FALSE(no_folder.ok());
-    EXPECT_EQ(no_folder.error().text, (t / "none/c.png").string() + ": No such file or directory");
+    EXPECT_EQ(no_folder.error().text, temporary(t / "none", "c.png") + ": No such file or directory");
     EXPECT_FALSE(fs::exists(t / "none"));
 }
 
@@ -69,10 +80,42 @@ TEST(Shots, PpmPictures) {
     // A failed write names the file and says why.
     const auto no_folder = write_shot(t / "none", "a.ppm", frame);
     ASSERT_FALSE(no_folder.ok());
-    EXPECT_EQ(no_folder.error().text, (t / "none/a.ppm").string() + ": No such file or directory");
+    EXPECT_EQ(no_folder.error().text, temporary(t / "none", "a.ppm") + ": No such file or directory");
     EXPECT_FALSE(fs::exists(t / "none"));
     fs::create_directory(t / "b.ppm");
     EXPECT_EQ(write_shot(t.path(), "b.ppm", frame).error().text, (t / "b.ppm").string() + ": Is a directory");
+}
+
+// A capture file is put in place by a rename, as the saves are: a link named like a picture
+// or a report is replaced and its target kept, and a pipe of that name neither blocks the
+// capture nor receives the bytes.
+TEST(Shots, CaptureFilesNeverGoThroughWhatStandsAtTheName) {
+    TempFolder t;
+    const std::vector<std::uint32_t> frame(640 * 480, 0x00405060);
+    const fs::path outside = t.write("outside.txt", "kept");
+    fs::create_directory(t / "shots");
+    fs::create_symlink(outside, t / "shots/shot-0000.ppm");
+    fs::create_symlink(outside, t / "shots/save-roundtrip.txt");
+    ASSERT_EQ(::mkfifo((t / "shots/shot-0010.ppm").c_str(), 0600), 0);
+
+    ASSERT_TRUE(write_shot(t / "shots", "shot-0000.ppm", frame).ok());
+    ASSERT_TRUE(write_shot(t / "shots", "shot-0010.ppm", frame).ok());
+    const std::string report = "native save format";
+    ASSERT_TRUE(write_capture_file(t / "shots/save-roundtrip.txt",
+                                   std::span(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()))
+                    .ok());
+    ASSERT_TRUE(write_png(t / "shots/shot-0000.ppm", frame, 640, 480).ok());  // over the new file too
+
+    EXPECT_EQ(bytes_of(outside), (Bytes{'k', 'e', 'p', 't'}));
+    for (const char* name : {"shot-0000.ppm", "shot-0010.ppm", "save-roundtrip.txt"})
+        EXPECT_EQ(fs::symlink_status(t / "shots" / name).type(), fs::file_type::regular) << name;
+    EXPECT_EQ(bytes_of(t / "shots/shot-0010.ppm"), ppm_bytes(frame));
+    EXPECT_EQ(bytes_of(t / "shots/save-roundtrip.txt").size(), report.size());
+    // Nothing but the files themselves is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(t / "shots")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"save-roundtrip.txt", "shot-0000.ppm", "shot-0010.ppm"}));
 }
 
 TEST(Shots, Screenshots) {
@@ -218,7 +261,7 @@ TEST(Captures, DisplayImages) {
     EXPECT_EQ(refused.error().text, "7 of the 7 capture pictures could not be written (each is named above).");
     std::string want;
     for (const Size& size : sizes)
-        want += "Capture picture not written: " + (t / "none" / size.file).string() + ": No such file or directory\n";
+        want += "Capture picture not written: " + temporary(t / "none", size.file) + ": No such file or directory\n";
     EXPECT_EQ(failures.str(), want);
 }
 

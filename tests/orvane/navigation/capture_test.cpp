@@ -1,7 +1,8 @@
 // The navigator's capture into a save record and its restore, over the hand-made system of
 // the world cache (body 0 the star, 1 the planet, 2 the station): a busy navigator comes
 // back equal and stays equal past a midnight; every reference check of the restore fails
-// with its text on a record mutated from a real capture; the silent repairs of both ways;
+// with its text on a record mutated from a real capture; the silent repairs of both ways
+// (the list position among them);
 // the saved object slots; the bays taken again; the calendar day of a record without its
 // continuation; an older record's canisters.
 #include "orvane/navigation/navigator_save.hpp"
@@ -183,24 +184,6 @@ TEST_F(Capture, RestoreChecksEveryReference) {
          "Save's ship autopilot target is not alive in its system."},
         {"the ship target is gone", Base::Busy, [](NavigatorSave& r) { r.runtime->ship_target = 55; },
          "Save's ship autopilot target is not alive in its system."},
-        {"the page at the page count", Base::Busy, [](NavigatorSave& r) { r.page = 1; },
-         "Save's navigation selection is out of range."},
-        {"the row past the list", Base::Busy, [](NavigatorSave& r) { r.selected = 3; },
-         "Save's navigation selection is out of range."},
-        {"the last row of the list", Base::Busy, [](NavigatorSave& r) { r.selected = 2; }, ""},
-        {"an empty list takes row 0", Base::Quiet,
-         [](NavigatorSave& r) {
-             r.deep_space = true;
-             r.docked.reset();
-         },
-         ""},
-        {"an empty list has no row 1", Base::Quiet,
-         [](NavigatorSave& r) {
-             r.deep_space = true;
-             r.docked.reset();
-             r.selected = 1;
-         },
-         "Save's navigation selection is out of range."},
     };
     Navigator running = busy_navigator(cache);
     const NavigatorSave running_before = running.save_state();
@@ -218,6 +201,61 @@ TEST_F(Capture, RestoreChecksEveryReference) {
         EXPECT_EQ(record, before) << c.label << ": the record is read only";
     }
     EXPECT_EQ(running.save_state(), running_before) << "a failed restore leaves the running navigator alone";
+}
+
+// The list's page and selection are only clamped when the list is read, so a save may hold
+// them past the rebuilt list; the restore sets them back as opening the view does (the
+// Galaxy view's rows are the star-map entries, the others' the page shown), and the capture
+// writes them as read, so the restored navigator's record is the one restored.
+TEST_F(Capture, RestoreRepairsTheListPosition) {
+    struct Case {
+        const char* label;
+        bool deep_space;
+        View view;
+        std::size_t page, selected;
+        std::uint32_t want_page;
+        std::int32_t want_selected;  // -1: the current system's entry
+    };
+    const Case cases[] = {
+        {"the page at the page count", false, View::Closed, 1, 0, 0, 0},
+        {"a page far past the last", false, View::System, 1'000'000, 0, 0, 0},
+        {"the row past the list", false, View::System, 0, 3, 0, 0},
+        {"the last row of the list", false, View::System, 0, 2, 0, 2},
+        {"past the one place", false, View::Places, 0, 1, 0, 0},
+        {"an empty list takes row 0", true, View::Closed, 0, 0, 0, 0},
+        {"an empty list has no row 1", true, View::Closed, 0, 1, 0, 0},
+        {"a galaxy row past the bodies", false, View::Galaxy, 0, 4, 0, 4},
+        {"a galaxy row past the entries", false, View::Galaxy, 0, 1'000'000, 0, -1},
+    };
+    for (const Case& c : cases) {
+        NavigatorSave record = quiet();
+        record.deep_space = c.deep_space;
+        if (c.deep_space) record.docked.reset();
+        record.view = c.view;
+        record.page = c.page;
+        record.selected = c.selected;
+        ASSERT_TRUE(record.validate().ok()) << c.label;
+        const auto made = Navigator::from_save(cache, record);
+        ASSERT_TRUE(made.ok()) << c.label << ": " << made.error().text;
+        ASSERT_GT(made->entries.size(), 4u);
+        EXPECT_EQ(made->page, c.want_page) << c.label;
+        EXPECT_EQ(made->selected, c.want_selected < 0 ? static_cast<std::int32_t>(made->system_index) : c.want_selected)
+            << c.label;
+        const NavigatorSave again = made->save_state();
+        EXPECT_EQ(again.page, c.want_page) << c.label;
+        const auto back = Navigator::from_save(cache, again);
+        ASSERT_TRUE(back.ok()) << c.label;
+        EXPECT_EQ(back->save_state(), again) << c.label;
+    }
+    // A live navigator whose list position ran past a shorter list saves it as read.
+    Navigator live = fresh();
+    live.view = View::Places;
+    live.page = 7;
+    live.selected = 12;
+    const NavigatorSave saved = live.save_state();
+    EXPECT_EQ(saved.page, 0u);
+    EXPECT_EQ(saved.selected, 0u);
+    EXPECT_EQ(live.listed(), restored(saved).listed());
 }
 
 TEST_F(Capture, RestoreRepairsStaleReferencesSilently) {

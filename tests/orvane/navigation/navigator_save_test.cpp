@@ -562,6 +562,8 @@ TEST(NavigatorSaveValidation, EveryCheck) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
     const std::string_view ok;
+    constexpr std::string_view kLongTransit = "Save has a hyperspace transit whose total length is out of range.";
+    constexpr std::string_view kBadTransitStretch = "Save has an invalid hyperspace transit stretch.";
     const auto hulls = [](std::size_t n, std::uint32_t model) {
         return orv_core::shipyard::Stock(n, {.model = model, .word = 0});
     };
@@ -586,7 +588,8 @@ TEST(NavigatorSaveValidation, EveryCheck) {
         {"start clock NaN", [&](NavigatorSave& s) { s.start_clock = nan; }, kNonFiniteClock},
         // 4: the continuation
         {"transit remaining = total", [](NavigatorSave& s) { cont(s).transit = Transit{5, 5, 1}; }, ok},
-        {"transit remaining 0, stretch NaN", [&](NavigatorSave& s) { cont(s).transit = Transit{0, 5, nan}; }, ok},
+        {"transit remaining 0, stretch NaN", [&](NavigatorSave& s) { cont(s).transit = Transit{0, 5, nan}; },
+         kBadTransitStretch},
         {"transit remaining above total", [](NavigatorSave& s) { cont(s).transit = Transit{6, 5, 1}; }, kBadContinuation},
         {"transit remaining negative", [](NavigatorSave& s) { cont(s).transit = Transit{-1, 5, 1}; }, kBadContinuation},
         {"transit total infinite", [&](NavigatorSave& s) { cont(s).transit = Transit{1, kInf, 1}; }, kBadContinuation},
@@ -736,7 +739,13 @@ TEST(NavigatorSaveValidation, EveryCheck) {
         {"ship speed NaN", [&](NavigatorSave& s) { s.ships[0].speed = nan; }, kNonFiniteShip},
         {"ship velocity infinite", [&](NavigatorSave& s) { s.ships[0].velocity[1] = -kInf; }, kNonFiniteShip},
         // 8: clock range
-        {"clock 10^12", [](NavigatorSave& s) { s.clock = 1e12; }, ok},
+        {"clock 10^12 on its day",
+         [](NavigatorSave& s) {
+             s.clock = 1e12;
+             cont(s).calendar_day = calendar_day(s.clock, s.start_clock);
+             for (OffersEntry& e : cont(s).offers) e.offers.day = cont(s).calendar_day;
+         },
+         ok},
         {"clock -1", [](NavigatorSave& s) { s.clock = -1; }, kClockOutOfRange},
         {"clock -0.0", [](NavigatorSave& s) { s.clock = -0.0; }, ok},
         {"start clock above 10^12", [](NavigatorSave& s) { s.start_clock = 1.5e12; }, kClockOutOfRange},
@@ -776,10 +785,62 @@ TEST(NavigatorSaveValidation, EveryCheck) {
              s.new_game->cargo = 0;
          },
          ok},
-        // Fields the checks leave to the rebuild.
-        {"stretch NaN and offset-free fields",
+        // The continuation tied to the clock, after every other check: the transit's length
+        // and stretch (the game stretches a jump to at most 45 real seconds), the calendar
+        // day against the clock's (the full record's clock is on day 10), the offers' days
+        // against the calendar; a save owes its clock at most one day.
+        {"a day-long transit", [](NavigatorSave& s) { cont(s).transit = Transit{86'400, 86'400, 1}; }, ok},
+        {"transit total past the clock's range", [](NavigatorSave& s) { cont(s).transit = Transit{1e300, 1e300, 1}; },
+         kLongTransit},
+        {"the huge stretch of a huge transit",
+         [](NavigatorSave& s) { cont(s).transit = Transit{1e-300, 1e300, 1e308}; }, kLongTransit},
+        {"stretch 10^308", [](NavigatorSave& s) { cont(s).transit = Transit{1e-300, 86'400, 1e308}; },
+         kBadTransitStretch},
+        {"stretched to 45 s", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, 45 * 262'144.0 / 86'400}; },
+         ok},
+        {"stretched to 70 s", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, 70 * 262'144.0 / 86'400}; },
+         kBadTransitStretch},
+        {"stretch below 1 acts as 1", [](NavigatorSave& s) { cont(s).transit = Transit{100, 1e9, 0.5}; }, ok},
+        {"stretch 0", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, 0}; }, kBadTransitStretch},
+        {"stretch -2", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, -2}; }, kBadTransitStretch},
+        {"stretch infinite", [&](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, kInf}; },
+         kBadTransitStretch},
+        {"a bad stretch after a bad clock",
          [&](NavigatorSave& s) {
-             cont(s).transit->stretch = nan;
+             cont(s).transit = Transit{100, 86'400, kInf};
+             s.clock = -1;
+         },
+         kClockOutOfRange},
+        {"calendar day one behind",
+         [](NavigatorSave& s) {
+             cont(s).calendar_day = 9;
+             cont(s).crossed = {9};
+         },
+         ok},
+        {"calendar day two behind",
+         [](NavigatorSave& s) {
+             cont(s).calendar_day = 8;
+             cont(s).crossed = {8};
+         },
+         "Save has calendar day 8 but its clock is on day 10."},
+        {"calendar day far behind a late clock",
+         [](NavigatorSave& s) {
+             s.clock = 1e12;
+             for (OffersEntry& e : cont(s).offers) e.offers.day = cont(s).calendar_day;
+         },
+         "Save has calendar day 10 but its clock is on day 11573984."},
+        {"calendar day ahead of the clock",
+         [](NavigatorSave& s) {
+             cont(s).calendar_day = 400;
+             for (OffersEntry& e : cont(s).offers) e.offers.day = 400;
+         },
+         ok},
+        {"offers two days behind",
+         [](NavigatorSave& s) { cont(s).offers[0].offers.day = 8; },
+         "Save has station offers of day 8 behind its calendar day 10."},
+        // Fields the checks leave to the rebuild.
+        {"offset-free fields",
+         [&](NavigatorSave& s) {
              cont(s).skips = 0xFFFF'FFFF;
              s.runtime->career.ostrel = 0xFFFF'FFFF;
              s.system_code = 0;

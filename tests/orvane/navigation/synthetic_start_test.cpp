@@ -15,6 +15,7 @@
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
 #include "orvane/scripts/entry_points.hpp"
+#include "orvane/saves/save_game.hpp"
 #include "orvane/scripts/texts.hpp"
 #include "orvane/ships/ship_list.hpp"
 #include "support/exe/synthetic_world.hpp"
@@ -199,6 +200,40 @@ TEST(SyntheticStart, ANeighbourWithinReachHasAStationWithAMarket) {
     const auto market = nav.market(lookup, static_cast<std::size_t>(station - nav.bodies.begin()));
     ASSERT_TRUE(market.ok()) << market.error().text;
     EXPECT_GE(std::count_if(market->goods.begin(), market->goods.end(), [](const auto& g) { return g.price > 0; }), 3);
+}
+
+// Every port of the neighbour's busy system with its offers made, as opening each one's
+// Bulletin or Ships screen makes them (each station's offers know a destination for every
+// star-map entry): the game still saves within the file limit, and the save loads back to
+// the same offers, their destinations made again.
+TEST(SyntheticStart, EveryBoardOfABusySystemOpenedSavesAndLoads) {
+    namespace saves = orvane::saves;
+    const orv_content::CacheLookup lookup(synthetic_cache());
+    TypeZero start = type_zero(lookup);
+    Navigator& nav = start.nav;
+    ASSERT_TRUE(nav.jump(lookup, neighbour_entry(nav)).ok());
+    std::size_t ports = 0;
+    for (std::size_t i = 0; i < nav.bodies.size(); ++i) {
+        if (!is_port(nav.bodies[i].kind)) continue;
+        const auto offers = nav.station_offers(lookup, i);
+        ASSERT_TRUE(offers.ok()) << offers.error().text;
+        EXPECT_EQ((*offers)->destinations.size(), nav.entries.size());
+        ++ports;
+    }
+    ASSERT_GE(ports, 7u);
+    ASSERT_GT(nav.entries.size(), 2000u);
+
+    const saves::SaveGame save = saves::SaveGame::create(saves::Commander::defaults(), start.player, nav.save_state());
+    const auto bytes = saves::encode_game(save);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().text;
+    EXPECT_LT(bytes->size(), saves::kSaveLimit / 2);
+    const auto loaded = saves::decode_game(*bytes);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+    ASSERT_TRUE(loaded->navigation.has_value());
+    const auto restored = Navigator::from_save(lookup, *loaded->navigation);
+    ASSERT_TRUE(restored.ok()) << restored.error().text;
+    EXPECT_EQ(restored->offers, nav.offers);
+    EXPECT_EQ(restored->save_state(), *loaded->navigation);
 }
 
 // Traffic at the start and on arrival at the neighbour: every ship spawned is a hull with

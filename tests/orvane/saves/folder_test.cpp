@@ -136,6 +136,52 @@ TEST(SavesFolder, QuickSaveReplacesAndTakesTheNextTemporaryName) {
                   ": cannot create a temporary save: No such file or directory");
 }
 
+// Every write into the saves folder, whatever its name, first removes the temporary files
+// that killed writers of any save left: a numbered save's leftover goes with the next quick
+// save, not only when its number comes again. A live process's files, the preferences'
+// (they clear their own), links and what is no save's temporary name stay. No process ever
+// has an id beyond the system's largest (at most 2^22): the ids near 2^31 are gone.
+TEST(SavesFolder, EveryWriteRemovesTheLeftoversOfEverySavesGoneWriter) {
+    const std::string live = std::to_string(::getpid());
+    struct Entry {
+        std::string name;
+        bool link;
+        bool stays;
+    };
+    const Entry entries[] = {
+        {".quick.json.2147483646.tmp", false, false},
+        {".autosave.json.2147483646.2.tmp", false, false},
+        {".commander-00000007.json.2147483645.tmp", false, false},
+        {".Long haul.json.2147483644.100.tmp", false, false},
+        {".commander-00000007.json." + live + ".tmp", false, true},  // a live writer's
+        {".config.cfg.2147483646.tmp", false, true},                  // the preferences'
+        {".notes.txt.2147483646.tmp", false, true},                   // no save's name
+        {".json.2147483646.tmp", false, true},
+        {".Long haul.json.2147483643.tmp", true, true},  // never followed
+    };
+    for (const auto& placing : {+[](const fs::path& dir) { return save_quick(dir, sample_save()).ok(); },
+                                +[](const fs::path& dir) { return save_numbered(dir, sample_save()).ok(); },
+                                +[](const fs::path& dir) { return save_named(dir, "Tarn crossing", sample_save()).ok(); }}) {
+        TempFolder dir;
+        const fs::path outside = dir.write("outside/kept.txt", "kept");
+        std::vector<std::string> before;
+        for (const Entry& e : entries) {
+            if (e.link)
+                fs::create_symlink(outside, dir / e.name);
+            else
+                dir.write(e.name, "left over");
+            if (e.stays) before.push_back(e.name);
+        }
+        before.push_back("outside");
+        ASSERT_TRUE(placing(dir.path()));
+        std::vector<std::string> after = folder_entries(dir.path());
+        std::erase_if(after, [](const std::string& n) { return n.ends_with(".json") && !n.starts_with("."); });
+        std::sort(before.begin(), before.end());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(orvane::testing_support::read_file(outside), "kept");
+    }
+}
+
 TEST(SavesFolder, ListingOrder) {
     TempFolder dir;
     const std::string save = encoded();

@@ -56,7 +56,7 @@ const std::vector<InputState>& live_inputs() {
     }();
     return kInputs;
 }
-constexpr double kTimes[] = {0.016666667, 0.1, 0.0, 1.0 / 3.0, 0.0200005};
+constexpr double kTimes[] = {0.016666667, 0.1, 0.0, 1.0 / 12.0, 0.0200005};
 
 constexpr std::string_view kConfig = "version=1\r\nscale=4\n\nfit=fill-window\n";
 
@@ -95,7 +95,7 @@ TEST(Session, RecordedFramesReplayAsTheSameLines) {
     EXPECT_EQ(replay->recorded_config(), std::optional<std::string>("version=1\nscale=4\n\nfit=fill-window\n"));
     auto [window, shown] = headless(320, 200);
     shown->set_input(live_inputs()[0]);  // typing during a replay changes nothing
-    const double times[] = {0.016667, 0.1, 0.0, 0.333333, 0.020001};  // exact at six decimals
+    const double times[] = {0.016667, 0.1, 0.0, 0.083333, 0.020001};  // exact at six decimals
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_FALSE(replay->replay_finished());
         const Frame frame = replay->frame(window, 0.5);
@@ -107,7 +107,7 @@ TEST(Session, RecordedFramesReplayAsTheSameLines) {
     EXPECT_FALSE(replay->should_exit());  // without --replay-exit the game goes on
     const Frame after = replay->frame(window, 0.05);
     EXPECT_EQ(after.line(), "0.050000|320,200|1|-|-|-|-|-");
-    EXPECT_DOUBLE_EQ(replay->elapsed(), 0.016667 + 0.1 + 0.333333 + 0.020001 + 0.05);
+    EXPECT_DOUBLE_EQ(replay->elapsed(), 0.016667 + 0.1 + 0.083333 + 0.020001 + 0.05);
 }
 
 TEST(Session, FlushesEveryThirtyFrames) {
@@ -188,6 +188,11 @@ TEST(Session, RefusedReplays) {
         {"inf-time", "orvane input v1\ninf|1,1|1|-|-|-|-|-\n", ":2: bad frame time"},
         {"negative-time", "orvane input v1\n# config: a=b\n-0.016667|1,1|1|-|-|-|-|-\n", ":3: bad frame time"},
         {"word-time", "orvane input v1\nsoon|1,1|1|-|-|-|-|-\n", ":2: bad frame time"},
+        // No frame the game records is longer than 0.1 s; a longer one would reach the
+        // simulation and the audio as it stands.
+        {"long-time", "orvane input v1\n0.1|1,1|1|-|-|-|-|-\n0.100001|1,1|1|-|-|-|-|-\n",
+         ":3: frame time 0.100001 is longer than 0.1 s"},
+        {"huge-time", "orvane input v1\n1e300|1,1|1|-|-|-|-|-\n", ":2: frame time 1e300 is longer than 0.1 s"},
         {"fields", "orvane input v1\n0.1|1,1|1|-|-|-|-\n", ":2: expected 8 or 9 fields, found 7"},
     };
     for (const Case& c : kCases) {
@@ -212,7 +217,7 @@ TEST(Session, RefusedReplays) {
 // or a folder named by mistake is refused at once instead of filling the memory.
 TEST(Session, ReplayKindAndSize) {
     TempFolder folder;
-    const std::string good = "orvane input v1\n0.5|1,1|1|-|-|-|-|-\n";
+    const std::string good = "orvane input v1\n0.05|1,1|1|-|-|-|-|-\n";
     std::filesystem::create_directory(folder / "dir");
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     std::filesystem::create_symlink(folder.write("real.orv-input", good), folder / "link.orv-input");
@@ -243,7 +248,7 @@ TEST(Session, ReplayKindAndSize) {
     auto linked = Session::open(std::nullopt, folder / "link.orv-input", "", "", false);
     ASSERT_TRUE(linked.ok());
     auto [window, shown] = headless();
-    EXPECT_EQ(linked->frame(window, 0.1).dt, 0.5);
+    EXPECT_EQ(linked->frame(window, 0.1).dt, 0.05);
 }
 
 // The replay is read and checked before the recording is made: a refused replay leaves an
