@@ -66,6 +66,7 @@ Stage& Stage::click(std::pair<float, float> at) {
 }
 
 Stage& Stage::shot(std::string picture) {
+    shot_frames.push_back(size());
     input.keys({WindowKey::LeftCtrl, WindowKey::F11}, kWholeGameStep);
     shots.push_back(std::move(picture));
     return *this;
@@ -132,6 +133,7 @@ Recording assemble(const std::vector<Stage>& stages, const std::string& last) {
         for (const orvane::session::Frame& f : stage.input.frames()) out.builder.frame(f);
         out.spans.push_back({first, out.builder.frames().size()});
         out.shots.insert(out.shots.end(), stage.shots.begin(), stage.shots.end());
+        for (const std::size_t f : stage.shot_frames) out.shot_frames.push_back(first + f);
         if (stage.name == last) break;
     }
     out.intro_frames = stages.empty() ? 0 : stages.front().size();

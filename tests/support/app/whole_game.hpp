@@ -33,11 +33,12 @@ std::pair<float, float> place_point(std::size_t row);
 orvane::station::HotArea trade_button(std::size_t row, bool buy);
 
 // One stage of the recorded game: its name, its input frames and the names of the
-// pictures that its developer screenshots take, in order.
+// pictures that its developer screenshots take, in order, with the stage's frame of each.
 struct Stage {
     std::string name;
     session::RecordingBuilder input{kWholeGameWidth, kWholeGameHeight};
     std::vector<std::string> shots;
+    std::vector<std::size_t> shot_frames;
 
     explicit Stage(std::string stage_name) : name(std::move(stage_name)) {}
 
@@ -66,6 +67,9 @@ struct Recording {
     session::RecordingBuilder builder{kWholeGameWidth, kWholeGameHeight};
     std::vector<Span> spans;         // per stage
     std::vector<std::string> shots;  // every picture, in the order taken
+    // The recording frame of each picture's Ctrl+F11, which is also the number of input
+    // frames after which the picture it saves was shown.
+    std::vector<std::size_t> shot_frames;
     std::size_t intro_frames = 0;    // recording frame i is game frame i - intro_frames
 };
 
