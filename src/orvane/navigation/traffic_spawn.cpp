@@ -102,7 +102,7 @@ bool Navigator::spawn_traffic_with(const orv_content::AssetLookup& cache, const 
     // 12-13. The new list and a clean battle state.
     random = rng;
     ships = std::move(list);
-    slots = orv_core::object_record::ShipSlots::create();
+    slots.clear();  // the player keeps its slot
     sync_object_slots();
     player_at = position;
     ship_lock.reset();

@@ -254,6 +254,17 @@ TEST(SyntheticStart, TrafficSpawnsInBothSystems) {
     ASSERT_TRUE(arrival.ok()) << arrival.error().text;
     EXPECT_TRUE(nav.spawn_traffic(lookup, specs, *arrival, {0, 0, 1}));
     EXPECT_GT(hulls(nav), 0u);
+
+    // The spawn keeps the player's object slot, so no ship takes it: a save of this system
+    // restores every ship in its own slot (a ship that held the player's slot came back in
+    // another one).
+    const auto player = nav.slots.player_slot();
+    ASSERT_TRUE(player.has_value());
+    for (const auto& ship : nav.ships) EXPECT_NE(ship.slot, *player) << ship.id;
+    const auto saved = nav.save_state();
+    const auto restored = Navigator::from_save(lookup, saved);
+    ASSERT_TRUE(restored.ok()) << restored.error().text;
+    EXPECT_EQ(restored->save_state(), saved);
 }
 
 // The run's own new game makes the start's traffic too.
