@@ -743,6 +743,8 @@ std::string whole_game_save() {
         .orv_dev = std::nullopt,
         .executable = [] { return orvane::executable_path(); }};
     const orvane::Options opts = must(orvane::parse_options(sources, std::cerr), "whole game options");
+    // The game's start-up makes its saves folder; this loop state is made without it.
+    fs::create_directories(folder.root() / "saves");
     orv_test::app::Loop loop = orv_test::app::loop_state(folder.root() / "saves", file);
     if (!loop.state) must(orv_core::Result<void>(orv_core::Error{"no loop state"}), "whole game");
     orv_test::app::StillClock clock;
