@@ -8,6 +8,8 @@
 
 #include "baseline.hpp"
 
+#include "test_frame.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -17,16 +19,7 @@ namespace {
 using orvane::display::DisplaySettings;
 using orvane::display::Filter;
 
-std::vector<std::uint32_t> test_frame() {
-    std::vector<std::uint32_t> frame(64000);
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        // Runs of equal pixels, as a game frame has, so that the doubling filters have edges.
-        if (i % 7 == 0) state = state * 1103515245u + 12345u;
-        frame[i] = state & 0xFFFFFF;
-    }
-    return frame;
-}
+using orv_bench::test_frame;
 
 void BM_Compose(benchmark::State& state) {
     const auto frame = test_frame();

@@ -13,6 +13,8 @@
 #include "orvane/display/presenter.hpp"
 #include "orvane/platform/x11_window.hpp"
 
+#include "test_frame.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,15 +25,7 @@ namespace {
 
 using orvane::display::DisplaySettings;
 
-std::vector<std::uint32_t> test_frame() {
-    std::vector<std::uint32_t> frame(64000);
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        if (i % 7 == 0) state = state * 1103515245u + 12345u;
-        frame[i] = state & 0xFFFFFF;
-    }
-    return frame;
-}
+using orv_bench::test_frame;
 
 // No pacing: the presents are timed as they work, not as the window spaces them.
 class NoWait final : public orvane::platform::Clock {

@@ -13,6 +13,7 @@
 // with --dev):
 //   taskset -c 2 build/bench/tests/bench/bench_saves --recording build/test/captures/whole-game.rec -- --dev
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/app/entry.hpp"
 #include "orvane/frame/keys/station_keys.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/saving/apply.hpp"
@@ -28,7 +29,6 @@
 #include <optional>
 #include <string>
 
-#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -253,11 +253,10 @@ bool take_arguments(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The allocator as the game sets it at its start (app/entry.cpp): freed memory kept for
+    // The allocator as the game sets it at its start: freed memory kept for
     // the next allocations. Without it every growth of a save's text takes fresh pages,
     // which the game's saves never do.
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    orvane::keep_freed_memory();
     if (!take_arguments(argc, argv)) return 2;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

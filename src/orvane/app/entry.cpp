@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 namespace orvane {
-namespace {
 
 // Memory the program frees is kept for its next allocations instead of being handed back
 // to the system at once: the start-up reads the game files, builds the cache archive and
@@ -23,8 +22,6 @@ void keep_freed_memory() {
     ::mallopt(M_MMAP_THRESHOLD, kLargestPooled);
     ::mallopt(M_TRIM_THRESHOLD, kKeptAtTop);
 }
-
-}  // namespace
 
 int report_fatal(std::string_view text, std::ostream& err, std::istream& in, bool terminal) {
     err << "ORVANE ERROR: " << text << '\n' << std::flush;

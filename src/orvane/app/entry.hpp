@@ -18,6 +18,10 @@ int main(int argc, char** argv);
 // is this entry with the tables of the synthetic installation.
 int main(int argc, char** argv, const orv_tools::ReleaseTables& releases);
 
+// Keeps the memory the program frees for its next allocations (the allocator's settings
+// for the whole process; the entry sets them first).
+void keep_freed_memory();
+
 // Writes "ORVANE ERROR: {}" to `err`; when `terminal` is set (standard input is a terminal)
 // it also asks "Press Enter to close." and reads one line from `in`, whatever it holds.
 // Gives the fatal exit status.
