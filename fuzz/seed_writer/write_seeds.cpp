@@ -731,7 +731,8 @@ void ship_list() {
 
 // The quick save of the whole game's recording: played headless through the game's own
 // start-up and frame loop on the synthetic floppy installation up to its quick save, after
-// a jump, a docking by the autopilot, trade and the bulletin board.
+// a jump, a docking by the autopilot, trade and the bulletin board. The run ends when the
+// recording runs out, as --replay-exit ends the game's own.
 std::string whole_game_save() {
     namespace exe = orv_test::exe;
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
@@ -745,7 +746,7 @@ std::string whole_game_save() {
     const orvane::Options opts = must(orvane::parse_options(sources, std::cerr), "whole game options");
     // The game's start-up makes its saves folder; this loop state is made without it.
     fs::create_directories(folder.root() / "saves");
-    orv_test::app::Loop loop = orv_test::app::loop_state(folder.root() / "saves", file);
+    orv_test::app::Loop loop = orv_test::app::loop_state(folder.root() / "saves", file, true);
     if (!loop.state) must(orv_core::Result<void>(orv_core::Error{"no loop state"}), "whole game");
     orv_test::app::StillClock clock;
     must(orvane::start_and_play(opts, *loop.state, clock), "whole game");

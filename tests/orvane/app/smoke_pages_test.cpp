@@ -4,7 +4,6 @@
 // frame loop on the synthetic floppy installation.
 #include "orvane/app/options.hpp"
 #include "orvane/app/play.hpp"
-#include "orvane/settings/config.hpp"
 #include "support/app/run_state.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
@@ -41,13 +40,10 @@ TEST(SmokeRuns, EndAtTheirCountWithThePreferencePagesOpen) {
                           .executable = [] { return executable_path(); }};
     const auto opts = parse_options(sources, std::cerr);
     ASSERT_TRUE(opts.ok()) << opts.error().text;
-    orv_test::app::Loop loop = orv_test::app::loop_state(folder.root() / "saves", file);
+    // The replay ends the run when it runs out, so a loop that misses the count stops too.
+    orv_test::app::Loop loop = orv_test::app::loop_state(folder.root() / "saves", file, true);
     ASSERT_TRUE(loop.state);
     RunState& state = *loop.state;
-    // The replay ends the run when it runs out, so a loop that misses the count stops too.
-    auto session = session::Session::open(std::nullopt, file, "", settings::Config::defaults().to_config(), true);
-    ASSERT_TRUE(session.ok()) << session.error().text;
-    state.session = std::move(*session);
 
     orv_test::app::StillClock clock;
     std::ostringstream out;

@@ -54,7 +54,7 @@ std::vector<int> Loop::take_sounds() {
     return events;
 }
 
-Loop loop_state(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay) {
+Loop loop_state(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay, bool replay_exit) {
     Loop loop;
     const auto& image = install::installation_cache(exe::Release::Floppy);
     if (!image) return loop;
@@ -63,7 +63,7 @@ Loop loop_state(const std::filesystem::path& saves, const std::optional<std::fil
     auto shared = std::make_shared<const orv_content::VerifiedCache>(std::move(*cache));
     auto screen = orvane::screen::Screen::create(*shared);
     const orvane::settings::Config config = orvane::settings::Config::defaults();
-    auto session = orvane::session::Session::open(std::nullopt, replay, "", config.to_config(), false);
+    auto session = orvane::session::Session::open(std::nullopt, replay, "", config.to_config(), replay_exit);
     if (!screen || !session) return loop;
     const orvane::prefs::Prefs prefs = orvane::prefs::Prefs::from_config(config, false);
     const orvane::display::WindowRequest request = orvane::display::window_request(config.display, false);

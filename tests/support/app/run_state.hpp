@@ -31,8 +31,11 @@ struct Loop {
     std::vector<int> take_sounds();
 };
 
-// Empty `state` when the synthetic installation's cache cannot be made.
-Loop loop_state(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay = std::nullopt);
+// Empty `state` when the synthetic installation's cache cannot be made. With `replay_exit`
+// the run ends when the replay runs out, as --replay-exit makes it; without it a replay that
+// has run out leaves the loop running until something else ends it.
+Loop loop_state(const std::filesystem::path& saves, const std::optional<std::filesystem::path>& replay = std::nullopt,
+                bool replay_exit = false);
 
 // A new game on the synthetic installation docked at the neighbour Talvenor's orbital
 // station, on its Services screen: a type-0 game as the game starts one (with the
