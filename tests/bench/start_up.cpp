@@ -338,9 +338,9 @@ void BM_FirstPresent(benchmark::State& bench) {
         if (!window) return bench.SkipWithError(window.error().text.c_str());
         orvane::display::Presenter presenter;
         const Clock::time_point t0 = Clock::now();
-        auto shown = presenter.present(*window, screen->output, config.display);
+        auto shown = presenter.present(*window, screen->rgb, config.display);
         const Clock::time_point t1 = Clock::now();
-        auto again = presenter.present(*window, screen->output, config.display);
+        auto again = presenter.present(*window, screen->rgb, config.display);
         const Clock::time_point t2 = Clock::now();
         if (!shown || !again) return bench.SkipWithError("the present failed");
         first.push_back(ms(t1 - t0));

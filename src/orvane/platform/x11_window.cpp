@@ -11,6 +11,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <thread>
 
@@ -127,6 +128,10 @@ struct X11Window::State {
             image = nullptr;
             return false;
         }
+        // The segment's pages are made in one call rather than one fault at a time as the
+        // first frame is copied in (a fault costs microseconds in a virtual machine, and a
+        // full-screen image has thousands of pages). A system without the call skips it.
+        ::madvise(shm.shmaddr, w * h * 4, MADV_POPULATE_WRITE);
         shm.readOnly = False;
         image->data = shm.shmaddr;
         g_x_error = 0;
