@@ -46,9 +46,28 @@ Result<Tables> Tables::from_bytes(std::span<const std::uint8_t> block) {
     return Tables(block, *n);
 }
 
-std::int32_t Tables::index(std::uint32_t id) const {
+std::optional<std::uint32_t> Tables::listed(std::uint32_t id) const {
+    constexpr std::uint32_t kLinearLookups = 16;
+    if (!sorted_ && ++lookups_ > kLinearLookups) {
+        auto keys = std::make_shared<std::vector<std::uint64_t>>();
+        keys->reserve(records_);
+        for (std::uint32_t i = 0; i < records_; ++i)
+            keys->push_back(std::uint64_t{le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i)} << 32 | i);
+        std::sort(keys->begin(), keys->end());
+        sorted_ = std::move(keys);
+    }
+    if (sorted_) {
+        const auto at = std::lower_bound(sorted_->begin(), sorted_->end(), std::uint64_t{id} << 32);
+        if (at != sorted_->end() && (*at >> 32) == id) return static_cast<std::uint32_t>(*at & 0xFFFFFFFF);
+        return std::nullopt;
+    }
     for (std::uint32_t i = 0; i < records_; ++i)
-        if (le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i) == id) return static_cast<std::int32_t>(i);
+        if (le::u32(block_, kFirstRecord + std::size_t{kRecordSize} * i) == id) return i;
+    return std::nullopt;
+}
+
+std::int32_t Tables::index(std::uint32_t id) const {
+    if (const auto i = listed(id)) return static_cast<std::int32_t>(*i);
     // An unlisted system's record depends on this key alone.
     const std::uint32_t key = default_record_key(id);
     const std::size_t excluded = kFirstRecord + std::size_t{kRecordSize} * (records_ + 1);

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace orv_core::galaxy {
 
@@ -108,9 +110,18 @@ private:
     Tables(std::span<const std::uint8_t> block, std::uint32_t records) : block_(block), records_(records) {}
     // The 54 bytes of the record that `index` selects.
     std::span<const std::uint8_t> record(std::uint32_t id) const;
+    // The listed record of `id` (the first, where ids repeat), or none.
+    std::optional<std::uint32_t> listed(std::uint32_t id) const;
 
     std::span<const std::uint8_t> block_;
     std::uint32_t records_ = 0;
+    // The listed ids in increasing order, each with its record number in the low 32 bits.
+    // Made once a table has answered enough lookups to pay for it: a search over thousands
+    // of systems asks one table thousands of times, while most tables are asked a few
+    // times and never make it. Copies share it. Like the rest of a table, not for two
+    // threads at once.
+    mutable std::shared_ptr<const std::vector<std::uint64_t>> sorted_;
+    mutable std::uint32_t lookups_ = 0;
 };
 
 }  // namespace orv_core::galaxy

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace orvane::navigation {
 
@@ -131,9 +132,11 @@ Result<std::vector<Entry>> galaxy_around(const orv_content::AssetLookup& cache, 
     if (!string_bytes) return list;
     ORV_TRY(const auto strings, sector::Strings::from_bytes(*string_bytes));
 
+    // The codes already listed, found by a search (the neighbours run to thousands).
+    std::unordered_set<std::uint32_t> listed;
+    for (const Entry& e : list) listed.insert(e.code);
     for (const Neighbour& n : neighbours_within(code, *position, radius, sectors)) {
-        const bool known = std::any_of(list.begin(), list.end(), [&](const Entry& e) { return e.code == n.code; });
-        if (known) continue;
+        if (!listed.insert(n.code).second) continue;
         ORV_TRY(auto entry, system_entry(n.code, n.position, n.star_word, sectors, systems, strings));
         list.push_back(std::move(entry));
     }

@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace orv_core::galaxy {
 namespace {
@@ -81,6 +82,29 @@ TEST(GalaxyTables, IndexOfListedAndExcludedSystems) {
     EXPECT_EQ(t.index(0x03FFE000 + 3), 2);
     EXPECT_EQ(t.index(id_of(6000, 6000, 0)), -1);
     EXPECT_EQ(t.index(id_of(6000, 6000, 9)), -1);  // any star of the sector
+}
+
+// A table asked many times finds its records by a sorted list instead of a walk: the
+// answers stay those of the walk, the first of repeated ids included.
+TEST(GalaxyTables, ManyLookupsAnswerAsTheFirstFew) {
+    SystemBlock b(329);
+    b.record(7).id = b.record(2).id;
+    b.record(328).id = b.record(0).id;
+    b.record(100).id = 0x7FFFFFFF;
+    b.excluded(2, id_of(6000, 6000, 0));
+    const auto bytes = b.bytes();
+    const std::uint32_t ids[] = {0x03FFE000 + 1,   0x03FFE000 + 3,   0x03FFE000 + 8,     0x03FFE000 + 329,
+                                 0x03FFE000 + 101, 0x7FFFFFFF,       id_of(6000, 6000, 4), id_of(5914, 5412, 3),
+                                 id_of(1, 1, 0),   0xFFFFFFFF,       0};
+    std::vector<std::int32_t> walked;
+    for (const std::uint32_t id : ids) walked.push_back(Tables::from_bytes(bytes)->index(id));
+    EXPECT_EQ(walked[0], 0);
+    EXPECT_EQ(walked[1], 2);
+    EXPECT_EQ(walked[5], 100);
+
+    const Tables asked = *Tables::from_bytes(bytes);
+    for (int round = 0; round < 4; ++round)
+        for (std::size_t k = 0; k < std::size(ids); ++k) EXPECT_EQ(asked.index(ids[k]), walked[k]) << round << " " << ids[k];
 }
 
 TEST(GalaxyTables, RegionClasses) {

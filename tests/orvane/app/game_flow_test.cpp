@@ -215,7 +215,8 @@ TEST(GameFlow, CountdownAndGameOverFramesAtTwentyMilliseconds) {
     std::size_t countdown = 0;
     while (!s.game_over) {
         ASSERT_LT(countdown, 300u);
-        ASSERT_TRUE(play_frame(opts, s, rig.clock).ok());
+        const auto played = play_frame(opts, s, rig.clock);
+        ASSERT_TRUE(played.ok()) << played.error().text;
         ++countdown;
     }
     EXPECT_EQ(countdown, 251u);
