@@ -57,6 +57,8 @@ public:
 
     // 0..N-1 for a listed system, -1 in an excluded sector, else the region class -8..-2.
     std::int32_t index(std::uint32_t id) const;
+    // The listed record of `id` (the first, where ids repeat), or none.
+    std::optional<std::uint32_t> listed(std::uint32_t id) const;
     std::uint8_t tech_level(std::uint32_t id) const;
     MarketInputs market(std::uint32_t id) const;
     Control control(std::uint32_t id, std::uint32_t first, std::uint32_t second) const;
@@ -110,9 +112,6 @@ private:
     Tables(std::span<const std::uint8_t> block, std::uint32_t records) : block_(block), records_(records) {}
     // The 54 bytes of the record that `index` selects.
     std::span<const std::uint8_t> record(std::uint32_t id) const;
-    // The listed record of `id` (the first, where ids repeat), or none.
-    std::optional<std::uint32_t> listed(std::uint32_t id) const;
-
     std::span<const std::uint8_t> block_;
     std::uint32_t records_ = 0;
     // The listed ids in increasing order, each with its record number in the low 32 bits.

@@ -26,7 +26,6 @@
 //   system's by its id, any other's by the part of its id that chooses its record.
 #include "orvane/maps/course_limits.hpp"
 
-#include "orv_core/base/little_endian.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/world/galaxy.hpp"
 #include "orv_core/world/sector_distance.hpp"
@@ -125,10 +124,6 @@ public:
         grid_w_ = std::abs(fx0 - to_sx_) + 2 * margin + 1;
         grid_h_ = std::abs(fy0 - to_sy_) + 2 * margin + 1;
         grid_.assign(static_cast<std::size_t>(grid_w_) * static_cast<std::size_t>(grid_h_), -1);
-        if (systems) {
-            for (const auto record : systems->system_records()) listed_.push_back(orv_core::le::u32(record, 0));
-            std::sort(listed_.begin(), listed_.end());
-        }
     }
 
     // Whether the costs may outgrow what this search compares exactly.
@@ -306,10 +301,10 @@ private:
     std::int64_t penalty_of(std::int32_t k) {
         auto& pen = pen_[static_cast<std::size_t>(k)];
         if (pen >= 0) return pen;
-        // The table's own lookup searches its records in turn; a system that none lists
-        // reads the record that its key chooses, so each key is looked up once.
+        // A system that no record lists reads the record that its key chooses, so each
+        // listed id and each key is weighed once.
         const std::uint32_t id = id_[static_cast<std::size_t>(k)];
-        const bool is_listed = std::binary_search(listed_.begin(), listed_.end(), id);
+        const bool is_listed = systems_->listed(id).has_value();
         const std::uint64_t key = is_listed ? std::uint64_t{id} : std::uint64_t{1} << 32 | orv_core::galaxy::default_record_key(id);
         const auto [at, fresh] = penalties_.try_emplace(key, 0);
         if (fresh) at->second = penalty(systems_, id);
@@ -530,7 +525,6 @@ private:
 
     const sector::Tables& stars_;
     const orv_core::galaxy::Tables* systems_;
-    std::vector<std::uint32_t> listed_;  // the ids that the system tables list, sorted
     std::unordered_map<std::uint64_t, std::int64_t> penalties_;
     Stop from_, to_;
     std::int32_t range_;
