@@ -138,7 +138,7 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
     EXPECT_EQ(m.source_profile, embedded::profile_of(GetParam()));
     EXPECT_FALSE(m.complete_game_assets);
     const std::vector<std::string> notes = {
-        first_note(465, 27),
+        first_note(465, 29),
         "Upper 128 palette colours are runtime state; bitmap RGBA previews and upscale eligibility are not inferred.",
         "Texture descriptors and the 12-bit fixed colour map are imported; textured faces are drawn only by the diagnostic "
         "F6 viewer.",
@@ -155,9 +155,9 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
         if (!f.path.starts_with("DATA/")) sources.push_back({f.path, f.bytes.size(), orv_core::sha256::hex(f.bytes)});
     EXPECT_EQ(m.source_files, sources);
 
-    // 426 + O + 2G + C with O = 1, G = 465, C = 27 (10 known rows, the start station, 4 scene
-    // models and 12 map models).
-    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 27);
+    // 426 + O + 2G + C with O = 1, G = 465, C = 29 (10 known rows, the start station, 4 scene
+    // models, 12 map models and 2 sky models).
+    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 29);
     expect_catalogue_records(m, catalogue_assets(true, geometry_models(), program_models()));
 
     // Files taken as they are and files converted.
@@ -257,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "6a60e4c63c0f088f3b8e0a20a462eea998d63c37c1941c1ff3fc69d97f752783"},
-    {Release::Floppy, "1582790cf586c734dd31729bdffa3ea9fb1a0c6b8c5ee9bf5acbae6efd2540ae"},
-    {Release::Shareware, "ef7691dbd10502186ac6445e35b6c85860cc54b081b7bf422196d25a4dbdfaae"},
+    {Release::Cd, "a7ed8ef2346329dce7045b64db120f3171a778efd8095e364015dc2c4c4ee1cf"},
+    {Release::Floppy, "2abe9b3e99c7aa242538d019c46437d2e87d65fc0f981eb34bdb44750546e912"},
+    {Release::Shareware, "d004ba88da8eba37b6c3c6c77e3d4d902d4d738cfd81fe86cf2d7dc9c342b793"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
@@ -289,8 +289,8 @@ TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     geometries.erase(10);
     programs.erase(465);
     expect_catalogue_records(cache->manifest(), catalogue_assets(false, geometries, programs));
-    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 26);
-    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 26));
+    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 28);
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 28));
     const auto descriptors = *cache->asset("base:model/descriptors");
     EXPECT_EQ(le::u32(descriptors, 8 * 10) | le::u32(descriptors, 8 * 10 + 4), 0u);
 }
@@ -368,7 +368,7 @@ TEST(CacheAssembly, FailuresNameTheirCause) {
          nullptr, "expected all 17 songs in the cache, found 16; no cache written"},
         {"a report without an effect", Release::Cd, nullptr, nullptr,
          [](Inspection& r) { std::erase_if(r.files, [](const FileRecord& f) { return f.path == "FX/ECM.RAW"; }); }, nullptr,
-         "unexpected imported asset count 1383 (465 geometries, 27 command programs); no cache written"},
+         "unexpected imported asset count 1385 (465 geometries, 29 command programs); no cache written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -9,6 +9,7 @@
 #include "orvane/death/escape.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/frame/loop_head.hpp"
+#include "orvane/frame/screen_switches.hpp"
 #include "orvane/galaxy_map/galaxy_map.hpp"
 #include "orvane/app/play.hpp"
 #include "orvane/saves/folder.hpp"
@@ -33,6 +34,7 @@ Result<void> after_restart(RunState& state) {
     state.game_over_viewer.reset();
     ORV_TRY(screen::Screen screen, screen::Screen::create(*state.cache));
     state.screen = std::move(screen);
+    frame::copy_screen_switches(state.config, state.screen);  // before the game's first frame
     state.last_status_line.clear();
     state.pending_log.clear();
     state.world.present_missions.clear();

@@ -17,6 +17,7 @@
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/map_scenes.hpp"
 #include "orvane/frame/mission_stage.hpp"
+#include "orvane/frame/screen_switches.hpp"
 #include "orvane/frame/script_commerce.hpp"
 #include "orvane/frame/view_lists.hpp"
 #include "orvane/frame/world_lists.hpp"
@@ -150,9 +151,9 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
             if (auto saved = settings::save_config(state.saves, state.config); !saved)
                 std::cerr << format("SETTINGS: {}\n", saved.error().text) << std::flush;
     }
-    // "Lock external view to ship" is the external camera's orbit flag, for the camera keys
-    // and the drawing alike.
-    state.screen.camera_flag = state.config.other[settings::kLockExternalView] ? 1 : 0;
+    // The preferences the screen draws by; "Lock external view to ship" is also the
+    // external camera's orbit flag for the camera keys.
+    frame::copy_screen_switches(state.config, state.screen);
     state.view.camera_flag = state.screen.camera_flag;
 
     // The death sequence's clock turns the external camera round the explosion.

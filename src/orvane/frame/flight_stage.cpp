@@ -124,11 +124,16 @@ Result<void> prototype_steps(RunState& s, const input::FlightDemand& demand, dou
     return {};
 }
 
+// The "Reverse left-right controls" and "Reverse up-down controls" options in force.
+input::ReverseOptions reverse_of(const RunState& s) {
+    return {.left_right = s.config.other[settings::kReverseLeftRight], .up_down = s.config.other[settings::kReverseUpDown]};
+}
+
 // The DOS keyboard state of the frame's held keys.
 input::OriginalKeyState keyboard(const RunState& s, bool classic) {
     const auto x = s.mouse.motion[0];
     const auto y = static_cast<std::int16_t>(std::clamp<std::int32_t>(s.mouse.motion[1], -32768, 32767));
-    return input::original_keys(classic, steer_of(s.view.view), s.held.held(), x, y, s.mouse.flying, {});
+    return input::original_keys(classic, steer_of(s.view.view), s.held.held(), x, y, s.mouse.flying, reverse_of(s));
 }
 
 // The flight view shows: no system or galaxy overlay (odd navigation views) and no status
@@ -654,7 +659,8 @@ Result<void> flight_stage(RunState& s, const FlightContext& ctx) {
     // The classic scheme is the one whose flight keys are inverted.
     const bool classic = !s.config.modern;
     const input::PointerMotion pointer{.x = s.mouse.motion[0], .y = s.mouse.motion[1], .steering = s.mouse.flying};
-    const input::FlightDemand demand = input::flight_controls(classic, steer_of(s.view.view), s.held.held(), pointer, {});
+    const input::FlightDemand demand =
+        input::flight_controls(classic, steer_of(s.view.view), s.held.held(), pointer, reverse_of(s));
 
     const bool in_flight = s.player.mode == flight::Mode::Flight;
     if (in_flight && !ctx.opts.dev && s.cache) ORV_TRY_VOID(boot::ship_stats(*s.cache, s.player.ship));

@@ -230,6 +230,7 @@ void lists_without_world(screen::Screen& screen) {
     screen.readouts.clear();
     screen.lift.reset();
     screen.target_name.reset();
+    screen.target_projection.reset();
     screen.target_marker.reset();
     screen.target_status.reset();
     screen.tunnels.reset();

@@ -209,6 +209,30 @@ std::optional<std::string> target_line(const Navigator& nav, const Triple64& at)
     return std::nullopt;
 }
 
+// The target of the target line on the screen, only in flight: the locked ship, else the
+// autopilot's body, else the locked body, projected with its radius.
+std::optional<screen::TargetProjection> target_projection(const RunState& state, const Navigator& nav) {
+    if (state.player.mode != flight::Mode::Flight) return std::nullopt;
+    Triple64 position{};
+    double radius = 0;
+    auto kind = screen::TargetProjection::Kind::Ship;
+    if (const orv_core::npc::NpcShip* ship = nav.locked_ship()) {
+        position = ship->position;
+        radius = static_cast<double>(ship->radius);
+    } else if (const auto index = valid(nav, nav.target) ? nav.target : nav.locked; valid(nav, index)) {
+        position = nav.bodies[*index].position;
+        radius = static_cast<double>(nav.bodies[*index].radius);
+        kind = screen::TargetProjection::Kind::Body;
+    } else {
+        return std::nullopt;
+    }
+    const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
+    const auto p = screen::Screen::body_screen(state.player, state.view, viewer, view_position(position),
+                                               radius / kWorldScale);
+    if (!p) return std::nullopt;
+    return screen::TargetProjection{.x = (*p)[0], .y = (*p)[1], .size = (*p)[2], .kind = kind};
+}
+
 // The target readout, the edge indicator and the target tunnel of the locked ship, else of
 // the autopilot's body, else of the locked body (bodies only outside the Missile view).
 void target_records(RunState& state, const Navigator& nav, const Triple64& at) {
@@ -329,18 +353,24 @@ void world_hud_and_console(RunState& state, const Navigator& nav) {
     state.screen.console_status = console_status(state.screen.console_status, state.player, viewer, inputs, world);
 }
 
-// The locked ship's condition for the target column, outside the Missile view.
+// The locked ship's condition for the target column, outside the Missile view, with its
+// speed relative to the player's (the record's velocity in position words) while the
+// relative speed enhancement is on.
 void combat_target(RunState& state, const Navigator& nav) {
     state.screen.target_status.reset();
     if (state.view.view == camera::ViewMode::Missile) return;
     const orv_core::npc::NpcShip* ship = nav.locked_ship();
     if (!ship) return;
+    const auto& v = state.player.velocity;
+    const combat_computer::Vec3 player_velocity{v[0] * kWorldScale, v[1] * kWorldScale, v[2] * kWorldScale};
     state.screen.target_status =
         hud::TargetStatus{.hull = static_cast<std::int32_t>(std::min<std::uint32_t>(ship->hull_per_mille(), INT32_MAX)),
                           .shields = ship->damage.shields_max != 0
                                          ? std::optional(static_cast<std::int32_t>(ship->shield_percent()))
                                          : std::nullopt,
-                          .shield_strength = ship->shield_strength};
+                          .shield_strength = ship->shield_strength,
+                          .speed = combat_computer::relative_speed_line(state.config.enhancements.npc_speed,
+                                                                        ship->velocity, player_velocity)};
 }
 
 }  // namespace
@@ -487,14 +517,19 @@ void world_lists(RunState& state, std::ostream* scan_trace) {
     engine_noise(state);
     lift_scene(state, nav, clock);
     screen.target_name = target_line(nav, at);
+    screen.target_projection = target_projection(state, nav);
 
     // The scanner.
     if (scan_trace) write_scan_trace(nav, *scan_trace);
     std::vector<scanner::Contact> contacts = body_contacts(nav, viewer);
     for (scanner::Contact& c : ship_contacts(nav.ships, at, nav.frame)) contacts.push_back(c);
     const std::uint8_t zoom = screen.scanner ? screen.scanner->zoom : 0;
-    screen.scanner = scanner::View{
-        .position = at, .frame = nav.frame, .axes = state.player.ship_axes(), .contacts = std::move(contacts), .zoom = zoom};
+    screen.scanner = scanner::View{.position = at,
+                                   .frame = nav.frame,
+                                   .axes = state.player.ship_axes(),
+                                   .contacts = std::move(contacts),
+                                   .zoom = zoom,
+                                   .heading = scanner::heading_word(state.player.yaw)};
 
     target_records(state, nav, at);
     screen.location = location_name(nav, screen.system_name);

@@ -65,6 +65,9 @@ struct TargetStatus {
     std::int32_t hull = 0;                // tenths of a percent
     std::optional<std::int32_t> shields;  // whole percent
     std::int16_t shield_strength = 0;     // meaningful with `shields`
+    // The ship's speed relative to the player ("Speed: {} m/s"), shown under the hull and
+    // shield figures; absent unless the relative speed enhancement is on.
+    std::optional<std::string> speed;
 };
 
 }  // namespace orvane::hud

@@ -68,10 +68,11 @@ constexpr std::array<PageCaption, 4> kSoundCaptions = {{
     {"Sound Effects:", 32, 18, 16},
     {"Choose Music From:", 60, 0, 16},
     {"", 160, 0, 8, MusicTitles},
-    {"Sound and music use the system MIDI device.", 32, 146, 18},
+    {"Music plays from the rendered music pack.", 32, 146, 18},
 }};
 
-// Page 3, other options. Only the first five options do anything here.
+// Page 3, other options. Only the first five are switched here; of the grey ones, which
+// config.cfg and the launcher set, the two targeting-tunnel options act in play.
 constexpr std::array<PageRow, 11> kOtherRows = {{
     {"Space dust, clouds etc", act(ToggleOther, 0), 32, 28, Toggle},
     {"Background stars", act(ToggleOther, 1), 32, 38, Toggle},
@@ -87,7 +88,7 @@ constexpr std::array<PageRow, 11> kOtherRows = {{
 }};
 constexpr std::array<PageCaption, 2> kOtherCaptions = {{
     {"Other Options:", 32, 18, 16},
-    {"Grey options are not implemented in this port.", 32, 146, 18},
+    {"Of the grey options only the tunnels act.", 32, 146, 18},
 }};
 
 // Page 4, maps: shown, but none of the options does anything.

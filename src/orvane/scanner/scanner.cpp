@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace orvane::scanner {
 
@@ -23,6 +24,14 @@ std::uint64_t magnitude(std::int64_t v) { return v < 0 ? 0 - static_cast<std::ui
 double dot(const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 }  // namespace
+
+std::uint32_t heading_word(double yaw) {
+    constexpr double kTurn = 2 * std::numbers::pi;
+    if (!std::isfinite(yaw)) return 0;
+    double turned = std::fmod(yaw, kTurn);
+    if (turned < 0) turned += kTurn;
+    return static_cast<std::uint32_t>(std::round(turned / kTurn * 65'536.0));
+}
 
 std::uint8_t mass_colour(std::optional<std::uint16_t> mass) {
     if (!mass || *mass >= 300) return kPlainColour;

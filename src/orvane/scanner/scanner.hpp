@@ -41,6 +41,11 @@ std::uint8_t mass_colour(std::optional<std::uint16_t> mass);
 // for a contact beyond the scanner's range.
 std::optional<Mark> project(const std::array<std::int64_t, 3>& relative, const Axes& axes);
 
+// The heading word of a yaw in radians: the yaw modulo 2 pi scaled to 0..65,536 and
+// rounded (a yaw just short of a full turn rounds to 65,536); a yaw that is not a finite
+// number gives 0.
+std::uint32_t heading_word(double yaw);
+
 // The scanner's input for one frame.
 struct View {
     std::array<std::int64_t, 3> position{};  // the player's world position
@@ -48,6 +53,7 @@ struct View {
     Axes axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     std::vector<Contact> contacts{};
     std::uint8_t zoom = 0;  // 0..7
+    std::uint32_t heading = 0;  // the player's heading word; no drawer of the scanner reads it
 
     // Whether the view marks this contact: not a starport, and in the player's frame (or,
     // without frames on either side, in free space).

@@ -114,6 +114,8 @@ void Screen::draw_target_hud() {
         } else {
             column_line("Shields: None");
         }
+        // The relative speed has no place of the DOS game's: it stands under the figures.
+        if (s.speed) column_line(*s.speed);
     }
     if (target_name) column_line(*target_name);
 }

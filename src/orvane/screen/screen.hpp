@@ -208,6 +208,18 @@ struct Tunnel {
     std::uint8_t colour = 0;  // palette index
 };
 
+// Where the selected target stands on the screen in flight: its projected centre and marker
+// size in view pixels, and whether it is a ship or a body. Worked out every frame; no
+// drawer of the flight view reads it.
+struct TargetProjection {
+    enum class Kind : std::uint8_t { Ship, Body };
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t size = 0;
+    Kind kind = Kind::Ship;
+    bool operator==(const TargetProjection&) const = default;
+};
+
 // A row of a picker's list page: its text and whether it is the chosen one.
 struct ListRow {
     std::string text;
@@ -640,6 +652,7 @@ public:
     std::optional<hud::TargetMarker> target_marker;
     std::optional<hud::TargetStatus> target_status;
     std::optional<std::string> target_name;
+    std::optional<TargetProjection> target_projection;
     std::vector<combat_computer::Readout> readouts;
     std::vector<combat_computer::CombatLabel> combat_labels;  // the ships in range, nearest first
     // The ships-in-range list's marked row and the button's state: the row of ship

@@ -81,7 +81,10 @@ inline constexpr std::array<EnhancementRow, 18> kEnhancements = {{
 
 // Switches of the "Other options" page that play reads, by their place in `other`.
 inline constexpr std::size_t kSpaceDust = 0;         // "Space dust, clouds etc"
+inline constexpr std::size_t kBackgroundStars = 1;   // "Background stars"
 inline constexpr std::size_t kLockExternalView = 2;  // "Lock external view to ship"
+inline constexpr std::size_t kReverseLeftRight = 3;  // "Reverse left-right controls"
+inline constexpr std::size_t kReverseUpDown = 4;     // "Reverse up-down controls"
 inline constexpr std::size_t kTargetingTunnels = 6;  // "Show targeting tunnels"
 inline constexpr std::size_t kShipTunnels = 7;       // "Allow targeting tunnels for ships"
 

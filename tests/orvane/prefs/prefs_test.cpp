@@ -114,7 +114,7 @@ TEST(PrefsPages, CaptionsOfTheOtherPages) {
     const std::pair<std::size_t, Lines> pages[] = {
         {0, {"Commander Tarquell (32,8) colour 17", "Preference pages available: (32,18) colour 16"}},
         {1, {"Level of Shape Detail: (32,14) colour 16", "Space Colour: (32,70) colour 16"}},
-        {3, {"Other Options: (32,18) colour 16", "Grey options are not implemented in this port. (32,146) colour 18"}},
+        {3, {"Other Options: (32,18) colour 16", "Of the grey options only the tunnels act. (32,146) colour 18"}},
         {4, {"Map Options: (32,18) colour 16", "The port's galaxy map uses its own rules. (32,146) colour 18"}},
         {5, {"Advanced options: (32,18) colour 16", "Controls: (32,28) colour 15"}},
         {7, {"Docking options: (32,18) colour 18", "Station distance: (32,28) colour 16",
@@ -134,7 +134,7 @@ TEST(PrefsPages, SoundPageListsSixteenTracksNineApart) {
     EXPECT_EQ(got[2], "Track 1: title unknown (160,0) colour 8");
     EXPECT_EQ(got[3], "Track 2: title unknown (160,9) colour 8");
     EXPECT_EQ(got[17], "Track 16: title unknown (160,135) colour 8");
-    EXPECT_EQ(got[18], "Sound and music use the system MIDI device. (32,146) colour 18");
+    EXPECT_EQ(got[18], "Music plays from the rendered music pack. (32,146) colour 18");
 }
 
 TEST(PrefsPages, CheckedRowsFollowTheState) {

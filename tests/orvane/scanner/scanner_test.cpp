@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace orvane::scanner {
 namespace {
@@ -92,6 +94,25 @@ TEST(Scanner, DebugNotation) {
     const Contact c{{1, -2, 3}, 4, std::nullopt, false, 299};
     EXPECT_EQ(debug_text(c), "Contact { position: [1, -2, 3], frame: Some(4), body: None, starport: false, mass: Some(299) }");
     EXPECT_EQ(debug_text(Mark{147, 187, -1, 15}), "Mark { x: 147, y: 187, stalk: -1, colour: 15 }");
+}
+
+// The heading word: the yaw modulo a full turn in 65,536ths, rounded.
+TEST(Scanner, HeadingWords) {
+    struct Case {
+        double yaw;
+        std::uint32_t want;
+    };
+    constexpr double kPi = std::numbers::pi;
+    const Case kCases[] = {
+        {0, 0},
+        {kPi, 32'768},
+        {kPi / 2, 16'384},
+        {-kPi / 2, 49'152},
+        {5 * kPi, 32'768},
+        {2 * kPi - 1e-9, 65'536},  // rounds up to the full turn
+        {std::nan(""), 0},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(heading_word(c.yaw), c.want) << c.yaw;
 }
 
 }  // namespace

@@ -145,9 +145,15 @@ TEST(HudTexts, TargetStatusColumn) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {hud::TargetStatus{987, 50, 7}, "Grusk", {"Hull: 98.7%", "Shields: 50.0%", "Shield Strength 7", "Grusk"}},
+        {hud::TargetStatus{987, 50, 7, std::nullopt}, "Grusk",
+         {"Hull: 98.7%", "Shields: 50.0%", "Shield Strength 7", "Grusk"}},
+        // The relative speed stands under the figures, the name under it.
+        {hud::TargetStatus{987, 50, 7, "Speed: 42 m/s"}, "Grusk",
+         {"Hull: 98.7%", "Shields: 50.0%", "Shield Strength 7", "Speed: 42 m/s", "Grusk"}},
+        {hud::TargetStatus{400, std::nullopt, 0, "Speed: 0 m/s"}, std::nullopt,
+         {"Hull: 40.0%", "Shields: None", "Speed: 0 m/s"}},
         // The remainder keeps the hull's sign.
-        {hud::TargetStatus{-15, std::nullopt, 0}, std::nullopt, {"Hull: -1.-5%", "Shields: None"}},
+        {hud::TargetStatus{-15, std::nullopt, 0, std::nullopt}, std::nullopt, {"Hull: -1.-5%", "Shields: None"}},
         {std::nullopt, "Ulvo Station", {"Ulvo Station"}},
     };
     for (const Case& c : cases) {

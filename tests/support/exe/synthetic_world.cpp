@@ -284,6 +284,48 @@ Bytes here_program() { return lines_program(0x0FE4, kCross); }
 Bytes selection_program() { return lines_program(0x0F44, kDiamond); }
 Bytes feature_program() { return lines_program(0x048C, kDiamond); }
 
+// ---- the flight view's sky models ----
+
+// The background star field, drawn 8,192 units ahead of the camera: eight dashes two units
+// long at scale 6, each star a record and its mirror in x with a second record two units
+// inward, spread over the view (up to about 120 pixels from its centre across and 70 up
+// and down, before the field turns) so that a world ahead leaves some of them in sight.
+constexpr std::uint8_t kSkyScale = 6;
+constexpr std::array<std::array<int, 3>, 4> kSkyStars = {{{60, 30, 0}, {25, -34, 20}, {45, -10, -30}, {12, 36, -10}}};
+
+Bytes sky_vertices() {
+    std::vector<Record> records;
+    for (const auto& [x, y, z] : kSkyStars) {
+        records.push_back({0, x, y, z});
+        records.push_back({0, x - 2, y, z});
+    }
+    return render::vertex_records(records);
+}
+
+Bytes sky_program() {
+    render::ModelAsm a;
+    for (int k = 0; k < static_cast<int>(kSkyStars.size()); ++k) {
+        render::program::line(a, 0x0DDD, 4 * k, 4 * k + 2);
+        render::program::line(a, 0x0DDD, 4 * k + 1, 4 * k + 3);
+    }
+    a.end();
+    return a.bytes();
+}
+
+// The dust and clouds: a cross of two lines 16 units long at scale 8, the first between a
+// record and its mirror in x, the second between the even vertices of the other two.
+constexpr std::uint8_t kDustScale = 8;
+
+Bytes dust_vertices() { return render::vertex_records({{0, 8, 0, 0}, {0, 0, 8, 0}, {0, 0, -8, 0}}); }
+
+Bytes dust_program() {
+    render::ModelAsm a;
+    render::program::line(a, 0x0ACE, 0, 1);
+    render::program::line(a, 0x0ACE, 2, 4);
+    a.end();
+    return a.bytes();
+}
+
 bool is_feature(std::uint32_t model) {
     return std::find(std::begin(kMapFeatures), std::end(kMapFeatures), model) != std::end(kMapFeatures);
 }
@@ -304,6 +346,8 @@ const std::vector<embedded::DeclaredRow>& rows() {
             {kMapSelection, {length(selection_program()), mark.vertices, 2, kMarkScale}},
             {kMapHere, mark},
             {kMapStars, {length(star_program()), kStarVertices, 2, kStarScale}},
+            {kBackgroundStars, {length(sky_program()), vertices(sky_vertices()), 2, kSkyScale}},
+            {kDustAndClouds, {length(dust_program()), vertices(dust_vertices()), 2, kDustScale}},
         };
         for (const std::uint32_t m : kMapFeatures)
             made.push_back({static_cast<std::uint16_t>(m),
@@ -327,6 +371,8 @@ std::optional<SceneModel> scene_model(std::uint32_t model) {
     if (model == kMapHere) return SceneModel{here_program(), mark_vertices(8), {}};
     if (model == kMapSelection) return SceneModel{selection_program(), mark_vertices(12), {}};
     if (is_feature(model)) return SceneModel{feature_program(), mark_vertices(24), {}};
+    if (model == kBackgroundStars) return SceneModel{sky_program(), sky_vertices(), {}};
+    if (model == kDustAndClouds) return SceneModel{dust_program(), dust_vertices(), {}};
     return std::nullopt;
 }
 

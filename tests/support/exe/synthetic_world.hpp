@@ -23,8 +23,10 @@
 //   - the galaxy map's models: 166, a grid over the 3 x 3 sectors round the cursor; 171,
 //     the star field, which draws a sector's stars as light points; 170 and 169, the
 //     markers of the current system and of the selected star; and one feature mark for
-//     every special sector's model (168, 173, 174, 341..345).
-//   The declared rows of the start station (73), the scene and the map models are this
+//     every special sector's model (168, 173, 174, 341..345);
+//   - the flight view's sky models: 315, the background star field, a scatter of short
+//     dashes round the view's centre; 109, the space dust and clouds, a small cross.
+//   The declared rows of the start station (73), the scene, map and sky models are this
 //   installation's own: only the release tables of its test variant vouch for them, so
 //   the decoders' tests, which use the build's declared table, still refuse their programs.
 #pragma once
@@ -104,10 +106,14 @@ inline constexpr std::uint32_t kMapHere = 170;
 inline constexpr std::uint32_t kMapStars = 171;
 inline constexpr std::uint32_t kMapFeatures[] = {168, 173, 174, 341, 342, 343, 344, 345};
 
-// The declared rows of the start station (73), the scene and map models, in model order.
+inline constexpr std::uint32_t kBackgroundStars = 315;
+inline constexpr std::uint32_t kDustAndClouds = 109;
+
+// The declared rows of the start station (73), the scene, map and sky models, in model
+// order.
 std::span<const orv_convert::embedded::DeclaredRow> scene_model_rows();
 
-// A scene or map model's program, vertex and normal tables at their declared lengths.
+// A scene, map or sky model's program, vertex and normal tables at their declared lengths.
 struct SceneModel {
     Bytes program, vertices, normals;
 };

@@ -297,7 +297,7 @@ void map_page_keys(RunState& state, const Context& ctx, const FrameKeys& keys, b
             case Action::Help:
                 maps.page.reset();
                 state.status_line =
-                    "Map controls: F6 select, F7 details, F8 picture, F9/F10 next/previous, F11/F12 zoom.";
+                    "Map controls: F6 system map, F7 details, F8 picture, F9 economy, F10 people, F11/F12 zoom.";
                 maps.lamps = 0;
                 break;
             case Action::Controls:
