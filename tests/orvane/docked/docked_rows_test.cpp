@@ -183,14 +183,31 @@ TEST(DockedRows, AJournalIssueIsDrawnAndScrolled) {
     EXPECT_LT(d.s().screen.issue->offset, 30);
     EXPECT_EQ(d.s().screen.issue->offset % 2, 0);
 
-    // Backspace closes the issue; opening it again starts at the top.
+    // Backspace closes the issue; opening it again starts at the top and shows the issue
+    // made before: it is not made again (made without the message tables, its text would
+    // be empty).
     d.frame({WindowKey::Backspace});
     EXPECT_EQ(d.s().dock.screen, Screen::Journal);
     EXPECT_FALSE(d.s().screen.issue.has_value());
+    std::optional<orv_core::message_strings::Messages> messages = std::move(d.s().message_table);
+    d.s().message_table.reset();
     d.frame({WindowKey::Enter});
     ASSERT_TRUE(d.s().screen.issue.has_value());
     EXPECT_EQ(d.s().screen.issue->offset, 40);
     EXPECT_EQ(d.s().screen.issue->text, issue.text);
+
+    // Once the journal shows other records (here: none, its issues withdrawn), the issue
+    // is made anew.
+    ASSERT_TRUE(d.s().docked_stage.issue.journal.has_value());
+    const std::uint32_t journal = *d.s().docked_stage.issue.journal;
+    d.frame({WindowKey::Backspace});
+    d.s().message_table = std::move(messages);
+    orv_core::journal_library::Library& library = d.s().player.scripts->library;
+    ASSERT_FALSE(library.shown_records(journal).empty());
+    library.journals[journal].issue.reset();
+    d.frame({WindowKey::Enter});
+    ASSERT_TRUE(d.s().screen.issue.has_value());
+    EXPECT_NE(d.s().screen.issue->text, issue.text);
 }
 
 // A library folder with the clips named, each 3 frames of 66,667 us with mono 16-bit

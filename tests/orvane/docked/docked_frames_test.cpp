@@ -1,0 +1,193 @@
+// The docked screens in the playing frame: a game docked at the synthetic installation's
+// neighbour station played by `play_frame` from a replayed recording, the keys going
+// through the key dispatch as a player's do, at frames of 5, 16 and 20 ms. The news
+// journal's issue scrolls for every key and arrow click whatever the frame's length; the
+// Services greeting clip plays once per docking.
+#include "orvane/app/play.hpp"
+
+#include "orvane/fmv/fmv_select.hpp"
+#include "orvane/fmv/library.hpp"
+#include "support/app/run_state.hpp"
+#include "support/app/whole_game.hpp"
+#include "support/media/avi_builder.hpp"
+#include "support/session/recording.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sel = fmv_select;
+using input::WindowKey;
+using orv_test::session::RecordingBuilder;
+
+// The recording played frame by frame on the docked game.
+struct Docked {
+    fs::path root;
+    orv_test::app::Loop loop;
+    orv_test::app::StillClock clock;
+    Options opts;
+
+    explicit Docked(const RecordingBuilder& frames)
+        : root(fs::temp_directory_path() / ("orv-docked-frames-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        fs::create_directories(root / "saves");
+        frames.write(root / "game.rec");
+        loop = orv_test::app::docked_loop(root / "saves", root / "game.rec");
+    }
+    ~Docked() { fs::remove_all(root); }
+    Docked(const Docked&) = delete;
+    Docked& operator=(const Docked&) = delete;
+
+    RunState& s() { return *loop.state; }
+    void frame() {
+        const auto goes_on = play_frame(opts, s(), clock);
+        ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
+        EXPECT_TRUE(*goes_on);
+    }
+    void frames(std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) frame();
+    }
+};
+
+// A press of the journal's scroll, and the issue's offset once its scroll has run out.
+struct Press {
+    const char* label;
+    std::vector<WindowKey> keys;                                // none: a click
+    std::optional<std::pair<std::int32_t, std::int32_t>> click;  // a 320x200 frame point
+    std::int32_t offset;
+};
+
+// Each press sets up five or six steps of 2 pixels; the frames after it leave time for the
+// step that takes it and for those.
+constexpr double kScrollTime = 0.16;
+
+// The issue scrolls a line for every key and every click on its arrows, in frames of any
+// length: a press in a frame in which no 0.02 s step falls (three frames in four at 5 ms,
+// one in five at 16 ms) waits for the next step.
+TEST(DockedFrames, TheJournalScrollsForEveryPressAtAnyFrameLength) {
+    const std::vector<Press> presses = {
+        {"Down", {WindowKey::Down}, std::nullopt, 30},
+        {"the down arrow", {}, std::pair{128, 150}, 20},
+        {"the up arrow", {}, std::pair{140, 150}, 30},
+        {"Up", {WindowKey::Up}, std::nullopt, 40},
+    };
+    for (const double dt : {0.005, 0.016, 0.02}) {
+        SCOPED_TRACE(dt);
+        const auto settle = static_cast<std::size_t>(std::ceil(kScrollTime / dt));
+        // J opens the journals, Enter the first: the news journal's issue. One more frame
+        // before the first press puts the presses at 16 ms on every phase of the steps.
+        RecordingBuilder frames;
+        frames.keys({WindowKey::J}, dt).keys({WindowKey::Enter}, dt).idle(settle + 1, dt);
+        for (const Press& p : presses) {
+            if (p.click) {
+                const auto [x, y] = orv_test::app::window_point(p.click->first, p.click->second);
+                frames.pointer(x, y, true, dt).pointer(x, y, false, dt).idle(settle - 1, dt);
+            } else {
+                frames.keys({p.keys.front()}, dt).idle(settle, dt);
+            }
+        }
+        Docked d(frames);
+        ASSERT_TRUE(d.loop.state);
+        d.frames(2 + settle + 1);
+        ASSERT_EQ(d.s().dock.open_entry, 0u) << "the issue is open";
+        ASSERT_FALSE(d.s().docked_stage.issue.text.empty());
+        EXPECT_EQ(d.s().docked_stage.issue.scroll.offset, 40);
+        for (const Press& p : presses) {
+            d.frames(1 + settle);
+            EXPECT_EQ(d.s().docked_stage.issue.scroll.offset, p.offset) << p.label;
+        }
+    }
+}
+
+// A video folder with every Services, Shipyard and Upgrades clip, each 3 frames of
+// 66,667 us with mono 16-bit 22,050 Hz sound.
+fs::path write_clips(const fs::path& folder) {
+    fs::create_directories(folder);
+    orv_test::avi::Clip c;
+    c.video = {4, 4, {0, 0, 0, 200, 10, 10}, 2};
+    c.frames = {orv_test::Bytes(16, 1), orv_test::Bytes(16, 1), orv_test::Bytes(16, 1)};
+    c.audio = orv_test::avi::AudioFormat{1, 1, 22050, 16};
+    c.sound = {orv_test::Bytes(10, 1), orv_test::Bytes(10, 2), orv_test::Bytes(10, 3)};
+    const orv_test::Bytes bytes = orv_test::avi::clip(c);
+    const std::span<const std::string_view> lists[] = {
+        sel::kServices0, sel::kServices0Worn, sel::kServices0Fined, sel::kServices0LowTech, sel::kServices1,
+        sel::kServices1Military, sel::kServices2, sel::kServices2Military, sel::kServices2Worn, sel::kServicesOther,
+        sel::kShipyard1, sel::kShipyard2, sel::kShipyardOther, sel::kShipyardWorn, sel::kUpgrades, sel::kNewShip};
+    for (const auto list : lists)
+        for (const std::string_view n : list)
+            std::ofstream(folder / (std::string(n) + ".avi"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return folder;
+}
+
+// The names of the clips started since the last call, from the audio's stream calls.
+std::size_t streams_started(orv_test::app::Loop& loop) {
+    const auto started = std::count_if(loop.calls->begin(), loop.calls->end(),
+                                       [](const std::string& line) { return line.starts_with("play_stream"); });
+    loop.calls->clear();
+    return static_cast<std::size_t>(started);
+}
+
+// The greeting plays on the first Services screen of a docking: not again when the
+// screens come back from the lift view (F1, then F4), nor after a status page (F2, closed
+// by F1), but again at the next docking.
+TEST(DockedFrames, TheServicesGreetingPlaysOncePerDocking) {
+    constexpr double kStep = 0.016;
+    RecordingBuilder frames;
+    frames.idle(3, kStep).keys({WindowKey::F1}, kStep).idle(3, kStep).keys({WindowKey::F4}, kStep).idle(3, kStep);
+    frames.keys({WindowKey::F2}, kStep).idle(3, kStep).keys({WindowKey::F1}, kStep).idle(3, kStep);
+    frames.keys({WindowKey::F1}, kStep).idle(3, kStep).keys({WindowKey::F4}, kStep).idle(3, kStep).idle(2, kStep);
+    Docked d(frames);
+    ASSERT_TRUE(d.loop.state);
+    auto library = fmv::Library::from_dir(write_clips(d.root / "videos"));
+    ASSERT_TRUE(library.ok() && *library);
+    d.s().videos = std::move(**library);
+    streams_started(d.loop);
+
+    d.frame();
+    EXPECT_TRUE(d.s().docked_stage.clip.has_value()) << "the greeting";
+    EXPECT_EQ(streams_started(d.loop), 1u);
+    const std::string greeting(d.s().docked_stage.clip->name());
+    const auto services = [](std::string_view name) {
+        const std::span<const std::string_view> lists[] = {sel::kServices2, sel::kServices2Military,
+                                                           sel::kServices2Worn, sel::kServicesOther};
+        return std::any_of(std::begin(lists), std::end(lists), [&](std::span<const std::string_view> l) {
+            return std::find(l.begin(), l.end(), name) != l.end();
+        });
+    };
+    EXPECT_TRUE(services(greeting)) << greeting;
+
+    // The lift view and back, a status page opened and closed, the lift view and back.
+    d.frames(2 + 1 + 3 + 1 + 3);
+    EXPECT_FALSE(d.s().docked_stage.clip.has_value()) << "F1 stopped the greeting";
+    ASSERT_EQ(d.s().dock.screen, station::Screen::Services);
+    d.frames(1 + 3 + 1 + 3 + 1 + 3 + 1 + 3);
+    ASSERT_EQ(d.s().dock.screen, station::Screen::Services);
+    EXPECT_EQ(streams_started(d.loop), 0u) << "no greeting for the screens coming back";
+
+    // Out of the station for a frame, and docked there again (the navigator's docked body
+    // is what a docking sets and a launch clears): the first Services screen greets again.
+    navigation::Navigator& nav = *d.s().navigator;
+    const std::size_t station = *nav.docked;
+    nav.docked.reset();
+    d.frame();
+    EXPECT_EQ(streams_started(d.loop), 0u);
+    nav.docked = station;
+    d.s().dock = station::DockState{};
+    d.frame();
+    EXPECT_EQ(streams_started(d.loop), 1u) << "the next docking greets again";
+    EXPECT_TRUE(d.s().docked_stage.clip.has_value());
+}
+
+}  // namespace
+}  // namespace orvane
