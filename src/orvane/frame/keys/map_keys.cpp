@@ -406,7 +406,7 @@ void galaxy_map_keys(RunState& state, const Context& ctx, const FrameKeys& keys)
 }
 
 // Step 8: the navigation list.
-orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const FrameKeys& keys) {
+orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, FrameKeys& keys) {
     navigation::Navigator& nav = *state.navigator;
     const View view = nav.view;
     if (view == View::Closed) return false;
@@ -434,6 +434,7 @@ orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const Fram
         if (row && *row < rows.size()) {
             nav.selected = static_cast<std::int32_t>(*row);
             row_hit = true;
+            keys.list_row = true;
             if (view == View::Galaxy) state.status_line = "H hyperspaces to the selected system.";
         }
     }

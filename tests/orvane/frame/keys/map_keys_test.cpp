@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,7 +217,22 @@ TEST(MapKeys, ChoosingWithoutFlightStatisticsEndsTheRun) {
     EXPECT_FALSE(m.nav().target);
 }
 
-}  // namespace
+// A click on a port's marker in the places list engages the autopilot on that port; the
+// press is the list's, not a pick in the view under it, which would cancel the autopilot
+// at once.
+TEST(MapKeys, APlaceClickEngagesTheAutopilot) {
+    MapRig m(false);
+    ASSERT_TRUE(m.ready());
+    m.rig.opts.dev = true;  // the original flight takes the hull's statistics from the model front
+    m.s().player.loadout.general |= kNavigationList;
+    m.run(key_frame({WindowKey::N}));
+    ASSERT_EQ(m.nav().view, View::Places);
+    m.run(orv_test::app::click_frame(15, 14));  // the marker of the first place (Tarn Hoop), over the view
+    EXPECT_EQ(m.nav().target, std::optional<std::size_t>(2));
+    EXPECT_EQ(m.nav().view, View::Closed);
+    EXPECT_EQ(m.rig.take_log(), (std::vector<std::pair<std::string, int>>{{"Autopilot to Tarn Hoop.", 0}}));
+    EXPECT_NE(m.s().status_line, "Autopilot off.");
+}
 
 // The zoom keys step alike at any frame length. On the system map F11 (F12) gives five
 // steps in the frame it goes down and then one for every 0.02 s it is held: 0.16 s held
@@ -265,3 +281,5 @@ TEST(MapKeys, ZoomKeysStepAlikeAtAnyFrameLength) {
         EXPECT_EQ(m.maps().galaxy->view_distance, 200'000 - 8000 + 2000);
     }
 }
+
+}  // namespace
