@@ -3,11 +3,9 @@
 // through the key dispatch as a player's do, at frames of 5, 16 and 20 ms. The news
 // journal's issue scrolls for every key and arrow click whatever the frame's length; the
 // Services greeting clip plays once per docking.
-#include "orvane/app/play.hpp"
-
 #include "orvane/fmv/fmv_select.hpp"
 #include "orvane/fmv/library.hpp"
-#include "support/app/run_state.hpp"
+#include "support/app/played_game.hpp"
 #include "support/app/whole_game.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/session/recording.hpp"
@@ -17,9 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace orvane {
@@ -30,34 +26,7 @@ namespace sel = fmv_select;
 using input::WindowKey;
 using orv_test::session::RecordingBuilder;
 
-// The recording played frame by frame on the docked game.
-struct Docked {
-    fs::path root;
-    orv_test::app::Loop loop;
-    orv_test::app::StillClock clock;
-    Options opts;
-
-    explicit Docked(const RecordingBuilder& frames)
-        : root(fs::temp_directory_path() / ("orv-docked-frames-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::create_directories(root / "saves");
-        frames.write(root / "game.rec");
-        loop = orv_test::app::docked_loop(root / "saves", root / "game.rec");
-    }
-    ~Docked() { fs::remove_all(root); }
-    Docked(const Docked&) = delete;
-    Docked& operator=(const Docked&) = delete;
-
-    RunState& s() { return *loop.state; }
-    void frame() {
-        const auto goes_on = play_frame(opts, s(), clock);
-        ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
-        EXPECT_TRUE(*goes_on);
-    }
-    void frames(std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k) frame();
-    }
-};
+using Docked = orv_test::app::DockedReplay;
 
 // A press of the journal's scroll, and the issue's offset once its scroll has run out.
 struct Press {
@@ -97,40 +66,30 @@ TEST(DockedFrames, TheJournalScrollsForEveryPressAtAnyFrameLength) {
             }
         }
         Docked d(frames);
-        ASSERT_TRUE(d.loop.state);
+        ASSERT_TRUE(d.ready());
         d.frames(2 + settle + 1);
-        ASSERT_EQ(d.s().dock.open_entry, 0u) << "the issue is open";
-        ASSERT_FALSE(d.s().docked_stage.issue.text.empty());
-        EXPECT_EQ(d.s().docked_stage.issue.scroll.offset, 40);
+        ASSERT_EQ(d.state().dock.open_entry, 0u) << "the issue is open";
+        ASSERT_FALSE(d.state().docked_stage.issue.text.empty());
+        EXPECT_EQ(d.state().docked_stage.issue.scroll.offset, 40);
         for (const Press& p : presses) {
             d.frames(1 + settle);
-            EXPECT_EQ(d.s().docked_stage.issue.scroll.offset, p.offset) << p.label;
+            EXPECT_EQ(d.state().docked_stage.issue.scroll.offset, p.offset) << p.label;
         }
     }
 }
 
-// A video folder with every Services, Shipyard and Upgrades clip, each 3 frames of
-// 66,667 us with mono 16-bit 22,050 Hz sound.
+// A video folder with every Services, Shipyard and Upgrades clip.
 fs::path write_clips(const fs::path& folder) {
-    fs::create_directories(folder);
-    orv_test::avi::Clip c;
-    c.video = {4, 4, {0, 0, 0, 200, 10, 10}, 2};
-    c.frames = {orv_test::Bytes(16, 1), orv_test::Bytes(16, 1), orv_test::Bytes(16, 1)};
-    c.audio = orv_test::avi::AudioFormat{1, 1, 22050, 16};
-    c.sound = {orv_test::Bytes(10, 1), orv_test::Bytes(10, 2), orv_test::Bytes(10, 3)};
-    const orv_test::Bytes bytes = orv_test::avi::clip(c);
     const std::span<const std::string_view> lists[] = {
         sel::kServices0, sel::kServices0Worn, sel::kServices0Fined, sel::kServices0LowTech, sel::kServices1,
         sel::kServices1Military, sel::kServices2, sel::kServices2Military, sel::kServices2Worn, sel::kServicesOther,
         sel::kShipyard1, sel::kShipyard2, sel::kShipyardOther, sel::kShipyardWorn, sel::kUpgrades, sel::kNewShip};
-    for (const auto list : lists)
-        for (const std::string_view n : list)
-            std::ofstream(folder / (std::string(n) + ".avi"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return folder;
+    std::vector<std::string_view> names;
+    for (const auto list : lists) names.insert(names.end(), list.begin(), list.end());
+    return orv_test::avi::clip_folder(folder, names);
 }
 
-// The names of the clips started since the last call, from the audio's stream calls.
+// How many clips started since the last call, from the audio's stream calls.
 std::size_t streams_started(orv_test::app::Loop& loop) {
     const auto started = std::count_if(loop.calls->begin(), loop.calls->end(),
                                        [](const std::string& line) { return line.starts_with("play_stream"); });
@@ -148,16 +107,16 @@ TEST(DockedFrames, TheServicesGreetingPlaysOncePerDocking) {
     frames.keys({WindowKey::F2}, kStep).idle(3, kStep).keys({WindowKey::F1}, kStep).idle(3, kStep);
     frames.keys({WindowKey::F1}, kStep).idle(3, kStep).keys({WindowKey::F4}, kStep).idle(3, kStep).idle(2, kStep);
     Docked d(frames);
-    ASSERT_TRUE(d.loop.state);
-    auto library = fmv::Library::from_dir(write_clips(d.root / "videos"));
+    ASSERT_TRUE(d.ready());
+    auto library = fmv::Library::from_dir(write_clips(d.root() / "videos"));
     ASSERT_TRUE(library.ok() && *library);
-    d.s().videos = std::move(**library);
-    streams_started(d.loop);
+    d.state().videos = std::move(**library);
+    streams_started(d.loop());
 
-    d.frame();
-    EXPECT_TRUE(d.s().docked_stage.clip.has_value()) << "the greeting";
-    EXPECT_EQ(streams_started(d.loop), 1u);
-    const std::string greeting(d.s().docked_stage.clip->name());
+    d.frames();
+    EXPECT_TRUE(d.state().docked_stage.clip.has_value()) << "the greeting";
+    EXPECT_EQ(streams_started(d.loop()), 1u);
+    const std::string greeting(d.state().docked_stage.clip->name());
     const auto services = [](std::string_view name) {
         const std::span<const std::string_view> lists[] = {sel::kServices2, sel::kServices2Military,
                                                            sel::kServices2Worn, sel::kServicesOther};
@@ -169,24 +128,24 @@ TEST(DockedFrames, TheServicesGreetingPlaysOncePerDocking) {
 
     // The lift view and back, a status page opened and closed, the lift view and back.
     d.frames(2 + 1 + 3 + 1 + 3);
-    EXPECT_FALSE(d.s().docked_stage.clip.has_value()) << "F1 stopped the greeting";
-    ASSERT_EQ(d.s().dock.screen, station::Screen::Services);
+    EXPECT_FALSE(d.state().docked_stage.clip.has_value()) << "F1 stopped the greeting";
+    ASSERT_EQ(d.state().dock.screen, station::Screen::Services);
     d.frames(1 + 3 + 1 + 3 + 1 + 3 + 1 + 3);
-    ASSERT_EQ(d.s().dock.screen, station::Screen::Services);
-    EXPECT_EQ(streams_started(d.loop), 0u) << "no greeting for the screens coming back";
+    ASSERT_EQ(d.state().dock.screen, station::Screen::Services);
+    EXPECT_EQ(streams_started(d.loop()), 0u) << "no greeting for the screens coming back";
 
     // Out of the station for a frame, and docked there again (the navigator's docked body
     // is what a docking sets and a launch clears): the first Services screen greets again.
-    navigation::Navigator& nav = *d.s().navigator;
+    navigation::Navigator& nav = *d.state().navigator;
     const std::size_t station = *nav.docked;
     nav.docked.reset();
-    d.frame();
-    EXPECT_EQ(streams_started(d.loop), 0u);
+    d.frames();
+    EXPECT_EQ(streams_started(d.loop()), 0u);
     nav.docked = station;
-    d.s().dock = station::DockState{};
-    d.frame();
-    EXPECT_EQ(streams_started(d.loop), 1u) << "the next docking greets again";
-    EXPECT_TRUE(d.s().docked_stage.clip.has_value());
+    d.state().dock = station::DockState{};
+    d.frames();
+    EXPECT_EQ(streams_started(d.loop()), 1u) << "the next docking greets again";
+    EXPECT_TRUE(d.state().docked_stage.clip.has_value());
 }
 
 }  // namespace

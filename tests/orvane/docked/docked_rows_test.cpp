@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -210,22 +209,6 @@ TEST(DockedRows, AJournalIssueIsDrawnAndScrolled) {
     EXPECT_NE(d.s().screen.issue->text, issue.text);
 }
 
-// A library folder with the clips named, each 3 frames of 66,667 us with mono 16-bit
-// 22,050 Hz sound.
-fs::path write_clips(const fs::path& folder, const std::vector<std::string_view>& names) {
-    fs::create_directories(folder);
-    orv_test::avi::Clip c;
-    c.video = {4, 4, {0, 0, 0, 200, 10, 10}, 2};
-    c.frames = {orv_test::Bytes(16, 1), orv_test::Bytes(16, 1), orv_test::Bytes(16, 1)};
-    c.audio = orv_test::avi::AudioFormat{1, 1, 22050, 16};
-    c.sound = {orv_test::Bytes(10, 1), orv_test::Bytes(10, 2), orv_test::Bytes(10, 3)};
-    const orv_test::Bytes bytes = orv_test::avi::clip(c);
-    for (std::string_view n : names)
-        std::ofstream(folder / (std::string(n) + ".avi"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return folder;
-}
-
 bool one_of(std::string_view name, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
@@ -236,7 +219,7 @@ TEST(DockedRows, TheBoughtShipsClipPlaysAfterAPurchase) {
     ASSERT_TRUE(d.ready());
     std::vector<std::string_view> names(sel::kNewShip.begin(), sel::kNewShip.end());
     names.insert(names.end(), sel::kShipyardOther.begin(), sel::kShipyardOther.end());
-    auto library = orvane::fmv::Library::from_dir(write_clips(d.root / "videos", names));
+    auto library = orvane::fmv::Library::from_dir(orv_test::avi::clip_folder(d.root / "videos", names));
     ASSERT_TRUE(library.ok() && *library);
     d.s().videos = std::move(**library);
     d.s().player.credits = 1'000'000'000;
@@ -276,7 +259,7 @@ TEST(DockedRows, TheServicesClipTakesTheMilitaryPoints) {
         std::vector<std::string_view> names(sel::kServices1.begin(), sel::kServices1.end());
         names.insert(names.end(), sel::kServices1Military.begin(), sel::kServices1Military.end());
         names.insert(names.end(), sel::kServicesOther.begin(), sel::kServicesOther.end());
-        auto library = orvane::fmv::Library::from_dir(write_clips(d.root / "videos", names));
+        auto library = orvane::fmv::Library::from_dir(orv_test::avi::clip_folder(d.root / "videos", names));
         ASSERT_TRUE(library.ok() && *library);
         d.s().videos = std::move(**library);
         orvane::navigation::Navigator& nav = *d.s().navigator;
