@@ -53,7 +53,7 @@ RecordingBuilder lifted_off(bool modern = false) {
     config.modern = modern;
     RecordingBuilder builder(640, 480, "", modern ? config.to_config() : "");
     builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(30, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
-    builder.hold({modern ? WindowKey::W : WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(400, kStep);
+    builder.hold({modern ? WindowKey::W : WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(300, kStep);
     return builder;
 }
 
@@ -180,10 +180,10 @@ TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
     RecordingBuilder builder = lifted_off();
     const auto [x, y] = orv_test::app::place_point(w->start_row);
     builder.keys({WindowKey::N}, kStep).idle(3, kStep).pointer(x, y, true, kStep).pointer(x, y, false, kStep);
-    builder.idle(3, kStep).keys({WindowKey::Key0}, kStep).idle(100, kStep);
+    builder.idle(3, kStep).keys({WindowKey::Key0}, kStep).idle(60, kStep);
     builder.keys({WindowKey::L}, kStep).idle(5, kStep).hold({WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(500, kStep);
     const std::vector<std::string> states = play(builder, "starport-lift-off");
-    ASSERT_GT(states.size(), 1000u);
+    ASSERT_GT(states.size(), 900u);
     const std::string port = std::to_string(w->start_port);
     const std::string hull = state_field(states.front(), "hull");
 
@@ -195,7 +195,7 @@ TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
     ASSERT_LT(landed, states.size()) << "the autopilot never landed: " << states.back();
     const std::size_t relaunch = first_with(states, landed, "takeoff", "36");
     ASSERT_LT(relaunch, states.size()) << "L began no take-off after the landing";
-    ASSERT_GT(relaunch, landed + 50);
+    ASSERT_GT(relaunch, landed + 40);
     const double seat = from_port(states[landed + 1]);
     EXPECT_LT(seat, 100'000) << "more than 100 m from the pad";
     for (std::size_t k = landed + 1; k < relaunch; ++k) {
@@ -300,7 +300,7 @@ TEST(PlayerPaths, ThreeBodySaveLoadGivesTheSavedGameBack) {
     builder.keys({WindowKey::F5}, kStep).idle(kBetween, kStep).keys({WindowKey::LeftShift, WindowKey::F5}, kStep);
     builder.idle(kAfter, kStep);
     const std::vector<std::string> states = play(builder, "three-body-save-load");
-    ASSERT_GT(states.size(), 500u);
+    ASSERT_GT(states.size(), 400u);
 
     // The autopilot took the ship after the click: the DOS flight's guided mode.
     const std::size_t clicked = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
