@@ -2,7 +2,7 @@
 // neighbour station played by `play_frame` from a replayed recording, the keys going
 // through the key dispatch as a player's do, at frames of 5, 16 and 20 ms. The news
 // journal's issue scrolls for every key and arrow click whatever the frame's length; the
-// Services greeting clip plays once per docking.
+// Services greeting clip plays once per docking, the bought ship's clip after a purchase.
 #include "orvane/fmv/fmv_select.hpp"
 #include "orvane/fmv/library.hpp"
 #include "support/app/played_game.hpp"
@@ -146,6 +146,34 @@ TEST(DockedFrames, TheServicesGreetingPlaysOncePerDocking) {
     d.frames();
     EXPECT_EQ(streams_started(d.loop()), 1u) << "the next docking greets again";
     EXPECT_TRUE(d.state().docked_stage.clip.has_value());
+}
+
+// Buying a hull (2 the Shipyard, 3 its ships, Enter the first hull) plays a clip of the
+// new ship, which plays on through the next frame.
+TEST(DockedFrames, TheBoughtShipsClipPlaysAfterAPurchase) {
+    constexpr double kStep = 0.02;
+    RecordingBuilder frames;
+    frames.keys({WindowKey::Key2}, kStep).idle(2, kStep).keys({WindowKey::Key3}, kStep).idle(2, kStep);
+    frames.keys({WindowKey::Enter}, kStep).idle(1, kStep);
+    Docked d(frames);
+    ASSERT_TRUE(d.ready());
+    auto library = fmv::Library::from_dir(write_clips(d.root() / "videos"));
+    ASSERT_TRUE(library.ok() && *library);
+    d.state().videos = std::move(**library);
+    d.state().player.credits = 1'000'000'000;
+    const std::uint32_t ship = d.state().player.ship;
+
+    d.frames(6);
+    ASSERT_EQ(d.state().dock.screen, station::Screen::Ships);
+    EXPECT_EQ(d.state().player.ship, ship);
+    d.frames();
+    ASSERT_NE(d.state().player.ship, ship) << d.state().status_line;
+    ASSERT_TRUE(d.state().docked_stage.clip.has_value());
+    const std::string clip(d.state().docked_stage.clip->name());
+    EXPECT_NE(std::find(sel::kNewShip.begin(), sel::kNewShip.end(), clip), sel::kNewShip.end()) << clip;
+    d.frames();
+    ASSERT_TRUE(d.state().docked_stage.clip.has_value());
+    EXPECT_EQ(d.state().docked_stage.clip->name(), clip);
 }
 
 }  // namespace

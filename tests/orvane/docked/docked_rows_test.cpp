@@ -213,34 +213,6 @@ bool one_of(std::string_view name, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// Buying a hull plays a clip of the new ship.
-TEST(DockedRows, TheBoughtShipsClipPlaysAfterAPurchase) {
-    Docked d;
-    ASSERT_TRUE(d.ready());
-    std::vector<std::string_view> names(sel::kNewShip.begin(), sel::kNewShip.end());
-    names.insert(names.end(), sel::kShipyardOther.begin(), sel::kShipyardOther.end());
-    auto library = orvane::fmv::Library::from_dir(orv_test::avi::clip_folder(d.root / "videos", names));
-    ASSERT_TRUE(library.ok() && *library);
-    d.s().videos = std::move(**library);
-    d.s().player.credits = 1'000'000'000;
-    d.s().dock.open(Screen::Ships);
-    std::ostringstream err;
-    orvane::docked::station_videos(d.s(), kStep, false, err);
-    d.s().docked_stage.clip.reset();
-
-    const std::uint32_t ship = d.s().player.ship;
-    d.frame({WindowKey::Enter});  // Buy the first hull
-    ASSERT_NE(d.s().player.ship, ship) << d.s().status_line;
-    orvane::docked::station_videos(d.s(), kStep, true, err);
-    ASSERT_TRUE(d.s().docked_stage.clip.has_value()) << err.str();
-    EXPECT_TRUE(one_of(d.s().docked_stage.clip->name(), sel::kNewShip)) << d.s().docked_stage.clip->name();
-
-    // The next frame buys nothing: the clip plays on.
-    orvane::docked::station_videos(d.s(), kStep, false, err);
-    EXPECT_TRUE(d.s().docked_stage.clip.has_value());
-    EXPECT_EQ(err.str(), "");
-}
-
 // The Services clip of a system of allegiance 1 takes the player's military points: with
 // 10,000 or more (and a coin for it), a clip of the list that needs them.
 TEST(DockedRows, TheServicesClipTakesTheMilitaryPoints) {
