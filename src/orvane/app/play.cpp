@@ -177,9 +177,11 @@ Result<bool> present_and_count(const Options& opts, RunState& state, bool played
 
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     if (played && state.replay_state_trace) {
-        const frame::ReplayWorld world{.navigator = nav,
-                                       .original = state.original ? &*state.original : nullptr,
-                                       .berth = state.start_berth};
+        frame::ReplayWorld world{.navigator = nav,
+                                 .original = state.original ? &*state.original : nullptr,
+                                 .berth = state.start_berth,
+                                 .galaxy_cursor = {}};
+        if (state.maps.galaxy) world.galaxy_cursor = std::pair{state.maps.galaxy->cursor_x, state.maps.galaxy->cursor_y};
         ORV_TRY(std::string line, frame::replay_state_line(state.frame_counter, state.player, state.view.view, world));
         std::cerr << line << std::flush;
     }

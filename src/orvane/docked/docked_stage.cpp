@@ -498,15 +498,19 @@ orv_core::Result<void> docked_keys(RunState& state, const keys::Context& ctx, co
 void station_videos(RunState& state, double seconds, bool new_input, std::ostream& err) {
     StageState& stage = state.docked_stage;
     // The clips belong to a station: without a navigator docked at a body none is chosen.
-    const bool on_screens = screens_run(state) && state.navigator && state.navigator->docked;
+    const bool docking = state.navigator && state.navigator->docked;
+    const bool on_screens = screens_run(state) && docking;
     const bool bought = std::exchange(stage.ship_bought, false);
     const std::optional<Screen> last = std::exchange(stage.video_screen, on_screens ? std::optional(state.dock.screen)
                                                                                     : std::nullopt);
+    // A docking ends when the navigator leaves the body; the next one is greeted again.
+    const bool greeted = docking && stage.greeted;
+    stage.greeted = greeted || (on_screens && state.dock.screen == Screen::Services);
     fmv::DockedFrame frame{.seconds = seconds,
                            .docked_screens = on_screens,
                            .screen_changed = on_screens && last != state.dock.screen,
                            .screen = clip_screen(state.dock.screen),
-                           .just_docked = on_screens && !last,
+                           .just_docked = on_screens && !greeted,
                            .ship_changed = on_screens && bought,
                            .new_input = new_input,
                            .facts = {}};

@@ -39,15 +39,24 @@ std::optional<std::size_t> open_entry(const RunState& state) {
     return state.dock.screen == station::Screen::Journal ? state.dock.open_entry : std::nullopt;
 }
 
-// Another entry opened, or the entry closed: the page starts over, at the top.
+// Another entry opened, or the entry closed: the page starts over, at the top, with no
+// press waiting; the issue made last stays.
 IssueState& follow_entry(RunState& state) {
     IssueState& issue = state.docked_stage.issue;
     const std::optional<std::size_t> entry = open_entry(state);
     if (issue.entry != entry) {
+        std::optional<IssueCache> cache = std::move(issue.cache);
         issue = IssueState{};
         issue.entry = entry;
+        issue.cache = std::move(cache);
     }
     return issue;
+}
+
+// The records the journal shows now; none without the player's mission scripts.
+std::vector<orv_core::journal_library::Shown> shown_records(const RunState& state, std::uint32_t journal) {
+    if (!state.player.scripts) return {};
+    return state.player.scripts->library.shown_records(journal);
 }
 
 journal_page::Advance advance_of(const screen::Screen& screen) {
@@ -82,15 +91,18 @@ void issue_keys(RunState& state, const keys::Context& ctx, const keys::FrameKeys
     if (!action && facts.left_press && facts.point)
         action = journal_page::arrow_action(facts.point->first, facts.point->second, kArrowSize, kArrowSize);
 
+    // A press waits for the step that takes it: a frame shorter than a step may have none.
+    if (action) issue.press = action;
+
     // Each step lays the text out from the offset it starts at, to know whether text is
-    // left below the box; the frame's press goes with its first step.
+    // left below the box.
     if (std::isfinite(ctx.step) && ctx.step > 0) issue.unstepped += ctx.step;
     const journal_page::Advance advance = advance_of(state.screen);
     while (issue.unstepped >= kScrollStep - 1e-9) {
         issue.unstepped -= kScrollStep;
         const bool more = journal_page::layout(issue.text, issue.scroll.offset, advance).more;
-        (void)issue.scroll.tick(action.has_value(), action.value_or(0), more);
-        action.reset();
+        (void)issue.scroll.tick(issue.press.has_value(), issue.press.value_or(0), more);
+        issue.press.reset();
     }
 }
 
@@ -101,8 +113,19 @@ std::optional<screen::IssueView> issue_page(RunState& state, const Lists& lists)
         *issue.entry < lists.journals.size() ? std::optional(lists.journals[*issue.entry].index) : std::nullopt;
     if (!issue.made || issue.journal != journal) {
         issue.journal = journal;
-        issue.text = journal ? issue_text(state, *journal) : std::vector<std::uint8_t>{};
         issue.made = true;
+        issue.text.clear();
+        if (journal) {
+            const bool kept = issue.cache && issue.cache->journal == *journal &&
+                              issue.cache->shown == shown_records(state, *journal);
+            if (!kept) {
+                // The records are read after the run, which draws the words they lacked.
+                std::vector<std::uint8_t> text = issue_text(state, *journal);
+                issue.cache = IssueCache{
+                    .journal = *journal, .shown = shown_records(state, *journal), .text = std::move(text)};
+            }
+            issue.text = issue.cache->text;
+        }
     }
 
     screen::IssueView view{.text = issue.text, .hint = {}, .masthead = 0, .offset = issue.scroll.offset};

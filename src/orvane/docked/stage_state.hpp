@@ -31,6 +31,10 @@ struct StageState {
     // The station videos: the screen of the last frame on the docked screens (none: the
     // last frame was not on them), and the clip playing.
     std::optional<station::Screen> video_screen;
+    // The Services screen has been shown since the navigator docked (or landed at a port):
+    // its greeting clip is for the first Services screen of a docking only, not for every
+    // return to the screens (the lift view and back, a status page closed).
+    bool greeted = false;
     std::optional<fmv::Player> clip;
     // A hull was bought in this frame's key dispatch: the videos show the new ship.
     bool ship_bought = false;

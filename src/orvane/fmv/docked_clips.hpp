@@ -28,7 +28,9 @@ struct DockedFrame {
     bool docked_screens = false;   // the player is on the docked screens
     bool screen_changed = false;   // the station screen shown changed since the last frame
     StationScreen screen = StationScreen::Other;
-    bool just_docked = false;      // the frame the player docked, or the game started docked
+    // No Services screen has been shown since the player docked (or the game started docked):
+    // entering Services greets the player.
+    bool just_docked = false;
     bool ship_changed = false;     // the player's ship changed while docked (a ship bought)
     bool new_input = false;        // a key newly pressed or the left button newly clicked
     fmv_select::ServicesFacts facts;  // allegiance, technology, hull percent, ... of the Services clip

@@ -156,6 +156,16 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.key("dock");
     if (nav && nav->docked) out.integer(*nav->docked);
     else out.null();
+    // This game's own too: the galaxy map's cursor, so that a recording can follow it.
+    out.key("galaxy_cursor");
+    if (world.galaxy_cursor) {
+        out.begin_array();
+        out.integer(world.galaxy_cursor->first);
+        out.integer(world.galaxy_cursor->second);
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("gear_down");
     if (original) out.boolean(original->gear_down);
     else out.null();

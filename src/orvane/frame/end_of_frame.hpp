@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvane {
 struct RunState;
@@ -77,12 +78,14 @@ struct ReplayWorld {
     const navigation::Navigator* navigator = nullptr;
     const original_flight::OriginalFlight* original = nullptr;
     std::optional<StartBerth> berth{};
+    // The open galaxy map's cursor words (x, y); none while no galaxy map is open.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> galaxy_cursor{};
 };
 
 // "REPLAY_STATE {...}" and a line feed: frame F and the player's state as one compact JSON
 // object, keys sorted. Without a navigator "altitude", "dock", "port", "system", "takeoff"
 // and "time" are null and "on_pad" false; without the DOS flight "gear_down", "set_speed"
-// and "source_mode" are null.
+// and "source_mode" are null; "galaxy_cursor" is null while no galaxy map is open.
 orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const flight::Flight& player,
                                                 camera::ViewMode view, const ReplayWorld& world = {});
 

@@ -162,8 +162,14 @@ void hold_on_body(RunState& s, const Navigator& nav, of::OriginalFlight& f) {
     const navigation::Body& body = nav.bodies[index];
     auto& pose = s.flight_stage.landed_pose;
     if (pose && pose->body == index) {
+        // The pose stays as it was taken: taken again from the pinned ship it would gain
+        // nothing under true rotation axes, and under axes whose rows fall short of unit
+        // length (a generated port's composed axes may) every frame would draw the ship
+        // further from its seat towards the body's centre.
         f.pin_to_body(pose->pose, body.position, body.composed_matrix);
-    } else if (body.kind == Kind::Starport) {
+        return;
+    }
+    if (body.kind == Kind::Starport) {
         const navigation::Library models(s.cache);
         if (const auto ship = models.model(s.player.ship)) {
             const auto height = decimal::to_saturating<std::int32_t>(static_cast<double>(ship->radii()[1]));

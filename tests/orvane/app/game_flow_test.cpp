@@ -64,10 +64,14 @@ struct Rig {
         auto recorder = std::make_unique<orv_test::audio::RecordingAudio>(log);
         recorder->flags_value.events = {1, 1, 1, 1, 1, 1, 1, 1};
         settings::Config config;
-        state.reset(new RunState{std::move(cache), std::nullopt, std::move(*screen), folder.path(), config,
-                                 prefs::Prefs::from_config(config, false), std::move(*session), {}, {},
-                                 display::GameWindow(std::make_unique<platform::HeadlessWindow>(640, 480)), {}, {},
-                                 false, sound::GameAudio(std::move(recorder))});
+        // The headless window stands for the one the preferences ask for, so that no frame
+        // opens a window of the display in its place.
+        const display::WindowRequest request = display::window_request(config.display, false);
+        state.reset(new RunState{
+            std::move(cache), std::nullopt, std::move(*screen), folder.path(), config,
+            prefs::Prefs::from_config(config, false), std::move(*session), {}, {},
+            display::GameWindow(std::make_unique<platform::HeadlessWindow>(request.width, request.height)), request, {},
+            false, sound::GameAudio(std::move(recorder))});
     }
     Lines take() {
         Lines l = std::move(*log);

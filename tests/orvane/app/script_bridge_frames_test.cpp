@@ -3,25 +3,18 @@
 // a script adds cargo to the hold and fits equipment through the station commerce, from the
 // world tick's run and from the docked screens' run of the key dispatch; a script contract
 // has its row on the contracts page.
-#include "orvane/app/play.hpp"
-
 #include "orvane/scripts/assets.hpp"
 #include "orvane/screen/screen.hpp"
-#include "support/app/run_state.hpp"
+#include "support/app/played_game.hpp"
 #include "support/exe/synthetic_world.hpp"
 #include "support/script/script_builder.hpp"
 #include "support/session/recording.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <unistd.h>
-
 namespace orvane {
 namespace {
 
-namespace fs = std::filesystem;
 using input::WindowKey;
 using orv_test::script::Code;
 
@@ -35,16 +28,6 @@ constexpr std::int32_t kFirstSlot = 1000, kFirstItem = 100;
 // The global that keeps the script contract's number, and the message its row shows.
 constexpr std::int32_t kContractGlobal = 30;
 constexpr std::int32_t kRowMessage = 0x8000 | (orv_test::exe::kAdvertTable << 9) | 401;
-
-// A clock that moves 20 ms at every look.
-class StepClock final : public platform::Clock {
-public:
-    std::chrono::nanoseconds now() override { return t_ += std::chrono::milliseconds(20); }
-    void sleep_until(std::chrono::nanoseconds) override {}
-
-private:
-    std::chrono::nanoseconds t_{};
-};
 
 // Store `value` into the scripts' cargo slot `index` of the player (kind 1).
 Code cargo(std::int32_t index, std::int32_t value) {
@@ -75,44 +58,26 @@ std::vector<orv_test::script::Mission> missions() {
     return {m};
 }
 
-struct Game {
-    fs::path root;
-    orv_test::app::Loop loop;
-    StepClock clock;
-    Options opts;
-
-    explicit Game(const orv_test::session::RecordingBuilder& frames)
-        : root(fs::temp_directory_path() / ("orv-script-bridge-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::create_directories(root / "saves");
-        frames.write(root / "game.rec");
-        loop = orv_test::app::docked_loop(root / "saves", root / "game.rec");
-        if (!loop.state) return;
-        // The test's scripts in place of the installation's, started afresh by the next
-        // world tick as a new game's are.
+// The docked game playing `frames`, with the test's scripts in place of the installation's,
+// started afresh by the next world tick as a new game's are.
+struct Game : orv_test::app::DockedReplay {
+    explicit Game(const orv_test::session::RecordingBuilder& frames) : DockedReplay(frames) {
+        if (!ready()) return;
         auto loaded = orv_test::script::load_script(missions());
-        RunState& s = *loop.state;
+        RunState& s = state();
         s.scripts->image = std::move(loaded.image);
         s.player.scripts.reset();
         s.player.hold.assign(38, 0);
     }
-    ~Game() { fs::remove_all(root); }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    RunState& s() { return *loop.state; }
-    void frame() {
-        const auto goes_on = play_frame(opts, s(), clock);
-        ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
-        EXPECT_TRUE(*goes_on);
-    }
+    RunState& s() { return state(); }
+    void frame() { frames(); }
 };
 
 TEST(ScriptBridgeFrames, ScriptsAddCargoAndFitEquipmentThroughTheStation) {
     orv_test::session::RecordingBuilder frames;
     frames.idle(1, kStep).keys({WindowKey::Key3}, kStep).idle(2, kStep);
     Game g(frames);
-    ASSERT_TRUE(g.loop.state);
+    ASSERT_TRUE(g.ready());
     const std::uint32_t credits = g.s().player.credits;
     const std::uint8_t shields = g.s().player.loadout.shield_generators;
     const std::uint16_t cabins = g.s().player.loadout.cabins;
@@ -137,7 +102,7 @@ TEST(ScriptBridgeFrames, AScriptContractHasItsRowOnTheContractsPage) {
     orv_test::session::RecordingBuilder frames;
     frames.idle(3, kStep);
     Game g(frames);
-    ASSERT_TRUE(g.loop.state);
+    ASSERT_TRUE(g.ready());
     g.frame();
     ASSERT_EQ(g.s().player.missions.script_contracts.size(), 1u);
 

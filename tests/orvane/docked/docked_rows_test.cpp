@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -183,62 +182,35 @@ TEST(DockedRows, AJournalIssueIsDrawnAndScrolled) {
     EXPECT_LT(d.s().screen.issue->offset, 30);
     EXPECT_EQ(d.s().screen.issue->offset % 2, 0);
 
-    // Backspace closes the issue; opening it again starts at the top.
+    // Backspace closes the issue; opening it again starts at the top and shows the issue
+    // made before: it is not made again (made without the message tables, its text would
+    // be empty).
     d.frame({WindowKey::Backspace});
     EXPECT_EQ(d.s().dock.screen, Screen::Journal);
     EXPECT_FALSE(d.s().screen.issue.has_value());
+    std::optional<orv_core::message_strings::Messages> messages = std::move(d.s().message_table);
+    d.s().message_table.reset();
     d.frame({WindowKey::Enter});
     ASSERT_TRUE(d.s().screen.issue.has_value());
     EXPECT_EQ(d.s().screen.issue->offset, 40);
     EXPECT_EQ(d.s().screen.issue->text, issue.text);
-}
 
-// A library folder with the clips named, each 3 frames of 66,667 us with mono 16-bit
-// 22,050 Hz sound.
-fs::path write_clips(const fs::path& folder, const std::vector<std::string_view>& names) {
-    fs::create_directories(folder);
-    orv_test::avi::Clip c;
-    c.video = {4, 4, {0, 0, 0, 200, 10, 10}, 2};
-    c.frames = {orv_test::Bytes(16, 1), orv_test::Bytes(16, 1), orv_test::Bytes(16, 1)};
-    c.audio = orv_test::avi::AudioFormat{1, 1, 22050, 16};
-    c.sound = {orv_test::Bytes(10, 1), orv_test::Bytes(10, 2), orv_test::Bytes(10, 3)};
-    const orv_test::Bytes bytes = orv_test::avi::clip(c);
-    for (std::string_view n : names)
-        std::ofstream(folder / (std::string(n) + ".avi"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return folder;
+    // Once the journal shows other records (here: none, its issues withdrawn), the issue
+    // is made anew.
+    ASSERT_TRUE(d.s().docked_stage.issue.journal.has_value());
+    const std::uint32_t journal = *d.s().docked_stage.issue.journal;
+    d.frame({WindowKey::Backspace});
+    d.s().message_table = std::move(messages);
+    orv_core::journal_library::Library& library = d.s().player.scripts->library;
+    ASSERT_FALSE(library.shown_records(journal).empty());
+    library.journals[journal].issue.reset();
+    d.frame({WindowKey::Enter});
+    ASSERT_TRUE(d.s().screen.issue.has_value());
+    EXPECT_NE(d.s().screen.issue->text, issue.text);
 }
 
 bool one_of(std::string_view name, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), name) != list.end();
-}
-
-// Buying a hull plays a clip of the new ship.
-TEST(DockedRows, TheBoughtShipsClipPlaysAfterAPurchase) {
-    Docked d;
-    ASSERT_TRUE(d.ready());
-    std::vector<std::string_view> names(sel::kNewShip.begin(), sel::kNewShip.end());
-    names.insert(names.end(), sel::kShipyardOther.begin(), sel::kShipyardOther.end());
-    auto library = orvane::fmv::Library::from_dir(write_clips(d.root / "videos", names));
-    ASSERT_TRUE(library.ok() && *library);
-    d.s().videos = std::move(**library);
-    d.s().player.credits = 1'000'000'000;
-    d.s().dock.open(Screen::Ships);
-    std::ostringstream err;
-    orvane::docked::station_videos(d.s(), kStep, false, err);
-    d.s().docked_stage.clip.reset();
-
-    const std::uint32_t ship = d.s().player.ship;
-    d.frame({WindowKey::Enter});  // Buy the first hull
-    ASSERT_NE(d.s().player.ship, ship) << d.s().status_line;
-    orvane::docked::station_videos(d.s(), kStep, true, err);
-    ASSERT_TRUE(d.s().docked_stage.clip.has_value()) << err.str();
-    EXPECT_TRUE(one_of(d.s().docked_stage.clip->name(), sel::kNewShip)) << d.s().docked_stage.clip->name();
-
-    // The next frame buys nothing: the clip plays on.
-    orvane::docked::station_videos(d.s(), kStep, false, err);
-    EXPECT_TRUE(d.s().docked_stage.clip.has_value());
-    EXPECT_EQ(err.str(), "");
 }
 
 // The Services clip of a system of allegiance 1 takes the player's military points: with
@@ -259,7 +231,7 @@ TEST(DockedRows, TheServicesClipTakesTheMilitaryPoints) {
         std::vector<std::string_view> names(sel::kServices1.begin(), sel::kServices1.end());
         names.insert(names.end(), sel::kServices1Military.begin(), sel::kServices1Military.end());
         names.insert(names.end(), sel::kServicesOther.begin(), sel::kServicesOther.end());
-        auto library = orvane::fmv::Library::from_dir(write_clips(d.root / "videos", names));
+        auto library = orvane::fmv::Library::from_dir(orv_test::avi::clip_folder(d.root / "videos", names));
         ASSERT_TRUE(library.ok() && *library);
         d.s().videos = std::move(**library);
         orvane::navigation::Navigator& nav = *d.s().navigator;

@@ -88,9 +88,10 @@ TEST(EndOfFrame, ReplayStateWithoutALiveWorld) {
     ASSERT_TRUE(line);
     EXPECT_EQ(*line,
               "REPLAY_STATE {\"frame\":3,\"state\":{\"altitude\":null,\"axes\":[[1.0,0.0,-0.0],[-0.0,1.0,-0.0],[0.0,0.0,"
-              "1.0]],\"credits\":1000,\"dock\":null,\"gear_down\":null,\"hold\":[],\"hull\":[12,40],\"on_pad\":false,"
-              "\"port\":null,\"position\":[0,0,-582000],\"set_speed\":null,\"ship\":20,\"source_mode\":null,\"system\":"
-              "null,\"takeoff\":null,\"time\":null,\"velocity\":[0.0,0.0,0.0],\"view\":\"Rear\"}}\n");
+              "1.0]],\"credits\":1000,\"dock\":null,\"galaxy_cursor\":null,\"gear_down\":null,\"hold\":[],"
+              "\"hull\":[12,40],\"on_pad\":false,\"port\":null,\"position\":[0,0,-582000],\"set_speed\":null,"
+              "\"ship\":20,\"source_mode\":null,\"system\":null,\"takeoff\":null,\"time\":null,"
+              "\"velocity\":[0.0,0.0,0.0],\"view\":\"Rear\"}}\n");
 }
 
 TEST(EndOfFrame, HullAndShieldsFollowWithoutTheModelFrontNothingChanges) {
@@ -144,7 +145,9 @@ TEST(EndOfFrame, ReplayStateWithTheLiveWorld) {
     flight.gear_down = true;
     flight.player.set_speed = -250;
     flight.player.mode = 38;
-    const auto line = replay_state_line(7, player, camera::ViewMode::Front, {.navigator = &nav, .original = &flight, .berth = {}});
+    const auto line = replay_state_line(7, player, camera::ViewMode::Front,
+                                        {.navigator = &nav, .original = &flight, .berth = {},
+                                         .galaxy_cursor = std::pair{0x17160080u, 0x152A0100u}});
     ASSERT_TRUE(line);
     const struct {
         std::string key, value;
@@ -152,13 +155,14 @@ TEST(EndOfFrame, ReplayStateWithTheLiveWorld) {
         {"altitude", "-77"},       {"credits", "12345"},    {"dock", "0"},           {"gear_down", "true"},
         {"hold", "[0,3,0,1]"},     {"on_pad", "false"},     {"port", "null"},        {"set_speed", "-250"},
         {"source_mode", "38"},     {"system", "\"Vostrane\""}, {"takeoff", "36"}, {"time", "86400.5"},
+        {"galaxy_cursor", "[387317888,355074304]"},
     };
     for (const auto& w : want) EXPECT_EQ(field(*line, w.key), w.value) << w.key << " in " << *line;
     // The keys stay sorted.
     std::size_t at = 0;
-    for (const char* key : {"altitude", "axes", "credits", "dock", "gear_down", "hold", "hull", "on_pad", "port",
-                            "position", "set_speed", "ship", "source_mode", "system", "takeoff", "time", "velocity",
-                            "view"}) {
+    for (const char* key : {"altitude", "axes", "credits", "dock", "galaxy_cursor", "gear_down", "hold", "hull",
+                            "on_pad", "port", "position", "set_speed", "ship", "source_mode", "system", "takeoff",
+                            "time", "velocity", "view"}) {
         const std::size_t found = line->find(std::string("\"") + key + "\":", at);
         ASSERT_NE(found, std::string::npos) << key;
         at = found;
@@ -184,7 +188,8 @@ TEST(EndOfFrame, OnThePadOnlyDockedAtAStarportAndStill) {
         nav.docked = c.docked;
         nav.takeoff = c.takeoff;
         if (c.sequence_launching) nav.sequence = navigation::Sequence{.station = 0, .stages = {}, .launching = *c.sequence_launching};
-        const auto line = replay_state_line(0, flight::Flight{}, camera::ViewMode::Front, {.navigator = &nav, .original = nullptr, .berth = {}});
+        const auto line = replay_state_line(0, flight::Flight{}, camera::ViewMode::Front,
+                                            {.navigator = &nav, .original = nullptr, .berth = {}, .galaxy_cursor = {}});
         ASSERT_TRUE(line);
         EXPECT_EQ(field(*line, "on_pad"), c.want) << c.label;
     }

@@ -129,4 +129,23 @@ void PlayedGame::to_free_flight() {
     s.world_order.docked_before = false;
 }
 
+DockedReplay::DockedReplay(const session::RecordingBuilder& frames) : root_(folder_of_test()) {
+    std::filesystem::create_directories(root_ / "saves");
+    frames.write(root_ / "game.rec");
+    loop_ = docked_loop(root_ / "saves", root_ / "game.rec");
+}
+
+DockedReplay::~DockedReplay() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void DockedReplay::frames(std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto goes_on = orvane::play_frame(opts, state(), clock_);
+        ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
+        ASSERT_TRUE(*goes_on);
+    }
+}
+
 }  // namespace orv_test::app

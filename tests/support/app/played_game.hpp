@@ -1,5 +1,5 @@
-// A new game of the synthetic floppy installation played frame by frame through the
-// game's own frame (`play_frame`): the loop state of support/app/run_state with the
+// Games of the synthetic floppy installation played frame by frame through the game's own
+// frame (`play_frame`). `PlayedGame`, a new game: the loop state of support/app/run_state with the
 // galaxy, system and sine tables, the navigator, the player's record and the DOS flight
 // of a new commander (no mission scripts), a still clock that
 // moves 20 ms before each frame, and the keys, clicks and pointer of each frame handed to
@@ -12,6 +12,7 @@
 #include "orvane/input/window_key.hpp"
 #include "orvane/platform/window.hpp"
 #include "support/app/run_state.hpp"
+#include "support/session/recording.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,31 @@ private:
     Loop loop_;
     StillClock clock_;
     bool ready_ = false;
+};
+
+// `DockedReplay`: the game docked at the neighbour's station of `docked_loop`, in a folder of
+// its own, playing a recording of input as a replayed session hands it over, a frame a call.
+class DockedReplay {
+public:
+    explicit DockedReplay(const session::RecordingBuilder& frames);
+    ~DockedReplay();
+    DockedReplay(const DockedReplay&) = delete;
+    DockedReplay& operator=(const DockedReplay&) = delete;
+
+    bool ready() const { return loop_.state != nullptr; }
+    orvane::RunState& state() { return *loop_.state; }
+    Loop& loop() { return loop_; }
+    const std::filesystem::path& root() const { return root_; }
+    orvane::Options opts;
+
+    // The next `count` recorded frames; a frame that fails or ends the loop fails the calling
+    // test.
+    void frames(std::size_t count = 1);
+
+private:
+    std::filesystem::path root_;
+    Loop loop_;
+    StillClock clock_;
 };
 
 // The window's input state of a frame: the keys, and a left press over the middle of the

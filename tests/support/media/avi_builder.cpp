@@ -2,6 +2,9 @@
 
 #include "orv_core/base/little_endian.hpp"
 
+#include <fstream>
+#include <string>
+
 namespace orv_test::avi {
 
 Bytes chunk(std::string_view code, const Bytes& data, std::optional<std::uint32_t> declared) {
@@ -69,6 +72,20 @@ Bytes clip(const Clip& c) {
         offset += static_cast<std::uint32_t>(m.size());
     }
     return riff({list("hdrl", header), list("movi", movie), chunk("idx1", index.bytes())});
+}
+
+std::filesystem::path clip_folder(const std::filesystem::path& folder, std::span<const std::string_view> names) {
+    std::filesystem::create_directories(folder);
+    Clip c;
+    c.video = {4, 4, {0, 0, 0, 200, 10, 10}, 2};
+    c.frames = {Bytes(16, 1), Bytes(16, 1), Bytes(16, 1)};
+    c.audio = AudioFormat{1, 1, 22050, 16};
+    c.sound = {Bytes(10, 1), Bytes(10, 2), Bytes(10, 3)};
+    const Bytes bytes = clip(c);
+    for (const std::string_view n : names)
+        std::ofstream(folder / (std::string(n) + ".avi"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return folder;
 }
 
 }  // namespace orv_test::avi

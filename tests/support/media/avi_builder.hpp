@@ -1,12 +1,15 @@
 // Builder of RIFF AVI files from their chunks: plain chunks (with the padding byte of an odd
 // size), lists, the headers of an 8-bit video stream and a PCM sound stream, and frames
-// stored bottom-up. `clip` puts together a whole well-formed file.
+// stored bottom-up. `clip` puts together a whole well-formed file; `clip_folder` writes a
+// video folder of small clips under the names a test needs.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -59,5 +62,10 @@ struct Clip {
     std::vector<Bytes> sound;   // one chunk's samples per frame
 };
 Bytes clip(const Clip& clip);
+
+// A video folder (made when missing) holding "<name>.avi" for each name: the same clip of
+// 3 frames of 4 x 4 pixels, 66,667 us each, with mono 16-bit 22,050 Hz sound. Returns the
+// folder.
+std::filesystem::path clip_folder(const std::filesystem::path& folder, std::span<const std::string_view> names);
 
 }  // namespace orv_test::avi

@@ -254,8 +254,11 @@ void chaff_key(RunState& state, const Context& ctx) {
     }
 }
 
+// A press on a row of the navigation list, which lies over the view, is the list's: the
+// place chosen there has the autopilot engaged on it, which a pick of the same press would
+// cancel at once.
 void click_into_view(RunState& state, const FrameKeys& keys) {
-    if (!keys.left_press || !keys.point || keys.click || keys.npc_button) return;
+    if (!keys.left_press || !keys.point || keys.click || keys.npc_button || keys.list_row) return;
     const auto [x, y] = *keys.point;
     if (y < 12 || y > 117) return;
     navigation::Navigator& nav = *state.navigator;

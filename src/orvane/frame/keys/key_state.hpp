@@ -80,6 +80,7 @@ struct FrameKeys {
     std::optional<std::pair<std::int32_t, std::int32_t>> point;  // the pointer in the 320x200 frame
     std::optional<console::Click> click;                         // frame_click
     bool npc_button = false;        // the press hit the combat computer button
+    bool list_row = false;          // the press hit a row of the navigation list
     bool f1_closed_pages = false;   // F1 or CycleView closed the status pages this frame
     bool view_closed_map = false;   // F1 or CycleView closed a map view this frame
 

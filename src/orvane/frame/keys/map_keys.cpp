@@ -40,6 +40,7 @@ constexpr std::int32_t kZoomInFactor = 31128;  // / 32768
 constexpr double kTimeRate = 4 * 86400 * 0.0237;  // game seconds a second
 constexpr double kSlowTimeRate = 86400 * 0.0237;  // with Shift
 constexpr std::int32_t kSliderMiddle = 300;
+constexpr double kKeyStep = 0.02;  // the DOS engine's frame, a held zoom key's step
 
 // The galaxy map's keys.
 constexpr double kCursorRate = 49152;
@@ -233,14 +234,23 @@ void zoom_in_step(system_map::SystemMap& map) {
     map.exponent = static_cast<std::int16_t>(e);
 }
 
-// Steps of one frame: five in the frame the key went down, one while it is held or its
-// button was clicked, one more for the keypad key.
-int key_steps(const Context& ctx, const FrameKeys& keys, WindowKey key, Click::Kind button, WindowKey pad) {
+// Steps of one frame: five in the frame the key went down, then one for every 0.02 s it
+// stays down (`held` carries the time from frame to frame), one for a click of its button,
+// one more for the keypad key. The DOS engine stepped once a 0.02 s frame while the key was
+// held: counted by time, a held key zooms at that pace at any frame length.
+int key_steps(const Context& ctx, const FrameKeys& keys, double& held, WindowKey key, Click::Kind button,
+              WindowKey pad) {
     int steps = 0;
-    if (pressed(ctx, key))
+    if (pressed(ctx, key)) {
         steps = 5;
-    else if (down(ctx, key) || clicked(keys, button))
-        steps = 1;
+        held = 0;
+    } else if (down(ctx, key)) {
+        if (std::isfinite(ctx.step) && ctx.step > 0) held += ctx.step;
+        for (; held >= kKeyStep - 1e-9; held -= kKeyStep) ++steps;
+    } else {
+        held = 0;
+        if (clicked(keys, button)) steps = 1;
+    }
     if (pressed(ctx, pad)) steps += 1;
     return steps;
 }
@@ -290,9 +300,11 @@ void system_map_pick(RunState& state, std::int32_t x, std::int32_t y) {
 // Step 5.
 void system_map_keys(RunState& state, const Context& ctx, const FrameKeys& keys) {
     system_map::SystemMap& map = state.maps.system->map;
-    for (int i = key_steps(ctx, keys, WindowKey::F11, Click::Kind::Combat, WindowKey::NumPadPlus); i > 0; --i)
+    std::array<double, 2>& held = state.maps.zoom_held;
+    for (int i = key_steps(ctx, keys, held[0], WindowKey::F11, Click::Kind::Combat, WindowKey::NumPadPlus); i > 0; --i)
         zoom_in_step(map);
-    for (int i = key_steps(ctx, keys, WindowKey::F12, Click::Kind::Capsule, WindowKey::NumPadMinus); i > 0; --i)
+    for (int i = key_steps(ctx, keys, held[1], WindowKey::F12, Click::Kind::Capsule, WindowKey::NumPadMinus); i > 0;
+         --i)
         map.zoom_out();
 
     const double factor = std::exp(1.8 * ctx.step);
@@ -394,7 +406,7 @@ void galaxy_map_keys(RunState& state, const Context& ctx, const FrameKeys& keys)
 }
 
 // Step 8: the navigation list.
-orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const FrameKeys& keys) {
+orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, FrameKeys& keys) {
     navigation::Navigator& nav = *state.navigator;
     const View view = nav.view;
     if (view == View::Closed) return false;
@@ -422,6 +434,7 @@ orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const Fram
         if (row && *row < rows.size()) {
             nav.selected = static_cast<std::int32_t>(*row);
             row_hit = true;
+            keys.list_row = true;
             if (view == View::Galaxy) state.status_line = "H hyperspaces to the selected system.";
         }
     }

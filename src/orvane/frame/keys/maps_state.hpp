@@ -14,6 +14,7 @@
 #include "orvane/navigation/entry.hpp"
 #include "orvane/navigation/navigator.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -64,6 +65,8 @@ struct MapsState {
     std::uint8_t lamps = 0;                             // lamp:: bits
     std::optional<std::pair<std::int32_t, std::int32_t>> drag_point;  // the right-button drag's last frame point
     bool button_before = false;  // the left or right button was down in the previous frame
+    // The time the system map's zoom keys (in, out) have been held since their last step.
+    std::array<double, 2> zoom_held{};
 };
 
 struct OpenMaps {

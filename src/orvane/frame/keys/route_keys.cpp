@@ -334,8 +334,10 @@ void map_page_keys(RunState& state, const Context& ctx, const FrameKeys& keys, b
         if (route_map) {
             maps.route->zoom_by(std::pow(kKeyZoom, static_cast<double>(-zoom_steps)));
         } else if (maps.galaxy) {
-            const double b = shift(ctx) ? 2000 : 8000;
-            const std::int64_t per_step = orv_core::decimal::to_saturating<std::int32_t>(b * ctx.step / 0.02);
+            // A press zooms the galaxy map as the DOS engine's 0.02 s frame did, whatever the
+            // frame's length: counted as the frame's share of it, a press would zoom a
+            // quarter as far in a 5 ms frame and five times as far in a 0.1 s one.
+            const std::int64_t per_step = shift(ctx) ? 2000 : 8000;
             const std::int64_t word = std::int64_t{maps.galaxy->view_distance} + zoom_steps * per_step;
             maps.galaxy->view_distance = static_cast<std::int32_t>(std::clamp<std::int64_t>(word, kLeastZoomWord, 0x7FFFFFFF));
         }

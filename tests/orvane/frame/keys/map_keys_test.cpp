@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,6 +215,71 @@ TEST(MapKeys, ChoosingWithoutFlightStatisticsEndsTheRun) {
     ASSERT_FALSE(end.ok());
     EXPECT_EQ(end.error().text, "No source flight statistics for ship 72.");
     EXPECT_FALSE(m.nav().target);
+}
+
+// A click on a port's marker in the places list engages the autopilot on that port; the
+// press is the list's, not a pick in the view under it, which would cancel the autopilot
+// at once.
+TEST(MapKeys, APlaceClickEngagesTheAutopilot) {
+    MapRig m(false);
+    ASSERT_TRUE(m.ready());
+    m.rig.opts.dev = true;  // the original flight takes the hull's statistics from the model front
+    m.s().player.loadout.general |= kNavigationList;
+    m.run(key_frame({WindowKey::N}));
+    ASSERT_EQ(m.nav().view, View::Places);
+    m.run(orv_test::app::click_frame(15, 14));  // the marker of the first place (Tarn Hoop), over the view
+    EXPECT_EQ(m.nav().target, std::optional<std::size_t>(2));
+    EXPECT_EQ(m.nav().view, View::Closed);
+    EXPECT_EQ(m.rig.take_log(), (std::vector<std::pair<std::string, int>>{{"Autopilot to Tarn Hoop.", 0}}));
+    EXPECT_NE(m.s().status_line, "Autopilot off.");
+}
+
+// The zoom keys step alike at any frame length. On the system map F11 (F12) gives five
+// steps in the frame it goes down and then one for every 0.02 s it is held: 0.16 s held
+// after the press zoom as far as 13 presses of Num+ (Num-), in frames of 5, 16 or 20 ms. On
+// the galaxy map each press of F11 (F12) moves the zoom word by 8000 (2000 with Shift).
+TEST(MapKeys, ZoomKeysStepAlikeAtAnyFrameLength) {
+    struct Key {
+        WindowKey key, pad;
+    };
+    for (const Key k : {Key{WindowKey::F11, WindowKey::NumPadPlus}, Key{WindowKey::F12, WindowKey::NumPadMinus}}) {
+        // The scale after 13 presses of the keypad key.
+        std::pair<std::int16_t, std::int16_t> want;
+        for (const double dt : {0.0, 0.005, 0.016, 0.02}) {
+            SCOPED_TRACE(dt);
+            MapRig m(false);
+            ASSERT_TRUE(m.ready());
+            m.run(key_frame({WindowKey::G}));
+            m.run(key_frame({WindowKey::F6}));
+            ASSERT_TRUE(m.maps().system);
+            auto& map = m.maps().system->map;
+            map.mantissa = 32767;
+            map.exponent = 42;
+            map.smallest_exponent = -32768;
+            if (dt == 0.0) {
+                for (int i = 0; i < 13; ++i) m.run(key_frame({k.pad}));
+                want = {map.mantissa, map.exponent};
+                EXPECT_NE(want, (std::pair<std::int16_t, std::int16_t>{32767, 42}));
+                continue;
+            }
+            m.run(key_frame({k.key}, {}, dt));
+            const auto held = static_cast<int>(std::lround(0.16 / dt));
+            for (int i = 0; i < held; ++i) m.run(key_frame({}, {k.key}, dt));
+            EXPECT_EQ((std::pair{map.mantissa, map.exponent}), want);
+        }
+    }
+
+    for (const double dt : {0.005, 0.016, 0.02}) {
+        SCOPED_TRACE(dt);
+        MapRig m(false);
+        ASSERT_TRUE(m.ready());
+        m.run(key_frame({WindowKey::G}));
+        ASSERT_TRUE(m.maps().galaxy);
+        m.run(key_frame({WindowKey::F11}, {}, dt));
+        EXPECT_EQ(m.maps().galaxy->view_distance, 200'000 - 8000);
+        m.run(key_frame({WindowKey::F12}, {WindowKey::LeftShift}, dt));
+        EXPECT_EQ(m.maps().galaxy->view_distance, 200'000 - 8000 + 2000);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,319 @@
+// Three paths a player takes through the game, each played by the game's test variant from
+// a recording on the synthetic installation and checked on its replay states
+// (ORV_TRACE_REPLAY_STATE): a new commander lifts off Gateway's starport pad, flies clear,
+// and then
+//   - lets the autopilot land the ship at that starport again and lifts off once more with L;
+//   - opens the galaxy map and moves its cursor with the arrow keys, which leave the ship as
+//     it flies;
+//   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
+//     autopilot takes it), saves with F5 and loads with Shift+F5: the game goes on from the
+//     loaded save exactly as it went on from the saved moment.
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/app/game_flow.hpp"
+#include "orvane/navigation/navigator.hpp"
+#include "orvane/settings/config.hpp"
+#include "program_runs.hpp"
+#include "support/app/run_state.hpp"
+#include "support/app/whole_game.hpp"
+#include "support/exe/synthetic_exe.hpp"
+#include "support/exe/synthetic_world.hpp"
+#include "support/install/game_folder.hpp"
+#include "support/session/recording.hpp"
+#include "../temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace exe = orv_test::exe;
+using input::WindowKey;
+using orv_test::session::RecordingBuilder;
+using testing_support::replay_states;
+using testing_support::state_field;
+using testing_support::state_list;
+
+constexpr double kStep = 0.02;
+
+// The start of every path: Space at the intro chooses the default start (on Gateway's
+// starport pad); L lifts off, the set speed raised (Enter in the classic scheme, W in the
+// modern one, whose preferences the recording then carries) and the nose up, and the ship
+// climbs clear of the port.
+RecordingBuilder lifted_off(bool modern = false) {
+    settings::Config config = settings::Config::defaults();
+    config.modern = modern;
+    RecordingBuilder builder(640, 480, "", modern ? config.to_config() : "");
+    builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(30, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
+    builder.hold({modern ? WindowKey::W : WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(300, kStep);
+    return builder;
+}
+
+// A recording played by the test variant on a fresh synthetic installation: its replay
+// states, one a frame after the intro.
+std::vector<std::string> play(const RecordingBuilder& builder, const std::string& name) {
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
+    const orv_test::install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const fs::path recording = folder.root() / (name + ".rec");
+    builder.write(recording);
+    const testing_support::Outcome run = testing_support::run_program(
+        {"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
+        {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 3000);
+    return replay_states(run.err);
+}
+
+// The first state from `from` on whose `key` reads `value`; the end when none does.
+std::size_t first_with(const std::vector<std::string>& states, std::size_t from, const std::string& key,
+                       const std::string& value) {
+    while (from < states.size() && state_field(states[from], key) != value) ++from;
+    return from;
+}
+
+// The directions of the three "axes" rows of a state line, each row scaled to length 1:
+// the DOS flight lets the lengths of its fixed-point axes drift (by about 1e-8 a frame)
+// while their directions stay.
+std::vector<double> axes(const std::string& line) {
+    std::vector<double> out;
+    const std::size_t at = line.find("\"axes\":");
+    if (at == std::string::npos) return out;
+    std::string rows = line.substr(at + 7, line.find("]]", at) - at - 7);
+    std::replace_if(rows.begin(), rows.end(), [](char c) { return c == '[' || c == ']' || c == ','; }, ' ');
+    std::istringstream in(rows);
+    for (double w = 0; in >> w;) out.push_back(w);
+    if (out.size() != 9) return {};
+    for (std::size_t r = 0; r < 9; r += 3) {
+        const double length = std::hypot(out[r], out[r + 1], out[r + 2]);
+        for (std::size_t i = r; i < r + 3; ++i) out[i] /= length;
+    }
+    return out;
+}
+
+// How far two orientations lie apart: the largest difference of their directions' words;
+// a turn moves them by thousandths a frame.
+double turned(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != 9 || b.size() != 9) return 1;
+    double most = 0;
+    for (std::size_t i = 0; i < 9; ++i) most = std::max(most, std::fabs(a[i] - b[i]));
+    return most;
+}
+constexpr double kHeld = 1e-6;
+
+// The three words of a "x,y,z" list.
+std::vector<double> words(const std::string& text) {
+    std::vector<double> out;
+    std::istringstream in(text);
+    for (std::string word; std::getline(in, word, ',');) out.push_back(std::stod(word));
+    return out;
+}
+
+// How far the ship stands from the pad of the "port" field, the starport it began on.
+double from_port(const std::string& line) {
+    const std::size_t at = line.find("\"port\":[");
+    if (at == std::string::npos) return -1;
+    const std::size_t from = line.find('[', at + 8);
+    const std::vector<double> pad = words(line.substr(from + 1, line.find(']', from) - from - 1));
+    const std::vector<double> ship = words(state_list(line, "position"));
+    if (pad.size() != 3 || ship.size() != 3) return -1;
+    return std::hypot(pad[0] - ship[0], pad[1] - ship[1], pad[2] - ship[2]);
+}
+
+// The line's state without its frame number.
+std::string state_text(const std::string& line) { return line.substr(line.find("\"state\":")); }
+
+// What the paths need to know of the synthetic installation's worlds: the start port and
+// its row on Gateway's places list; Talvenor's bodies and the row of a port there.
+struct Worlds {
+    std::size_t start_port = 0, start_row = 0;
+    std::size_t neighbour_bodies = 0, neighbour_row = 0;
+};
+
+// The row of body `index` on the places list, which lists the ports in body order.
+std::size_t place_row(const navigation::Navigator& nav, std::size_t index) {
+    return static_cast<std::size_t>(std::count_if(nav.bodies.begin(), nav.bodies.begin() + static_cast<std::ptrdiff_t>(index),
+                                                  [](const navigation::Body& b) {
+                                                      return b.kind == navigation::Kind::Station ||
+                                                             b.kind == navigation::Kind::Starport;
+                                                  }));
+}
+
+std::optional<Worlds> worlds() {
+    const testing_support::TempFolder folder;
+    orv_test::app::Loop loop = orv_test::app::loop_state(folder.path());
+    if (!loop.state) return std::nullopt;
+    RunState& state = *loop.state;
+    if (!restart_new_game(state, 0).ok() || !state.navigator || !state.navigator->docked) return std::nullopt;
+    navigation::Navigator& nav = *state.navigator;
+    Worlds w;
+    w.start_port = *nav.docked;
+    w.start_row = place_row(nav, w.start_port);
+    const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
+                                    [](const navigation::Entry& e) { return e.code == exe::kNeighbour; });
+    const orv_content::CacheLookup lookup(*state.cache);
+    if (entry == nav.entries.end() || !nav.jump(lookup, static_cast<std::size_t>(entry - nav.entries.begin())).ok())
+        return std::nullopt;
+    w.neighbour_bodies = nav.bodies.size();
+    const auto port = std::find_if(nav.bodies.begin(), nav.bodies.end(), [](const navigation::Body& b) {
+        return b.kind == navigation::Kind::Starport;
+    });
+    if (port == nav.bodies.end()) return std::nullopt;
+    w.neighbour_row = place_row(nav, static_cast<std::size_t>(port - nav.bodies.begin()));
+    return w;
+}
+
+// The autopilot, engaged on the start port by a click on its marker in the places list (N)
+// and with time at 10,000x, sets the ship down on the port's pad; it stands there, carried
+// with the port, until L lifts it off again (stage 36, lifted 38), and the take-off runs to
+// its end, the ship in flight and unharmed.
+TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
+    if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const std::optional<Worlds> w = worlds();
+    ASSERT_TRUE(w);
+    RecordingBuilder builder = lifted_off();
+    const auto [x, y] = orv_test::app::place_point(w->start_row);
+    builder.keys({WindowKey::N}, kStep).idle(3, kStep).pointer(x, y, true, kStep).pointer(x, y, false, kStep);
+    builder.idle(3, kStep).keys({WindowKey::Key0}, kStep).idle(60, kStep);
+    builder.keys({WindowKey::L}, kStep).idle(5, kStep).hold({WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(500, kStep);
+    const std::vector<std::string> states = play(builder, "starport-lift-off");
+    ASSERT_GT(states.size(), 900u);
+    const std::string port = std::to_string(w->start_port);
+    const std::string hull = state_field(states.front(), "hull");
+
+    // Off the pad and clear of it, then set down there again.
+    const std::size_t away = first_with(states, first_with(states, 0, "takeoff", "36"), "takeoff", "null");
+    ASSERT_LT(away, states.size()) << "the first take-off never ended";
+    EXPECT_EQ(state_field(states[away], "dock"), "null");
+    const std::size_t landed = first_with(states, away, "dock", port);
+    ASSERT_LT(landed, states.size()) << "the autopilot never landed: " << states.back();
+    const std::size_t relaunch = first_with(states, landed, "takeoff", "36");
+    ASSERT_LT(relaunch, states.size()) << "L began no take-off after the landing";
+    ASSERT_GT(relaunch, landed + 40);
+    const double seat = from_port(states[landed + 1]);
+    EXPECT_LT(seat, 100'000) << "more than 100 m from the pad";
+    for (std::size_t k = landed + 1; k < relaunch; ++k) {
+        ASSERT_EQ(state_field(states[k], "dock"), port) << k;
+        ASSERT_EQ(state_field(states[k], "on_pad"), "true") << k;
+        ASSERT_NEAR(from_port(states[k]), seat, 1000) << "the landed ship moved off its seat: " << states[k];
+    }
+
+    // The second take-off: lifted, then ended, the ship in flight, unharmed.
+    const std::size_t lifted = first_with(states, relaunch, "takeoff", "38");
+    ASSERT_LT(lifted, states.size()) << "the ship never lifted";
+    const std::size_t done = first_with(states, lifted, "takeoff", "null");
+    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
+    EXPECT_EQ(state_field(states[done], "dock"), "null");
+    EXPECT_EQ(state_field(states[done], "on_pad"), "false");
+    EXPECT_GT(from_port(states[done]), 2 * seat) << "not clear of the pad";
+    for (std::size_t k = landed; k < states.size(); ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
+}
+
+// A frame length of the recording and the cursor words a held arrow moves in it:
+// trunc(49,152 x the frame's seconds) (a quarter with Shift).
+struct Move {
+    WindowKey key;
+    double dt;
+    std::size_t frames;
+};
+
+std::int64_t words_per_frame(double dt) { return static_cast<std::int64_t>(49152 * dt); }
+
+// In flight (the modern scheme, whose arrows fly the ship), G opens the galaxy map on the
+// current system; the arrows held, in frames of 20, 16.7 and 5 ms, move its cursor by the
+// frame's share of its speed, and the ship's axes stay as they were; G closes the map, and
+// the same arrows turn the ship.
+TEST(PlayerPaths, GalaxyCursorMovesWithTheArrowsAndTheShipHoldsItsCourse) {
+    if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const std::vector<Move> moves = {
+        {WindowKey::Left, kStep, 12},
+        {WindowKey::Up, orv_test::session::kFrameSeconds, 15},
+        {WindowKey::Right, 0.005, 40},
+        {WindowKey::Down, kStep, 5},
+    };
+    RecordingBuilder builder = lifted_off(true);
+    builder.keys({WindowKey::G}, kStep).idle(3, kStep);
+    for (const Move& m : moves) builder.hold({m.key}, m.frames, m.dt).idle(2, kStep);
+    builder.keys({WindowKey::G}, kStep).idle(3, kStep).hold({WindowKey::Left, WindowKey::Up}, 20, kStep).idle(3, kStep);
+    const std::vector<std::string> states = play(builder, "galaxy-cursor");
+    // The map's frames end the recording: G, the moves, G and the turn.
+    std::size_t tail = 1 + 3 + 1 + 3 + 20 + 3;
+    for (const Move& m : moves) tail += m.frames + 2;
+    ASSERT_GT(states.size(), tail);
+    const std::size_t opened = states.size() - tail;
+    EXPECT_EQ(state_field(states[opened - 1], "galaxy_cursor"), "null");
+    EXPECT_EQ(state_field(states[opened - 1], "takeoff"), "null") << "still taking off";
+    ASSERT_NE(state_field(states[opened], "galaxy_cursor"), "null") << states[opened];
+    const std::vector<double> course = axes(states[opened]);
+    const auto cursor = [&](std::size_t k) {
+        std::istringstream in(state_list(states[k], "galaxy_cursor"));
+        std::int64_t x = 0, y = 0;
+        char comma = 0;
+        in >> x >> comma >> y;
+        return std::pair{x, y};
+    };
+    std::pair<std::int64_t, std::int64_t> want = cursor(opened + 3);
+    std::size_t k = opened + 4;
+    for (const Move& m : moves) {
+        for (std::size_t f = 0; f < m.frames; ++f, ++k) {
+            const std::int64_t step = words_per_frame(m.dt);
+            if (m.key == WindowKey::Left) want.first -= step;
+            if (m.key == WindowKey::Right) want.first += step;
+            if (m.key == WindowKey::Up) want.second += step;
+            if (m.key == WindowKey::Down) want.second -= step;
+            ASSERT_EQ(cursor(k), want) << "frame " << f << " of " << m.frames;
+            ASSERT_LT(turned(axes(states[k]), course), kHeld) << "the arrows turned the ship: " << states[k];
+        }
+        k += 2;
+        EXPECT_EQ(cursor(k - 1), want);
+    }
+    EXPECT_NE(want, cursor(opened)) << "the cursor moved";
+
+    // Closed, the map leaves no cursor, and the arrows fly the ship.
+    EXPECT_EQ(state_field(states[k], "galaxy_cursor"), "null");
+    EXPECT_GT(turned(axes(states.back()), course), 1000 * kHeld);
+}
+
+// A click on the start port's marker in Gateway's places list engages the autopilot on
+// it; G, the cursor moved onto Talvenor (a neighbour of many bodies: a star, worlds, a
+// station and a starport) and H jump there; F5 saves and, some frames later, Shift+F5 loads
+// the save. The frame of the load goes on exactly as the frame of the save did, and so do
+// the frames after it, while the frames between moved on.
+TEST(PlayerPaths, ThreeBodySaveLoadGivesTheSavedGameBack) {
+    if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const std::optional<Worlds> w = worlds();
+    ASSERT_TRUE(w);
+    ASSERT_GE(w->neighbour_bodies, 3u);
+    RecordingBuilder builder = lifted_off();
+    const auto [x, y] = orv_test::app::place_point(w->start_row);
+    builder.keys({WindowKey::N}, kStep).idle(3, kStep).pointer(x, y, true, kStep).pointer(x, y, false, kStep);
+    builder.idle(3, kStep).keys({WindowKey::G}, kStep).idle(5, kStep);
+    builder.hold({WindowKey::Left}, 9, kStep).hold({WindowKey::Up}, 11, kStep).idle(5, kStep);
+    builder.keys({WindowKey::H}, kStep).idle(40, kStep);
+    constexpr std::size_t kBetween = 25, kAfter = 5;
+    builder.keys({WindowKey::F5}, kStep).idle(kBetween, kStep).keys({WindowKey::LeftShift, WindowKey::F5}, kStep);
+    builder.idle(kAfter, kStep);
+    const std::vector<std::string> states = play(builder, "three-body-save-load");
+    ASSERT_GT(states.size(), 400u);
+
+    // The autopilot took the ship after the click: the DOS flight's guided mode.
+    const std::size_t clicked = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
+    EXPECT_LT(first_with(states, clicked, "source_mode", "2"), states.size() - kBetween - 50) << "no autopilot";
+
+    const std::size_t loaded = states.size() - kAfter - 1;
+    const std::size_t saved = loaded - kBetween - 1;
+    EXPECT_EQ(state_field(states[saved], "system"), "\"" + std::string(exe::kNeighbourName) + "\"");
+    EXPECT_EQ(state_field(states[saved], "dock"), "null") << "in flight";
+    EXPECT_NE(state_text(states[loaded - 1]), state_text(states[saved])) << "the game moved on after the save";
+    for (std::size_t k = 0; k <= kAfter; ++k)
+        EXPECT_EQ(state_text(states[loaded + k]), state_text(states[saved + k])) << k << " frames after the load";
+}
+
+}  // namespace
+}  // namespace orvane
