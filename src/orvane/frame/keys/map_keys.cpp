@@ -393,8 +393,10 @@ void galaxy_map_keys(RunState& state, const Context& ctx, const FrameKeys& keys)
     }
 }
 
-// Step 8: the navigation list.
-orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const FrameKeys& keys) {
+// Step 8: the navigation list. A press on a row is spent on the list: the stretches after
+// it no longer see a left press, so the click into the view does not switch off in the same
+// frame the autopilot that choosing a place has just engaged.
+orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, FrameKeys& keys) {
     navigation::Navigator& nav = *state.navigator;
     const View view = nav.view;
     if (view == View::Closed) return false;
@@ -441,7 +443,10 @@ orv_core::Result<bool> list_keys(RunState& state, const Context& ctx, const Fram
             nav.view = View::Closed;
         }
     }
-    return view == View::Galaxy && pressed(ctx, WindowKey::Enter) && !keys.left_press && !state.maps.system;
+    const bool galaxy_enter =
+        view == View::Galaxy && pressed(ctx, WindowKey::Enter) && !keys.left_press && !state.maps.system;
+    if (row_hit) keys.left_press = false;
+    return galaxy_enter;
 }
 
 }  // namespace

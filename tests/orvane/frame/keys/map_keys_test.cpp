@@ -3,6 +3,7 @@
 #include "map_rig.hpp"
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orvane/map_pages/builders.hpp"
+#include "orvane/screen/screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,33 @@ TEST(MapKeys, PlacesListKey) {
             EXPECT_EQ(m.nav().selected, 0) << c.what;
         }
     }
+}
+
+// A click on a place's marker chooses it: the autopilot engages on that port and the list
+// closes. The press is spent on the list, also where the marker lies over the view: it is
+// no click into the view as well, which would switch the new autopilot off at once.
+TEST(MapKeys, AClickOnAPlaceEngagesTheAutopilot) {
+    MapRig m(false);
+    ASSERT_TRUE(m.ready());
+    m.s().player.loadout.general |= kNavigationList;
+    // A second port, whose row lies over the view.
+    m.nav().bodies.push_back(orv_test::navigation::body(
+        {.kind = orvane::navigation::Kind::Station, .position = {0, 0, 90'080'000'000}, .name = "Vell Cradle",
+         .slot = 103}));
+    m.run(key_frame({WindowKey::N}));
+    ASSERT_EQ(m.nav().view, View::Places);
+    std::optional<std::pair<std::int32_t, std::int32_t>> marker;
+    for (std::int32_t y = 12; y <= 117 && !marker; ++y)
+        for (std::int32_t x = 0; x < 320 && !marker; ++x)
+            if (orvane::screen::Screen::place_row(x, y) == 1u) marker = {x, y};
+    ASSERT_TRUE(marker) << "the second row's marker lies over the view";
+    (void)m.rig.take_log();
+    m.run(orv_test::app::click_frame(marker->first, marker->second));
+    EXPECT_EQ(m.nav().view, View::Closed);
+    EXPECT_EQ(m.nav().target, std::optional<std::size_t>(3));
+    const auto log = m.rig.take_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().first, "Autopilot to Vell Cradle.");
 }
 
 TEST(MapKeys, TheGalaxyMapComesBackOnlyWhereItWasMade) {
