@@ -9,6 +9,8 @@
 #include "support/navigation/autopilot_world.hpp"
 #include "support/player/records.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -2,6 +2,8 @@
 // falling toward a body, clouds fading), and a 30-effect burst into an emptied table.
 #include "orv_core/npc/effects.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -15,6 +15,8 @@
 
 #include "test_frame.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -2,6 +2,8 @@
 // and its parent, none of which pulls it in, so every call walks the whole list.
 #include "orv_core/world/frames.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -9,6 +9,8 @@
 #include "support/npc/ships.hpp"
 #include "support/player/landing_world.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>

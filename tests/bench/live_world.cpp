@@ -7,6 +7,8 @@
 #include "support/navigation/busy_system.hpp"
 #include "support/navigation/live_world.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -6,6 +6,8 @@
 
 #include "support/navigation/world_cache.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {

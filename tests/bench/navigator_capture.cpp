@@ -7,6 +7,8 @@
 #include "support/navigation/capture_world.hpp"
 #include "support/npc/ships.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

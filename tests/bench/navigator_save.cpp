@@ -6,6 +6,8 @@
 #include "support/npc/ships.hpp"
 #include "support/player/records.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -7,6 +7,8 @@
 #include "orvane/missile/field.hpp"
 #include "support/npc/ships.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>

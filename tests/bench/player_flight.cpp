@@ -6,6 +6,8 @@
 #include "support/player/landing_world.hpp"
 #include "support/player/records.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {

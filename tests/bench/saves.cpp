@@ -21,6 +21,8 @@
 
 #include "replay.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>

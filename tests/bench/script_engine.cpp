@@ -6,6 +6,8 @@
 
 #include "support/script/engine_rig.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {

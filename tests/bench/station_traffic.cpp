@@ -7,6 +7,8 @@
 #include "support/navigation/traffic_system.hpp"
 #include "support/npc/spawn_world.hpp"
 
+#include "baseline.hpp"
+
 #include <benchmark/benchmark.h>
 
 namespace {

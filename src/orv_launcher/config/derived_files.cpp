@@ -18,6 +18,7 @@ fs::path canonical_or_given(const fs::path& p) {
 
 orv_core::Result<void> invalidate_assets(const fs::path& root, const fs::path& old_game, const fs::path& new_game) {
     if (canonical_or_given(old_game) == canonical_or_given(new_game)) return {};
+    // assets.bin: no longer written by the game, removed when an older build left one.
     for (const char* name : {"music.bin", "assets.bin"}) {
         const fs::path file = root / name;
         std::error_code ec;

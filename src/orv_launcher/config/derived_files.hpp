@@ -1,5 +1,8 @@
-// The files made from the DOS game's files, kept in the data root: removed when the user
-// points the launcher at another game folder, so that nothing made from the old one stays.
+// The files made from the DOS game's files in the data root, removed when the user points
+// the launcher at another game folder so that nothing made from the old one stays: the
+// music pack music.bin, and assets.bin. The game keeps its content cache in memory and
+// writes no assets.bin; one left in a data root (by a build that still wrote its cache to
+// disk) is removed all the same, since it too was made from the old folder.
 #pragma once
 
 #include "orv_core/base/result.hpp"

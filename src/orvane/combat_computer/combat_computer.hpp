@@ -2,10 +2,12 @@
 // eases toward the nearest threat, the labels of the ships in range sorted nearest first
 // (name, registration, distance), the two-column ships-in-range list that a click picks a
 // target from, the readout of a tracked ship's condition, the relative speed line, and
-// the 25x25 ships-in-range button icon, decoded from a PNG file beside the program when
-// the user put one there, else from the picture the program carries. It reads the
-// non-player ship records; the main loop collects the values each frame and the screen
-// draws them.
+// the 25x25 ships-in-range button icon, decoded from a PNG file of its name in the
+// program's folder or else in the working folder (the data root when the launcher starts
+// the game) when the user put one there, else from the picture the program carries. It
+// reads the non-player ship records; the main loop collects the camera, the labels, the
+// list and the readouts each frame and the screen draws them. The relative speed line is
+// worked out here, but no screen draws it yet.
 //
 // Units: world positions are position units (1,000,000 to a kilometre), velocities
 // position units per second (1,000 to a metre per second). A ship counts when it flies

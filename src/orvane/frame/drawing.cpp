@@ -57,8 +57,11 @@ void post_messages(RunState& state, const session::Frame& input, double step) {
               jump_pending, [&](std::uint8_t sound) { state.audio.play(sound, 0); });
     if (drained.slowed && state.original) state.original->time_rate = original_flight::kTimeRates[0];
     state.screen.tick_messages(log_tick(std::min(step, kMaxFrameSeconds), rate_of(state.time_accel)));
+    scroll_messages(state, input);
+}
 
-    const bool list_open = nav && nav->view != navigation::View::Closed;
+void scroll_messages(RunState& state, const session::Frame& input) {
+    const bool list_open = state.navigator && state.navigator->view != navigation::View::Closed;
     if (input.active != 0 && !state.player.death && !state.paused && state.player.mode == flight::Mode::Flight &&
         !list_open && !state.keys.tool_open())
         if (auto older = scroll_older(input)) state.screen.scroll_messages(*older);

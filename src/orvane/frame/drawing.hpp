@@ -50,11 +50,15 @@ std::uint32_t log_tick(double frame_seconds, std::uint32_t rate);
 // none for both or neither (keys pressed without key repeat).
 std::optional<bool> scroll_older(const session::Frame& frame);
 
+// The scroll keys over the loop state: PageUp and PageDown scroll the HUD message log while
+// the window has the focus, the commander lives, the game is not paused, the player is in
+// flight and no navigation view (the places list, the galaxy view) or developer tool is open.
+void scroll_messages(RunState& state, const session::Frame& input);
+
 // The whole stage over the loop state, `step` the frame's simulation step: the navigator's
 // date text (empty without one), the docked prompt, the drain (a jump is pending while the
 // hyperdrive charges or the transit runs; slowed time puts the DOS flight's rate word back
-// to 994), the log animation at the frame's rate, and the scroll keys while in flight with
-// no navigation view, page, pause or developer tool open.
+// to 994), the log animation at the frame's rate, and the scroll keys (scroll_messages).
 void post_messages(RunState& state, const session::Frame& input, double step);
 
 }  // namespace orvane::frame

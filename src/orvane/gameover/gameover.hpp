@@ -1,8 +1,10 @@
 // The game-over screen that ends a game after the player's death: a tombstone with the
 // commander's name and the date, drawn receding and turning while a counter of game-clock
 // units runs down, until the time is up or the player presses a key or clicks. The main
-// loop holds one while it is shown, made when the death record reaches GameOver, and
-// goes back to its intro once the screen has finished.
+// loop holds one while it is shown, made when the death record reaches GameOver. A key or
+// a click ends it early and the main loop starts a new game of the run's start type at
+// once; a screen that runs out leads back to the intro (or straight to that new game
+// under --skip-intro and the capture options). Neither ends it early during a replay.
 #pragma once
 
 #include "orv_core/base/result.hpp"

@@ -1,8 +1,9 @@
-// The in-game preference pages: their state (which is also the live copy of the scheme, the
-// reverse options, the display settings and the full-screen flag that the main loop reads
-// every frame), the rows and captions of each page at their fixed places on the 320x200
-// screen, navigation keys and clicks, and what choosing a row does. The screen composer
-// draws the pages from rows(), texts(), `selected` and `keyboard_focus`.
+// The in-game preference pages: their state, the rows and captions of each page at their
+// fixed places on the 320x200 screen, navigation keys and clicks, and what choosing a row
+// does. The main loop folds the state into the preferences in force every frame
+// (config_from_prefs), so a choice applies at once, and reads the full-screen flag from it
+// directly. The screen composer draws the pages from rows(), texts(), `selected` and
+// `keyboard_focus`.
 #pragma once
 
 #include "orvane/display/display_settings.hpp"

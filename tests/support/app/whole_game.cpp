@@ -99,9 +99,10 @@ std::vector<Stage> whole_game() {
     // The developer screenshot waits while the ship is in transit (about 30 frames).
     stages.back().keys({WindowKey::H}).idle(40).shot("arrival").idle(5);
     // The places list (N) lists the ports; its seventh is the station of Talvenor's slot
-    // 104. A click on its marker engages the autopilot on it, K starts it, 0 sets the time
-    // to 10000x, which the autopilot slows down near the station, and it docks; the lift
-    // then takes the ship in (15 s) to the services menu.
+    // 104. A click on its marker engages the autopilot on it (K, pressed as well, engages it
+    // again on the station the click locked), 0 sets the time to 10000x, which the
+    // autopilot slows down near the station, and it docks; the lift then takes the ship in
+    // (15 s) to the services menu.
     stages.emplace_back("approach");
     stages.back().keys({WindowKey::N}).idle(3).click(place_point(6)).idle(3).keys({WindowKey::K}).idle(3);
     stages.back().keys({WindowKey::Key0}).idle(3900);

@@ -184,12 +184,16 @@ void market_trade(RunState& state, const Context& ctx, const orv_content::AssetL
         state.status_line = format("Trade failed: {}", traded.error().text);
 }
 
+// B and N trade on the Market screen docked at a station, and on the same screen of a
+// starport's services that F4 opened while the ship stands on its pad (still in flight
+// mode): the same market, so the same keys.
 bool trade_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
     const bool buy = pressed(ctx, WindowKey::B);
     if (!buy && !pressed(ctx, WindowKey::N)) return false;
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
-    const bool market = nav && nav->docked && state.player.mode == flight::Mode::Docked &&
-                        state.dock.screen == station::Screen::Market && nav->market_tables();
+    const bool services = state.player.mode == flight::Mode::Docked || state.port_services;
+    const bool market = nav && nav->docked && services && state.dock.screen == station::Screen::Market &&
+                        nav->market_tables();
     if (market) {
         market_trade(state, ctx, cache, buy);
     } else if (!nav) {

@@ -2,17 +2,25 @@
 // cannot drift apart. The guide's rows that name a setting must list exactly the keys of
 // that action in the action table (the steering table per scheme, the others both
 // schemes' keys). Every other row, the setting rows outside the steering table among them,
-// is pressed: each of its keys, in a frame of the whole key dispatch at the place the row
-// is about, must change something the player sees or the game keeps. The places are this
-// file's table with one entry per row of the guide, so a row added to the guide without a
-// place, or a place left after its row went, fails too. The bindings themselves live in the
-// dispatch's code alone; the guide describes them and this test checks the description.
+// is pressed: each of its keys, at the place the row is about, must change something the
+// player sees or the game keeps. In play that is a frame of the whole key dispatch with the
+// message log's scroll keys after it; at the intro, the save pickers and prompts and the
+// game-over screen, one pass of their own loop. The places are this file's table with one
+// entry per row of the guide, so a row added to the guide without a place, or a place left
+// after its row went, fails too. The bindings themselves live in the code alone; the guide
+// describes them and this test checks the description.
 #include "orvane/frame/keys/dispatch.hpp"
 
 #include "keys_rig.hpp"
 #include "map_rig.hpp"
+#include "orv_core/base/format.hpp"
+#include "orvane/app/game_flow.hpp"
 #include "orvane/controls/labels.hpp"
+#include "orvane/frame/drawing.hpp"
+#include "orvane/front_end/intro_loop.hpp"
+#include "orvane/front_end/intro_timeline.hpp"
 #include "orvane/input/action.hpp"
+#include "orvane/saving/pickers.hpp"
 #include "support/scripts/world.hpp"
 
 #include <gtest/gtest.h>
@@ -112,52 +120,83 @@ struct Press {
     std::vector<WindowKey> held;
 };
 
-std::optional<WindowKey> labelled(const std::string& label) {
-    if (label == "Shift") return WindowKey::LeftShift;
-    if (label == "Ctrl") return WindowKey::LeftCtrl;
-    if (label == "Alt") return WindowKey::LeftAlt;
+WindowKey key_at(std::size_t code) { return static_cast<WindowKey>(code); }
+std::size_t code_of(WindowKey key) { return static_cast<std::size_t>(key); }
+
+// The keys a label names: the pair for "Shift", "Ctrl", "Alt" and "Super" (the left key
+// first), else the one key the binding editor shows under that label.
+std::vector<WindowKey> labelled(const std::string& label) {
+    if (label == "Shift") return {WindowKey::LeftShift, WindowKey::RightShift};
+    if (label == "Ctrl") return {WindowKey::LeftCtrl, WindowKey::RightCtrl};
+    if (label == "Alt") return {WindowKey::LeftAlt, WindowKey::RightAlt};
+    if (label == "Super") return {WindowKey::LeftSuper, WindowKey::RightSuper};
     for (std::size_t k = 0; k < orvane::input::kNamedKeys; ++k)
-        if (orvane::controls::key_label(static_cast<WindowKey>(k)) == label) return static_cast<WindowKey>(k);
-    return std::nullopt;
+        if (orvane::controls::key_label(key_at(k)) == label) return {key_at(k)};
+    return {};
 }
 
-// The alternatives of a keys cell: backquoted key labels, "+" joining a combination, any
-// other text between them (", ", " or ") starting the next alternative.
-std::vector<Press> presses(const std::string& cell) {
-    std::vector<Press> out;
-    std::vector<WindowKey> combo;
+// The backquoted labels of a cell with the text before each.
+std::vector<std::pair<std::string, std::string>> labels_of(const std::string& cell) {
+    std::vector<std::pair<std::string, std::string>> out;
     std::size_t i = 0;
-    const auto finish = [&] {
-        if (combo.empty()) return;
-        out.push_back({.key = combo.back(), .held = {combo.begin(), combo.end() - 1}});
-        combo.clear();
-    };
     while (i < cell.size()) {
         const auto open = cell.find('`', i);
         if (open == std::string::npos) break;
         const auto close = cell.find('`', open + 1);
         EXPECT_NE(close, std::string::npos) << cell;
         if (close == std::string::npos) break;
-        const std::string between = cell.substr(i, open - i);
-        if (between != "+") finish();
-        const std::string label = cell.substr(open + 1, close - open - 1);
-        const auto key = labelled(label);
-        EXPECT_TRUE(key) << "no key is labelled \"" << label << "\" in " << cell;
-        if (key) combo.push_back(*key);
+        out.emplace_back(cell.substr(i, open - i), cell.substr(open + 1, close - open - 1));
         i = close + 1;
+    }
+    return out;
+}
+
+// The alternatives of a keys cell: backquoted key labels, "+" joining a combination, " to "
+// a run of keys from the label before to the label after, any other text between them
+// (", ", " or ") starting the next alternative. A pair label is pressed by its left key.
+std::vector<Press> presses(const std::string& cell) {
+    std::vector<Press> out;
+    std::vector<WindowKey> combo;
+    const auto finish = [&] {
+        if (combo.empty()) return;
+        out.push_back({.key = combo.back(), .held = {combo.begin(), combo.end() - 1}});
+        combo.clear();
+    };
+    for (const auto& [between, label] : labels_of(cell)) {
+        const std::vector<WindowKey> keys = labelled(label);
+        EXPECT_FALSE(keys.empty()) << "no key is labelled \"" << label << "\" in " << cell;
+        if (keys.empty()) continue;
+        if (between == " to ") {
+            finish();
+            const bool single = !out.empty() && out.back().held.empty();
+            EXPECT_TRUE(single && code_of(out.back().key) < code_of(keys.front())) << cell;
+            if (!single) continue;
+            for (std::size_t k = code_of(out.back().key) + 1; k <= code_of(keys.front()); ++k)
+                out.push_back({.key = key_at(k), .held = {}});
+            continue;
+        }
+        if (between != "+") finish();
+        combo.push_back(keys.front());
     }
     finish();
     return out;
 }
 
+// Every key a cell names, both keys of a pair.
 std::set<WindowKey> keys_of(const std::string& cell) {
     std::set<WindowKey> out;
     for (const Press& p : presses(cell)) {
         out.insert(p.key);
         out.insert(p.held.begin(), p.held.end());
     }
+    for (const auto& [between, label] : labels_of(cell))
+        for (const WindowKey k : labelled(label)) out.insert(k);
     return out;
 }
+
+// A row whose keys cell is words ("Any key", "Any other key but ..."): it names every key
+// that the other rows of its table do not, but for the keys the cell lists as exceptions.
+bool any_key(const std::string& cell) { return cell.rfind("Any ", 0) == 0; }
 
 // ---- the settings against the action table ----
 
@@ -215,34 +254,59 @@ enum class Where {
     Developer, // free flight under --dev
     Viewer,    // the model viewer open
     Lab,       // the station model lab open
+    // The modal loops outside the frame dispatch.
+    Intro,        // the intro, past the time from which V acts
+    LoadPicker,   // the load picker over three saves, the second selected
+    SavePrompt,   // the save-name prompt with a proposed name
+    DeletePicker, // the delete picker over three saves, the second selected
+    NewGame,      // the new-game prompt
+    GameOver,     // the game-over screen
 };
 
-struct Place {
-    Where where;
-    std::function<void(RunState&)> tweak;  // set up what the row needs beyond the place
-    bool anywhere;  // the row's keys may act in every place (with a reply where they cannot)
+constexpr Where kEveryPlace[] = {
+    Where::Flight,   Where::Bare,       Where::Pages,      Where::Galaxy,       Where::Route,   Where::System,
+    Where::Places,   Where::Docked,     Where::Market,     Where::Prefs,        Where::Developer, Where::Viewer,
+    Where::Lab,      Where::Intro,      Where::LoadPicker, Where::SavePrompt, Where::DeletePicker,
+    Where::NewGame,  Where::GameOver,
 };
 
 const char* where_name(Where w) {
     static const char* const kNames[] = {"free flight", "free flight without a navigator", "the status pages",
                                          "the galaxy map", "the route map", "the system map", "the places list",
                                          "docked", "docked without a navigator", "the preference pages",
-                                         "free flight under --dev", "the model viewer", "the station model lab"};
+                                         "free flight under --dev", "the model viewer", "the station model lab",
+                                         "the intro", "the load picker", "the save-name prompt",
+                                         "the delete picker", "the new-game prompt", "the game-over screen"};
     return kNames[static_cast<int>(w)];
 }
 
-// Places whose rows' keys may act in each other: the flight side, docked, the preference
-// pages, the developer tools.
-int family(Where w) {
-    switch (w) {
-        case Where::Docked:
-        case Where::Market: return 1;
-        case Where::Prefs: return 2;
-        case Where::Viewer:
-        case Where::Lab: return 3;
-        default: return 0;
+bool modal(Where w) { return w >= Where::Intro; }
+
+// Where else a row's keys may act, as the guide says: only at its own place; in flight and
+// over what opens on it (the status pages, the places list, the galaxy view's maps); on
+// the galaxy view's two maps; docked; under --dev with or without a developer tool open;
+// or, for the keys that answer where they cannot act, in every place of play.
+enum class Scope { Own, FlightSide, GalaxyView, Docked, Tools, Anywhere };
+
+bool in_scope(Scope scope, Where own, Where w) {
+    switch (scope) {
+        case Scope::Own: return w == own;
+        case Scope::FlightSide:
+            return w == own || w == Where::Flight || w == Where::Bare || w == Where::Pages || w == Where::Galaxy ||
+                   w == Where::Route || w == Where::System || w == Where::Places || w == Where::Developer;
+        case Scope::GalaxyView: return w == own || w == Where::Galaxy || w == Where::Route;
+        case Scope::Docked: return w == own || w == Where::Docked || w == Where::Market;
+        case Scope::Tools: return w == own || w == Where::Developer || w == Where::Viewer || w == Where::Lab;
+        case Scope::Anywhere: return !modal(w);
     }
+    return false;
 }
+
+struct Place {
+    Where where;
+    std::function<void(RunState&)> tweak;  // set up what the row needs beyond the place
+    Scope scope;
+};
 
 using Tweak = std::function<void(RunState&)>;
 const Tweak kAsIs = nullptr;
@@ -304,134 +368,177 @@ const Tweak kLabInput = [](RunState& s) { s.keys.model_lab->input = 1; };
 // The place of every row of the guide outside the steering table, by heading and keys cell.
 const std::map<std::pair<std::string, std::string>, Place>& places() {
     using W = Where;
+    using S = Scope;
     static const std::map<std::pair<std::string, std::string>, Place> table = {
-        {{"Launching, docking and the autopilot", "`L` or `Tab`"}, {W::Flight, kAsIs, false}},
-        {{"Launching, docking and the autopilot", "`U`"}, {W::Flight, kWithFlightRules, false}},
-        {{"Launching, docking and the autopilot", "`D`"}, {W::Flight, kAsIs, true}},
-        {{"Launching, docking and the autopilot", "`K`"}, {W::Flight, kAsIs, false}},
-        {{"Launching, docking and the autopilot", "`Backspace`"}, {W::Flight, kEngaged, false}},
-        {{"Launching, docking and the autopilot", "`X` or `F12`"}, {W::Flight, kAsIs, false}},
+        {{"The intro", "`1`, `2`, `3` or `5`"}, {W::Intro, kAsIs, S::Own}},
+        {{"The intro", "`4` or `L`"}, {W::Intro, kAsIs, S::Own}},
+        {{"The intro", "`V`"}, {W::Intro, kAsIs, S::Own}},
+        {{"The intro", "`Alt`+`Enter`"}, {W::Intro, kAsIs, S::Own}},
+        {{"The intro", "Any other key but `Shift`, `Ctrl` or `Super`"}, {W::Intro, kAsIs, S::Own}},
 
-        {{"Weapons and targets", "`T`"}, {W::Flight, kAsIs, false}},
-        {{"Weapons and targets", "`Shift`+`T`"}, {W::Flight, kAsIs, false}},
-        {{"Weapons and targets", "`M`"}, {W::Flight, kAsIs, false}},
-        {{"Weapons and targets", "`E`, `;` or `Insert`"}, {W::Flight, kAsIs, false}},
-        {{"Weapons and targets", "`C`"}, {W::Flight, kAsIs, false}},
+        {{"Launching, docking and the autopilot", "`L` or `Tab`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Launching, docking and the autopilot", "`U`"}, {W::Flight, kWithFlightRules, S::FlightSide}},
+        {{"Launching, docking and the autopilot", "`D`"}, {W::Flight, kAsIs, S::Anywhere}},
+        {{"Launching, docking and the autopilot", "`K`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Launching, docking and the autopilot", "`Backspace`"}, {W::Flight, kEngaged, S::FlightSide}},
+        {{"Launching, docking and the autopilot", "`X` or `F12`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Messages", "`Page Up` or `Page Down`"}, {W::Flight, kAsIs, S::FlightSide}},
 
-        {{"Maps and navigation", "`N`"}, {W::Flight, kNavigationList, false}},
-        {{"Maps and navigation", "`F3` or `G`"}, {W::Flight, kAsIs, false}},
-        {{"Maps and navigation", "`H`"}, {W::Flight, kAsIs, false}},
-        {{"Places list", "`Page Down` or `Right arrow`"}, {W::Places, kAsIs, false}},
-        {{"Places list", "`Page Up` or `Left arrow`"}, {W::Places, kAsIs, false}},
+        {{"Weapons and targets", "`T`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Weapons and targets", "`Shift`+`T`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Weapons and targets", "`M`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Weapons and targets", "`E`, `;` or `Insert`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Weapons and targets", "`C`"}, {W::Flight, kAsIs, S::FlightSide}},
 
-        {{"Galaxy view", "`Enter`"}, {W::Galaxy, kAsIs, false}},
-        {{"Galaxy view", "`F6`"}, {W::Galaxy, kAsIs, false}},
-        {{"Galaxy view", "`N` or `R`"}, {W::Galaxy, kAsIs, false}},
-        {{"Galaxy view", "`F5`"}, {W::Route, kAsIs, false}},
-        {{"Galaxy view", "`F7`"}, {W::Route, kAsIs, false}},
-        {{"Galaxy view", "`F8`"}, {W::Route, kAsIs, false}},
-        {{"Galaxy view", "`F9`"}, {W::Route, kAsIs, false}},
-        {{"Galaxy view", "`F10`"}, {W::Route, kAsIs, false}},
-        {{"Galaxy view", "`F11`"}, {W::Galaxy, kAsIs, false}},
-        {{"Galaxy view", "`F12`"}, {W::Galaxy, kAsIs, false}},
+        {{"Maps and navigation", "`N`"}, {W::Flight, kNavigationList, S::FlightSide}},
+        {{"Maps and navigation", "`F3` or `G`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Maps and navigation", "`H`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Places list", "`Page Down` or `Right arrow`"}, {W::Places, kAsIs, S::Own}},
+        {{"Places list", "`Page Up` or `Left arrow`"}, {W::Places, kAsIs, S::Own}},
 
-        {{"Galaxy map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Galaxy, kAsIs, false}},
-        {{"Galaxy map", "`Page Up`, `=` or `Num +`"}, {W::Galaxy, kAsIs, false}},
-        {{"Galaxy map", "`Page Down`, `-` or `Num -`"}, {W::Galaxy, kAsIs, false}},
-        {{"Galaxy map", "`C`"}, {W::Galaxy, kCursorAway, false}},
+        {{"Galaxy view", "`Enter`"}, {W::Galaxy, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F6`"}, {W::Galaxy, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`R`"}, {W::Galaxy, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F5`"}, {W::Route, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F7`"}, {W::Route, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F8`"}, {W::Route, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F9`"}, {W::Route, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F10`"}, {W::Route, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F11`"}, {W::Galaxy, kAsIs, S::GalaxyView}},
+        {{"Galaxy view", "`F12`"}, {W::Galaxy, kAsIs, S::GalaxyView}},
 
-        {{"Route map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Route, kAsIs, false}},
-        {{"Route map", "`Page Up`, `=` or `Num +`"}, {W::Route, kAsIs, false}},
-        {{"Route map", "`Page Down`, `-` or `Num -`"}, {W::Route, kAsIs, false}},
-        {{"Route map", "`Home` or `C`"}, {W::Route, kRouteMoved, false}},
-        {{"Route map", "`I`"}, {W::Route, kAsIs, false}},
-        {{"Route map", "`X`"}, {W::Route, kAsIs, false}},
-        {{"Route map", "`Backspace`"}, {W::Route, kRouteStop, false}},
+        {{"Galaxy map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Galaxy, kAsIs, S::Own}},
+        {{"Galaxy map", "`Page Up`, `=` or `Num +`"}, {W::Galaxy, kAsIs, S::Own}},
+        {{"Galaxy map", "`Page Down`, `-` or `Num -`"}, {W::Galaxy, kAsIs, S::Own}},
+        {{"Galaxy map", "`C`"}, {W::Galaxy, kCursorAway, S::Own}},
+        {{"Galaxy map", "`N`"}, {W::Galaxy, kAsIs, S::Own}},
 
-        {{"System map", "`F11` or `Num +`"}, {W::System, kAsIs, false}},
-        {{"System map", "`F12` or `Num -`"}, {W::System, kAsIs, false}},
-        {{"System map", "`Page Up` or `=`"}, {W::System, kAsIs, false}},
-        {{"System map", "`Page Down` or `-`"}, {W::System, kAsIs, false}},
-        {{"System map", "`Right arrow`"}, {W::System, kAsIs, false}},
-        {{"System map", "`Left arrow`"}, {W::System, kAsIs, false}},
-        {{"System map", "`F6` or `Delete`"}, {W::System, kMapTimeMoved, false}},
-        {{"System map", "`T`"}, {W::System, kAsIs, false}},
-        {{"System map", "`C`"}, {W::System, kBodySelected, false}},
-        {{"System map", "`Home`"}, {W::System, kFocusMoved, false}},
-        {{"System map", "`F5`, `F7`, `F8`, `F9` or `F10`"}, {W::System, kAsIs, false}},
+        {{"Route map", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Route, kAsIs, S::Own}},
+        {{"Route map", "`Page Up`, `=` or `Num +`"}, {W::Route, kAsIs, S::Own}},
+        {{"Route map", "`Page Down`, `-` or `Num -`"}, {W::Route, kAsIs, S::Own}},
+        {{"Route map", "`Home` or `C`"}, {W::Route, kRouteMoved, S::Own}},
+        {{"Route map", "`I`"}, {W::Route, kAsIs, S::Own}},
+        {{"Route map", "`X`"}, {W::Route, kAsIs, S::Own}},
+        {{"Route map", "`Backspace`"}, {W::Route, kRouteStop, S::Own}},
 
-        {{"Docked", "`Up arrow` or `Down arrow`"}, {W::Docked, kSecondRow, false}},
-        {{"Docked", "`1`, `2`, `3` or `4`"}, {W::Docked, kAsIs, false}},
-        {{"Docked", "`Enter`"}, {W::Docked, kAsIs, false}},
-        {{"Docked", "`Backspace`"}, {W::Docked, kOnShipyard, false}},
-        {{"Docked", "`J`"}, {W::Docked, kAsIs, false}},
-        {{"Docked", "`C`"}, {W::Docked, kAsIs, false}},
-        {{"Docked", "`L`"}, {W::Docked, kAsIs, false}},
-        {{"Docked", "`B`"}, {W::Market, kAsIs, true}},
-        {{"Docked", "`N`"}, {W::Market, kAsIs, true}},
-        {{"Docked", "`Shift`+`B` or `Shift`+`N`"}, {W::Market, kAsIs, true}},
-        {{"Docked", "`F1`"}, {W::Docked, kAsIs, false}},
-        {{"Docked", "`F4`"}, {W::Docked, kAsIs, false}},
+        {{"System map", "`F11` or `Num +`"}, {W::System, kAsIs, S::Own}},
+        {{"System map", "`F12` or `Num -`"}, {W::System, kAsIs, S::Own}},
+        {{"System map", "`Page Up` or `=`"}, {W::System, kAsIs, S::Own}},
+        {{"System map", "`Page Down` or `-`"}, {W::System, kAsIs, S::Own}},
+        {{"System map", "`Right arrow`"}, {W::System, kAsIs, S::Own}},
+        {{"System map", "`Left arrow`"}, {W::System, kAsIs, S::Own}},
+        {{"System map", "`F6` or `Delete`"}, {W::System, kMapTimeMoved, S::Own}},
+        {{"System map", "`T`"}, {W::System, kAsIs, S::Own}},
+        {{"System map", "`C`"}, {W::System, kBodySelected, S::Own}},
+        {{"System map", "`Home`"}, {W::System, kFocusMoved, S::Own}},
+        {{"System map", "`F5`, `F7`, `F8`, `F9` or `F10`"}, {W::System, kAsIs, S::Own}},
 
-        {{"Time and pausing", "`6`, `7`, `8`, `9` or `0`"}, {W::Bare, kAsIs, true}},
-        {{"Time and pausing", "`P`"}, {W::Bare, kAsIs, true}},
-        {{"Time and pausing", "`Escape`"}, {W::Bare, kAsIs, true}},
-        {{"Preference pages", "`Up arrow` or `Left arrow`"}, {W::Prefs, kSecondPrefsRow, false}},
-        {{"Preference pages", "`Down arrow` or `Right arrow`"}, {W::Prefs, kAsIs, false}},
-        {{"Preference pages", "`Enter`"}, {W::Prefs, kAsIs, false}},
-        {{"Preference pages", "`Backspace`"}, {W::Prefs, kPrefsPage, false}},
+        {{"Docked", "`Up arrow` or `Down arrow`"}, {W::Docked, kSecondRow, S::Docked}},
+        {{"Docked", "`1`, `2`, `3` or `4`"}, {W::Docked, kAsIs, S::Docked}},
+        {{"Docked", "`Enter`"}, {W::Docked, kAsIs, S::Docked}},
+        {{"Docked", "`Backspace`"}, {W::Docked, kOnShipyard, S::Docked}},
+        {{"Docked", "`J`"}, {W::Docked, kAsIs, S::Docked}},
+        {{"Docked", "`C`"}, {W::Docked, kAsIs, S::Docked}},
+        {{"Docked", "`L`"}, {W::Docked, kAsIs, S::Docked}},
+        {{"Docked", "`B`"}, {W::Market, kAsIs, S::Anywhere}},
+        {{"Docked", "`N`"}, {W::Market, kAsIs, S::Anywhere}},
+        {{"Docked", "`Shift`+`B` or `Shift`+`N`"}, {W::Market, kAsIs, S::Anywhere}},
+        {{"Docked", "`F1`"}, {W::Docked, kAsIs, S::Docked}},
+        {{"Docked", "`F4`"}, {W::Docked, kAsIs, S::Docked}},
 
-        {{"Views and camera", "`F1`"}, {W::Flight, kAsIs, false}},
-        {{"Views and camera", "`F6`"}, {W::Flight, kRearView, false}},
-        {{"Views and camera", "`F7`"}, {W::Flight, kAsIs, false}},
-        {{"Views and camera", "`F8`"}, {W::Flight, kTurrets, false}},
-        {{"Views and camera", "`F9`"}, {W::Flight, kAsIs, false}},
-        {{"Views and camera", "`F10`"}, {W::Flight, kAsIs, false}},
-        {{"Views and camera", "`F11`"}, {W::Flight, kAsIs, false}},
-        {{"Views and camera", "`Alt`+`Enter`"}, {W::Bare, kAsIs, true}},
-        {{"External view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kExternal, false}},
-        {{"External view", "`=` or `Num +`"}, {W::Flight, kExternal, false}},
-        {{"External view", "`-` or `Num -`"}, {W::Flight, kExternal, false}},
-        {{"Turret view", "`A`, `Z`, `,` or `.`"}, {W::Flight, kClassicTurret, false}},
-        {{"Turret view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kModernTurret, false}},
+        {{"Time and pausing", "`6`, `7`, `8`, `9` or `0`"}, {W::Bare, kAsIs, S::Anywhere}},
+        {{"Time and pausing", "`P`"}, {W::Bare, kAsIs, S::Anywhere}},
+        {{"Time and pausing", "`Escape`"}, {W::Bare, kAsIs, S::Anywhere}},
+        {{"Preference pages", "`Up arrow` or `Left arrow`"}, {W::Prefs, kSecondPrefsRow, S::Own}},
+        {{"Preference pages", "`Down arrow` or `Right arrow`"}, {W::Prefs, kAsIs, S::Own}},
+        {{"Preference pages", "`Enter`"}, {W::Prefs, kAsIs, S::Own}},
+        {{"Preference pages", "`Backspace`"}, {W::Prefs, kPrefsPage, S::Own}},
 
-        {{"Status pages and console", "`F2`"}, {W::Flight, kAsIs, true}},
-        {{"Status pages and console", "`F4`"}, {W::Flight, kAsIs, false}},
-        {{"Status pages and console", "`L`"}, {W::Flight, kAsIs, false}},
-        {{"Status pages and console", "`F6`"}, {W::Pages, kAsIs, false}},
-        {{"Status pages and console", "`F7`"}, {W::Pages, kAsIs, false}},
-        {{"Status pages and console", "`F9`"}, {W::Pages, kPassenger, false}},
-        {{"Status pages and console", "`F10`"}, {W::Pages, kAsIs, false}},
-        {{"Status pages and console", "`F11`"}, {W::Pages, kContract, false}},
-        {{"Status pages and console", "`F12`"}, {W::Pages, kMachine, false}},
-        {{"Status pages and console", "`R`"}, {W::Pages, kCargoPage, false}},
-        {{"Status pages and console", "`F1`"}, {W::Pages, kAsIs, false}},
-        {{"Status pages and console", "`F3`"}, {W::Pages, kAsIs, false}},
+        {{"Views and camera", "`F1`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Views and camera", "`F6`"}, {W::Flight, kRearView, S::FlightSide}},
+        {{"Views and camera", "`F7`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Views and camera", "`F8`"}, {W::Flight, kTurrets, S::FlightSide}},
+        {{"Views and camera", "`F9`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Views and camera", "`F10`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Views and camera", "`F11`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Views and camera", "`Alt`+`Enter`"}, {W::Bare, kAsIs, S::Anywhere}},
+        {{"External view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kExternal, S::Own}},
+        {{"External view", "`=` or `Num +`"}, {W::Flight, kExternal, S::Own}},
+        {{"External view", "`-` or `Num -`"}, {W::Flight, kExternal, S::Own}},
+        {{"Turret view", "`A`, `Z`, `,` or `.`"}, {W::Flight, kClassicTurret, S::Own}},
+        {{"Turret view", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Flight, kModernTurret, S::Own}},
 
-        {{"Saving and loading", "`F5`"}, {W::Bare, kAsIs, true}},
-        {{"Saving and loading", "`Ctrl`+`F5`"}, {W::Bare, kAsIs, true}},
-        {{"Saving and loading", "`Shift`+`F5`"}, {W::Bare, kAsIs, true}},
+        {{"Status pages and console", "`F2`"}, {W::Flight, kAsIs, S::Anywhere}},
+        {{"Status pages and console", "`F4`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Status pages and console", "`L`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Status pages and console", "`F6`"}, {W::Pages, kAsIs, S::Own}},
+        {{"Status pages and console", "`F7`"}, {W::Pages, kAsIs, S::Own}},
+        {{"Status pages and console", "`F9`"}, {W::Pages, kPassenger, S::Own}},
+        {{"Status pages and console", "`F10`"}, {W::Pages, kAsIs, S::Own}},
+        {{"Status pages and console", "`F11`"}, {W::Pages, kContract, S::Own}},
+        {{"Status pages and console", "`F12`"}, {W::Pages, kMachine, S::Own}},
+        {{"Status pages and console", "`R`"}, {W::Pages, kCargoPage, S::Own}},
+        {{"Status pages and console", "`F1`"}, {W::Pages, kAsIs, S::Own}},
+        {{"Status pages and console", "`F3`"}, {W::Pages, kAsIs, S::Own}},
 
-        {{"Developer keys", "`Ctrl`+`F11`"}, {W::Developer, kAsIs, true}},
-        {{"Developer keys", "`Ctrl`+`F12`"}, {W::Developer, kAsIs, true}},
-        {{"Developer keys", "`Ctrl`+`Shift`+`F12`"}, {W::Developer, kAsIs, true}},
-        {{"Developer keys", "`O`"}, {W::Developer, kAsIs, true}},
-        {{"Developer keys", "`Page Up` or `Page Down`"}, {W::Docked, kAsIs, true}},
-        {{"Model viewer", "`Page Up` or `Page Down`"}, {W::Viewer, kAsIs, false}},
-        {{"Model viewer", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Viewer, kAsIs, false}},
-        {{"Model viewer", "`=`, `Num +`, `-` or `Num -`"}, {W::Viewer, kAsIs, false}},
-        {{"Model viewer", "`0`, `5` or `9`"}, {W::Viewer, kAsIs, false}},
-        {{"Model viewer", "`C`"}, {W::Viewer, [](RunState& s) { s.keys.tool_viewer->fixed_view = 1; }, false}},
-        {{"Model viewer", "`G`"}, {W::Viewer, kAsIs, false}},
-        {{"Model viewer", "`T`"}, {W::Viewer, kAsIs, false}},
-        {{"Model viewer", "`E`"}, {W::Viewer, kAsIs, false}},
-        {{"Station model lab", "`Tab`"}, {W::Lab, kAsIs, false}},
-        {{"Station model lab", "`.` or `,`"}, {W::Lab, kAsIs, false}},
-        {{"Station model lab", "`1` or `2`"}, {W::Lab, kSecondFace, false}},
-        {{"Station model lab", "`0`, `5` or `9`"}, {W::Lab, kLabInput, false}},
-        {{"Station model lab", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Lab, kAsIs, false}},
+        {{"Saving and loading", "`F5`"}, {W::Bare, kAsIs, S::Anywhere}},
+        {{"Saving and loading", "`Ctrl`+`F5`"}, {W::Bare, kAsIs, S::Anywhere}},
+        {{"Saving and loading", "`Shift`+`F5`"}, {W::Bare, kAsIs, S::Anywhere}},
+
+        {{"Load picker", "`Up arrow` or `Down arrow`"}, {W::LoadPicker, kAsIs, S::Own}},
+        {{"Load picker", "`Enter`"}, {W::LoadPicker, kAsIs, S::Own}},
+        {{"Load picker", "`Escape`"}, {W::LoadPicker, kAsIs, S::Own}},
+        {{"Save-name prompt", "`A` to `Z`, `0` to `9`, `Num 0` to `Num 9`, `Space`, `-` or `Num -`"},
+         {W::SavePrompt, kAsIs, S::Own}},
+        {{"Save-name prompt", "`Backspace`"}, {W::SavePrompt, kAsIs, S::Own}},
+        {{"Save-name prompt", "`Enter` or `Num Enter`"}, {W::SavePrompt, kAsIs, S::Own}},
+        {{"Save-name prompt", "`Escape`"}, {W::SavePrompt, kAsIs, S::Own}},
+        {{"Delete picker", "`Up arrow` or `Down arrow`"}, {W::DeletePicker, kAsIs, S::Own}},
+        {{"Delete picker", "`Enter`"}, {W::DeletePicker, kAsIs, S::Own}},
+        {{"Delete picker", "`Escape`"}, {W::DeletePicker, kAsIs, S::Own}},
+        {{"New-game prompt", "`Enter`"}, {W::NewGame, kAsIs, S::Own}},
+        {{"New-game prompt", "`Escape`"}, {W::NewGame, kAsIs, S::Own}},
+        {{"Game over", "Any key"}, {W::GameOver, kAsIs, S::Own}},
+
+        {{"Developer keys", "`Ctrl`+`F11`"}, {W::Developer, kAsIs, S::Tools}},
+        {{"Developer keys", "`Ctrl`+`F12`"}, {W::Developer, kAsIs, S::Tools}},
+        {{"Developer keys", "`Ctrl`+`Shift`+`F12`"}, {W::Developer, kAsIs, S::Tools}},
+        {{"Developer keys", "`O`"}, {W::Developer, kAsIs, S::Tools}},
+        {{"Developer keys", "`Page Up` or `Page Down`"}, {W::Docked, kAsIs, S::Docked}},
+        {{"Model viewer", "`Page Up` or `Page Down`"}, {W::Viewer, kAsIs, S::Own}},
+        {{"Model viewer", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Viewer, kAsIs, S::Own}},
+        {{"Model viewer", "`=`, `Num +`, `-` or `Num -`"}, {W::Viewer, kAsIs, S::Own}},
+        {{"Model viewer", "`0`, `5` or `9`"}, {W::Viewer, kAsIs, S::Own}},
+        {{"Model viewer", "`C`"}, {W::Viewer, [](RunState& s) { s.keys.tool_viewer->fixed_view = 1; }, S::Own}},
+        {{"Model viewer", "`G`"}, {W::Viewer, kAsIs, S::Own}},
+        {{"Model viewer", "`T`"}, {W::Viewer, kAsIs, S::Own}},
+        {{"Model viewer", "`E`"}, {W::Viewer, kAsIs, S::Own}},
+        {{"Station model lab", "`Tab`"}, {W::Lab, kAsIs, S::Own}},
+        {{"Station model lab", "`.` or `,`"}, {W::Lab, kAsIs, S::Own}},
+        {{"Station model lab", "`1` or `2`"}, {W::Lab, kSecondFace, S::Own}},
+        {{"Station model lab", "`0`, `5` or `9`"}, {W::Lab, kLabInput, S::Own}},
+        {{"Station model lab", "`Up arrow`, `Down arrow`, `Left arrow` or `Right arrow`"}, {W::Lab, kAsIs, S::Own}},
     };
     return table;
+}
+
+// The keys each row of the guide names, by heading and keys cell: its cell's keys, or for
+// an "Any ..." row every key that the other rows of its heading do not name, but for the
+// exceptions its cell lists.
+std::map<std::pair<std::string, std::string>, std::set<WindowKey>> named_keys(const std::vector<GuideRow>& rows) {
+    std::map<std::pair<std::string, std::string>, std::set<WindowKey>> out;
+    for (const GuideRow& row : rows)
+        if (!row.steering && !any_key(row.keys)) out[{row.heading, row.keys}] = keys_of(row.keys);
+    for (const GuideRow& row : rows) {
+        if (row.steering || !any_key(row.keys)) continue;
+        std::set<WindowKey> taken = keys_of(row.keys);
+        for (const auto& [name, keys] : out)
+            if (name.first == row.heading) taken.insert(keys.begin(), keys.end());
+        std::set<WindowKey>& rest = out[{row.heading, row.keys}];
+        for (std::size_t k = 0; k < orvane::input::kNamedKeys; ++k)
+            if (!taken.contains(key_at(k))) rest.insert(key_at(k));
+    }
+    return out;
 }
 
 // What a frame of the dispatch may change: what the player sees (status line, messages,
@@ -449,6 +556,7 @@ struct Seen {
     std::vector<std::int64_t> maps;
     std::vector<std::int64_t> tools;
     std::vector<std::int64_t> view;
+    std::vector<std::int64_t> messages;  // the message log's scroll
     orvane::camera::ExternalCamera external;
     orvane::flight::Flight player;
     orvane::station::DockState dock;
@@ -468,11 +576,16 @@ struct FrameEnd {
     orvane::keys::End end = orvane::keys::End::Continue;
 };
 
+// A place in play: the rig's loop state set up as the place says, driven through the key
+// dispatch and the message log's scroll keys frame by frame.
 class Stage {
 public:
     explicit Stage(Where where) : where_(where), map_(where == Where::Route) {
         if (!map_.ready()) return;
         RunState& s = map_.s();
+        // Three flight messages in the log, so that its scroll keys have lines to move.
+        for (const char* text : {"Tarn Hoop: first word.", "Tarn Hoop: second word.", "Tarn Hoop: third word."})
+            s.screen.messages.insert(text, "1 Jan 3250", false, 3, true);
         switch (where) {
             case Where::Bare:
             case Where::Prefs:
@@ -515,7 +628,7 @@ public:
                 if (where == Where::Lab)
                     press({.key = WindowKey::F12, .held = {WindowKey::LeftCtrl, WindowKey::LeftShift}});
                 break;
-            case Where::Flight: break;
+            default: break;
         }
     }
 
@@ -538,7 +651,8 @@ public:
 
     // One frame with the key going down (none: an idle frame); `hold` more frames with it
     // held. The session's clock moves by each frame's time, as the game's does, so a held
-    // key's hold time grows.
+    // key's hold time grows. A frame that the dispatch does not end goes on to the message
+    // log's scroll keys, as the game's frame goes on to its drawing.
     FrameEnd press(const Press& p, int hold = 0) {
         FrameEnd done;
         for (int i = 0; i <= hold; ++i) {
@@ -550,6 +664,7 @@ public:
             (void)s().session.frame(s().window, frame.dt);
             testing::internal::CaptureStderr();
             done.end = map_.run(frame);
+            if (done.end == orvane::keys::End::Continue) orvane::frame::scroll_messages(s(), frame);
             done.errors += testing::internal::GetCapturedStderr();
         }
         return done;
@@ -573,6 +688,7 @@ public:
                  .maps = {},
                  .tools = {},
                  .view = {},
+                 .messages = {st.screen.messages.scroll, st.screen.messages.remaining, st.screen.messages.step},
                  .external = st.view.external,
                  .player = st.player,
                  .dock = st.dock,
@@ -626,9 +742,72 @@ private:
     MapRig map_;
 };
 
+// A place outside the dispatch: one pass of its loop over a frame, from the place's own
+// start each time, told as text (what the pass decided and the state it left).
+class ModalStage {
+public:
+    explicit ModalStage(Where where) : where_(where) {}
+
+    std::string after(const Press& p) const {
+        const orvane::session::Frame frame = p.key == WindowKey::Unknown ? orv_test::app::key_frame({})
+                                                                         : orv_test::app::key_frame({p.key}, p.held);
+        using orv_core::format;
+        const std::vector<std::filesystem::path> saves = {"Ardent.json", "Brisk.json", "Corvel.json"};
+        const orvane::session::Frame down = orv_test::app::key_frame({WindowKey::Down});
+        switch (where_) {
+            case Where::Intro: {
+                orvane::IntroState state{.t = orvane::front_end::kExtraLineFrom, .extra_line = false};
+                const orvane::IntroPicker pick = [] {
+                    return orv_core::Result<std::optional<std::filesystem::path>>(std::filesystem::path("Ardent.json"));
+                };
+                const auto step = orvane::intro_pass(state, frame, 0, pick);
+                if (!step) return "error " + step.error().text;
+                const auto& c = step->choice;
+                return format("toggle={} choice={} start={} save={} t={} extra={}", step->toggle,
+                              c ? static_cast<int>(c->kind) : -1, c ? static_cast<int>(c->start) : 0, c ? c->save.string() : "",
+                              state.t, state.extra_line);
+            }
+            case Where::LoadPicker: {
+                orvane::LoadPicker picker(saves);
+                const auto settings = orvane::settings::Config::defaults().display;
+                (void)picker.act(down, settings);
+                const auto step = picker.act(frame, settings);
+                return format("ends={} answer={} cursor={} first={} help={}", step.ends,
+                              step.answer ? step.answer->string() : "", picker.cursor(), picker.first(),
+                              picker.help());
+            }
+            case Where::SavePrompt: {
+                orvane::SavePrompt prompt(std::filesystem::temp_directory_path() / "orv-guide-saves", "Ardent");
+                const auto step = prompt.act(frame);
+                return format("ends={} answer={} name={} hint={}", step.ends, step.answer.value_or(""),
+                              prompt.name(), prompt.hint());
+            }
+            case Where::DeletePicker: {
+                orvane::DeletePicker picker(std::filesystem::temp_directory_path() / "orv-guide-saves", saves);
+                (void)picker.act(down);
+                const auto step = picker.act(frame);
+                if (!step) return "error " + step.error().text;
+                return format("ends={} answer={} cursor={} asking={}", step->ends,
+                              step->answer ? step->answer->string() : "", picker.cursor(), picker.asking());
+            }
+            case Where::NewGame: {
+                const auto step = orvane::new_game_act(frame);
+                return format("ends={} answer={}", step.ends, step.answer ? static_cast<int>(*step.answer) : -1);
+            }
+            case Where::GameOver:
+                return format("dismissed={}", orvane::game_over_dismissed(frame, false, false, false));
+            default: return "not a modal place";
+        }
+    }
+
+private:
+    Where where_;
+};
+
 TEST(ControlsGuide, EveryOtherRowsKeysActWhereTheRowSays) {
     const std::vector<GuideRow> rows = read_guide();
     ASSERT_FALSE(rows.empty());
+    const auto named = named_keys(rows);
     std::set<std::pair<std::string, std::string>> in_guide;
     for (const GuideRow& row : rows) {
         if (row.steering) continue;  // the flight step reads them, not the dispatch
@@ -639,10 +818,22 @@ TEST(ControlsGuide, EveryOtherRowsKeysActWhereTheRowSays) {
             ADD_FAILURE() << "no place to press the guide's row " << row.heading << ": " << row.keys;
             continue;
         }
-        const std::vector<Press> ways = presses(row.keys);
+        std::vector<Press> ways = presses(row.keys);
+        if (any_key(row.keys)) {
+            ways.clear();
+            for (const WindowKey k : named.at(name)) ways.push_back({.key = k, .held = {}});
+        }
         EXPECT_FALSE(ways.empty()) << row.keys;
+        const Where where = place->second.where;
         for (const Press& way : ways) {
-            Stage stage(place->second.where);
+            if (modal(where)) {
+                const ModalStage stage(where);
+                EXPECT_NE(stage.after(way), stage.after({})) << row.heading << ": "
+                                                             << orvane::controls::key_label(way.key)
+                                                             << " does nothing (row " << row.keys << ")";
+                continue;
+            }
+            Stage stage(where);
             if (!stage.ready()) GTEST_SKIP() << "no synthetic cache";
             ASSERT_TRUE(stage.standing()) << row.heading << ": " << row.keys;
             if (place->second.tweak) place->second.tweak(stage.s());
@@ -658,42 +849,46 @@ TEST(ControlsGuide, EveryOtherRowsKeysActWhereTheRowSays) {
                                              << name.second;
 }
 
-
 // The other way round: a key that no row of the guide names for a place does nothing
-// there, so a key the dispatch learns without the guide fails here. Keys of the guide's
-// rows may act anywhere in the same family of places; those of the rows marked anywhere
-// (time, pause, saving, full screen, the status pages, the developer keys, D and the
-// trade keys, which answer wherever they cannot act) in every place.
+// there, so a key the game learns without the guide fails here. A row names its keys for
+// its own place and for the places its scope takes in (see Scope).
 TEST(ControlsGuide, KeysTheGuideDoesNotNameDoNothing) {
-    std::map<int, std::set<WindowKey>> named;
-    std::set<WindowKey> everywhere;
-    for (const auto& [name, place] : places()) {
-        const std::set<WindowKey> keys = keys_of(name.second);
-        (place.anywhere ? everywhere : named[family(place.where)]).insert(keys.begin(), keys.end());
-    }
-    const Where kPlaces[] = {Where::Flight, Where::Bare,   Where::Pages,  Where::Galaxy,    Where::Route,
-                             Where::System, Where::Places, Where::Docked, Where::Market,    Where::Prefs,
-                             Where::Developer, Where::Viewer, Where::Lab};
-    for (const Where where : kPlaces) {
+    const auto named = named_keys(read_guide());
+    for (const Where where : kEveryPlace) {
+        std::set<WindowKey> allowed;
+        for (const auto& [name, place] : places()) {
+            if (!in_scope(place.scope, place.where, where)) continue;
+            const auto keys = named.find(name);
+            if (keys != named.end()) allowed.insert(keys->second.begin(), keys->second.end());
+        }
         std::optional<Stage> stage;
         std::optional<Seen> idle;
+        const ModalStage modal_stage(where);
+        const std::string modal_idle = modal(where) ? modal_stage.after({}) : "";
         for (std::size_t k = 0; k < orvane::input::kNamedKeys; ++k) {
-            const auto key = static_cast<WindowKey>(k);
-            if (named[family(where)].contains(key) || everywhere.contains(key)) continue;
-            if (!stage) {
-                stage.emplace(where);
-                if (!stage->ready()) GTEST_SKIP() << "no synthetic cache";
-                ASSERT_TRUE(stage->standing());
-                stage->seen_after({});
-                idle = stage->seen_after({});
+            const WindowKey key = key_at(k);
+            if (allowed.contains(key)) continue;
+            std::string acted;
+            if (modal(where)) {
+                const std::string after = modal_stage.after({.key = key, .held = {}});
+                if (after != modal_idle) acted = after;
+            } else {
+                if (!stage) {
+                    stage.emplace(where);
+                    if (!stage->ready()) GTEST_SKIP() << "no synthetic cache";
+                    ASSERT_TRUE(stage->standing());
+                    stage->seen_after({});
+                    idle = stage->seen_after({});
+                }
+                const Seen after = stage->seen_after({.key = key, .held = {}});
+                if (after == *idle) continue;
+                acted = orv_core::format("status \"{}\", {} messages{}", after.status, after.log.size(),
+                                         after.log.empty() ? "" : ": " + after.log[0].first);
+                stage.reset();
             }
-            const Seen after = stage->seen_after({.key = key, .held = {}});
-            if (after == *idle) continue;
-            ADD_FAILURE() << orvane::controls::key_label(key) << " acts in " << where_name(where)
-                          << " but the guide does not name it there (status \"" << after.status << "\", "
-                          << after.log.size() << " messages" << (after.log.empty() ? "" : ": " + after.log[0].first)
-                          << ")";
-            stage.reset();
+            if (!acted.empty())
+                ADD_FAILURE() << orvane::controls::key_label(key) << " acts in " << where_name(where)
+                              << " but the guide does not name it there (" << acted << ")";
         }
     }
 }

@@ -375,8 +375,17 @@ TEST(StationKeys, BAndNTradeTheSelectedMarketRow) {
         EXPECT_EQ(log[0].second, 7) << log[0].first;
         EXPECT_EQ(k.rig.loop.take_sounds(), std::vector<int>{1});
 
-        // In flight B and N trade nothing with a navigator.
+        // On a starport's pad the ship stays in flight mode: with its services open (F4)
+        // the same keys trade on the same Market screen.
         k.s().player.mode = orvane::flight::Mode::Flight;
+        k.s().port_services = true;
+        k.press({c.key}, c.shift ? std::vector{WindowKey::LeftShift} : std::vector<WindowKey>{});
+        EXPECT_EQ(static_cast<std::int32_t>(k.s().player.hold[commodity]), 20 + 2 * c.change);
+        EXPECT_EQ(k.rig.take_log().size(), 1u);
+        EXPECT_EQ(k.rig.loop.take_sounds(), std::vector<int>{1});
+
+        // In flight without the services B and N trade nothing with a navigator.
+        k.s().port_services = false;
         k.press({c.key});
         EXPECT_EQ(k.rig.take_log(), Log{});
         EXPECT_EQ(k.rig.loop.take_sounds(), std::vector<int>{});
