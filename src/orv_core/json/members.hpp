@@ -262,7 +262,7 @@ public:
     }
 
     // Reads into `record`, which holds the values of the keys that may be absent.
-    Result<void> read(Reader& in, R& record, Unknown unknown = Unknown::Skip) const {
+    Result<void> read(Reader& in, R& record, Unknown unknown = Unknown::Refuse) const {
         const RecordShape shape{name_, fields_, unknown == Unknown::Refuse};
         return read_record(in, shape, [&](Reader& r, std::size_t i) {
             Result<void> done;
