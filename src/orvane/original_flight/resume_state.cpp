@@ -77,33 +77,26 @@ const auto kPadResumeMembers = orv_core::json::Members{
     member("events", &PadResume::events),
 };
 
-template <class T, class M>
-orv_core::Result<T> read_with(const M& members, orv_core::json::Reader& in) {
-    T record;
-    ORV_TRY_VOID(members.read(in, record));
-    return record;
-}
-
 }  // namespace
 
 void ResumeState::write_json(orv_core::json::Writer& out) const { kMembers.write(out, *this); }
-orv_core::Result<ResumeState> ResumeState::read_json(orv_core::json::Reader& in) { return read_with<ResumeState>(kMembers, in); }
+orv_core::Result<ResumeState> ResumeState::read_json(orv_core::json::Reader& in) { return kMembers.read_new(in); }
 
 void PadWords::write_json(orv_core::json::Writer& out) const { kPadWordsMembers.write(out, *this); }
-orv_core::Result<PadWords> PadWords::read_json(orv_core::json::Reader& in) { return read_with<PadWords>(kPadWordsMembers, in); }
+orv_core::Result<PadWords> PadWords::read_json(orv_core::json::Reader& in) { return kPadWordsMembers.read_new(in); }
 
 void PadCache::write_json(orv_core::json::Writer& out) const { kPadCacheMembers.write(out, *this); }
-orv_core::Result<PadCache> PadCache::read_json(orv_core::json::Reader& in) { return read_with<PadCache>(kPadCacheMembers, in); }
+orv_core::Result<PadCache> PadCache::read_json(orv_core::json::Reader& in) { return kPadCacheMembers.read_new(in); }
 
 void Guidance::write_json(orv_core::json::Writer& out) const { kGuidanceMembers.write(out, *this); }
-orv_core::Result<Guidance> Guidance::read_json(orv_core::json::Reader& in) { return read_with<Guidance>(kGuidanceMembers, in); }
+orv_core::Result<Guidance> Guidance::read_json(orv_core::json::Reader& in) { return kGuidanceMembers.read_new(in); }
 
 void PadEntry::write_json(orv_core::json::Writer& out) const { kPadEntryMembers.write(out, *this); }
-orv_core::Result<PadEntry> PadEntry::read_json(orv_core::json::Reader& in) { return read_with<PadEntry>(kPadEntryMembers, in); }
+orv_core::Result<PadEntry> PadEntry::read_json(orv_core::json::Reader& in) { return kPadEntryMembers.read_new(in); }
 
 void PadResume::write_json(orv_core::json::Writer& out) const { kPadResumeMembers.write(out, *this); }
 orv_core::Result<PadResume> PadResume::read_json(orv_core::json::Reader& in) {
-    return read_with<PadResume>(kPadResumeMembers, in);
+    return kPadResumeMembers.read_new(in);
 }
 
 }  // namespace orvane::original_flight
