@@ -76,7 +76,8 @@ TEST(BoardRecords, PostReading) {
     const Case kCases[] = {
         {post_with(R"("code": 38938, "day": 4, "vars": )" + vars + R"(, "text": "t", "fake": false)"), ""},
         {post_with(R"("code": 38938, "day": 4, "vars": )" + vars + R"(, "text": "t", "fake": false, "extra": {"a": [1, {}]})"),
-         ""},
+         "unknown field `extra` in `[0]`, expected one of `code`, `day`, `date`, `vars`, `text`, `fake` at line 1 "
+         "column 141"},
         {post_with(R"("code": 38938, "day": 4, "vars": )" + vars + R"(, "text": "t")"), "missing field `fake` at line 1 column 118"},
         {post_with(R"("code": 38938, "day": 4, "text": "t", "fake": true)"), "missing field `vars` at line 1 column 53"},
         {post_with(R"("day": 4, "vars": )" + vars + R"(, "fake": true)"), "missing field `code` at line 1 column 104"},
@@ -153,12 +154,12 @@ TEST(BoardRecords, UnknownKeysAreRefusedWithTheirPlace) {
         bbs::read_board_triples);
     ASSERT_FALSE(triples.ok());
     EXPECT_EQ(triples.error().text,
-              "unknown field `old` in `[0][2].entries[0]`, expected `code` or `args` at line 1 column 65");
+              "unknown field `old` in `[0][2].entries[0]`, expected `code` or `args` at line 1 column 63");
     auto destinations = read_text<std::vector<bulletin::Destination>>(
         R"([{"danger": 2, "extra": null, "population": 3, "name": "Dest", "code": 1}])", bulletin::read_destinations);
     ASSERT_FALSE(destinations.ok());
     EXPECT_EQ(destinations.error().text,
-              "unknown field `extra` in `[0]`, expected one of `code`, `name`, `population`, `danger` at line 1 column 23");
+              "unknown field `extra` in `[0]`, expected one of `code`, `name`, `population`, `danger` at line 1 column 22");
 }
 
 TEST(BoardRecords, JobsDestinationsAndRemembered) {

@@ -128,7 +128,7 @@ TEST(SavesFolder, QuickSaveReplacesAndTakesTheNextTemporaryName) {
 
     auto bad = sample_save();
     bad.acceleration = 7;
-    EXPECT_EQ(save_quick(dir.path(), bad).error().text, "Save has an invalid time-acceleration step.");
+    EXPECT_EQ(save_quick(dir.path(), bad).error().text, "Save has an invalid time-acceleration step: `acceleration` is 7, above 4.");
     EXPECT_EQ(save_atomic("quick.json/..", second).error().text, "quick.json/..: invalid save name");
     EXPECT_EQ(save_atomic("", second).error().text, ": save has no parent directory");
     EXPECT_EQ(save_atomic(dir / "none" / "quick.json", second).error().text,
