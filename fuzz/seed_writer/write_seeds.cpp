@@ -5,6 +5,7 @@
 #include "orv_audio/render/rendered_music.hpp"
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_kind.hpp"
+#include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/little_endian.hpp"
 #include "orv_core/json/reader.hpp"
@@ -27,8 +28,10 @@
 #include "orv_core/world/random_state.hpp"
 #include "orvane/app/options.hpp"
 #include "orvane/app/play.hpp"
+#include "orvane/frame/keys/station_keys.hpp"
 #include "orvane/missile/field.hpp"
 #include "orvane/saves/save_game.hpp"
+#include "orvane/saving/apply.hpp"
 #include "orvane/session/frame.hpp"
 #include "orvane/session/session.hpp"
 #include "orvane/settings/config.hpp"
@@ -729,12 +732,18 @@ void ship_list() {
 
 }  // namespace
 
-// The quick save of the whole game's recording: played headless through the game's own
-// start-up and frame loop on the synthetic floppy installation up to its quick save, after
-// a jump, a docking by the autopilot, trade and the bulletin board. The run ends when the
-// recording runs out, as --replay-exit ends the game's own.
-std::string whole_game_save() {
+// Saves of the whole game's recording: played headless through the game's own start-up
+// and frame loop on the synthetic floppy installation up to its quick save (after a jump, a
+// docking by the autopilot, trade and the bulletin board), with the saves F5 would have
+// written at two earlier frames: during the lift-off from Gateway's pad, and while the
+// autopilot flies to Talvenor's station. The run ends when the recording runs out, as
+// --replay-exit ends the game's own.
+struct WholeGameSaves {
+    std::string quick, lifting_off, autopilot;
+};
+WholeGameSaves whole_game_saves() {
     namespace exe = orv_test::exe;
+    constexpr std::uint64_t kLiftingOff = 100, kAutopilot = 1'000;
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     const orv_test::install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
     const fs::path file = folder.root() / "whole-game.rec";
@@ -748,18 +757,35 @@ std::string whole_game_save() {
     fs::create_directories(folder.root() / "saves");
     orv_test::app::Loop loop = orv_test::app::loop_state(folder.root() / "saves", file, true);
     if (!loop.state) must(orv_core::Result<void>(orv_core::Error{"no loop state"}), "whole game");
+    orvane::RunState& state = *loop.state;
     orv_test::app::StillClock clock;
-    must(orvane::start_and_play(opts, *loop.state, clock), "whole game");
+    WholeGameSaves out;
+    if (!must(orvane::start_game(opts, state, clock), "whole game")) return out;
+    while (state.window.is_open() && !state.session.should_exit()) {
+        if (!must(orvane::play_frame(opts, state, clock), "whole game")) break;
+        if (state.frame_counter != kLiftingOff && state.frame_counter != kAutopilot) continue;
+        orvane::keys::settle_for_save(state, orv_content::CacheLookup(*state.cache));
+        const auto text = must(orvane::saves::encode_game(orvane::build_save(
+                                   state.commander, state.player, &*state.navigator, state.original.has_value(),
+                                   state.time_accel)),
+                               "whole game save");
+        (state.frame_counter == kLiftingOff ? out.lifting_off : out.autopilot) = text;
+    }
     const auto read = orv_core::files::read_regular(folder.root() / "saves" / "quick.json", orvane::saves::kSaveLimit);
     if (read.fault != orv_core::files::ReadFault::None)
         must(orv_core::Result<void>(orv_core::Error{"no quick save"}), "whole game");
-    return {read.bytes.begin(), read.bytes.end()};
+    out.quick.assign(read.bytes.begin(), read.bytes.end());
+    return out;
 }
 
 void saves() {
     namespace build = orv_test::saves;
-    const std::string whole = whole_game_save();
+    const WholeGameSaves played = whole_game_saves();
+    const std::string& whole = played.quick;
     write("save_game", "whole_game", whole);
+    // The flight's resume words of a pad take-off and of the autopilot, in whole saves.
+    write("save_game", "whole_game_lifting_off", played.lifting_off);
+    write("save_game", "whole_game_autopilot", played.autopilot);
     const auto decoded = must(orvane::saves::decode_game(whole), "whole game save");
     if (decoded.navigation) {
         orv_core::json::Writer w;

@@ -22,7 +22,9 @@
 #include "support/session/recording.hpp"
 
 #include "baseline.hpp"
-#include "replay.hpp"
+#include "orvane/app/play.hpp"
+#include "orvane/platform/pacer.hpp"
+#include "support/app/replayed_game.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -157,7 +159,7 @@ void BM_ReplayRecording(benchmark::State& bench) {
     const fs::path recording = g_input.recording ? fs::absolute(*g_input.recording) : root / "launch.rec";
     if (!g_input.recording) write_launch_scenario(recording);
 
-    auto opts = orv_bench::replay_options(root, recording, g_input.game_args);
+    auto opts = orv_test::app::replay_options(root, recording, g_input.game_args);
     if (!opts) {
         bench.SkipWithError(opts.error().text.c_str());
         return;
@@ -167,12 +169,12 @@ void BM_ReplayRecording(benchmark::State& bench) {
     std::uint64_t peak_kib = 0;
     for (auto _ : bench) {
         const bool reset = reset_peak_resident();
-        auto cache = orv_bench::game_cache(installation);
+        auto cache = orv_test::app::game_cache(installation);
         if (!cache) {
             bench.SkipWithError(cache.error().text.c_str());
             return;
         }
-        auto state = orv_bench::loop_state(std::move(*cache), *opts);
+        auto state = orv_test::app::replay_state(std::move(*cache), *opts);
         if (!state) {
             bench.SkipWithError(state.error().text.c_str());
             return;

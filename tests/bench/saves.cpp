@@ -8,18 +8,23 @@
 // budget of the main thread's work: F5's work (the system settled for the save, the save
 // assembled from the live game, encoded and written with its flushes) and Shift+F5's (the
 // quick save read, decoded and applied: the navigator rebuilt, the flight state resumed),
-// and the codec alone on that save (decode, encode, and their text's size in bytes). The
+// and the codec alone on that save (decode, encode, and their text's size in bytes); and
+// that save moved far into the game's future, loaded and its first frame played (the
+// per-day catch-ups a load can start, against the second a load may take). The
 // whole game's recording that the whole_game test keeps replays so (the test plays it
 // with --dev):
 //   taskset -c 2 build/bench/tests/bench/bench_saves --recording build/test/captures/whole-game.rec -- --dev
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orvane/app/entry.hpp"
+#include "orvane/app/play.hpp"
 #include "orvane/frame/keys/station_keys.hpp"
+#include "orvane/navigation/navigator_save.hpp"
+#include "orvane/platform/pacer.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/saving/apply.hpp"
+#include "support/app/replayed_game.hpp"
 #include "support/saves/builders.hpp"
 
-#include "replay.hpp"
 
 #include "baseline.hpp"
 
@@ -78,22 +83,23 @@ public:
             error_ = "give the recording of a game that saves: --recording FILE [-- game arguments]";
             return;
         }
-        auto opts = orv_bench::replay_options(installation_.folder.root(), fs::absolute(*g_input.recording), g_input.game_args);
+        auto opts = orv_test::app::replay_options(installation_.folder.root(), fs::absolute(*g_input.recording), g_input.game_args);
         if (!opts) {
             error_ = opts.error().text;
             return;
         }
-        auto cache = orv_bench::game_cache(installation_);
+        auto cache = orv_test::app::game_cache(installation_);
         if (!cache) {
             error_ = cache.error().text;
             return;
         }
-        auto state = orv_bench::loop_state(std::move(*cache), *opts);
+        auto state = orv_test::app::replay_state(std::move(*cache), *opts);
         if (!state) {
             error_ = state.error().text;
             return;
         }
         state_ = std::move(*state);
+        opts_ = *opts;
         if (auto played = orvane::start_and_play(*opts, *state_, orvane::platform::steady_clock()); !played) {
             error_ = played.error().text;
             return;
@@ -103,9 +109,11 @@ public:
 
     const std::string& error() const { return error_; }
     orvane::RunState& state() { return *state_; }
+    const orvane::Options& opts() const { return opts_; }
 
 private:
     orv_test::install::SyntheticInstallation installation_;
+    orvane::Options opts_;
     std::unique_ptr<orvane::RunState> state_;
     std::string error_;
 };
@@ -191,6 +199,60 @@ void BM_GameLoadKey(benchmark::State& bench) {
     phases.report(bench, "read_decode_ms", "apply_ms");
 }
 BENCHMARK(BM_GameLoadKey)->Unit(benchmark::kMillisecond);
+
+// A load far into the game's future: the game's save with its clock, calendar day, crossed
+// days, deadlines and station offers moved the first argument's days on, consistently, and
+// its markets' days moved with them (second argument 0) or left behind (1), with the last
+// 4,096 days up to its calendar day still owed to the mission scripts (third argument 1);
+// applied to the game (its navigator rebuilt, the flight state resumed) and one frame
+// played, whose world tick runs the scripts over the days owed and whose docked pages
+// bring the station's market up to the clock's day. A save the load check refuses is
+// reported as an error.
+void BM_GameLoadDaysOn(benchmark::State& bench) {
+    PlayedGame& game = played_game();
+    if (!game.error().empty()) return bench.SkipWithError(game.error().c_str());
+    orvane::RunState& s = game.state();
+    const auto days = static_cast<std::uint32_t>(bench.range(0));
+    const bool markets_behind = bench.range(1) != 0;
+    const bool days_owed = bench.range(2) != 0;
+    // The game as the replay left it, saved once: every run below loads into the game.
+    static const orvane::saves::SaveGame played = [&s] {
+        orvane::keys::settle_for_save(s, orv_content::CacheLookup(*s.cache));
+        return orvane::build_save(s.commander, s.player, &*s.navigator, s.original.has_value(), s.time_accel);
+    }();
+    orvane::saves::SaveGame save = played;
+    orvane::navigation::NavigatorSave& nav = *save.navigation;
+    const double seconds = 86'400.0 * days;
+    nav.clock += seconds;
+    if (nav.world_epoch) *nav.world_epoch += seconds;
+    if (!markets_behind)
+        for (auto& m : nav.markets) m.day += days;
+    auto& c = *nav.runtime->continuation;
+    c.calendar_day += days;
+    for (auto& d : c.crossed) d += days;
+    for (auto& d : c.deadlines) d.day += days;
+    for (auto& d : c.expired) d.day += days;
+    for (auto& o : c.offers) o.offers.day += days;
+    if (days_owed) {
+        c.crossed.clear();
+        for (std::uint32_t d = c.calendar_day - 4'095; d <= c.calendar_day; ++d) c.crossed.push_back(d);
+    }
+    orvane::platform::Clock& clock = orvane::platform::steady_clock();
+    for (auto _ : bench) {
+        auto applied = orvane::apply_save(*s.cache, save, s.player, s.navigator, s.original, s.dock, s.time_accel,
+                                          s.commander, s.status_line);
+        if (!applied) return bench.SkipWithError(applied.error().text.c_str());
+        auto played = orvane::play_frame(game.opts(), s, clock);
+        if (!played) return bench.SkipWithError(played.error().text.c_str());
+    }
+}
+BENCHMARK(BM_GameLoadDaysOn)
+    ->Args({0, 0, 0})
+    ->Args({10'000'000, 0, 0})
+    ->Args({10'000'000, 0, 1})
+    ->Args({10'000'000, 1, 0})
+    ->Args({9'999, 1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The codec alone on the game's save: its text decoded, and the record encoded.
 void BM_GameSaveDecode(benchmark::State& bench) {

@@ -235,10 +235,10 @@ TEST(Manifest, ReaderRefusals) {
          "`source_files`, `complete_game_assets`, `unresolved`, `files`",
          R"("extra")"},
         {manifest(R"({"path":"M","size":9,"sha256":")" + d + R"(","mode":1})", file),
-         "unknown field `mode`, expected one of `path`, `size`, `sha256`", R"("mode")"},
+         "unknown field `mode` in `source_files[0]`, expected one of `path`, `size`, `sha256`", R"("mode")"},
         {manifest(source, R"({"id":"base:a","path":"a","size":44,"sha256":")" + d +
                               R"(","asset":{"kind":"effect_wav"},"note":""})"),
-         "unknown field `note`, expected one of `id`, `path`, `size`, `sha256`, `asset`", R"("note")"},
+         "unknown field `note` in `files[0]`, expected one of `id`, `path`, `size`, `sha256`, `asset`", R"("note")"},
         {manifest(source, R"({"id":"base:a","path":"a","size":44,"sha256":")" + d +
                               R"(","asset":{"kind":"cabin_png","width":320,"height":158,"depth":8}})"),
          "unknown field `depth`, expected `width` or `height`", R"("depth")"},

@@ -120,6 +120,16 @@ std::string ascii_upper(std::string_view s) {
     return out;
 }
 
+std::string with_detail(std::string_view sentence, std::string_view detail) {
+    const bool stop = sentence.ends_with('.');
+    if (stop) sentence.remove_suffix(1);
+    std::string out(sentence);
+    out += ": ";
+    out += detail;
+    if (stop) out += '.';
+    return out;
+}
+
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     // Letter by letter, without lower-cased copies: number parsing asks this of every text.
     return a.size() == b.size() &&

@@ -28,4 +28,9 @@ std::string ascii_upper(std::string_view s);
 // Equal in length and equal once A-Z are folded to a-z; no other folding.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+// A refusal's sentence with what was found after a colon: "Save has a bad clock." and
+// "`clock` is -1.0" give "Save has a bad clock: `clock` is -1.0."; a sentence without a
+// full stop gains none ("bad state" gives "bad state: `clock` is -1.0").
+std::string with_detail(std::string_view sentence, std::string_view detail);
+
 }  // namespace orv_core::text

@@ -261,8 +261,15 @@ public:
             });
     }
 
+    // A record made with its own defaults, then read: the body of most records' readers.
+    Result<R> read_new(Reader& in) const {
+        R record{};
+        if (auto done = read(in, record); !done) return std::move(done).error();
+        return record;
+    }
+
     // Reads into `record`, which holds the values of the keys that may be absent.
-    Result<void> read(Reader& in, R& record, Unknown unknown = Unknown::Skip) const {
+    Result<void> read(Reader& in, R& record, Unknown unknown = Unknown::Refuse) const {
         const RecordShape shape{name_, fields_, unknown == Unknown::Refuse};
         return read_record(in, shape, [&](Reader& r, std::size_t i) {
             Result<void> done;

@@ -507,9 +507,10 @@ Result<void> Reader::end_array() {
 
 Result<void> Reader::read_list(const std::function<Result<void>(Reader&)>& element) {
     ORV_TRY_VOID(begin_array("a sequence"));
-    for (;;) {
+    for (std::size_t i = 0;; ++i) {
         ORV_TRY(bool more, has_element());
         if (!more) break;
+        const Step step(*this, i);
         ORV_TRY_VOID(element(*this));
     }
     return end_array();
@@ -524,9 +525,23 @@ Result<void> Reader::read_fixed(std::size_t count, std::string_view expected,
             take();
             return error_at(position(), format("invalid length {}, expected {}", i, expected));
         }
+        const Step step(*this, i);
         ORV_TRY_VOID(element(*this, i));
     }
     return end_array();
+}
+
+std::string Reader::path() const {
+    std::string out;
+    for (const PathPart& part : path_) {
+        if (part.key.empty()) {
+            out += format("[{}]", part.index);
+            continue;
+        }
+        if (!out.empty()) out += '.';
+        out += part.key;
+    }
+    return out;
 }
 
 Result<void> Reader::finish() {
@@ -590,13 +605,16 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
                 if (shape.refuse_unknown) {
                     std::vector<std::string_view> names;
                     for (const Field& f : shape.fields) names.push_back(f.name);
-                    return r.error_at(key.end, format("unknown field `{}`, expected {}", key.text, one_of(names)));
+                    const std::string at = r.path();
+                    return r.error_at(key.end, format("unknown field `{}`{}, expected {}", key.text,
+                                                      at.empty() ? "" : format(" in `{}`", at), one_of(names)));
                 }
                 ORV_TRY_VOID(r.skip_value());
                 continue;
             }
             if (seen(index)) return r.error_at(key.end, format("duplicate field `{}`", shape.fields[index].name));
             mark_seen(index);
+            const Reader::Step step(r, shape.fields[index].name);
             ORV_TRY_VOID(read_field(r, index));
         }
         for (std::size_t i = 0; i < n; ++i)
@@ -610,12 +628,14 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
         for (std::size_t i = 0; i < n; ++i) {
             ORV_TRY(bool more, r.has_element());
             if (more) {
+                const Reader::Step step(r, shape.fields[i].name);
                 ORV_TRY_VOID(read_field(r, i));
                 continue;
             }
             r.take();  // the closing bracket
             for (std::size_t k = i; k < n; ++k) {
-                if (shape.fields[k].presence == Presence::Defaulted) continue;
+                if (shape.fields[k].presence == Presence::Defaulted || shape.fields[k].presence == Presence::Omissible)
+                    continue;
                 // The count is the number of values the array held.
                 return r.error_at(r.position(), format("invalid length {}, expected struct {} with {} element{}", i,
                                                        shape.name, n, n == 1 ? "" : "s"));

@@ -6,8 +6,9 @@
 //   "invalid value: {}, expected {}", "invalid length {}, expected {}",
 //   "trailing characters", "trailing comma", "recursion limit exceeded", and the
 //   syntax texts ("EOF while parsing a value", "expected `,` or `}`", ...).
-// A record is read from an object (keys in any order; unknown keys skipped, or refused
-// where the record says so) or from an array of its values in declaration order. Integers
+// A record is read from an object (keys in any order; an unknown key is refused, its text
+// naming the record's place in the document, unless the record skips such keys) or from an
+// array of its values in declaration order. Integers
 // are checked against their field's width; a number with a fraction or an exponent is
 // never an integer. At most 127 arrays and objects may be open at once.
 #pragma once
@@ -112,6 +113,23 @@ public:
     // The offset at which the last taken token ended.
     std::size_t position() const { return last_end_; }
 
+    // Where the reading stands in the document: the keys of the records and the places in
+    // the lists and arrays read into from the top, as in "navigation.markets[2].stock"; empty
+    // at the top. The record and list readers below keep it; a reader of its own steps in
+    // with `Step`.
+    std::string path() const;
+    class Step {
+    public:
+        Step(Reader& reader, std::string_view key) : reader_(reader) { reader_.path_.push_back({key, 0}); }
+        Step(Reader& reader, std::size_t index) : reader_(reader) { reader_.path_.push_back({{}, index}); }
+        ~Step() { reader_.path_.pop_back(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        Reader& reader_;
+    };
+
     // A place in the token stream, to read a stretch of it again: a record whose tag
     // may come after the fields that the tag decides is read in two passes.
     struct Mark {
@@ -124,7 +142,14 @@ public:
 private:
     std::string_view input_;
     std::vector<Token> tokens_;
-    std::deque<std::string> decoded_;  // strings with escapes, decoded; elements never move
+    std::deque<std::string> decoded_;
+    // The path's steps: a key (from a record's field table, which outlives the reading) or,
+    // where the key is empty, a place in a list.
+    struct PathPart {
+        std::string_view key;
+        std::size_t index = 0;
+    };
+    std::vector<PathPart> path_;  // strings with escapes, decoded; elements never move
     std::size_t cursor_ = 0;
     std::size_t last_end_ = 0;
     // The tokenizer's fault, reported when the cursor reaches the end of the tokens.

@@ -160,9 +160,7 @@ ShotMark ShotMark::of(std::uint8_t code, std::optional<double> distance) {
 void ShotMark::write_json(json::Writer& out) const { kShotMarkMembers.write(out, *this); }
 
 Result<ShotMark> ShotMark::read_json(json::Reader& in) {
-    ShotMark m;
-    ORV_TRY_VOID(kShotMarkMembers.read(in, m));
-    return m;
+    return kShotMarkMembers.read_new(in);
 }
 
 void MissileLaunch::write_json(json::Writer& out) const { kLaunchMembers.write(out, *this); }

@@ -48,7 +48,7 @@ void RandomState::write_json(json::Writer& out) const {
 
 Result<RandomState> RandomState::read_json(json::Reader& in) {
     RandomState state;
-    const json::RecordShape shape{"RandomState", kFields, false};
+    const json::RecordShape shape{"RandomState", kFields};
     auto done = json::read_record(in, shape, [&](json::Reader& r, std::size_t field) -> Result<void> {
         ORV_TRY(auto word, r.read_integer<std::uint32_t>());
         (field == 0 ? state.a : state.b) = word;

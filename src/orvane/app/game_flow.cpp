@@ -135,8 +135,10 @@ Result<void> restart_new_game(RunState& state, std::uint8_t start_type) {
 
 Result<void> restart_load(RunState& state, const std::filesystem::path& save) {
     ORV_TRY(saves::SaveGame loaded, saves::load_game(save));
-    ORV_TRY_VOID(apply_save(*state.cache, std::move(loaded), state.player, state.navigator, state.original, state.dock,
-                            state.time_accel, state.commander, state.status_line));
+    if (auto applied = apply_save(*state.cache, std::move(loaded), state.player, state.navigator, state.original,
+                                  state.dock, state.time_accel, state.commander, state.status_line);
+        !applied)
+        return orv_core::Error{saves::load_refusal(save, applied.error().text)};
     if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     state.view = screen::ViewRecord{};
     return after_restart(state);

@@ -17,6 +17,9 @@ inline constexpr std::uint8_t kDockedStartSound = 21;
 // The start-up steps from the cached tables to the first frame, then the loop; the clock
 // gives the frames' instants.
 orv_core::Result<void> start_and_play(const Options& opts, RunState& state, platform::Clock& clock);
+// The start-up steps alone, up to the first frame: false when the intro's Quit ends the run
+// there.
+orv_core::Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& clock);
 
 // One frame of play, from the loop head to the end-of-frame checks: false when an end
 // condition of the frame ends the loop.

@@ -231,6 +231,12 @@ Result<void> run(const orv_tools::ReleaseTables& releases) {
 }
 
 Result<void> start_and_play(const Options& opts, RunState& state, platform::Clock& clock) {
+    ORV_TRY(const bool started, start_game(opts, state, clock));
+    if (!started) return {};
+    return play(opts, state, clock);
+}
+
+Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& clock) {
     const orv_content::VerifiedCache& cache = *state.cache;
     load_tables(state, cache);
 
@@ -251,20 +257,22 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     const IntroPlan intro = intro_plan(opts);
     if (intro.runs) {
         ORV_TRY(const IntroChoice choice, run_intro_of(state, state.start_type));
-        if (choice.kind == IntroChoice::Kind::Quit) return {};
+        if (choice.kind == IntroChoice::Kind::Quit) return false;
         if (choice.kind == IntroChoice::Kind::Start) state.start_type = choice.start;
         if (choice.kind == IntroChoice::Kind::Load) save_path = choice.save;
     }
 
+    // Every refusal of the save names it once, in the load's own form.
+    const auto refused = [&save_path](const Error& e) { return Error{saves::load_refusal(*save_path, e.text)}; };
     std::optional<saves::SaveGame> save;
     if (save_path) {
-        auto loaded = saves::load_game(*save_path);
-        if (!loaded) return Error{format("Cannot load {}: {}", path_text(*save_path), loaded.error().text)};
-        save = std::move(*loaded);
+        ORV_TRY(saves::SaveGame loaded, saves::load_game(*save_path));
+        save = std::move(loaded);
     }
     if (!opts.dev) {
         ORV_TRY_VOID(boot::validate_assets(cache));
-        if (save) ORV_TRY_VOID(boot::validate_save(cache, *save));
+        if (save)
+            if (auto valid = boot::validate_save(cache, *save); !valid) return refused(valid.error());
     }
 
     // A new game: the navigator at the start and its commander. A save makes both when it
@@ -296,8 +304,10 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
             state.status_line = std::string(kServicesPrompt);
     }
     if (save) {
-        ORV_TRY_VOID(apply_save(cache, std::move(*save), state.player, state.navigator, state.original, state.dock,
-                                state.time_accel, state.commander, state.status_line));
+        if (auto applied = apply_save(cache, std::move(*save), state.player, state.navigator, state.original, state.dock,
+                                      state.time_accel, state.commander, state.status_line);
+            !applied)
+            return refused(applied.error());
         if (state.navigator) set_port_geometry(*state.navigator, front);
     }
     // The world order completes a launch when the record leaves the docked mode: a game
@@ -314,7 +324,7 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
     // --capture begun on a pad take-off: the flight step holds the controls that fly it off.
     state.flight_stage.capture_takeoff = state.takeoff_watch.capture_takeoff;
     state.held.disarm(state.window.input().keys_down);
-    return play(opts, state, clock);
+    return true;
 }
 
 }  // namespace orvane

@@ -43,10 +43,16 @@ std::uint8_t free_state(const navigation::Navigator& n) {
     return kStateFree;
 }
 
-// Starts the take-off from the pad of `support`: the body and its parent (itself when it
-// has none in the list) as the DOS engine's landing-body records.
-Result<void> stand_on_pad(const orv_content::VerifiedCache& cache, const navigation::Navigator& n, std::size_t support,
-                          std::uint32_t ship, original_flight::OriginalFlight& state) {
+// The pad of `support` as the DOS engine's landing-body records: the body and its parent
+// (itself when it has none in the list), with the ship's model.
+struct PadFrames {
+    orv_core::frames::Body landing, port;
+    orv_core::physics::Triple64 landing_position, port_position;
+    orv_core::objects::ModelInfo ship_model;
+};
+
+Result<PadFrames> pad_frames(const orv_content::VerifiedCache& cache, const navigation::Navigator& n, std::size_t support,
+                             std::uint32_t ship) {
     if (support >= n.bodies.size()) return Error{std::string(kNoSupportingBody)};
     const navigation::Body& body = n.bodies[support];
     const std::optional<std::size_t> parent = body.parent;
@@ -60,9 +66,31 @@ Result<void> stand_on_pad(const orv_content::VerifiedCache& cache, const navigat
     const std::optional<ModelInfo> reference_model = ModelInfo::read(*records, *stats, reference.model());
     const std::optional<ModelInfo> body_model = ModelInfo::read(*records, *stats, body.model());
     if (!ship_model || !reference_model || !body_model) return Error{std::string(kMissingFrameModel)};
-    state.begin_pad_takeoff(navigation::landing_body(reference, *reference_model), reference.position,
-                            navigation::landing_body(body, *body_model), body.position, *ship_model);
+    return PadFrames{.landing = navigation::landing_body(reference, *reference_model),
+                     .port = navigation::landing_body(body, *body_model),
+                     .landing_position = reference.position,
+                     .port_position = body.position,
+                     .ship_model = *ship_model};
+}
+
+// Starts the take-off from the pad of `support`.
+Result<void> stand_on_pad(const orv_content::VerifiedCache& cache, const navigation::Navigator& n, std::size_t support,
+                          std::uint32_t ship, original_flight::OriginalFlight& state) {
+    ORV_TRY(const PadFrames pad, pad_frames(cache, n, support, ship));
+    state.begin_pad_takeoff(pad.landing, pad.landing_position, pad.port, pad.port_position, pad.ship_model);
     return {};
+}
+
+// A take-off the record's resume words carry, taken back on the pad the live world's take-off
+// runs from (the port docked at, else the body landed on); false when it does not fit.
+bool resume_pad_takeoff(const orv_content::VerifiedCache& cache, const navigation::Navigator& n,
+                        const flight::Flight& player, const orv_core::ships::ShipStats& stats,
+                        original_flight::OriginalFlight& state) {
+    const std::optional<std::size_t> port = n.docked ? n.docked : n.landed ? std::optional(n.landed->index) : std::nullopt;
+    if (!port) return false;
+    const auto pad = pad_frames(cache, n, *port, player.ship);
+    return pad && state.take_pad_resume(player, pad->landing, pad->landing_position, pad->port, pad->port_position,
+                                        pad->ship_model, stats);
 }
 
 }  // namespace
@@ -84,6 +112,11 @@ Result<original_flight::OriginalFlight> resume_model(const orv_content::Verified
     const auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(acceleration, original_flight::kTimeRates.size() - 1));
     original_flight::OriginalFlight state =
         original_flight::OriginalFlight::from_flight(player, stats).with_time_acceleration(step);
+    // Resume words the record still matches give the flight exactly as it was saved, a pad
+    // take-off under way included; without them the flight is made anew from the record.
+    if (original_flight::OriginalFlight::resumes(player)) {
+        if (!player.resume->pad || resume_pad_takeoff(cache, navigator, player, stats, state)) return state;
+    }
     if (const std::optional<Support> support = supporting_body(navigator)) {
         ORV_TRY_VOID(stand_on_pad(cache, navigator, support->index, player.ship, state));
         state.player.mode = support->state;

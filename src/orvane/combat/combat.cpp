@@ -49,9 +49,7 @@ std::variant<orv_core::laser::Shot, orv_core::laser::Refusal> Combat::fire(std::
 void Combat::write_json(orv_core::json::Writer& out) const { kMembers.write(out, *this); }
 
 orv_core::Result<Combat> Combat::read_json(orv_core::json::Reader& in) {
-    Combat c;
-    ORV_TRY_VOID(kMembers.read(in, c));
-    return c;
+    return kMembers.read_new(in);
 }
 
 }  // namespace orvane::combat

@@ -46,9 +46,7 @@ std::array<bool, 6> Damage::damaged_thrusters() const {
 void Damage::write_json(orv_core::json::Writer& out) const { kMembers.write(out, *this); }
 
 orv_core::Result<Damage> Damage::read_json(orv_core::json::Reader& in) {
-    Damage d;
-    ORV_TRY_VOID(kMembers.read(in, d));
-    return d;
+    return kMembers.read_new(in);
 }
 
 std::string SystemEvent::message() const {

@@ -1,9 +1,13 @@
 #include "orvane/flight/flight.hpp"
 
+#include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 #include "orv_core/json/members.hpp"
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace orvane::flight {
 
@@ -90,48 +94,66 @@ constexpr double kMaxScoopCooldown = 3.000603621730382;
 
 double length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// Steps 2 to 14 of the check: every number within the bounds of its field.
-bool in_range(const Flight& f) {
+using orv_core::format;
+
+// Steps 2 to 14 of the check: the first number past the bounds of its field, named with
+// its value; none when every number is within them.
+std::optional<std::string> out_of_range(const Flight& f) {
     const double p_bound = f.system_flight ? 1e12 : 1'000'000.0;
     const double v_bound = f.system_flight ? 1e8 : 5000.0;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (!std::isfinite(f.position[i]) || !std::isfinite(f.velocity[i])) return false;
-    if (!std::isfinite(f.yaw) || !std::isfinite(f.pitch)) return false;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::abs(f.position[i]) > p_bound || std::abs(f.velocity[i]) > v_bound) return false;
-    if (length(f.velocity) > v_bound * 1.0000001) return false;
-    if (f.yaw < 0 || f.yaw >= kTwoPi || std::abs(f.pitch) > kPitchLimit) return false;
-    if (f.cargo > 10 || f.stock > 1000 || f.credits > kMaxCredits || f.ship < 14 || f.ship > 71) return false;
-    if (!std::isfinite(f.thrust) || std::abs(f.thrust) > 1) return false;
+    constexpr const char* kAxis[3] = {"x", "y", "z"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!std::isfinite(f.position[i]) || std::abs(f.position[i]) > p_bound)
+            return format("`position` {} is {:?}, outside -{:?} to {:?}", kAxis[i], f.position[i], p_bound, p_bound);
+        if (!std::isfinite(f.velocity[i]) || std::abs(f.velocity[i]) > v_bound)
+            return format("`velocity` {} is {:?}, outside -{:?} to {:?}", kAxis[i], f.velocity[i], v_bound, v_bound);
+    }
+    if (length(f.velocity) > v_bound * 1.0000001)
+        return format("`velocity` has the length {:?}, above {:?}", length(f.velocity), v_bound);
+    if (!(f.yaw >= 0 && f.yaw < kTwoPi)) return format("`yaw` is {:?}, not from 0 to below {:?}", f.yaw, kTwoPi);
+    if (!(std::abs(f.pitch) <= kPitchLimit))
+        return format("`pitch` is {:?}, outside -{:?} to {:?}", f.pitch, kPitchLimit, kPitchLimit);
+    if (f.cargo > 10) return format("`cargo` is {}, above 10", f.cargo);
+    if (f.stock > 1000) return format("`stock` is {}, above 1000", f.stock);
+    if (f.credits > kMaxCredits) return format("`credits` is {}, above {}", f.credits, kMaxCredits);
+    if (f.ship < 14 || f.ship > 71) return format("`ship` is {}, outside 14 to 71", f.ship);
+    if (!(std::abs(f.thrust) <= 1)) return format("`thrust` is {:?}, outside -1.0 to 1.0", f.thrust);
     if (f.axes) {
-        for (const Vec3& row : *f.axes) {
+        for (std::size_t r = 0; r < 3; ++r) {
+            const Vec3& row = (*f.axes)[r];
             for (double c : row)
-                if (!std::isfinite(c) || std::abs(c) > 1.5) return false;
+                if (!(std::abs(c) <= 1.5)) return format("`axes` row {} holds {:?}, outside -1.5 to 1.5", r, c);
             const double l = length(row);
-            if (l < 0.9 || l > 1.1) return false;
+            if (l < 0.9 || l > 1.1) return format("`axes` row {} has the length {:?}, outside 0.9 to 1.1", r, l);
         }
     }
     if (!f.hold.empty()) {
-        if (f.hold.size() != kHoldSlots) return false;
+        if (f.hold.size() != kHoldSlots) return format("`hold` has {} slots, not {}", f.hold.size(), kHoldSlots);
         std::uint64_t units = 0;
         for (std::uint16_t n : f.hold) units += n;
-        if (units > kMaxHoldUnits) return false;
+        if (units > kMaxHoldUnits) return format("`hold` holds {} units, above {}", units, kMaxHoldUnits);
     }
-    if (f.shields[0] > f.shields[1] || f.hull[0] > f.hull[1]) return false;
-    if (!f.loadout.validate()) return false;
-    if (f.combat.drive > 14) return false;
-    for (std::uint8_t code : f.combat.lasers)
-        if ((code & 0x78) > 0x50) return false;  // laser type (bits 3..6) at most 10
-    for (std::uint8_t code : f.combat.missiles)
-        if ((code & 0x0E) > 9) return false;     // bits 1..3 at most 4
-    if (!std::isfinite(f.scoop_cooldown) || f.scoop_cooldown < 0 || f.scoop_cooldown > kMaxScoopCooldown) return false;
-    return f.missions.validate();
+    if (f.shields[0] > f.shields[1]) return format("`shields` {} is above their maximum {}", f.shields[0], f.shields[1]);
+    if (f.hull[0] > f.hull[1]) return format("`hull` {} is above its maximum {}", f.hull[0], f.hull[1]);
+    if (!f.loadout.validate()) return std::string("`loadout` holds equipment the game does not fit");
+    if (f.combat.drive > 14) return format("`combat.drive` is {}, above 14", f.combat.drive);
+    for (std::size_t k = 0; k < f.combat.lasers.size(); ++k)
+        if ((f.combat.lasers[k] & 0x78) > 0x50)  // laser type (bits 3..6) at most 10
+            return format("`combat.lasers[{}]` is {:#04x}, a laser type above 10", k, f.combat.lasers[k]);
+    for (std::size_t k = 0; k < f.combat.missiles.size(); ++k)
+        if ((f.combat.missiles[k] & 0x0E) > 9)  // bits 1..3 at most 4
+            return format("`combat.missiles[{}]` is {:#04x}, a value above 4", k, f.combat.missiles[k]);
+    if (!(f.scoop_cooldown >= 0 && f.scoop_cooldown <= kMaxScoopCooldown))
+        return format("`scoop_cooldown` is {:?}, outside 0.0 to {:?}", f.scoop_cooldown, kMaxScoopCooldown);
+    if (!f.missions.validate()) return std::string("`missions` holds more or longer records than the game keeps");
+    return std::nullopt;
 }
 
 }  // namespace
 
 orv_core::Result<void> Flight::validate() const {
-    if (!in_range(*this)) return orv_core::Error{"save contains out-of-range prototype state"};
+    if (const auto found = out_of_range(*this))
+        return orv_core::Error{orv_core::text::with_detail("save contains out-of-range prototype state", *found)};
     if (death) return orv_core::Error{"save was made after the ship's destruction"};
     if (!system_flight && mode == Mode::Docked) {
         const bool docked_state = position == Vec3{0, 0, -60} && velocity == Vec3{0, 0, 0} && !docking_requested;

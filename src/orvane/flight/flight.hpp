@@ -146,8 +146,9 @@ struct Flight {
     std::vector<scripts::Action> script_actions;
     orv_core::RandomState random = kStartRandom;
 
-    // Success, or "save contains out-of-range prototype state", "save was made after the
-    // ship's destruction" or "save has inconsistent docked state".
+    // Success, or "save contains out-of-range prototype state: {}" (the first member past
+    // its bounds, with its value), "save was made after the ship's destruction" or "save has
+    // inconsistent docked state".
     orv_core::Result<void> validate() const;
 
     // JSON form: one object of the 34 saved keys in declaration order; an absent `axes` or

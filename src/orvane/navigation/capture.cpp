@@ -12,6 +12,7 @@
 #include "orvane/navigation/navigator.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 #include "orvane/navigation/entries.hpp"
 #include "orvane/navigation/navigator_save.hpp"
 #include "orvane/navigation/list_position.hpp"
@@ -23,7 +24,9 @@
 namespace orvane::navigation {
 
 using orv_core::Error;
+using orv_core::format;
 using orv_core::Result;
+using orv_core::text::with_detail;
 using orv_core::npc::NpcShip;
 using orv_core::npc::State;
 
@@ -174,7 +177,9 @@ Result<void> restore_continuation(Navigator& n, const orv_content::AssetLookup& 
     n.boards_entered.reset();
     if (c.boards_entered) {
         const auto known = std::ranges::find_if(n.entries, [&](const Entry& e) { return e.code == *c.boards_entered; });
-        if (known == n.entries.end()) return Error{"Save's bulletin-board system is not in the galaxy."};
+        if (known == n.entries.end())
+            return Error{with_detail("Save's bulletin-board system is not in the galaxy.",
+                                     format("`boards_entered` is system {}", *c.boards_entered))};
         n.boards_entered = static_cast<std::size_t>(known - n.entries.begin());
     }
     n.bbs_remembered = c.bbs_remembered;
@@ -194,18 +199,23 @@ Result<void> restore_continuation(Navigator& n, const orv_content::AssetLookup& 
     const auto here_missing = [&](const StationKey& key) {
         return key.code == save.system_code && !(key.station < n.bodies.size() && is_port(n.bodies[key.station].kind));
     };
+    const auto station = [&](const StationKey& key) { return format("station {} of {} bodies", key.station, n.bodies.size()); };
     for (const auto& entry : n.offers)
-        if (here_missing(entry.first)) return Error{"Save's station offers refer to a missing station."};
+        if (here_missing(entry.first))
+            return Error{with_detail("Save's station offers refer to a missing station.", station(entry.first))};
     for (const auto& entry : n.boards)
-        if (here_missing(entry.first)) return Error{"Save's bulletin board refers to a missing station."};
-    if (n.frame && *n.frame >= n.bodies.size()) return Error{"Save's navigation frame is not in its system."};
+        if (here_missing(entry.first))
+            return Error{with_detail("Save's bulletin board refers to a missing station.", station(entry.first))};
+    if (n.frame && *n.frame >= n.bodies.size())
+        return Error{with_detail("Save's navigation frame is not in its system.",
+                                 format("`frame` is {} of {} bodies", *n.frame, n.bodies.size()))};
     return {};
 }
 
 // Step 17: the station docked at and the sequence's station are stations with traffic.
 Result<void> station_in_use(Navigator& n, std::size_t index) {
-    if (index >= n.bodies.size()) return Error{orv_core::format("Save's station index {} is not in the system.", index)};
-    if (!is_port(n.bodies[index].kind)) return Error{orv_core::format("Save's docking body {} is not a station.", index)};
+    if (index >= n.bodies.size()) return Error{format("Save's station index {} is not in the system.", index)};
+    if (!is_port(n.bodies[index].kind)) return Error{format("Save's docking body {} is not a station.", index)};
     (void)n.starport(index);
     return {};
 }
@@ -345,7 +355,9 @@ Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, co
     n.saved_markets.clear();
     for (const SavedMarket& m : save.markets) {
         if (m.stock.size() != orv_core::market::kGoods || m.prices.size() != orv_core::market::kGoods)
-            return Error{"Save's market has the wrong number of goods."};
+            return Error{with_detail("Save's market has the wrong number of goods.",
+                                     format("system {} station {} has {} stock and {} prices", m.code, m.station,
+                                            m.stock.size(), m.prices.size()))};
         n.saved_markets.insert_or_assign(StationKey{.code = m.code, .station = m.station}, m);
     }
 
@@ -353,7 +365,7 @@ Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, co
     // 2 belongs to the start system); without any, no ship keeps a bay.
     n.traffic.clear();
     for (const auto& [index, port] : save.traffic) {
-        if (!port_at(n.bodies, index)) return Error{orv_core::format("Save's traffic record {} is not a station.", index)};
+        if (!port_at(n.bodies, index)) return Error{format("Save's traffic record {} is not a station.", index)};
         n.traffic.insert_or_assign(index, port);
     }
     if (save.traffic.empty()) {
@@ -395,14 +407,22 @@ Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, co
     // 17-22. References into the regenerated system.
     if (n.docked) ORV_TRY_VOID(station_in_use(n, *n.docked));
     if (n.sequence) ORV_TRY_VOID(station_in_use(n, n.sequence->station));
-    if (n.warned_at && !port_at(n.bodies, *n.warned_at)) return Error{"Save's landing-warning body is not a station."};
+    if (n.warned_at && !port_at(n.bodies, *n.warned_at))
+        return Error{with_detail("Save's landing-warning body is not a station.", format("`warned_at` is {}", *n.warned_at))};
     if (n.ship_target &&
         std::ranges::none_of(n.ships, [&](const NpcShip& s) { return s.id == *n.ship_target && living(s); }))
-        return Error{"Save's ship autopilot target is not alive in its system."};
-    for (const std::optional<std::size_t>& body :
-         {n.target, n.locked, n.docked, n.landed ? std::optional(n.landed->index) : std::nullopt,
-          n.sequence ? std::optional(n.sequence->station) : std::nullopt})
-        if (body && *body >= n.bodies.size()) return Error{"Save refers to a body that is not in its system."};
+        return Error{with_detail("Save's ship autopilot target is not alive in its system.",
+                                 format("`ship_target` is {}", *n.ship_target))};
+    const std::pair<const char*, std::optional<std::size_t>> references[] = {
+        {"target", n.target},
+        {"locked", n.locked},
+        {"docked", n.docked},
+        {"landed.index", n.landed ? std::optional(n.landed->index) : std::nullopt},
+        {"sequence.station", n.sequence ? std::optional(n.sequence->station) : std::nullopt}};
+    for (const auto& [name, body] : references)
+        if (body && *body >= n.bodies.size())
+            return Error{with_detail("Save refers to a body that is not in its system.",
+                                     format("`{}` is {} of {} bodies", name, *body, n.bodies.size()))};
     // The list position is repaired, never refused: the live page and selection are only
     // clamped when the list is read, so a save may hold them past the rebuilt list (a jump
     // to a smaller system, the Galaxy view's selection of a star-map entry that the fresh

@@ -59,7 +59,9 @@ Result<orv_core::market::Market> Navigator::market(const orv_content::AssetLooku
     const StationKey key{.code = system_code(), .station = index};
 
     if (const auto saved = saved_markets.find(key); saved != saved_markets.end()) {
-        if (!markets.contains(key)) {
+        // A saved market not seen for longer than kMarketAbsence days is made anew below
+        // rather than brought forward a day at a time.
+        if (!markets.contains(key) && std::uint64_t{saved->second.day} + kMarketAbsence >= day) {
             StationMarket live{.market = {}, .day = saved->second.day, .random = saved->second.random};
             const std::size_t n = std::min({saved->second.prices.size(), saved->second.stock.size(), kGoodsMade});
             for (std::size_t k = 0; k < n; ++k)

@@ -284,7 +284,12 @@ struct StationMarket {
     friend bool operator==(const StationMarket&, const StationMarket&) = default;
 };
 
-// A market as a save holds it, kept until the market is first asked for.
+// A market as a save holds it, kept until the market is first asked for; then brought
+// forward a day at a time from its day to the clock's, unless it lags by more than
+// kMarketAbsence days: a market not seen for so long is made anew as an unknown one is.
+// (The live markets keep up every day; the saved ones of the game a save was loaded from
+// lag by the days played since, and the bound keeps a load's catch-up short.)
+inline constexpr std::uint32_t kMarketAbsence = 10'000;
 struct SavedMarket {
     std::vector<std::int32_t> prices;
     std::vector<std::int32_t> stock;

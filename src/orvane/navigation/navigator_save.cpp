@@ -1,6 +1,7 @@
 #include "orvane/navigation/navigator_save.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
 
@@ -290,67 +291,98 @@ constexpr std::string_view kLongTransit = "Save has a hyperspace transit whose t
 constexpr std::string_view kBadTransitStretch = "Save has an invalid hyperspace transit stretch.";
 constexpr std::string_view kCalendarBehind = "Save has calendar day {} but its clock is on day {}.";
 constexpr std::string_view kOffersBehind = "Save has station offers of day {} behind its calendar day {}.";
+// A market's day runs with the clock's: no game makes one ahead of it (one left behind is
+// the navigator's to bring forward, or to make anew when it is very old).
+constexpr std::string_view kMarketAhead = "Save has a market of day {} (`markets[{}]`) ahead of its clock's day {}.";
 
 bool in_range(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
 
-bool all_finite(std::initializer_list<const orv_core::npc::Vector*> vectors) {
-    for (const auto* v : vectors)
-        for (double c : *v)
-            if (!std::isfinite(c)) return false;
-    return true;
+using orv_core::format;
+using Found = std::optional<std::string>;
+
+// The first component of these vectors that is not finite, named `name`[k] in `what`.
+Found non_finite(std::string_view what, std::initializer_list<std::pair<std::string_view, const orv_core::npc::Vector*>> vectors) {
+    for (const auto& [name, v] : vectors)
+        for (std::size_t k = 0; k < v->size(); ++k)
+            if (!std::isfinite((*v)[k])) return format("`{}{}[{}]` is {:?}", what, name, k, (*v)[k]);
+    return std::nullopt;
 }
 
 bool one_of(std::uint8_t v, std::span<const std::uint8_t> allowed) {
     return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
 }
 
-bool pursuer_ok(const orv_core::npc::Persisted& p) {
-    return all_finite({&p.velocity, &p.forward, &p.up}) && in_range(p.max_speed, 0, HUGE_VAL) &&
-           in_range(p.accel, 0, HUGE_VAL) && in_range(p.turn_rate, 0, HUGE_VAL) && p.radius >= 0 &&
-           p.model <= kMaxModel;
+Found pursuer_fault(const orv_core::npc::Persisted& p, std::size_t k) {
+    const std::string at = format("pursuers[{}].", k);
+    if (auto found = non_finite(at, {{"velocity", &p.velocity}, {"forward", &p.forward}, {"up", &p.up}})) return found;
+    for (const auto& [name, v] : {std::pair{"max_speed", p.max_speed}, {"accel", p.accel}, {"turn_rate", p.turn_rate}})
+        if (!in_range(v, 0, HUGE_VAL)) return format("`{}{}` is {:?}, not a finite number from 0", at, name, v);
+    if (p.radius < 0) return format("`{}radius` is {}, below 0", at, p.radius);
+    if (p.model > kMaxModel) return format("`{}model` is {}, above {}", at, p.model, kMaxModel);
+    return std::nullopt;
 }
 
-bool continuation_ok(const NavigatorContinuationSave& c) {
+// The continuation's own bounds: the first member outside them, with its value.
+Found continuation_fault(const NavigatorContinuationSave& c) {
     if (c.transit && !(std::isfinite(c.transit->remaining) && std::isfinite(c.transit->total) &&
                        c.transit->remaining >= 0 && c.transit->remaining <= c.transit->total))
-        return false;
-    if (c.pursuers.size() > kMaxShips) return false;
-    for (const auto& p : c.pursuers)
-        if (!pursuer_ok(p)) return false;
-    if (c.offers.size() > kMaxKeyed) return false;
+        return format("`transit` has {:?} remaining of a total of {:?}", c.transit->remaining, c.transit->total);
+    if (c.pursuers.size() > kMaxShips) return format("`pursuers` holds {}, above {}", c.pursuers.size(), kMaxShips);
+    for (std::size_t k = 0; k < c.pursuers.size(); ++k)
+        if (auto found = pursuer_fault(c.pursuers[k], k)) return found;
+    if (c.offers.size() > kMaxKeyed) return format("`offers` holds {}, above {}", c.offers.size(), kMaxKeyed);
     std::unordered_set<StationKey, StationKeyHash> offer_keys;
-    for (const OffersEntry& e : c.offers) {
+    for (std::size_t k = 0; k < c.offers.size(); ++k) {
+        const OffersEntry& e = c.offers[k];
         const StationOffers& o = e.offers;
-        if (e.station > kMaxIndex || o.day > kMaxDay || e.code != o.code) return false;
-        if (!offer_keys.insert({e.code, e.station}).second) return false;
-        if (o.hulls.size() > kMaxHulls) return false;
+        if (e.station > kMaxIndex) return format("`offers[{}]` station is {}, above {}", k, e.station, kMaxIndex);
+        if (o.day > kMaxDay) return format("`offers[{}]` day is {}, above {}", k, o.day, kMaxDay);
+        if (e.code != o.code) return format("`offers[{}]` of system {} is keyed under system {}", k, o.code, e.code);
+        if (!offer_keys.insert({e.code, e.station}).second)
+            return format("`offers[{}]` repeats system {} station {}", k, e.code, e.station);
+        if (o.hulls.size() > kMaxHulls) return format("`offers[{}]` has {} hulls, above {}", k, o.hulls.size(), kMaxHulls);
         for (const auto& hull : o.hulls)
-            if (hull.model > kMaxModel) return false;
-        if (o.posts.size() > kMaxPosts || o.destinations.size() > kMaxLong) return false;
+            if (hull.model > kMaxModel) return format("`offers[{}]` has a hull of model {}, above {}", k, hull.model, kMaxModel);
+        if (o.posts.size() > kMaxPosts) return format("`offers[{}]` has {} posts, above {}", k, o.posts.size(), kMaxPosts);
+        if (o.destinations.size() > kMaxLong)
+            return format("`offers[{}]` has {} destinations, above {}", k, o.destinations.size(), kMaxLong);
     }
-    if (c.boards.size() > kMaxKeyed) return false;
+    if (c.boards.size() > kMaxKeyed) return format("`boards` holds {}, above {}", c.boards.size(), kMaxKeyed);
     std::unordered_set<StationKey, StationKeyHash> board_keys;
-    for (const auto& b : c.boards) {
-        if (b.station > kMaxIndex) return false;
+    for (std::size_t k = 0; k < c.boards.size(); ++k) {
+        const auto& b = c.boards[k];
+        if (b.station > kMaxIndex) return format("`boards[{}]` station is {}, above {}", k, b.station, kMaxIndex);
         const StationKey key{b.system, b.station};
-        if (!board_keys.insert(key).second || offer_keys.contains(key)) return false;
-        if (b.board.entries.size() > kMaxPosts || b.board.ships.size() > kMaxHulls) return false;
+        if (!board_keys.insert(key).second || offer_keys.contains(key))
+            return format("`boards[{}]` repeats system {} station {}", k, b.system, b.station);
+        if (b.board.entries.size() > kMaxPosts)
+            return format("`boards[{}]` has {} entries, above {}", k, b.board.entries.size(), kMaxPosts);
+        if (b.board.ships.size() > kMaxHulls)
+            return format("`boards[{}]` has {} ships, above {}", k, b.board.ships.size(), kMaxHulls);
         for (const auto& ship : b.board.ships)
-            if (ship.model > kMaxModel) return false;
+            if (ship.model > kMaxModel) return format("`boards[{}]` has a ship of model {}, above {}", k, ship.model, kMaxModel);
     }
-    if (c.bbs_jobs.size() > kMaxJobs) return false;
-    if (c.calendar_day > kMaxDay) return false;
-    if (c.crossed.size() > kMaxLong) return false;
-    for (std::size_t i = 0; i < c.crossed.size(); ++i)
-        if (c.crossed[i] > c.calendar_day || (i > 0 && c.crossed[i] <= c.crossed[i - 1])) return false;
-    if (c.deadlines.size() > kMaxLong || c.expired.size() > kMaxLong) return false;
+    if (c.bbs_jobs.size() > kMaxJobs) return format("`bbs_jobs` holds {}, above {}", c.bbs_jobs.size(), kMaxJobs);
+    if (c.calendar_day > kMaxDay) return format("`calendar_day` is {}, above {}", c.calendar_day, kMaxDay);
+    if (c.crossed.size() > kMaxLong) return format("`crossed` holds {} days, above {}", c.crossed.size(), kMaxLong);
+    for (std::size_t i = 0; i < c.crossed.size(); ++i) {
+        if (c.crossed[i] > c.calendar_day)
+            return format("`crossed[{}]` is day {}, after the calendar day {}", i, c.crossed[i], c.calendar_day);
+        if (i > 0 && c.crossed[i] <= c.crossed[i - 1])
+            return format("`crossed[{}]` is day {}, not after day {}", i, c.crossed[i], c.crossed[i - 1]);
+    }
+    if (c.deadlines.size() > kMaxLong) return format("`deadlines` holds {}, above {}", c.deadlines.size(), kMaxLong);
+    if (c.expired.size() > kMaxLong) return format("`expired` holds {}, above {}", c.expired.size(), kMaxLong);
     std::unordered_set<std::uint32_t> deadline_ids;
-    for (const Deadline& d : c.deadlines)
-        if (!deadline_ids.insert(d.contract).second) return false;
-    if (c.memory.angle && !in_range(*c.memory.angle, 0, std::numbers::pi)) return false;
-    if (c.clearance_at && !in_range(*c.clearance_at, 0, kMaxClock)) return false;
-    if (c.frame && *c.frame > kMaxIndex) return false;
-    return true;
+    for (std::size_t k = 0; k < c.deadlines.size(); ++k)
+        if (!deadline_ids.insert(c.deadlines[k].contract).second)
+            return format("`deadlines[{}]` repeats the id {}", k, c.deadlines[k].contract);
+    if (c.memory.angle && !in_range(*c.memory.angle, 0, std::numbers::pi))
+        return format("`memory.angle` is {:?}, outside 0.0 to {:?}", *c.memory.angle, std::numbers::pi);
+    if (c.clearance_at && !in_range(*c.clearance_at, 0, kMaxClock))
+        return format("`clearance_at` is {:?}, outside 0.0 to {:?}", *c.clearance_at, kMaxClock);
+    if (c.frame && *c.frame > kMaxIndex) return format("`frame` is {}, above {}", *c.frame, kMaxIndex);
+    return std::nullopt;
 }
 
 // The continuation checks beyond the record's own bounds, each with its own text: the
@@ -360,10 +392,12 @@ bool continuation_ok(const NavigatorContinuationSave& c) {
 // day at a time from their own day).
 Result<void> continuation_ties(const NavigatorContinuationSave& c, double clock, double start_clock) {
     if (const auto& t = c.transit) {
-        if (!(t->total <= kMaxClock)) return Error{std::string(kLongTransit)};
+        if (!(t->total <= kMaxClock))
+            return Error{orv_core::text::with_detail(kLongTransit, format("`transit.total` is {:?}", t->total))};
         const bool stretch_ok = std::isfinite(t->stretch) && t->stretch > 0 &&
                                 (t->stretch <= 1 || t->total * t->stretch <= kLongestStretchedSeconds * kTransitRate);
-        if (!stretch_ok) return Error{std::string(kBadTransitStretch)};
+        if (!stretch_ok)
+            return Error{orv_core::text::with_detail(kBadTransitStretch, format("`transit.stretch` is {:?}", t->stretch))};
     }
     const std::uint32_t today = calendar_day(clock, start_clock);
     if (std::uint64_t{c.calendar_day} + kOwedDays < today)
@@ -374,21 +408,35 @@ Result<void> continuation_ties(const NavigatorContinuationSave& c, double clock,
     return {};
 }
 
-bool runtime_ok(const NavigatorRuntimeSave& r) {
-    if (!(std::isfinite(r.traffic_carry) && r.traffic_carry >= 0 && r.traffic_carry < 1)) return false;
-    if (!r.missiles.validate()) return false;
-    if (r.decoys.size() > kMaxDecoys) return false;
+// The runtime's own bounds: the first member outside them, with its value.
+Found runtime_fault(const NavigatorRuntimeSave& r) {
+    if (!(std::isfinite(r.traffic_carry) && r.traffic_carry >= 0 && r.traffic_carry < 1))
+        return format("`traffic_carry` is {:?}, not from 0.0 to below 1.0", r.traffic_carry);
+    if (!r.missiles.validate()) return std::string("`missiles` is not a missile field the game keeps");
+    if (r.decoys.size() > kMaxDecoys) return format("`decoys` holds {}, above {}", r.decoys.size(), kMaxDecoys);
     std::unordered_set<std::uint32_t> decoy_ids;
-    for (const auto& d : r.decoys)
-        if ((d.id & kDecoyBit) == 0 || d.radius < 0 || !decoy_ids.insert(d.id).second) return false;
-    if (r.next_decoy >= kDecoyBit) return false;
-    for (const auto& d : r.decoys)
-        if ((d.id & ~kDecoyBit) >= r.next_decoy) return false;
-    // The effect check's own texts give way to the live-state text.
-    if (r.effects.size() > kMaxLong || !orv_core::effects::validate_saved(r.effects)) return false;
-    if (r.contract_spawned.size() > kMaxLong) return false;
-    if (r.warned_at && *r.warned_at > kMaxIndex) return false;
-    return true;
+    for (std::size_t k = 0; k < r.decoys.size(); ++k) {
+        const auto& d = r.decoys[k];
+        if ((d.id & kDecoyBit) == 0) return format("`decoys[{}].id` is {:#x}, without its top bit", k, d.id);
+        if (d.radius < 0) return format("`decoys[{}].radius` is {}, below 0", k, d.radius);
+        if (!decoy_ids.insert(d.id).second) return format("`decoys[{}].id` repeats {:#x}", k, d.id);
+    }
+    if (r.next_decoy >= kDecoyBit) return format("`next_decoy` is {}, above {}", r.next_decoy, kDecoyBit - 1);
+    for (std::size_t k = 0; k < r.decoys.size(); ++k)
+        if ((r.decoys[k].id & ~kDecoyBit) >= r.next_decoy)
+            return format("`decoys[{}].id` is {:#x}, not below `next_decoy` {}", k, r.decoys[k].id, r.next_decoy);
+    if (r.effects.size() > kMaxLong) return format("`effects` holds {}, above {}", r.effects.size(), kMaxLong);
+    // The effect check's own sentence ("Save has an effect with ...") says what it found.
+    if (auto effects = orv_core::effects::validate_saved(r.effects); !effects) {
+        std::string_view found = effects.error().text;
+        if (found.starts_with("Save has ")) found.remove_prefix(9);
+        if (found.ends_with('.')) found.remove_suffix(1);
+        return format("`effects` holds {}", found);
+    }
+    if (r.contract_spawned.size() > kMaxLong)
+        return format("`contract_spawned` holds {}, above {}", r.contract_spawned.size(), kMaxLong);
+    if (r.warned_at && *r.warned_at > kMaxIndex) return format("`warned_at` is {}, above {}", *r.warned_at, kMaxIndex);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -404,11 +452,11 @@ Result<LandedSave> LandedSave::read_json(Reader& in) {
 }
 
 void Memory::write_json(Writer& out) const { kMemoryMembers.write(out, *this); }
-Result<Memory> Memory::read_json(Reader& in) { return read_with<Memory>(kMemoryMembers, in, Unknown::Skip); }
+Result<Memory> Memory::read_json(Reader& in) { return read_with<Memory>(kMemoryMembers, in, Unknown::Refuse); }
 
 void ScriptCanister::write_json(Writer& out) const { kCanisterMembers.write(out, *this); }
 Result<ScriptCanister> ScriptCanister::read_json(Reader& in) {
-    return read_with<ScriptCanister>(kCanisterMembers, in, Unknown::Skip);
+    return read_with<ScriptCanister>(kCanisterMembers, in, Unknown::Refuse);
 }
 
 void OffersEntry::write_json(Writer& out) const {
@@ -449,29 +497,53 @@ Result<NavigatorSave> NavigatorSave::read_json(Reader& in) {
 }
 
 Result<void> NavigatorSave::validate() const {
-    auto fail = [](std::string_view text) { return Error{std::string(text)}; };
-    if (world_epoch && !in_range(*world_epoch, 0, kMaxClock)) return fail(kBadCreationClock);
-    if (!std::isfinite(clock) || !std::isfinite(start_clock)) return fail(kNonFiniteClock);
+    const auto fail = [](std::string_view sentence, const std::string& found) {
+        return Error{orv_core::text::with_detail(sentence, found)};
+    };
+    if (world_epoch && !in_range(*world_epoch, 0, kMaxClock))
+        return fail(kBadCreationClock, format("`world_epoch` is {:?}, outside 0.0 to {:?}", *world_epoch, kMaxClock));
+    if (!std::isfinite(clock)) return fail(kNonFiniteClock, format("`clock` is {:?}", clock));
+    if (!std::isfinite(start_clock)) return fail(kNonFiniteClock, format("`start_clock` is {:?}", start_clock));
     if (runtime) {
-        if (runtime->continuation && !continuation_ok(*runtime->continuation)) return fail(kBadContinuation);
-        if (!runtime_ok(*runtime)) return fail(kBadLiveState);
+        if (runtime->continuation)
+            if (auto found = continuation_fault(*runtime->continuation)) return fail(kBadContinuation, *found);
+        if (auto found = runtime_fault(*runtime)) return fail(kBadLiveState, *found);
     }
-    if (ships.size() > kMaxShips) return fail(kTooManyShips);
-    for (const auto& ship : ships)
-        if (!all_finite({&ship.velocity, &ship.forward, &ship.up}) || !std::isfinite(ship.speed))
-            return fail(kNonFiniteShip);
-    if (!in_range(clock, 0, kMaxClock) || !in_range(start_clock, 0, kMaxClock)) return fail(kClockOutOfRange);
-    for (const std::optional<std::size_t>& index : {std::optional<std::size_t>(page), std::optional<std::size_t>(selected),
-                                                    spawned, docked, target, locked})
-        if (index && *index > kMaxIndex) return fail(kIndexOutOfRange);
-    if (altitude < 0) return fail(kNegativeAltitude);
-    if (sequence && (sequence->station > kMaxIndex || !one_of(sequence->state, kSequenceStages)))
-        return fail(kBadSequenceStage);
-    if (takeoff && !one_of(*takeoff, kTakeoffStages)) return fail(kBadTakeoff);
-    if (landed && (landed->index > kMaxIndex || !one_of(landed->state, kLandedStages))) return fail(kBadLanding);
-    if (new_game && (new_game->start_type > kLastStartType || new_game->cargo < 0 || new_game->cash < 0))
-        return fail(kBadNewGame);
+    if (ships.size() > kMaxShips) return fail(kTooManyShips, format("{}, above {}", ships.size(), kMaxShips));
+    for (std::size_t k = 0; k < ships.size(); ++k) {
+        const auto& ship = ships[k];
+        const std::string at = format("ships[{}].", k);
+        if (auto found = non_finite(at, {{"velocity", &ship.velocity}, {"forward", &ship.forward}, {"up", &ship.up}}))
+            return fail(kNonFiniteShip, *found);
+        if (!std::isfinite(ship.speed)) return fail(kNonFiniteShip, format("`{}speed` is {:?}", at, ship.speed));
+    }
+    for (const auto& [name, value] : {std::pair{"clock", clock}, {"start_clock", start_clock}})
+        if (!in_range(value, 0, kMaxClock))
+            return fail(kClockOutOfRange, format("`{}` is {:?}, outside 0.0 to {:?}", name, value, kMaxClock));
+    const std::pair<const char*, std::optional<std::size_t>> indices[] = {
+        {"page", page}, {"selected", selected}, {"spawned", spawned}, {"docked", docked}, {"target", target}, {"locked", locked}};
+    for (const auto& [name, index] : indices)
+        if (index && *index > kMaxIndex)
+            return fail(kIndexOutOfRange, format("`{}` is {}, above {}", name, *index, kMaxIndex));
+    if (altitude < 0) return fail(kNegativeAltitude, format("`altitude` is {}", altitude));
+    if (sequence && sequence->station > kMaxIndex)
+        return fail(kBadSequenceStage, format("`sequence.station` is {}, above {}", sequence->station, kMaxIndex));
+    if (sequence && !one_of(sequence->state, kSequenceStages))
+        return fail(kBadSequenceStage, format("`sequence.state` is {}", sequence->state));
+    if (takeoff && !one_of(*takeoff, kTakeoffStages)) return fail(kBadTakeoff, format("`takeoff` is {}", *takeoff));
+    if (landed && landed->index > kMaxIndex)
+        return fail(kBadLanding, format("`landed.index` is {}, above {}", landed->index, kMaxIndex));
+    if (landed && !one_of(landed->state, kLandedStages)) return fail(kBadLanding, format("`landed.state` is {}", landed->state));
+    if (new_game) {
+        if (new_game->start_type > kLastStartType)
+            return fail(kBadNewGame, format("`new_game.start_type` is {}, above {}", new_game->start_type, kLastStartType));
+        if (new_game->cargo < 0) return fail(kBadNewGame, format("`new_game.cargo` is {}, below 0", new_game->cargo));
+        if (new_game->cash < 0) return fail(kBadNewGame, format("`new_game.cash` is {}, below 0", new_game->cash));
+    }
     if (runtime && runtime->continuation) ORV_TRY_VOID(continuation_ties(*runtime->continuation, clock, start_clock));
+    const std::uint32_t today = calendar_day(clock, start_clock);
+    for (std::size_t k = 0; k < markets.size(); ++k)
+        if (markets[k].day > std::uint64_t{today} + kOwedDays) return Error{format(kMarketAhead, markets[k].day, k, today)};
     return {};
 }
 
@@ -490,7 +562,7 @@ Result<void> read_into(const M& members, Reader& in, T& out, Unknown unknown) {
 }  // namespace
 
 Result<void> Codec<nav::NewGameState>::read(Reader& in, nav::NewGameState& out) {
-    return read_into(nav::kNewGameMembers, in, out, Unknown::Skip);
+    return read_into(nav::kNewGameMembers, in, out, Unknown::Refuse);
 }
 void Codec<nav::NewGameState>::write(Writer& w, const nav::NewGameState& v) { nav::kNewGameMembers.write(w, v); }
 
@@ -500,22 +572,22 @@ Result<void> Codec<nav::SavedMarket>::read(Reader& in, nav::SavedMarket& out) {
 void Codec<nav::SavedMarket>::write(Writer& w, const nav::SavedMarket& v) { nav::kSavedMarketMembers.write(w, v); }
 
 Result<void> Codec<nav::Destination>::read(Reader& in, nav::Destination& out) {
-    return read_into(nav::kDestinationMembers, in, out, Unknown::Skip);
+    return read_into(nav::kDestinationMembers, in, out, Unknown::Refuse);
 }
 void Codec<nav::Destination>::write(Writer& w, const nav::Destination& v) { nav::kDestinationMembers.write(w, v); }
 
 Result<void> Codec<nav::Deadline>::read(Reader& in, nav::Deadline& out) {
-    return read_into(nav::kDeadlineMembers, in, out, Unknown::Skip);
+    return read_into(nav::kDeadlineMembers, in, out, Unknown::Refuse);
 }
 void Codec<nav::Deadline>::write(Writer& w, const nav::Deadline& v) { nav::kDeadlineMembers.write(w, v); }
 
 Result<void> Codec<nav::Transit>::read(Reader& in, nav::Transit& out) {
-    return read_into(nav::kTransitMembers, in, out, Unknown::Skip);
+    return read_into(nav::kTransitMembers, in, out, Unknown::Refuse);
 }
 void Codec<nav::Transit>::write(Writer& w, const nav::Transit& v) { nav::kTransitMembers.write(w, v); }
 
 Result<void> Codec<nav::ScriptSite>::read(Reader& in, nav::ScriptSite& out) {
-    return read_into(nav::kSiteMembers, in, out, Unknown::Skip);
+    return read_into(nav::kSiteMembers, in, out, Unknown::Refuse);
 }
 void Codec<nav::ScriptSite>::write(Writer& w, const nav::ScriptSite& v) { nav::kSiteMembers.write(w, v); }
 

@@ -202,14 +202,14 @@ inline constexpr std::string_view kBadNewGame = "Save has an invalid new-game re
 // The navigator's own values, in the form a save holds them.
 namespace orv_core::json {
 
-// `local` as [position, orientation] and `orbit` may be absent (none); unknown keys skipped
+// `local` as [position, orientation] and `orbit` may be absent (none); unknown keys refused
 template <>
 struct Codec<orvane::navigation::ScriptSite> {
     static Result<void> read(Reader& in, orvane::navigation::ScriptSite& out);
     static void write(Writer& w, const orvane::navigation::ScriptSite& v);
 };
 
-// start_type first; `bought` may be absent; unknown keys skipped
+// start_type first; `bought` may be absent; unknown keys refused
 template <>
 struct Codec<orvane::navigation::NewGameState> {
     static Result<void> read(Reader& in, orvane::navigation::NewGameState& out);

@@ -160,9 +160,7 @@ void StationOffers::clear_post(std::size_t index) {
 void StationOffers::write_json(orv_core::json::Writer& out) const { kMembers.write(out, *this); }
 
 orv_core::Result<StationOffers> StationOffers::read_json(orv_core::json::Reader& in) {
-    StationOffers offers;
-    ORV_TRY_VOID(kMembers.read(in, offers));
-    return offers;
+    return kMembers.read_new(in);
 }
 
 }  // namespace orvane::navigation

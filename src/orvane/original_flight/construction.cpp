@@ -40,7 +40,6 @@ constexpr std::int16_t range_max(std::uint32_t word) { return static_cast<std::i
 
 // The record's values and the DOS words, each written one way only, so that a word
 // written by `apply` compares equal when `from_flight` reads it back.
-double record_position(std::int64_t word) { return static_cast<double>(word) / kPositionScale; }
 double record_velocity(std::int32_t word) { return static_cast<double>(word) * kVelocityWord / kPositionScale; }
 double record_axis(std::int32_t word) { return static_cast<double>(word) * kAxisScale; }
 
@@ -66,16 +65,18 @@ std::array<std::uint32_t, 3> thrust_ranges(const flight::Flight& record,
 }
 
 // Resume words are taken back only for the record they were written with: the same
-// position, velocity and axes to the last bit, the same ship and a set speed. And only in
-// the root frame: `apply` writes them with parent 0 alone, and a ship with another parent
-// would fail every free-flight step.
+// velocity and axes to the last bit, the same ship and a set speed, and, in the root frame,
+// the same position. A pad take-off's words (whose motion lies in the pad's frame) match
+// the same way but for the position, which is the caller's to check once the take-off's
+// table stands again (`take_pad_resume`). Any other frame never matches: `write` gives
+// its words with parent 0 alone or with a pad take-off's table.
 bool resume_matches(const flight::Flight& record) {
     const auto& r = record.resume;
     if (!r || !record.axes || !record.set_speed) return false;
     const auto& m = r->motion;
-    if (m.parent != 0 || m.model != record.ship) return false;
+    if (m.model != record.ship || m.parent != (r->pad ? 2 : 0)) return false;
     for (std::size_t i = 0; i < 3; ++i) {
-        if (record_position(m.position[i]) != record.position[i]) return false;
+        if (!r->pad && record_position(m.position[i]) != record.position[i]) return false;
         if (record_velocity(m.velocity[i]) != record.velocity[i]) return false;
         for (std::size_t j = 0; j < 3; ++j)
             if (record_axis(m.orientation[i][j]) != (*record.axes)[i][j]) return false;
@@ -84,6 +85,10 @@ bool resume_matches(const flight::Flight& record) {
 }
 
 }  // namespace
+
+double record_position(std::int64_t word) { return static_cast<double>(word) / kPositionScale; }
+
+bool OriginalFlight::resumes(const flight::Flight& record) { return resume_matches(record); }
 
 void OriginalFlight::set_thrust_limits(const std::array<std::int16_t, 6>& t) {
     player.thrust_range = {range_word(t[0], t[1]), range_word(t[2], t[3]), range_word(t[4], t[5])};
@@ -111,27 +116,9 @@ OriginalFlight OriginalFlight::from_flight(const flight::Flight& record,
         p.set_speed = round_saturating<std::int32_t>(along * kPositionScale / kVelocityWord);
     }
 
-    if (resume_matches(record)) {
-        const ResumeState& r = *record.resume;
-        m = r.motion;
-        m.model = record.ship;
-        if (stats) m.gun_mounts = static_cast<std::int8_t>(stats->gun_mountings);
-        p.mode = r.mode;
-        p.flags = r.flags;
-        p.altitude = r.altitude;
-        p.reference_counter = r.reference_counter;
-        p.combat = r.combat;
-        p.combat_velocity = r.combat_velocity;
-        p.scanner = r.scanner;
-        p.mouse_previous = r.mouse_previous;
-        p.view = r.view;
-        p.turret = r.turret;
-        p.gravity_vector = r.gravity_vector;
-        p.contact_flags = r.contact_flags;
-        s.gear_down = r.gear_down;
-        s.gear_word = r.gear_word;
-        s.speed_word = r.speed_word;
-        s.collision_radius = r.collision_radius;
+    // A pad take-off's words need its table, which `take_pad_resume` makes again.
+    if (resume_matches(record) && !record.resume->pad) {
+        s.take_resume(*record.resume, record.ship, stats);
     } else {
         for (std::size_t i = 0; i < 3; ++i) {
             for (std::size_t j = 0; j < 3; ++j) m.orientation[i][j] = round_saturating<std::int32_t>(rows[i][j] * kAxisWord);
@@ -149,6 +136,32 @@ OriginalFlight OriginalFlight::from_flight(const flight::Flight& record,
     return s;
 }
 
+void OriginalFlight::take_resume(const ResumeState& r, std::uint32_t ship,
+                                 const std::optional<orv_core::ships::ShipStats>& stats) {
+    player::Player& p = player;
+    orv_core::physics::Motion& m = p.motion;
+    m = r.motion;
+    m.model = ship;
+    if (stats) m.gun_mounts = static_cast<std::int8_t>(stats->gun_mountings);
+    p.mode = r.mode;
+    p.flags = r.flags;
+    p.altitude = r.altitude;
+    p.reference_counter = r.reference_counter;
+    p.combat = r.combat;
+    p.combat_velocity = r.combat_velocity;
+    p.scanner = r.scanner;
+    p.mouse_previous = r.mouse_previous;
+    p.view = r.view;
+    p.turret = r.turret;
+    p.gravity_vector = r.gravity_vector;
+    p.contact_flags = r.contact_flags;
+    gear_down = r.gear_down;
+    gear_word = r.gear_word;
+    speed_word = r.speed_word;
+    collision_radius = r.collision_radius;
+    guidance = r.guidance;
+}
+
 OriginalFlight OriginalFlight::with_time_acceleration(std::uint32_t step) const {
     OriginalFlight out = *this;
     out.time_rate = kTimeRates[std::min<std::size_t>(step, kTimeRates.size() - 1)];
@@ -156,6 +169,11 @@ OriginalFlight OriginalFlight::with_time_acceleration(std::uint32_t step) const 
 }
 
 void OriginalFlight::apply(flight::Flight& record) const {
+    write(record);
+    ++record.ticks;
+}
+
+void OriginalFlight::write(flight::Flight& record) const {
     const orv_core::physics::Motion& m = player.motion;
     const Triple64 p = absolute_position();
     flight::Axes axes{};
@@ -175,17 +193,22 @@ void OriginalFlight::apply(flight::Flight& record) const {
     record.pitch = std::clamp(std::asin(std::clamp(forward[1], -1.0, 1.0)), -kPitchLimit, kPitchLimit);
     const double divisor = std::max<std::int16_t>(forward_thrust_max, 1);
     record.thrust = std::clamp(m.thrust[2] / divisor, -1.0, 1.0);
-    ++record.ticks;
 
-    if (pad_cache || pad_bodies || guidance) {
-        record.resume.reset();
-        return;
+    // A pad take-off's words go with its table's, or not at all (a table without its cache
+    // is one the take-off is leaving).
+    std::optional<PadResume> pad;
+    if (pad_bodies || pad_cache) {
+        if (!pad_bodies || !pad_cache) {
+            record.resume.reset();
+            return;
+        }
+        pad = pad_resume();
     }
     const player::Player& s = player;
     record.resume = ResumeState{m,          s.mode,          s.flags,           s.altitude,     s.reference_counter,
                                 s.combat,   s.combat_velocity, s.scanner,       s.mouse_previous, s.view,
                                 s.turret,   s.gravity_vector, s.contact_flags,  gear_down,      gear_word,
-                                speed_word, collision_radius};
+                                speed_word, collision_radius, guidance,         std::move(pad)};
 }
 
 PadWords OriginalFlight::rotating_words() const {

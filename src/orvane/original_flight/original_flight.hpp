@@ -25,6 +25,7 @@
 #include "orv_core/world/collision.hpp"
 #include "orv_core/world/frames.hpp"
 #include "orv_core/world/physics.hpp"
+#include "orvane/original_flight/resume_state.hpp"
 
 #include <array>
 #include <cstdint>
@@ -68,28 +69,8 @@ inline constexpr std::uint8_t kModeSettled = 46;  // the autopilot settled the s
 
 inline constexpr std::uint16_t kGearDown = 65535;
 
-// A ship's position, velocity and orientation in one frame.
-struct PadWords {
-    Triple64 position{};
-    Triple32 velocity{};
-    Matrix orientation{};
-    friend bool operator==(const PadWords&, const PadWords&) = default;
-};
-
-// The ship in the landing body's rotating frame, and the linear words it came from.
-struct PadCache {
-    PadWords rotating;
-    PadWords linear;
-    friend bool operator==(const PadCache&, const PadCache&) = default;
-};
-
-// The words the autopilot flies the ship by, copied into the motion each step.
-struct Guidance {
-    Triple32 cap{};
-    Triple16 thrust{};
-    Triple16 autopilot{};
-    friend bool operator==(const Guidance&, const Guidance&) = default;
-};
+// PadWords, PadCache and Guidance, which the record's resume words carry too, are in
+// resume_state.hpp.
 
 // A body's frame entry and its absolute position.
 struct FramedBody {
@@ -166,19 +147,34 @@ struct OriginalFlight {
 
     // The flight state of a record, with the ship's statistics when there are any (their
     // thrust word and gun mountings). The record's resume words are taken back when the
-    // rest of the record still matches them. Never fails: numbers saturate, NaN becomes 0.
+    // rest of the record still matches them, unless they are a pad take-off's (see
+    // `take_pad_resume`). Never fails: numbers saturate, NaN becomes 0.
     static OriginalFlight from_flight(const flight::Flight& record,
                                       const std::optional<orv_core::ships::ShipStats>& stats);
+    // Whether the record's resume words match the rest of the record (a pad take-off's
+    // but for the position, which `take_pad_resume` checks).
+    static bool resumes(const flight::Flight& record);
+    // The pad take-off of a record whose resume words carry one, taken back: the resume
+    // words whole, the take-off's table made again from the landing body and the port (as
+    // `begin_pad_takeoff` makes it) with its moving words and counters from the record.
+    // False, and the state unchanged, when the record carries no matching take-off, its
+    // table does not fit these bodies or the ship would not stand at the record's position.
+    bool take_pad_resume(const flight::Flight& record, const orv_core::frames::Body& landing,
+                         const Triple64& landing_position, const orv_core::frames::Body& port,
+                         const Triple64& port_position, const orv_core::objects::ModelInfo& ship_model,
+                         const std::optional<orv_core::ships::ShipStats>& stats);
     // The six thrust limits (left, right, bottom, top, main, reverse) as the three range
     // words (with the thruster class and forward maximum they give), as `from_flight` makes
     // them from a record's thruster damage.
     void set_thrust_limits(const std::array<std::int16_t, 6>& limits);
     // A copy with the time rate of acceleration step 0..4 (larger steps count as 4).
     OriginalFlight with_time_acceleration(std::uint32_t step) const;
-    // Writes the state into the record after a step: position, velocity, axes, angles,
-    // thrust, set speed, gear, one more tick, and the resume words unless a pad take-off
-    // or the autopilot runs.
+    // Writes the state into the record after a step: `write`, and one more tick.
     void apply(flight::Flight& record) const;
+    // Writes the state into the record: position, velocity, axes, angles, thrust, set
+    // speed, gear and the resume words (with the autopilot's words and a pad take-off's
+    // while they run). A save writes it so between steps.
+    void write(flight::Flight& record) const;
     // The ship's position in the system's root frame.
     Triple64 absolute_position() const;
     // Pad words converted into (flag set) or out of (flag clear) entry 2's rotating frame
@@ -240,9 +236,18 @@ private:
     // The ship's pad words in the rotating frame: the cached ones while the motion's linear
     // words still equal the cache's, else a new conversion.
     PadWords rotating_words() const;
+    // The resume words' part of a pad take-off (pad bodies and cache present).
+    PadResume pad_resume() const;
+    // The resume words into the ship and this state (`model` the record's ship, the gun
+    // mountings the statistics' when given).
+    void take_resume(const ResumeState& r, std::uint32_t ship, const std::optional<orv_core::ships::ShipStats>& stats);
     // Moves the ship to an absolute position: through pad entry 2 while pad bodies exist.
     void move_to(const Triple64& position);
 };
+
+// A record's position of a DOS position word (the word / 9,700); `from_flight` turns it
+// back into the same word.
+double record_position(std::int64_t word);
 
 // The rows of a frame whose forward axis points along `direction`: the side axis is
 // reference x forward, normalised, with the reference the up axis (0, 1, 0), or the x axis

@@ -7,6 +7,7 @@
 #include "orv_core/base/decimal.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/world/objects.hpp"
+#include "orvane/flight/flight.hpp"
 #include "orvane/input/flight_input.hpp"
 
 #include <algorithm>
@@ -62,6 +63,84 @@ void OriginalFlight::begin_pad_takeoff(const frames::Body& landing, const Triple
     const PadWords rotating = pad_turn(table, linear, true);
     pad_bodies = std::move(table);
     pad_cache = PadCache{rotating, linear};
+}
+
+namespace {
+
+PadEntry entry_words(const frames::Body& b) {
+    return {.position = b.position,
+            .absolute = b.absolute,
+            .velocity = b.velocity,
+            .orientation = b.orientation,
+            .switch_delay = b.switch_delay,
+            .parent = b.parent,
+            .rotating = b.rotating,
+            .generation = b.generation,
+            .updated = b.updated};
+}
+
+void take_entry(frames::Body& b, const PadEntry& w) {
+    b.position = w.position;
+    b.absolute = w.absolute;
+    b.velocity = w.velocity;
+    b.orientation = w.orientation;
+    b.switch_delay = w.switch_delay;
+    b.parent = w.parent;
+    b.rotating = w.rotating;
+    b.generation = w.generation;
+    b.updated = w.updated;
+}
+
+// The table's entries in use: the ship, the body that carries the pad, and the port when
+// it is a body of its own (its entry then carries its own slot).
+std::size_t last_entry(const frames::Bodies& table) { return table.bodies[3].slot == 3 ? 3 : 2; }
+
+}  // namespace
+
+PadResume OriginalFlight::pad_resume() const {
+    const frames::Bodies& table = *pad_bodies;
+    PadResume r{.cache = *pad_cache,
+                .entries = {},
+                .generation = table.generation,
+                .step = table.step,
+                .nearest = table.nearest,
+                .surface_cache = table.surface_cache,
+                .events = table.events};
+    for (std::size_t i = 1; i <= last_entry(table); ++i) r.entries.push_back(entry_words(table.bodies[i]));
+    return r;
+}
+
+bool OriginalFlight::take_pad_resume(const flight::Flight& record, const frames::Body& landing,
+                                     const Triple64& landing_position, const frames::Body& port,
+                                     const Triple64& port_position, const orv_core::objects::ModelInfo& ship_model,
+                                     const std::optional<orv_core::ships::ShipStats>& stats) {
+    if (!record.resume || !record.resume->pad || !resumes(record)) return false;
+    const ResumeState& r = *record.resume;
+    const PadResume& saved = *r.pad;
+    OriginalFlight s = *this;
+    s.take_resume(r, record.ship, stats);
+
+    std::optional<FramedBody> starport;
+    if (port_position != landing_position || port.model != landing.model) starport = FramedBody{port, port_position};
+    auto [table, last] = surface_table(saved.step, s.player.motion.position, s.player.motion, ship_model, landing,
+                                       landing_position, starport);
+    if (last == 3) table.to_rotating(3, 2);
+    if (saved.entries.size() != last) return false;
+    for (std::size_t i = 1; i <= last; ++i) take_entry(table.bodies[i], saved.entries[i - 1]);
+    table.generation = saved.generation;
+    table.step = saved.step;
+    table.nearest = saved.nearest;
+    table.surface_cache = saved.surface_cache;
+    table.events = saved.events;
+    s.pad_bodies = std::move(table);
+    s.pad_cache = saved.cache;
+
+    // The table must put the ship where the record has it.
+    const Triple64 at = s.absolute_position();
+    for (std::size_t i = 0; i < 3; ++i)
+        if (record_position(at[i]) != record.position[i]) return false;
+    *this = std::move(s);
+    return true;
 }
 
 orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_pad(const input::OriginalKeyState& input,

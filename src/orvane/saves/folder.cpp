@@ -211,35 +211,37 @@ orv_core::Result<std::vector<fs::path>> all_saves(const fs::path& folder) {
     return paths;
 }
 
+std::string load_refusal(const fs::path& path, std::string_view reason) {
+    return format("Cannot load {}: {}", path_text(path), reason);
+}
+
 orv_core::Result<SaveGame> load_game(const fs::path& path) {
     using orv_core::files::ReadFault;
-    const std::string shown = path_text(path);
+    const auto refused = [&](std::string_view reason) { return Error{load_refusal(path, reason)}; };
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        const int error = errno;
-        return Error{format("{}: {}", shown, system_text(error))};
-    }
+    if (::lstat(path.c_str(), &st) != 0) return refused(system_text(errno));
     const auto read = orv_core::files::read_regular(path, kSaveLimit);
     switch (read.fault) {
     case ReadFault::None:
         break;
     case ReadFault::NotRegular:
-        return Error{format("{}: a save must be a regular file, not a link or directory.", shown)};
+        return refused("a save must be a regular file, not a link or directory.");
     case ReadFault::TooLarge:
-        if (read.grew) return Error{format("{}: save exceeds the {}-byte limit.", shown, kSaveLimit)};
-        return Error{format("{}: save is {} bytes, larger than the {}-byte limit.", shown, read.size, kSaveLimit)};
+        if (read.grew) return refused(format("save exceeds the {}-byte limit.", kSaveLimit));
+        return refused(format("save is {} bytes, larger than the {}-byte limit.", read.size, kSaveLimit));
     case ReadFault::Missing:  // gone since the look above
     case ReadFault::Io:
-        return Error{format("{}: cannot read save: {}", shown, read.system_text)};
+        return refused(format("cannot read save: {}", read.system_text));
     }
-    return decode_game(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+    auto save = decode_game(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
+    if (!save) return refused(save.error().text);
+    return save;
 }
 
 orv_core::Result<std::pair<fs::path, SaveGame>> load_quick(const fs::path& folder) {
     fs::path path = folder / kQuickName;
-    auto save = load_game(path);
-    if (!save) return Error{format("{}: {}", path_text(path), save.error().text)};
-    return std::pair{std::move(path), std::move(*save)};
+    ORV_TRY(SaveGame save, load_game(path));
+    return std::pair{std::move(path), std::move(save)};
 }
 
 orv_core::Result<std::pair<fs::path, SaveGame>> load_quick_or_latest(const fs::path& folder) {

@@ -3,8 +3,9 @@
 // a numbered or named save is hard-linked into place and never replaces a file), the
 // rules for save names, the numbering, the listing in display order, loading and
 // deletion. Every operation takes the folder (or a path in it) and keeps no state: the
-// folder's content is the only state. File errors begin with the path concerned; the
-// codec's messages (saves/save_game) come back as they are.
+// folder's content is the only state. File errors begin with the path concerned; a load's
+// failures, the codec's messages (saves/save_game) among them, are load refusals that
+// name the file once.
 #pragma once
 
 #include "orv_core/base/result.hpp"
@@ -57,9 +58,11 @@ orv_core::Result<std::uint32_t> next_numbered(const std::filesystem::path& folde
 // Quick save, automatic save, then the named and numbered saves newest first.
 orv_core::Result<std::vector<std::filesystem::path>> all_saves(const std::filesystem::path& folder);
 
-// The decoded save of one regular file.
+// A load's refusal, in the one form every loader gives: "Cannot load {path}: {reason}".
+std::string load_refusal(const std::filesystem::path& path, std::string_view reason);
+// The decoded save of one regular file; every failure a load refusal naming the file.
 orv_core::Result<SaveGame> load_game(const std::filesystem::path& path);
-// quick.json: its path and save; every failure behind "{path}: ".
+// quick.json: its path and save.
 orv_core::Result<std::pair<std::filesystem::path, SaveGame>> load_quick(const std::filesystem::path& folder);
 // The quick save when anything is at quick.json, else the highest numbered save.
 orv_core::Result<std::pair<std::filesystem::path, SaveGame>> load_quick_or_latest(const std::filesystem::path& folder);

@@ -151,15 +151,22 @@ orv_core::Result<void> SaveGame::validate() const {
     if (commander.name.size() > kMaxNameBytes)
         return Error{orv_core::format("Commander name is longer than {} bytes.", kMaxNameBytes)};
     if (has_control_character(commander.name)) return Error{"Commander name contains a control character."};
+    using orv_core::text::with_detail;
     for (std::uint32_t rank : commander.ranks)
-        if (rank > kMaxRank) return Error{"Commander rank is out of range."};
-    if (commander.missions.size() > kMaxMissions) return Error{"Save has too many mission records."};
+        if (rank > kMaxRank)
+            return Error{with_detail("Commander rank is out of range.", orv_core::format("{}, above {}", rank, kMaxRank))};
+    if (commander.missions.size() > kMaxMissions)
+        return Error{with_detail("Save has too many mission records.",
+                                 orv_core::format("{}, above {}", commander.missions.size(), kMaxMissions))};
     std::set<std::uint32_t> ids;
     for (const Mission& m : commander.missions)
-        if (m.id > kMaxMissionId || !ids.insert(m.id).second) return Error{"Save has an invalid or duplicate mission id."};
+        if (m.id > kMaxMissionId || !ids.insert(m.id).second)
+            return Error{with_detail("Save has an invalid or duplicate mission id.", orv_core::format("id {}", m.id))};
     ORV_TRY_VOID(state.validate());
     if (navigation) ORV_TRY_VOID(navigation->validate());
-    if (acceleration > kMaxAcceleration) return Error{"Save has an invalid time-acceleration step."};
+    if (acceleration > kMaxAcceleration)
+        return Error{with_detail("Save has an invalid time-acceleration step.",
+                                 orv_core::format("`acceleration` is {}, above {}", acceleration, kMaxAcceleration))};
     return {};
 }
 

@@ -24,11 +24,24 @@ namespace orvane {
 saves::SaveGame build_save(const saves::Commander& commander, const flight::Flight& player,
                            const navigation::Navigator* navigator, bool original_flight, std::uint64_t acceleration);
 
-// Makes `save` the running game: checks it against the cache, rebuilds the navigator from
-// it, resumes the flight state, and only then replaces the player's record, the navigator,
-// the commander, the acceleration step and the flight state, resets the docked menu (open
-// at Services when docked at a station) and sets the status text to "Loaded commander
-// {}.". On failure nothing is replaced and the text says why.
+// The running game's saved parts made again from a save: the player's record, the
+// navigator rebuilt from its record, the commander, the acceleration step, and the flight
+// state under the DOS game's flight rules when the save was made with one.
+struct RestoredGame {
+    flight::Flight player;
+    navigation::Navigator navigator;
+    saves::Commander commander;
+    std::uint64_t acceleration = 0;
+    std::optional<original_flight::OriginalFlight> original;
+};
+// Checks `save` against the cache, rebuilds its navigator and resumes its flight state;
+// the failure's text says why it cannot be restored.
+orv_core::Result<RestoredGame> restore_save(const orv_content::VerifiedCache& cache, saves::SaveGame save);
+
+// Makes `save` the running game: restores it (above), and only then replaces the player's
+// record, the navigator, the commander, the acceleration step and the flight state, resets
+// the docked menu (open at Services when docked at a station) and sets the status text to
+// "Loaded commander {}.". On failure nothing is replaced and the text says why.
 orv_core::Result<void> apply_save(const orv_content::VerifiedCache& cache, saves::SaveGame save, flight::Flight& player,
                                   std::optional<navigation::Navigator>& navigator,
                                   std::optional<original_flight::OriginalFlight>& original, station::DockState& dock,

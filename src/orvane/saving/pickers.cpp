@@ -164,7 +164,7 @@ Step<std::filesystem::path> LoadPicker::act(const session::Frame& frame, const d
         // A trial load: the caller loads the chosen save again and applies it.
         auto trial = saves::load_game(saves_[cursor_]);
         if (trial) return Step<std::filesystem::path>::done(saves_[cursor_]);
-        help_ = "Cannot load: " + trial.error().text;
+        help_ = trial.error().text;  // "Cannot load {path}: {reason}"
     }
     return Step<std::filesystem::path>::go_on();
 }

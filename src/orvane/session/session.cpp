@@ -103,6 +103,18 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The recording's file at `path`, emptied. A link there is replaced by a new file, as a
+// quick save replaces one, and never written through; whatever else stands there is
+// opened as it is (a device such as /dev/full included).
+Result<int> open_recording(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return Error{orv_core::format("cannot replace the link {}: {}", path_text(path), system_text(errno))};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return Error{orv_core::format("cannot create {}: {}", path_text(path), system_text(errno))};
+    return fd;
+}
+
 Result<std::unique_ptr<Recorder>> create_recording(const std::filesystem::path& path, std::string_view args,
                                                    std::string_view config, std::ostream& errors) {
     const std::filesystem::path parent = path.parent_path();
@@ -111,8 +123,7 @@ Result<std::unique_ptr<Recorder>> create_recording(const std::filesystem::path& 
         std::filesystem::create_directories(parent, ec);
         if (ec) return Error{orv_core::format("cannot create {}: {}", path_text(parent), system_text(ec.value()))};
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Error{orv_core::format("cannot create {}: {}", path_text(path), system_text(errno))};
+    ORV_TRY(const int fd, open_recording(path));
     auto recorder = std::make_unique<Recorder>(fd, path, errors);
 
     std::string header = std::string(kRecordingHeader) + '\n';
@@ -150,7 +161,8 @@ Result<Replay> read_replay(const std::filesystem::path& path) {
 
     Replay replay;
     for (const orv_core::lines::Line& line : orv_core::lines::split(text)) {
-        if (!orv_core::text::is_valid_utf8(line.text)) return Error{"stream did not contain valid UTF-8"};
+        if (!orv_core::text::is_valid_utf8(line.text))
+            return Error{orv_core::format("{}:{}: stream did not contain valid UTF-8", path_text(path), line.number)};
         if (line.number == 1) {
             if (line.text != kRecordingHeader)
                 return Error{orv_core::format("{} is not an orvane input file", path_text(path))};

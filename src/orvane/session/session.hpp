@@ -48,11 +48,13 @@ public:
     // Reads the replay whole, then opens the recording (truncating it, after making its
     // folder); either may be absent. The recording and the replay must not be one file, and
     // a refused replay leaves the recording untouched. The replay must be a regular file
-    // (a link to one counts) of at most kReplayLimit bytes.
-    // Errors: "cannot record to {}: it is the replay file {}", "cannot open {}: {}",
+    // (a link to one counts) of at most kReplayLimit bytes. A link at the recording's name
+    // is replaced by a new file, never written through.
+    // Errors: "cannot record to {}: it is the replay file {}", "cannot replace the link {}:
+    // {}", "cannot open {}: {}",
     // "cannot replay {}: it is not a regular file", "cannot replay {}: it is larger than {}
     // bytes", "{} is not an orvane input file", "{}:{}: {}" (path, line counted from 1,
-    // frame fault), "stream did not contain valid UTF-8", "cannot create {}: {}", the
+    // frame fault, or "stream did not contain valid UTF-8"), "cannot create {}: {}", the
     // system's text for a failed header write. Write failures later are reported once on
     // `errors`.
     static orv_core::Result<Session> open(const std::optional<std::filesystem::path>& record,

@@ -76,7 +76,8 @@ TEST(BoardRecords, PostReading) {
     const Case kCases[] = {
         {post_with(R"("code": 38938, "day": 4, "vars": )" + vars + R"(, "text": "t", "fake": false)"), ""},
         {post_with(R"("code": 38938, "day": 4, "vars": )" + vars + R"(, "text": "t", "fake": false, "extra": {"a": [1, {}]})"),
-         ""},
+         "unknown field `extra` in `[0]`, expected one of `code`, `day`, `date`, `vars`, `text`, `fake` at line 1 "
+         "column 141"},
         {post_with(R"("code": 38938, "day": 4, "vars": )" + vars + R"(, "text": "t")"), "missing field `fake` at line 1 column 118"},
         {post_with(R"("code": 38938, "day": 4, "text": "t", "fake": true)"), "missing field `vars` at line 1 column 53"},
         {post_with(R"("day": 4, "vars": )" + vars + R"(, "fake": true)"), "missing field `code` at line 1 column 104"},
@@ -146,18 +147,19 @@ TEST(BoardRecords, BoardReading) {
     }
 }
 
-TEST(BoardRecords, UnknownKeysAreSkipped) {
+// A key that names no field is refused at any depth, named with the record's place.
+TEST(BoardRecords, UnknownKeysAreRefusedWithTheirPlace) {
     auto triples = read_text<std::vector<bbs::BoardTriple>>(
-        R"([[7, 2, {"notes": {"a": [1, {}]}, "entries": [{"code": 0, "args": [0, 0, 0, 0, 0], "old": [2]}], "flags": 3, )"
-        R"("ships": []}]])",
+        R"([[7, 2, {"entries": [{"code": 0, "args": [0, 0, 0, 0, 0], "old": [2]}], "flags": 3, "ships": []}]])",
         bbs::read_board_triples);
-    ASSERT_TRUE(triples.ok()) << triples.error().text;
-    EXPECT_EQ((*triples)[0].board.entries[0].code, 0u);
-    EXPECT_EQ((*triples)[0].board.flags, 3);
+    ASSERT_FALSE(triples.ok());
+    EXPECT_EQ(triples.error().text,
+              "unknown field `old` in `[0][2].entries[0]`, expected `code` or `args` at line 1 column 63");
     auto destinations = read_text<std::vector<bulletin::Destination>>(
         R"([{"danger": 2, "extra": null, "population": 3, "name": "Dest", "code": 1}])", bulletin::read_destinations);
-    ASSERT_TRUE(destinations.ok()) << destinations.error().text;
-    EXPECT_EQ((*destinations)[0], (bulletin::Destination{1, "Dest", 3, 2}));
+    ASSERT_FALSE(destinations.ok());
+    EXPECT_EQ(destinations.error().text,
+              "unknown field `extra` in `[0]`, expected one of `code`, `name`, `population`, `danger` at line 1 column 22");
 }
 
 TEST(BoardRecords, JobsDestinationsAndRemembered) {
@@ -167,7 +169,7 @@ TEST(BoardRecords, JobsDestinationsAndRemembered) {
         const char* want_error;
     };
     const Case kCases[] = {
-        {R"([{"code": 38996, "system": 1, "date": 2, "money": 3, "text": 39290, "word": 5, "x": null}])", 0, ""},
+        {R"([{"code": 38996, "system": 1, "date": 2, "money": 3, "text": 39290, "word": 5}])", 0, ""},
         {R"([[38996, 1, 2, 3, 39290]])", 0, "invalid length 5, expected struct Job with 6 elements at line 1 column 24"},
         {R"([{"code": 38996, "system": 1, "date": 2, "money": 3, "text": 39290}])", 0,
          "missing field `word` at line 1 column 67"},

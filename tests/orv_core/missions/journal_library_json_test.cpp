@@ -124,11 +124,10 @@ TEST(NewsJson, EmptyLibraryReadsFromItsPieces) {
     EXPECT_TRUE(*lib == Library{});
 }
 
-TEST(NewsJson, AbsentAndNullLinksReadAlikeAndExtraKeysAreSkipped) {
+TEST(NewsJson, AbsentAndNullLinksReadAlike) {
     LibraryText t;
-    t.journals[2] = R"({"name":[],"masthead":0,"read":0,"period":0,"next_issue":0,"flags":0,"retention":0,"expiry":0,"x":{"y":[1]}})";
-    t.records[0] = R"({"article":-1,"flags":0,"priority":0,"release":0,"published":0,"slots":[0,0,0,0,0,0,0,0,0,0],"z":[null]})";
-    t.extra = R"(,"later":{"a":[1,2,{}]})";
+    t.journals[2] = R"({"name":[],"masthead":0,"read":0,"period":0,"next_issue":0,"flags":0,"retention":0,"expiry":0})";
+    t.records[0] = R"({"article":-1,"flags":0,"priority":0,"release":0,"published":0,"slots":[0,0,0,0,0,0,0,0,0,0]})";
     auto lib = parse(t.text());
     ASSERT_TRUE(lib.ok()) << lib.error().text;
     EXPECT_TRUE(*lib == Library{});
@@ -179,6 +178,21 @@ TEST(NewsJson, RefusesMalformedRecords) {
          "invalid type: string \"News\", expected a sequence"},
         {"link past 16 bits", [](LibraryText& t) { t.records[0] = LibraryText::record("65536", "null"); },
          "invalid value: integer `65536`, expected u16"},
+        // A key no record has, named with its place.
+        {"unknown journal key",
+         [](LibraryText& t) {
+             t.journals[2] = R"({"name":[],"masthead":0,"read":0,"period":0,"next_issue":0,"flags":0,"retention":0,"expiry":0,"x":{"y":[1]}})";
+         },
+         "unknown field `x` in `journals[2]`, expected one of `name`, `masthead`, `read`, `period`, `next_issue`, "
+         "`flags`, `retention`, `expiry`, `queue`, `issue`"},
+        {"unknown record key",
+         [](LibraryText& t) {
+             t.records[0] = R"({"article":-1,"flags":0,"priority":0,"release":0,"published":0,"slots":[0,0,0,0,0,0,0,0,0,0],"z":[null]})";
+         },
+         "unknown field `z` in `records[0]`, expected one of `article`, `flags`, `priority`, `release`, `published`, "
+         "`slots`, `next`, `prev`"},
+        {"unknown library key", [](LibraryText& t) { t.extra = R"(,"later":{"a":[1,2,{}]})"; },
+         "unknown field `later`, expected one of `journals`, `records`, `used`, `started`, `random_words`, `words`"},
     };
     for (const auto& c : kCases) {
         LibraryText t;

@@ -70,11 +70,14 @@ TEST(MissionsJson, MissingMissionKeysTakeTheirDefaults) {
     EXPECT_EQ(m.kind, Kind::Parcel);
     EXPECT_EQ(m.status, Status::Active);
 
-    // settled_day null reads as absent; unknown keys with object and array values are skipped.
-    auto n = parse(R"({"x":{"missions":[1]},"missions":[)" + mission_with(R"("id":1)", R"("id":1,"settled_day":null,"y":[{},[]])") +
-                   R"(],"z":[[{"a":null}]]})");
+    // settled_day null reads as absent; an unknown key is refused, named with its place.
+    auto n = parse(R"({"missions":[)" + mission_with(R"("id":1)", R"("id":1,"settled_day":null)") + R"(]})");
     ASSERT_TRUE(n.ok()) << n.error().text;
     EXPECT_EQ(*n, *s);
+    auto unknown = parse(R"({"missions":[)" + mission_with(R"("id":1)", R"("id":1,"y":[{},[]])") + R"(]})");
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_TRUE(unknown.error().text.starts_with("unknown field `y` in `missions[0]`, expected one of `id`, "))
+        << unknown.error().text;
 }
 
 TEST(MissionsJson, VariantsReadByExactNameOrAsAnObject) {

@@ -476,7 +476,10 @@ TEST(EffectJson, SavedForms) {
          replaced(replaced(replaced(kBare, R"("size")", R"("cargo":null,"size")"), R"("exit":false)",
                            R"("exit":false,"tag":null,"parent":null)"),
                   "}", R"(,"fraction":[0,0,0]})")},
-        {"unknown key", replaced(kEffectText, R"("think")", R"("glow":[1,{"a":null}],"think")"), kEffectText},
+        {"unknown key", replaced(kEffectText, R"("think")", R"("glow":[1,{"a":null}],"think")"),
+         "unknown field `glow`, expected one of `kind`, `model`, `position`, `velocity`, `forward`, `up`, `timer`, "
+         "`countdown`, `think`, `alive`, `shift`, `cargo`, `size`, `life`, `exit`, `tag`, `parent`, `fraction` at "
+         "line 1 column 163"},
         {"repeated key", replaced(kEffectText, R"("think":0)", R"("think":0,"think":0)"),
          "duplicate field `think` at line 1 column 174"},
         {"missing key", replaced(kEffectText, R"("life":0,)", ""), "missing field `life` at line 1 column 301"},

@@ -114,7 +114,9 @@ TEST(Laser, SavedForms) {
         std::string input, want;
     };
     const Case kCases[] = {
-        {&round_trip<State>, R"({"energy":3,"x":[1],"heat":2,"refire":1})", R"({"refire":1,"heat":2,"energy":3})"},
+        {&round_trip<State>, R"({"energy":3,"heat":2,"refire":1})", R"({"refire":1,"heat":2,"energy":3})"},
+        {&round_trip<State>, R"({"energy":3,"x":[1],"heat":2,"refire":1})",
+         "unknown field `x`, expected one of `refire`, `heat`, `energy` at line 1 column 15"},
         {&round_trip<State>, "[1,2,4294967295]", R"({"refire":1,"heat":2,"energy":4294967295})"},
         {&round_trip<State>, R"({"refire":1,"heat":2})", "missing field `energy` at line 1 column 21"},
         {&round_trip<State>, R"({"refire":1,"refire":1})", "duplicate field `refire` at line 1 column 20"},

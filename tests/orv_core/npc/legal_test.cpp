@@ -192,7 +192,7 @@ TEST(LegalJson, SavedForms) {
          "[true,false,-1,true,3,[1,2,3,4,5,6],[8,0,0,0,0,1024],[20,0,0,0,0,4294967295]]", kLegalText},
         {"chase and points may be absent", &round_trip<Legal>,
          R"({"records":[0,0,0,0,0,0],"fines":[0,0,0,0,0,0],"offences":0,"illegal_fire":false,"alert":false,)"
-         R"("wanted":false,"new":1})",
+         R"("wanted":false})",
          R"({"wanted":false,"alert":false,"chase":0,"illegal_fire":false,"offences":0,"fines":[0,0,0,0,0,0],)"
          R"("records":[0,0,0,0,0,0],"points":[0,0,0,0,0,0]})"},
         {"legal short array", &round_trip<Legal>, "[true,false,-1,true,3,[1,2,3,4,5,6],[8,0,0,0,0,1024]]",
@@ -208,8 +208,13 @@ TEST(LegalJson, SavedForms) {
         {"legal chase 128", &round_trip<Legal>, R"({"chase":128})",
          "invalid value: integer `128`, expected i8 at line 1 column 12"},
         {"legal wrong type", &round_trip<Legal>, "true", "invalid type: boolean `true`, expected struct Legal at line 1 column 4"},
-        {"career object", &round_trip<Career>, R"({"medals":4,"ostrel":3,"imperial":2,"federal":1,"x":"y"})",
+        {"legal unknown key", &round_trip<Legal>, R"({"wanted":false,"new":1})",
+         "unknown field `new`, expected one of `wanted`, `alert`, `chase`, `illegal_fire`, `offences`, `fines`, "
+         "`records`, `points` at line 1 column 21"},
+        {"career object", &round_trip<Career>, R"({"medals":4,"ostrel":3,"imperial":2,"federal":1})",
          R"({"federal":1,"imperial":2,"ostrel":3,"medals":4})"},
+        {"career unknown key", &round_trip<Career>, R"({"medals":4,"x":"y"})",
+         "unknown field `x`, expected one of `federal`, `imperial`, `ostrel`, `medals` at line 1 column 15"},
         {"career array", &round_trip<Career>, "[1,2,3,4]", R"({"federal":1,"imperial":2,"ostrel":3,"medals":4})"},
         {"career without medals", &round_trip<Career>, R"({"federal":1,"imperial":2,"ostrel":3})",
          "missing field `medals` at line 1 column 37"},

@@ -168,7 +168,18 @@ struct Case {
 TEST(NpcShipJson, Refusals) {
     const std::string base = orv_test::npc::required_ship_json();
     const Case kCases[] = {
-        {"unknown key", with(R"("wings":{"a":[1,2]})"), ""},
+        {"unknown key", with(R"("wings":{"a":[1,2]})"),
+         "unknown field `wings`, expected one of `id`, `slot`, `model`, `role`, `name`, `type_name`, `position`, "
+         "`velocity`, `forward`, `up`, `radius`, `damage`, `shield_strength`, `rating`, `cargo`, `state`, `anchor`, "
+         "`orbit_radius`, `phase`, `max_speed`, `accel`, `turn_rate`, `limits`, `motion`, `speed`, `hostile`, "
+         "`laser`, `guns`, `general`, `pylons`, `missile_rng`, `control_clock`, `think_tics`, `scrambled`, "
+         "`attack_phase`, `in_fudge`, `pass_hits`, `combat_velocity`, `waypoint`, `scramble_tics`, `turned`, "
+         "`missile_target`, `ecm_attempted`, `launch`, `ecm_burst`, `bounty`, `leader`, `formation`, `pass`, "
+         "`responding`, `in_combat`, `alert`, `npc_target`, `contract`, `flee`, `flash`, `shot`, `death`, "
+         "`station`, `bay`, `pad`, `dock_timer`, `dock_span`, `dock_retry`, `dock_wait`, `seed`, `script_target`, "
+         "`ai_code`, `class_flags`, `collision_radius`, `drive`, `cargo_fuel`, `damaged`, `retro`, `for_timeout`, "
+         "`smoke_timeout`, `ecm_timeout`, `avoid_timeout`, `frame_parent`, `frame_position`, `jump`, `jump_clock`, "
+         "`timer_clock` at line 1 column 749"},
         {"repeated key with equal values", with(R"("id":7)"), "duplicate field `id` at line 1 column 746"},
         {"missing required key", replaced(base, R"("ecm_attempted":false,)", ""),
          "missing field `ecm_attempted` at line 1 column 720"},

@@ -162,13 +162,17 @@ TEST(ScriptRuntimeJson, OptionalAndDefaultedKeys) {
         EXPECT_EQ(in.locals, std::vector<std::int32_t>{4});
     }
 
-    // An Entry as an array, and with a key it does not declare.
-    for (const char* text : {R"([1,[2,3,4],5,6,[7,8]])",
-                             R"({"code":1,"note":{"a":[1]},"words":[2,3,4],"flags":5,"ship":6,"extra":[7,8]})"}) {
+    // An Entry as an array reads like its object; a key it does not declare is refused.
+    for (const char* text : {R"([1,[2,3,4],5,6,[7,8]])", R"({"code":1,"words":[2,3,4],"flags":5,"ship":6,"extra":[7,8]})"}) {
         auto entry = parse<Entry>(text, menu::read_entry);
         ASSERT_TRUE(entry.ok()) << text << ": " << entry.error().text;
         EXPECT_EQ(*entry, (Entry{1, {2, 3, 4}, 5, 6, {7, 8}})) << text;
     }
+    const auto noted = parse<Entry>(R"({"code":1,"note":{"a":[1]},"words":[2,3,4],"flags":5,"ship":6,"extra":[7,8]})",
+                                    menu::read_entry);
+    ASSERT_FALSE(noted.ok());
+    EXPECT_EQ(noted.error().text,
+              "unknown field `note`, expected one of `code`, `words`, `flags`, `ship`, `extra` at line 1 column 16");
 }
 
 TEST(ScriptRuntimeJson, Refusals) {

@@ -207,9 +207,15 @@ TEST(StarportJson, SavedListRoundTrip) {
 }
 
 TEST(StarportJson, ReadingForms) {
-    // The array form, the missing response, unknown keys and any key order.
+    // The array form, the missing response and any key order; a key no starport has is
+    // refused with its place.
+    const auto unknown = read(R"([[2,{"heat":0,"door":1,"pads":[0,0,0,0,0,0,0,0],"bays":7,"timeout":0,"current":0,)"
+                              R"("mode":1,"x":[{}]}]])");
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().text, "unknown field `x` in `[0][1]`, expected one of `mode`, `current`, `timeout`, "
+                                    "`bays`, `pads`, `door`, `response`, `heat` at line 1 column 93");
     auto forms = read(R"([[1,[255,4,100,2,[0,0,4,0,0,0,0,0],7,3,1]],)"
-                      R"( [2,{"heat":0,"door":1,"pads":[0,0,0,0,0,0,0,0],"bays":7,"timeout":0,"current":0,"mode":1,"x":[{}]}]])");
+                      R"( [2,{"heat":0,"door":1,"pads":[0,0,0,0,0,0,0,0],"bays":7,"timeout":0,"current":0,"mode":1}]])");
     ASSERT_TRUE(forms.ok()) << forms.error().text;
     ASSERT_EQ(forms->size(), 2u);
     EXPECT_EQ((*forms)[0].second.response, std::optional<std::int16_t>(3));

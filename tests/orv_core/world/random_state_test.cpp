@@ -107,7 +107,7 @@ TEST(RandomStateJson, ReadsObjectAndArray) {
     const Case kCases[] = {
         {R"({"a": 1, "b": 2})", {1, 2}},
         {R"({"b": 2, "a": 1})", {1, 2}},
-        {R"({"a": 1, "extra": [true, {"x": null}], "b": 4294967295})", {1, 0xFFFFFFFF}},
+        {R"({"a": 1, "b": 4294967295})", {1, 0xFFFFFFFF}},
         {R"([7, 0])", {7, 0}},
     };
     for (const auto& c : kCases) {
@@ -133,6 +133,8 @@ TEST(RandomStateJson, Refusals) {
         {R"("ab")", "invalid type: string \"ab\", expected struct RandomState at line 1 column 4"},
         {R"({"a": 4294967296, "b": 0})", "invalid value: integer `4294967296`, expected u32 at line 1 column 16"},
         {R"({"a": -1, "b": 0})", "invalid value: integer `-1`, expected u32 at line 1 column 8"},
+        {R"({"a": 1, "extra": [true, {"x": null}], "b": 4294967295})",
+         "unknown field `extra`, expected `a` or `b` at line 1 column 16"},
     };
     for (const auto& c : kCases) {
         auto s = parse(c.text);

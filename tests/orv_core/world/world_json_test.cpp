@@ -93,7 +93,11 @@ TEST(WorldJson, SavedForms) {
     const Case kCases[] = {
         {"Motion object", &kMotion, kMotionText, kMotionText},
         {"Motion array", &kMotion, kMotionArray, kMotionText},
-        {"Motion unknown key", &kMotion, replaced(kMotionText, "\"drift\"", "\"extra\":{\"a\":[1]},\"drift\""), kMotionText},
+        {"Motion unknown key", &kMotion, replaced(kMotionText, "\"drift\"", "\"extra\":{\"a\":[1]},\"drift\""),
+         "unknown field `extra`, expected one of `orientation`, `thrust`, `velocity`, `fraction`, `cap`, `drift`, "
+         "`rate`, `model`, `craft`, `autopilot`, `parent`, `position`, `gun_mounts`, `rotating`, `switch_delay`, "
+         "`updated` at line 1 column 126",
+         false},
         {"Motion missing key", &kMotion, replaced(kMotionText, ",\"updated\":255", ""),
          "missing field `updated` at line 1 column 321", false},
         {"Motion repeated key", &kMotion, replaced(kMotionText, "\"drift\":-128", "\"drift\":1,\"drift\":-128"),
@@ -115,8 +119,11 @@ TEST(WorldJson, SavedForms) {
         {"Limits pair of three", &kLimits, R"({"axes":[[1,2,3],[3,4],[5,6]]})",
          "trailing characters at line 1 column 15", false},
         {"HyperspaceWords object in key order", &kHyperspace,
-         R"({"jump_time":4,"post_mode":3,"max_range":2,"destination":1,"x":0})",
+         R"({"jump_time":4,"post_mode":3,"max_range":2,"destination":1})",
          R"({"destination":1,"max_range":2,"post_mode":3,"jump_time":4})"},
+        {"HyperspaceWords unknown key", &kHyperspace, R"({"jump_time":4,"x":0})",
+         "unknown field `x`, expected one of `destination`, `max_range`, `post_mode`, `jump_time` at line 1 column 18",
+         false},
         {"HyperspaceWords array", &kHyperspace, "[1,2,3,4]", R"({"destination":1,"max_range":2,"post_mode":3,"jump_time":4})"},
         {"HyperspaceWords repeated key", &kHyperspace, R"({"destination":1,"destination":1})",
          "duplicate field `destination` at line 1 column 30", false},
@@ -124,7 +131,10 @@ TEST(WorldJson, SavedForms) {
          "invalid value: integer `256`, expected u8 at line 1 column 8", false},
         {"Orbiter object", &kOrbiter, kOrbiterText, kOrbiterText},
         {"Orbiter null", &kOrbiter, "null", "null"},
-        {"Orbiter unknown key", &kOrbiter, replaced(kOrbiterText, "\"rows\"", "\"orbit\":null,\"rows\""), kOrbiterText},
+        {"Orbiter unknown key", &kOrbiter, replaced(kOrbiterText, "\"rows\"", "\"orbit\":null,\"rows\""),
+         "unknown field `orbit`, expected one of `radius`, `longitude`, `rate`, `phase`, `spin`, `tilt`, `class`, "
+         "`clock`, `position`, `velocity`, `rows` at line 1 column 167",
+         false},
         {"Orbiter without rows", &kOrbiter, replaced(kOrbiterText, ",\"rows\":[1,2,3,4,5,6,7,8,9]", ""),
          "missing field `rows` at line 1 column 160", false},
         {"Orbiter array", &kOrbiter,

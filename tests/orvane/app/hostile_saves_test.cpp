@@ -1,8 +1,9 @@
 // Changed saves loaded through the game's test variant (--load FILE --smoke-frames 5) on
 // the synthetic installation: a quick save the game itself wrote, one member of it changed
-// per case. Each is refused with a text naming what is wrong, or repaired and played; none
-// stalls the start (the run would not end) or reaches undefined behaviour (the sanitizer
-// build stops the run).
+// or added per case. Each is refused with a text that names the file once and what is
+// wrong (the member and its value where it can), or repaired and played; none stalls the
+// start (the run would not end) or reaches undefined behaviour (the sanitizer build stops
+// the run).
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/input/window_key.hpp"
@@ -28,13 +29,17 @@ using testing_support::display_reachable;
 using testing_support::Outcome;
 using testing_support::run_program;
 
-// The first member `key` of the save's navigator record (or of the whole save for the
-// commander's members): its text from `"key": ` to the end of its value (the next comma or
-// line end); empty when there is none.
-std::string_view member(std::string_view text, std::string_view key) {
+// Where a changed member is looked for: in the save's navigator record, its player record
+// or the whole save.
+constexpr std::string_view kNavigation = "\"navigation\": {";
+constexpr std::string_view kPlayer = "\"state\": {";
+constexpr std::string_view kWhole = "";
+
+// The first member `key` after `anchor`: its text from `"key": ` to the end of its value
+// (the next comma or line end); empty when there is none.
+std::string_view member(std::string_view text, std::string_view anchor, std::string_view key) {
     const std::string head = orv_core::format("\"{}\": ", key);
-    const bool commander = key == "missions";
-    const std::size_t from = commander ? 0 : text.find("\"navigation\": {");
+    const std::size_t from = text.find(anchor);
     if (from == std::string_view::npos) return {};
     const std::size_t at = text.find(head, from);
     if (at == std::string_view::npos) return {};
@@ -42,15 +47,28 @@ std::string_view member(std::string_view text, std::string_view key) {
     return text.substr(at, end - at);
 }
 
-// `text` with that member given `value` (its JSON text).
-std::string with_member(const std::string& text, std::string_view key, std::string_view value) {
-    const std::string_view old = member(text, key);
+// `text` with that member given `value` (its JSON text), or, with `before`, with the member
+// `value` (a key and its value) put in front of it in its record.
+std::string with_member(const std::string& text, std::string_view anchor, std::string_view key, std::string_view value,
+                        bool before) {
+    const std::string_view old = member(text, anchor, key);
     EXPECT_FALSE(old.empty()) << key << " is not in the save";
     if (old.empty()) return text;
     std::string out = text;
-    out.replace(static_cast<std::size_t>(old.data() - text.data()), old.size(),
-                orv_core::format("\"{}\": {}", key, value));
+    const auto at = static_cast<std::size_t>(old.data() - text.data());
+    if (before)
+        out.insert(at, orv_core::format("{}, ", value));
+    else
+        out.replace(at, old.size(), orv_core::format("\"{}\": {}", key, value));
     return out;
+}
+
+// A market of the save's system in the form a save holds it, on `day`.
+std::string market_on(std::uint32_t day) {
+    std::string goods;
+    for (int k = 0; k < 33; ++k) goods += k ? ", 10" : "10";
+    return orv_core::format(R"([{{"code": 1, "station": 2, "stock": [{}], "price": [{}], "random": [1, 2], "day": {}}}])",
+                            goods, goods, day);
 }
 
 TEST(Program, ChangedSavesAreRefusedOrRepaired) {
@@ -72,48 +90,79 @@ TEST(Program, ChangedSavesAreRefusedOrRepaired) {
     const std::string pass = "PASS: native window presented 5 frames using verified cabin artwork.\n";
     struct Case {
         const char* label;
-        std::string_view key, value;
-        std::string_view want;  // the refusal's text, or empty: it loads and plays
+        std::string_view anchor, key;
+        std::string value;
+        bool before;            // `value` is a member put in front of `key`
+        std::string_view want;  // a part of the refusal's text, or empty: it loads and plays
     };
     const Case cases[] = {
         // The list position past the rebuilt list: set back, as the list reads it.
-        {"a page past the list", "page", "1000", ""},
-        {"a row past the list", "selected", "1000", ""},
-        {"a page no list has", "page", "4000000", "Save has an out-of-range navigation index."},
+        {"a page past the list", kNavigation, "page", "1000", false, ""},
+        {"a row past the list", kNavigation, "selected", "1000", false, ""},
+        {"a page no list has", kNavigation, "page", "4000000", false,
+         "Save has an out-of-range navigation index: `page` is 4000000, above 1000000."},
         // A transit whose real times are infinite, or whose stretch the game never makes.
-        {"a huge stretch of a huge transit", "transit", R"({"remaining": 1e-300, "total": 1e300, "stretch": 1e308})",
-         "Save has a hyperspace transit whose total length is out of range."},
-        {"a huge stretch", "transit", R"({"remaining": 1e-300, "total": 86400, "stretch": 1e308})",
-         "Save has an invalid hyperspace transit stretch."},
-        {"a negative stretch", "transit", R"({"remaining": 10, "total": 86400, "stretch": -1})",
-         "Save has an invalid hyperspace transit stretch."},
-        {"more remaining than the total", "transit", R"({"remaining": 6, "total": 5, "stretch": 1})",
-         "Save has invalid station/event/navigation continuation state."},
+        {"a huge stretch of a huge transit", kNavigation, "transit",
+         R"({"remaining": 1e-300, "total": 1e300, "stretch": 1e308})", false,
+         "Save has a hyperspace transit whose total length is out of range: `transit.total` is 1e300."},
+        {"a huge stretch", kNavigation, "transit", R"({"remaining": 1e-300, "total": 86400, "stretch": 1e308})", false,
+         "Save has an invalid hyperspace transit stretch: `transit.stretch` is 1e308."},
+        {"a negative stretch", kNavigation, "transit", R"({"remaining": 10, "total": 86400, "stretch": -1})", false,
+         "Save has an invalid hyperspace transit stretch: `transit.stretch` is -1.0."},
+        {"more remaining than the total", kNavigation, "transit", R"({"remaining": 6, "total": 5, "stretch": 1})", false,
+         "Save has invalid station/event/navigation continuation state: `transit` has 6.0 remaining of a total of "
+         "5.0."},
         // A calendar far behind the clock would replay thousands of days on the first frame
         // (the new game's calendar is on day 0).
-        {"the clock far past the calendar day", "clock", "103562286400.0",
+        {"the clock far past the calendar day", kNavigation, "clock", "103562286400.0", false,
          "Save has calendar day 0 but its clock is on day 11574."},
+        {"a calendar day past the last", kNavigation, "calendar_day", "11574076", false,
+         "Save has invalid station/event/navigation continuation state: `calendar_day` is 11574076, above 11574075."},
+        // A market runs with the clock: one ahead of it is refused (one far behind is made
+        // anew when it is asked for); one of the clock's day loads.
+        {"a market ahead of the clock", kNavigation, "markets", market_on(5), false,
+         "Save has a market of day 5 (`markets[0]`) ahead of its clock's day 0."},
+        {"a market of the clock's day", kNavigation, "markets", market_on(0), false, ""},
         // Counts and indexes into the system.
-        {"a target past the bodies", "target", "4000", "Save refers to a body that is not in its system."},
-        {"a port no system has", "docked", "2000000", "Save has an out-of-range navigation index."},
+        {"a target past the bodies", kNavigation, "target", "4000", false,
+         "Save refers to a body that is not in its system: `target` is 4000 of "},
+        {"a port no system has", kNavigation, "docked", "2000000", false,
+         "Save has an out-of-range navigation index: `docked` is 2000000, above 1000000."},
+        // The player's record names the member out of its bounds.
+        {"a yaw past a turn", kPlayer, "yaw", "7.0", false,
+         "save contains out-of-range prototype state: `yaw` is 7.0, not from 0 to below 6.283185307179586"},
         // The commander's mission records.
-        {"a mission twice", "missions", R"([{"id": 7, "system": null, "completed": false}, )"
-                                        R"({"id": 7, "system": null, "completed": false}])",
-         "Save has an invalid or duplicate mission id."},
+        {"a mission twice", kWhole, "missions",
+         R"([{"id": 7, "system": null, "completed": false}, {"id": 7, "system": null, "completed": false}])", false,
+         "Save has an invalid or duplicate mission id: id 7."},
+        // A member no record has is refused in every record, named with its place: the top
+        // record, a ship, a script library record, the flight's resume words.
+        {"an unknown member", kWhole, "format", R"("spare": 0)", true,
+         "unknown field `spare`, expected one of `format`, "},
+        {"an unknown member of a ship", kNavigation, "role", R"("spare": 0)", true,
+         "unknown field `spare` in `navigation.ships[0]`, expected one of `id`, `slot`, "},
+        {"an unknown member of a script record", kPlayer, "article", R"("spare": 0)", true,
+         "unknown field `spare` in `state.scripts.library.records[0]`, expected one of `article`, `flags`, "
+         "`priority`, `release`, `published`, `slots`, `next`, `prev` at line "},
+        {"an unknown member of the resume words", kPlayer, "gear_word", R"("spare": 0)", true,
+         "unknown field `spare` in `state.resume`, expected one of `motion`, "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const fs::path file = folder.root() / "changed.json";
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << with_member(quick, c.key, c.value);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << with_member(quick, c.anchor, c.key, c.value, c.before);
         r = run_program({"--root", root, "--load", file.string(), "--smoke-frames", "5"}, {}, "/dev/null", -1,
                         ORVANE_FIXTURE_BINARY);
         if (c.want.empty()) {
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out, pass);
         } else {
+            // One form for every refusal: the file named once, then the reason.
             EXPECT_EQ(r.status, 2);
-            EXPECT_TRUE(r.err.starts_with("ORVANE ERROR: ")) << r.err;
-            EXPECT_NE(r.err.find(std::string(c.want) + "\n"), std::string::npos) << r.err;
+            const std::string head = "ORVANE ERROR: Cannot load " + file.string() + ": ";
+            EXPECT_TRUE(r.err.starts_with(head)) << r.err;
+            EXPECT_EQ(r.err.find(file.string(), head.size()), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.want), std::string::npos) << r.err;
         }
     }
 }

@@ -3,9 +3,9 @@
 // to the clear answer and the climb after it, the hull unharmed; then, in flight, the
 // galaxy map takes its keys while it is open.
 #include "program_runs.hpp"
+#include "support/app/program_recordings.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
-#include "support/session/recording.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,6 @@ namespace install = orv_test::install;
 namespace exe = orv_test::exe;
 using testing_support::state_field;
 using testing_support::state_position;
-
-constexpr double kStep = 0.02;
 
 // The words of a "position" field.
 std::vector<double> words(const std::string& text) {
@@ -59,13 +57,8 @@ TEST(ProgramScenario, ANewCommanderLiftsOffTheStarportPadAndClimbsAway) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
-    using input::WindowKey;
     const fs::path recording = folder.root() / "lift-off.rec";
-    orv_test::session::RecordingBuilder builder;
-    builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(60, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
-    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kStep);
-    builder.idle(400, kStep);
-    builder.write(recording);
+    orv_test::app::program_recording("lift_off").input.write(recording);
     const auto play = [&] {
         const testing_support::Outcome run = testing_support::run_program(
             {"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
@@ -121,16 +114,10 @@ TEST(ProgramScenario, TheOpenGalaxyMapTakesItsKeysInFlight) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
-    using input::WindowKey;
     const fs::path recording = folder.root() / "galaxy-keys.rec";
-    constexpr std::size_t kClimb = 5 + 1 + 60 + 1 + 5 + 22 + 400;  // the recording's frames before G
-    constexpr std::size_t kHold = 25;
-    orv_test::session::RecordingBuilder builder;
-    builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(60, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
-    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(400, kStep);
-    builder.keys({WindowKey::G}, kStep).idle(2, kStep).hold({WindowKey::Enter}, kHold, kStep);
-    builder.keys({WindowKey::G}, kStep).idle(2, kStep).hold({WindowKey::Enter}, kHold, kStep).idle(5, kStep);
-    builder.write(recording);
+    constexpr std::size_t kClimb = orv_test::app::kLiftOffFrames;  // the recording's frames before G
+    constexpr std::size_t kHold = orv_test::app::kGalaxyMapHold;
+    orv_test::app::program_recording("galaxy_keys").input.write(recording);
     const testing_support::Outcome run = testing_support::run_program(
         {"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
         {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);

@@ -9,6 +9,7 @@
 #include "orv_core/base/format.hpp"
 #include "orvane/cli/cli.hpp"
 #include "orvane/indexed/low_palette.hpp"
+#include "support/app/program_recordings.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/install/installation_cache.hpp"
@@ -729,22 +730,10 @@ TEST(ProgramScenario, ANewCommanderLaunchesFliesAndDocksAgainByTheAutopilot) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
     const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
-    constexpr double kStep = 0.02;
-    using input::WindowKey;
+    // Enter held for two seconds raises the set speed enough to leave the station's slot;
+    // ten seconds of flight, then the station locked, the autopilot engaged and time at 100x.
     const fs::path recording = folder.root() / "launch.rec";
-    orv_test::session::RecordingBuilder builder;
-    builder.keys({WindowKey::Key3}, kStep).idle(30, kStep).keys({WindowKey::L}, kStep).idle(760, kStep);
-    // Enter held for two seconds raises the set speed enough to leave the station's slot.
-    builder.hold({WindowKey::Enter}, 100, kStep);
-    // Ten seconds of flight, then the station locked, the autopilot engaged and time at 100x.
-    builder.idle(400, kStep)
-        .keys({WindowKey::T}, kStep)
-        .idle(5, kStep)
-        .keys({WindowKey::K}, kStep)
-        .idle(5, kStep)
-        .keys({WindowKey::Key8}, kStep)
-        .idle(1700, kStep)
-        .write(recording);
+    orv_test::app::program_recording("launch_and_dock").input.write(recording);
     const auto play = [&] {
         return run_program({"--root", folder.root().string(), "--replay", recording.string(), "--replay-exit"},
                            {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);

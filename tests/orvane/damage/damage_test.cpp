@@ -71,7 +71,8 @@ TEST(Damage, SavedForm) {
     all.service_timer = 9;
     const Case kCases[] = {
         {"{}", Damage{}},
-        {"{\"thrusters\":null,\"other\":3}", Damage{}},
+        {"{\"thrusters\":null}", Damage{}},
+        {"{\"thrusters\":null,\"other\":3}", std::nullopt},
         {"[5,[1,-2,3,-4,5,-6]]", first},
         {"[5,[1,-2,3,-4,5,-6],true,true,[7,8],9]", all},
         {"{\"thrusters\":[0,0,0,0,0,32768]}", std::nullopt},

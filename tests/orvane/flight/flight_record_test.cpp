@@ -15,7 +15,10 @@ namespace {
 using orv_test::player::from_json;
 using orv_test::player::json_text;
 
-constexpr const char* kOutOfRange = "save contains out-of-range prototype state";
+// The refusal of a number out of its field's bounds names the field and the value.
+std::string out_of_range(std::string_view found) {
+    return "save contains out-of-range prototype state: " + std::string(found);
+}
 constexpr const char* kAfterDeath = "save was made after the ship's destruction";
 constexpr const char* kDocked = "save has inconsistent docked state";
 
@@ -23,7 +26,7 @@ TEST(FlightRecord, Validate) {
     struct Case {
         const char* label;
         std::function<void(Flight&)> change;
-        const char* want;  // null: accepted
+        std::string want;  // empty: accepted
     };
     const auto hold = [](std::uint64_t total) {
         return [total](Flight& f) {
@@ -33,64 +36,64 @@ TEST(FlightRecord, Validate) {
         };
     };
     const Case kCases[] = {
-        {"the default record", [](Flight&) {}, nullptr},
-        {"in flight", [](Flight& f) { f = orv_test::player::in_flight(); }, nullptr},
-        {"38 slots summing to 100,000", hold(100'000), nullptr},
-        {"38 slots summing to 100,001", hold(100'001), kOutOfRange},
-        {"37 slots", [](Flight& f) { f.hold.assign(37, 0); }, kOutOfRange},
-        {"yaw 0", [](Flight& f) { f.yaw = 0; }, nullptr},
-        {"yaw 2 pi", [](Flight& f) { f.yaw = 6.283185307179586; }, kOutOfRange},
-        {"yaw just below 2 pi", [](Flight& f) { f.yaw = std::nextafter(6.283185307179586, 0.0); }, nullptr},
-        {"pitch 1.4", [](Flight& f) { f.pitch = 1.4; }, nullptr},
-        {"pitch 1.4000001", [](Flight& f) { f.pitch = 1.4000001; }, kOutOfRange},
-        {"pitch -1.4000001", [](Flight& f) { f.pitch = -1.4000001; }, kOutOfRange},
-        {"ship 13", [](Flight& f) { f.ship = 13; }, kOutOfRange},
-        {"ship 14", [](Flight& f) { f.ship = 14; }, nullptr},
-        {"ship 71", [](Flight& f) { f.ship = 71; }, nullptr},
-        {"ship 72", [](Flight& f) { f.ship = 72; }, kOutOfRange},
-        {"NaN position", [](Flight& f) { f.position[1] = std::nan(""); }, kOutOfRange},
-        {"infinite yaw", [](Flight& f) { f.yaw = std::numeric_limits<double>::infinity(); }, kOutOfRange},
+        {"the default record", [](Flight&) {}, ""},
+        {"in flight", [](Flight& f) { f = orv_test::player::in_flight(); }, ""},
+        {"38 slots summing to 100,000", hold(100'000), ""},
+        {"38 slots summing to 100,001", hold(100'001), out_of_range("`hold` holds 100001 units, above 100000")},
+        {"37 slots", [](Flight& f) { f.hold.assign(37, 0); }, out_of_range("`hold` has 37 slots, not 38")},
+        {"yaw 0", [](Flight& f) { f.yaw = 0; }, ""},
+        {"yaw 2 pi", [](Flight& f) { f.yaw = 6.283185307179586; }, out_of_range("`yaw` is 6.283185307179586, not from 0 to below 6.283185307179586")},
+        {"yaw just below 2 pi", [](Flight& f) { f.yaw = std::nextafter(6.283185307179586, 0.0); }, ""},
+        {"pitch 1.4", [](Flight& f) { f.pitch = 1.4; }, ""},
+        {"pitch 1.4000001", [](Flight& f) { f.pitch = 1.4000001; }, out_of_range("`pitch` is 1.4000001, outside -1.4 to 1.4")},
+        {"pitch -1.4000001", [](Flight& f) { f.pitch = -1.4000001; }, out_of_range("`pitch` is -1.4000001, outside -1.4 to 1.4")},
+        {"ship 13", [](Flight& f) { f.ship = 13; }, out_of_range("`ship` is 13, outside 14 to 71")},
+        {"ship 14", [](Flight& f) { f.ship = 14; }, ""},
+        {"ship 71", [](Flight& f) { f.ship = 71; }, ""},
+        {"ship 72", [](Flight& f) { f.ship = 72; }, out_of_range("`ship` is 72, outside 14 to 71")},
+        {"NaN position", [](Flight& f) { f.position[1] = std::nan(""); }, out_of_range("`position` y is NaN, outside -1000000.0 to 1000000.0")},
+        {"infinite yaw", [](Flight& f) { f.yaw = std::numeric_limits<double>::infinity(); }, out_of_range("`yaw` is inf, not from 0 to below 6.283185307179586")},
         {"prototype position 1,000,001",
-         [](Flight& f) { f = orv_test::player::in_flight(); f.position = {1'000'001, 0, 0}; }, kOutOfRange},
-        {"system position 5e11", [](Flight& f) { f = orv_test::player::system_record({5e11, 0, 0}, {0, 0, 0}); }, nullptr},
-        {"speed 5,000 on one axis", [](Flight& f) { f = orv_test::player::in_flight(); f.velocity = {5000, 0, 0}; }, nullptr},
+         [](Flight& f) { f = orv_test::player::in_flight(); f.position = {1'000'001, 0, 0}; }, out_of_range("`position` x is 1000001.0, outside -1000000.0 to 1000000.0")},
+        {"system position 5e11", [](Flight& f) { f = orv_test::player::system_record({5e11, 0, 0}, {0, 0, 0}); }, ""},
+        {"speed 5,000 on one axis", [](Flight& f) { f = orv_test::player::in_flight(); f.velocity = {5000, 0, 0}; }, ""},
         {"speed past 5,000 by its length",
-         [](Flight& f) { f = orv_test::player::in_flight(); f.velocity = {4000, 4000, 0}; }, kOutOfRange},
-        {"cargo 11", [](Flight& f) { f.cargo = 11; }, kOutOfRange},
-        {"stock 1001", [](Flight& f) { f.stock = 1001; }, kOutOfRange},
-        {"credits past the limit", [](Flight& f) { f.credits = 1'000'000'001; }, kOutOfRange},
-        {"thrust past 1", [](Flight& f) { f.thrust = -1.0000001; }, kOutOfRange},
+         [](Flight& f) { f = orv_test::player::in_flight(); f.velocity = {4000, 4000, 0}; }, out_of_range("`velocity` has the length 5656.85424949238, above 5000.0")},
+        {"cargo 11", [](Flight& f) { f.cargo = 11; }, out_of_range("`cargo` is 11, above 10")},
+        {"stock 1001", [](Flight& f) { f.stock = 1001; }, out_of_range("`stock` is 1001, above 1000")},
+        {"credits past the limit", [](Flight& f) { f.credits = 1'000'000'001; }, out_of_range("`credits` is 1000000001, above 1000000000")},
+        {"thrust past 1", [](Flight& f) { f.thrust = -1.0000001; }, out_of_range("`thrust` is -1.0000001, outside -1.0 to 1.0")},
         {"axes of length 1.1",
-         [](Flight& f) { f.axes = Axes{{{1.1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }, nullptr},
+         [](Flight& f) { f.axes = Axes{{{1.1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }, ""},
         {"an axis component of 1.6",
-         [](Flight& f) { f.axes = Axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1.6}}}; }, kOutOfRange},
-        {"a short axis", [](Flight& f) { f.axes = Axes{{{1, 0, 0}, {0, 0.89, 0}, {0, 0, 1}}}; }, kOutOfRange},
-        {"shields above their maximum", [](Flight& f) { f.shields = {2, 1}; }, kOutOfRange},
-        {"hull above its maximum", [](Flight& f) { f.hull = {2, 1}; }, kOutOfRange},
-        {"general equipment bit 14", [](Flight& f) { f.loadout.general = 1u << 14; }, kOutOfRange},
-        {"drive class 15", [](Flight& f) { f.combat.drive = 15; }, kOutOfRange},
-        {"laser type 10", [](Flight& f) { f.combat.lasers[2] = 0x50 | 0x87; }, nullptr},
-        {"laser type 11", [](Flight& f) { f.combat.lasers[2] = 0x58; }, kOutOfRange},
-        {"missile value 4", [](Flight& f) { f.combat.missiles[9] = 0xF9; }, nullptr},
-        {"missile value 5", [](Flight& f) { f.combat.missiles[9] = 0x0A; }, kOutOfRange},
-        {"scoop cooldown at its most", [](Flight& f) { f.scoop_cooldown = 3.000603621730382; }, nullptr},
-        {"scoop cooldown past it", [](Flight& f) { f.scoop_cooldown = 3.0006036217304; }, kOutOfRange},
-        {"negative scoop cooldown", [](Flight& f) { f.scoop_cooldown = -0.5; }, kOutOfRange},
-        {"too many missions", [](Flight& f) { f.missions.missions.resize(119); }, kOutOfRange},
+         [](Flight& f) { f.axes = Axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1.6}}}; }, out_of_range("`axes` row 2 holds 1.6, outside -1.5 to 1.5")},
+        {"a short axis", [](Flight& f) { f.axes = Axes{{{1, 0, 0}, {0, 0.89, 0}, {0, 0, 1}}}; }, out_of_range("`axes` row 1 has the length 0.89, outside 0.9 to 1.1")},
+        {"shields above their maximum", [](Flight& f) { f.shields = {2, 1}; }, out_of_range("`shields` 2 is above their maximum 1")},
+        {"hull above its maximum", [](Flight& f) { f.hull = {2, 1}; }, out_of_range("`hull` 2 is above its maximum 1")},
+        {"general equipment bit 14", [](Flight& f) { f.loadout.general = 1u << 14; }, out_of_range("`loadout` holds equipment the game does not fit")},
+        {"drive class 15", [](Flight& f) { f.combat.drive = 15; }, out_of_range("`combat.drive` is 15, above 14")},
+        {"laser type 10", [](Flight& f) { f.combat.lasers[2] = 0x50 | 0x87; }, ""},
+        {"laser type 11", [](Flight& f) { f.combat.lasers[2] = 0x58; }, out_of_range("`combat.lasers[2]` is 0x58, a laser type above 10")},
+        {"missile value 4", [](Flight& f) { f.combat.missiles[9] = 0xF9; }, ""},
+        {"missile value 5", [](Flight& f) { f.combat.missiles[9] = 0x0A; }, out_of_range("`combat.missiles[9]` is 0x0a, a value above 4")},
+        {"scoop cooldown at its most", [](Flight& f) { f.scoop_cooldown = 3.000603621730382; }, ""},
+        {"scoop cooldown past it", [](Flight& f) { f.scoop_cooldown = 3.0006036217304; }, out_of_range("`scoop_cooldown` is 3.0006036217304, outside 0.0 to 3.000603621730382")},
+        {"negative scoop cooldown", [](Flight& f) { f.scoop_cooldown = -0.5; }, out_of_range("`scoop_cooldown` is -0.5, outside 0.0 to 3.000603621730382")},
+        {"too many missions", [](Flight& f) { f.missions.missions.resize(119); }, out_of_range("`missions` holds more or longer records than the game keeps")},
         {"made after the destruction", [](Flight& f) { f.death = death::Death{}; }, kAfterDeath},
         {"out of range and dead: out of range wins",
-         [](Flight& f) { f.death = death::Death{}; f.cargo = 11; }, kOutOfRange},
+         [](Flight& f) { f.death = death::Death{}; f.cargo = 11; }, out_of_range("`cargo` is 11, above 10")},
         {"docked with the request open", [](Flight& f) { f.docking_requested = true; }, kDocked},
         {"docked at (0, 0, -59.999)", [](Flight& f) { f.position = {0, 0, -59.999}; }, kDocked},
         {"docked and moving", [](Flight& f) { f.velocity = {0, 0.5, 0}; }, kDocked},
         {"docked off the station with system flight",
-         [](Flight& f) { f.position = {0, 0, -59.999}; f.system_flight = true; }, nullptr},
+         [](Flight& f) { f.position = {0, 0, -59.999}; f.system_flight = true; }, ""},
     };
     for (const Case& c : kCases) {
         Flight f;
         c.change(f);
         const orv_core::Result<void> r = f.validate();
-        if (!c.want) {
+        if (c.want.empty()) {
             EXPECT_TRUE(r.ok()) << c.label << ": " << r.error().text;
             continue;
         }

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <string>
 
 namespace orvane {
@@ -38,11 +42,34 @@ original_flight::ResumeState resume_words() {
     return r;
 }
 
+// Without the autopilot's words and a pad take-off their keys are left out; with them
+// both come back whole.
 TEST(RecordSections, ResumeWordsRoundTrip) {
-    const original_flight::ResumeState r = resume_words();
-    const auto back = from_json<original_flight::ResumeState>(json_text(r));
+    original_flight::ResumeState r = resume_words();
+    const std::string plain = json_text(r);
+    EXPECT_EQ(plain.find("\"guidance\""), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("\"pad\""), std::string::npos) << plain;
+    const auto back = from_json<original_flight::ResumeState>(plain);
     ASSERT_TRUE(back.ok()) << back.error().text;
     EXPECT_EQ(*back, r);
+
+    r.guidance = original_flight::Guidance{.cap = {1, -2, 3}, .thrust = {-4, 5, 6}, .autopilot = {7, 8, -9}};
+    original_flight::PadResume pad;
+    pad.cache.rotating.position = {-(std::int64_t{1} << 45), 2, 3};
+    pad.cache.linear.orientation[1][1] = 0x7F000000;
+    pad.entries.resize(3);
+    pad.entries[1].absolute = {5, 6, 7};
+    pad.entries[2].parent = 2;
+    pad.entries[2].generation = 255;
+    pad.generation = 9;
+    pad.step = -1;
+    pad.nearest = std::uint64_t{1} << 63;
+    pad.surface_cache = 3;
+    pad.events = {1, 2};
+    r.pad = pad;
+    const auto full = from_json<original_flight::ResumeState>(json_text(r));
+    ASSERT_TRUE(full.ok()) << full.error().text;
+    EXPECT_EQ(*full, r);
 }
 
 TEST(RecordSections, ResumeWordsNeedEveryKey) {
@@ -53,14 +80,23 @@ TEST(RecordSections, ResumeWordsNeedEveryKey) {
     };
     const std::string full = json_text(resume_words());
     for (const char* key : kKeys) {
-        // The key renamed is a key the reader skips: that key is then missing.
-        std::string text = full;
-        const std::string quoted = std::string("\"") + key + "\":";
-        text.replace(text.find(quoted), quoted.size(), "\"unknown\":");
-        const auto r = from_json<original_flight::ResumeState>(text);
+        // The words without that key and its value.
+        rapidjson::Document doc;
+        doc.Parse(full.c_str());
+        ASSERT_TRUE(doc.RemoveMember(key)) << key;
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        doc.Accept(writer);
+        const auto r = from_json<original_flight::ResumeState>(text.GetString());
         ASSERT_FALSE(r.ok()) << key;
         EXPECT_EQ(r.error().text.rfind(std::string("missing field `") + key + "`", 0), 0u) << r.error().text;
     }
+    // A key the words do not have is refused, named with its place in them.
+    std::string renamed = full;
+    renamed.replace(renamed.find("\"view\":"), 7, "\"side\":");
+    const auto r = from_json<original_flight::ResumeState>(renamed);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text.rfind("unknown field `side`, expected one of `motion`, ", 0), 0u) << r.error().text;
 }
 
 TEST(RecordSections, ResumeWordsAsAnArray) {
@@ -76,7 +112,7 @@ TEST(RecordSections, ResumeWordsAsAnArray) {
     const std::string short_values = values.substr(0, values.rfind(','));
     const auto refused = from_json<original_flight::ResumeState>(short_values + "]");
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().text.rfind("invalid length 16, expected struct ResumeState with 17 elements", 0), 0u)
+    EXPECT_EQ(refused.error().text.rfind("invalid length 16, expected struct ResumeState with 19 elements", 0), 0u)
         << refused.error().text;
 }
 
@@ -112,7 +148,9 @@ TEST(RecordSections, Death) {
     };
     const Case kCases[] = {
         {"{\"phase\":\"Exploding\",\"remaining\":2.5,\"reference\":null}", nullptr, false},
-        {"{\"phase\":\"GameOver\",\"remaining\":0,\"spare\":1}", nullptr, false},
+        {"{\"phase\":\"GameOver\",\"remaining\":0}", nullptr, false},
+        {"{\"phase\":\"GameOver\",\"remaining\":0,\"spare\":1}",
+         "unknown field `spare`, expected one of `phase`, `remaining`, `reference`", false},
         {"{\"phase\":\"GameOver\",\"remaining\":0,\"reference\":{\"position\":[1,2,3],\"velocity\":[0,0,0],"
          "\"axes\":[[1,0,0],[0,1,0],[0,0,1]]}}",
          nullptr, true},

@@ -261,7 +261,8 @@ TEST(MissileField, SavedForm) {
     EXPECT_NE(read(R"({"missiles":[]})").error().text.find("missing field `next_id`"), std::string::npos);
     EXPECT_NE(read(R"({"missiles":[],"next_id":1,"next_id":2})").error().text.find("duplicate field `next_id`"),
               std::string::npos);
-    EXPECT_EQ(read(R"({"missiles":[],"next_id":1,"later":true})")->next_id, 1u);
+    EXPECT_EQ(read(R"({"missiles":[],"later":true,"next_id":1})").error().text,
+              "unknown field `later`, expected `missiles` or `next_id` at line 1 column 22");
 
     const std::vector<Decoy> decoys{{0x80000001, {1, 2, 3}, 40}, {0x80000002, {0, 0, 0}, 0}};
     orv_core::json::Writer d(orv_core::json::Writer::Style::Compact);

@@ -112,7 +112,7 @@ TEST_F(Capture, RestoreChecksEveryReference) {
              r.clock = -1;
              r.traffic.push_back({kCapturePlanet, port});
          },
-         "Save has an out-of-range navigation clock."},
+         "Save has an out-of-range navigation clock: `clock` is -1.0, outside 0.0 to 1000000000000.0."},
         {"the new-game start fails as it does alone", Base::Quiet,
          [](NavigatorSave& r) { r.new_game = new_game_record(); }, "Gateway has no starport in slot 0x6a"},
         {"deep space keeps no station to dock at", Base::Quiet,
@@ -126,9 +126,9 @@ TEST_F(Capture, RestoreChecksEveryReference) {
              r.markets[0].stock.pop_back();
              r.traffic.push_back({kCapturePlanet, port});
          },
-         "Save's market has the wrong number of goods."},
+         "Save's market has the wrong number of goods: system 73733 station 1 has 32 stock and 33 prices."},
         {"34 prices", Base::Busy, [](NavigatorSave& r) { r.markets[1].prices.push_back(5); },
-         "Save's market has the wrong number of goods."},
+         "Save's market has the wrong number of goods: system 44291861 station 2 has 33 stock and 34 prices."},
         {"traffic at the planet", Base::Busy, [&](NavigatorSave& r) { r.traffic.push_back({kCapturePlanet, port}); },
          "Save's traffic record 1 is not a station."},
         {"traffic past the bodies", Base::Busy, [&](NavigatorSave& r) { r.traffic.push_back({3, port}); },
@@ -146,18 +146,18 @@ TEST_F(Capture, RestoreChecksEveryReference) {
          "Save's docking body 1 is not a station."},
         {"a board system the galaxy does not hold", Base::Busy,
          [](NavigatorSave& r) { continuation(r).boards_entered = 0x0ABCDEF; },
-         "Save's bulletin-board system is not in the galaxy."},
+         "Save's bulletin-board system is not in the galaxy: `boards_entered` is system 11259375."},
         {"offers here at the planet", Base::Busy,
          [](NavigatorSave& r) {
              continuation(r).offers.push_back(
                  {.code = kCaptureSystem, .station = kCapturePlanet, .offers = offers_record(kCaptureSystem)});
          },
-         "Save's station offers refer to a missing station."},
+         "Save's station offers refer to a missing station: station 1 of 3 bodies."},
         {"a board here at the planet", Base::Busy,
          [](NavigatorSave& r) {
              continuation(r).boards.push_back({.system = kCaptureSystem, .station = kCapturePlanet, .board = {}});
          },
-         "Save's bulletin board refers to a missing station."},
+         "Save's bulletin board refers to a missing station: station 1 of 3 bodies."},
         {"offers and boards of another system at any index", Base::Busy,
          [](NavigatorSave& r) {
              continuation(r).offers.push_back(
@@ -167,23 +167,23 @@ TEST_F(Capture, RestoreChecksEveryReference) {
          },
          ""},
         {"a frame at the body count", Base::Busy, [](NavigatorSave& r) { continuation(r).frame = 3; },
-         "Save's navigation frame is not in its system."},
+         "Save's navigation frame is not in its system: `frame` is 3 of 3 bodies."},
         {"a target at the body count", Base::Busy, [](NavigatorSave& r) { r.target = 3; },
-         "Save refers to a body that is not in its system."},
+         "Save refers to a body that is not in its system: `target` is 3 of 3 bodies."},
         {"a lock past the bodies", Base::Busy, [](NavigatorSave& r) { r.locked = 9; },
-         "Save refers to a body that is not in its system."},
+         "Save refers to a body that is not in its system: `locked` is 9 of 3 bodies."},
         {"a landing past the bodies", Base::Quiet,
          [](NavigatorSave& r) {
              r.docked.reset();
              r.landed = LandedSave{.state = 46, .index = 3};
          },
-         "Save refers to a body that is not in its system."},
+         "Save refers to a body that is not in its system: `landed.index` is 3 of 3 bodies."},
         {"warned at the planet", Base::Busy, [](NavigatorSave& r) { r.runtime->warned_at = kCapturePlanet; },
-         "Save's landing-warning body is not a station."},
+         "Save's landing-warning body is not a station: `warned_at` is 1."},
         {"the ship target is dead", Base::Busy, [](NavigatorSave& r) { r.runtime->ship_target = kDeadShip; },
-         "Save's ship autopilot target is not alive in its system."},
+         "Save's ship autopilot target is not alive in its system: `ship_target` is 9."},
         {"the ship target is gone", Base::Busy, [](NavigatorSave& r) { r.runtime->ship_target = 55; },
-         "Save's ship autopilot target is not alive in its system."},
+         "Save's ship autopilot target is not alive in its system: `ship_target` is 55."},
     };
     Navigator running = busy_navigator(cache);
     const NavigatorSave running_before = running.save_state();

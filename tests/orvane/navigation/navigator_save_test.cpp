@@ -102,7 +102,8 @@ TEST(NavigatorSaveRecords, Transit) {
     const Row rows[] = {
         {R"({"remaining": 3.5, "total": 7})", ""},
         {R"([3.5, 7.0, 2])", ""},
-        {R"({"remaining": 1, "total": 2, "note": {"a": [1, {}]}})", ""},
+        {R"({"remaining": 1, "total": 2, "note": {"a": [1, {}]}})",
+         "unknown field `note`, expected one of `remaining`, `total`, `stretch` at line 1 column 35"},
         {R"({"remaining": 1})", "missing field `total` at line 1 column 16"},
         {R"({"stretch": 1})", "missing field `remaining` at line 1 column 14"},
         {R"({"remaining": 1, "remaining": 2, "total": 2})", "duplicate field `remaining` at line 1 column 28"},
@@ -135,7 +136,8 @@ TEST(NavigatorSaveRecords, TransitRealSeconds) {
 
 TEST(NavigatorSaveRecords, DestinationAndDeadline) {
     const Row destinations[] = {
-        {R"({"code": 5, "position": [1, -2, 3], "name": "Orrin"})", ""},
+        {R"({"code": 5, "position": [1, -2, 3], "name": "Orrin"})",
+         "unknown field `name`, expected `code` or `position` at line 1 column 42"},
         {R"([5, [1, -2, 3]])", ""},
         {R"({"code": 5, "position": [1, 2]})", "invalid length 2, expected an array of length 3 at line 1 column 30"},
         {R"({"code": 5, "position": [1, 2, 2147483648]})",
@@ -167,11 +169,12 @@ TEST(NavigatorSaveRecords, MemoryAndCanister) {
         {R"([0.5])", ""},
         {R"([])", "invalid length 0, expected struct Memory with 1 element at line 1 column 2"},
         {R"({"angle": 1, "angle": 1})", "duplicate field `angle` at line 1 column 20"},
+        {R"({"angle": null, "spin": 2})", "unknown field `spin`, expected `angle` at line 1 column 22"},
         {R"(7)", "invalid type: integer `7`, expected struct Memory at line 1 column 1"},
     };
     check_rows<Memory>(memories);
     EXPECT_EQ(must_read<Memory>("{}"), Memory{});
-    EXPECT_EQ(must_read<Memory>(R"({"angle": null, "spin": 2})"), Memory{});
+    EXPECT_EQ(must_read<Memory>(R"({"angle": null})"), Memory{});
 
     const std::string canister = json_of(full_record().script_canisters[0]);
     const Row canisters[] = {
@@ -202,7 +205,9 @@ TEST(NavigatorSaveRecords, ScriptSite) {
     const Row rows[] = {
         {on_surface.c_str(), ""},
         {in_orbit.c_str(), ""},
-        {R"({"ship": 1, "system": 2, "body": 3, "offset": [0, 0, 0], "surface": false, "note": [1]})", ""},
+        {R"({"ship": 1, "system": 2, "body": 3, "offset": [0, 0, 0], "surface": false, "note": [1]})",
+         "unknown field `note`, expected one of `ship`, `system`, `body`, `offset`, `surface`, `local`, `orbit` at "
+         "line 1 column 81"},
         {R"([1, 2, 3, [0, 0, 0], false])", ""},
         {R"([1, 2, 3, [0, 0, 0]])", "invalid length 4, expected struct ScriptSite with 7 elements at line 1 column 20"},
         {R"({"ship": 1, "system": 2, "body": 3, "offset": [0, 0, 0]})", "missing field `surface` at line 1 column 56"},
@@ -276,8 +281,12 @@ TEST(NavigatorSaveRecords, NewGameMarketAndView) {
         {R"([0, 48, 87, 10000, 31, 24, 994, 3])",
          "invalid length 8, expected struct NewGameState with 10 elements at line 1 column 34"},
         {R"({"start_type": 0, "player_state": 48, "player_index": 87, "cash": -5, "ship": 31, "cargo": 24,
-            "acceleration": 994, "bay": 3, "seat": [1, 2, 3], "later": {"x": [1]}})",
+            "acceleration": 994, "bay": 3, "seat": [1, 2, 3]})",
          ""},
+        {R"({"start_type": 0, "player_state": 48, "player_index": 87, "cash": -5, "ship": 31, "cargo": 24,
+            "acceleration": 994, "bay": 3, "seat": [1, 2, 3], "later": {"x": [1]}})",
+         "unknown field `later`, expected one of `start_type`, `player_state`, `player_index`, `cash`, `ship`, "
+         "`cargo`, `acceleration`, `bay`, `seat`, `bought` at line 2 column 69"},
         {R"({"start_type": 0, "player_state": 48, "player_index": 87, "cash": 5, "ship": 31, "cargo": 24,
             "acceleration": 994, "bay": 3})",
          "missing field `seat` at line 2 column 42"},
@@ -371,7 +380,10 @@ TEST(NavigatorSaveRecords, Continuation) {
     } rows[] = {
         {without(text, "pair_boards"), ""},
         {without(without(without(without(text, "transit"), "boards_entered"), "clearance_at"), "frame"), ""},
-        {debug_in_offers, ""},
+        {debug_in_offers,
+         "unknown field `debug` in `offers[0][2]`, expected one of `posts`, `hulls`, `rng`, `day`, `code`, `name`, "
+         "`station_name`, `destinations`, `population`, `danger`, `allegiance`, `military`, `civil`, `starports` at "
+         "line 1 column 978"},
         {R"({"transit": null, "memory": {}})", "missing field `pursuers` at line 1 column 31"},
         {without(without(text, "player_at"), "memory"), "missing field `player_at` at line 1 column ..."},
         {replaced(text, "{\"transit\":", "{\"debug\":1,\"transit\":"),
@@ -562,8 +574,6 @@ TEST(NavigatorSaveValidation, EveryCheck) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
     const std::string_view ok;
-    constexpr std::string_view kLongTransit = "Save has a hyperspace transit whose total length is out of range.";
-    constexpr std::string_view kBadTransitStretch = "Save has an invalid hyperspace transit stretch.";
     const auto hulls = [](std::size_t n, std::uint32_t model) {
         return orv_core::shipyard::Stock(n, {.model = model, .word = 0});
     };
@@ -578,37 +588,37 @@ TEST(NavigatorSaveValidation, EveryCheck) {
         {"the full record", [](NavigatorSave&) {}, ok},
         {"the smallest record", [](NavigatorSave& s) { s = minimal_record(); }, ok},
         // 1: the creation clock
-        {"epoch absent", [&](NavigatorSave& s) { s.world_epoch.reset(); s.clock = -1; }, kClockOutOfRange},
-        {"epoch -1 before a bad clock", [&](NavigatorSave& s) { s.world_epoch = -1; s.clock = nan; }, kBadCreationClock},
+        {"epoch absent", [&](NavigatorSave& s) { s.world_epoch.reset(); s.clock = -1; }, "Save has an out-of-range navigation clock: `clock` is -1.0, outside 0.0 to 1000000000000.0."},
+        {"epoch -1 before a bad clock", [&](NavigatorSave& s) { s.world_epoch = -1; s.clock = nan; }, "Invalid system creation clock: `world_epoch` is -1.0, outside 0.0 to 1000000000000.0."},
         {"epoch 10^12", [](NavigatorSave& s) { s.world_epoch = 1e12; }, ok},
-        {"epoch above 10^12", [](NavigatorSave& s) { s.world_epoch = std::nextafter(1e12, 2e12); }, kBadCreationClock},
-        {"epoch NaN", [&](NavigatorSave& s) { s.world_epoch = nan; }, kBadCreationClock},
+        {"epoch above 10^12", [](NavigatorSave& s) { s.world_epoch = std::nextafter(1e12, 2e12); }, "Invalid system creation clock: `world_epoch` is 1000000000000.0001, outside 0.0 to 1000000000000.0."},
+        {"epoch NaN", [&](NavigatorSave& s) { s.world_epoch = nan; }, "Invalid system creation clock: `world_epoch` is NaN, outside 0.0 to 1000000000000.0."},
         // 2: finite clocks
-        {"clock infinite", [&](NavigatorSave& s) { s.clock = kInf; }, kNonFiniteClock},
-        {"start clock NaN", [&](NavigatorSave& s) { s.start_clock = nan; }, kNonFiniteClock},
+        {"clock infinite", [&](NavigatorSave& s) { s.clock = kInf; }, "Save has a non-finite navigation clock: `clock` is inf."},
+        {"start clock NaN", [&](NavigatorSave& s) { s.start_clock = nan; }, "Save has a non-finite navigation clock: `start_clock` is NaN."},
         // 4: the continuation
         {"transit remaining = total", [](NavigatorSave& s) { cont(s).transit = Transit{5, 5, 1}; }, ok},
         {"transit remaining 0, stretch NaN", [&](NavigatorSave& s) { cont(s).transit = Transit{0, 5, nan}; },
-         kBadTransitStretch},
-        {"transit remaining above total", [](NavigatorSave& s) { cont(s).transit = Transit{6, 5, 1}; }, kBadContinuation},
-        {"transit remaining negative", [](NavigatorSave& s) { cont(s).transit = Transit{-1, 5, 1}; }, kBadContinuation},
-        {"transit total infinite", [&](NavigatorSave& s) { cont(s).transit = Transit{1, kInf, 1}; }, kBadContinuation},
+         "Save has an invalid hyperspace transit stretch: `transit.stretch` is NaN."},
+        {"transit remaining above total", [](NavigatorSave& s) { cont(s).transit = Transit{6, 5, 1}; }, "Save has invalid station/event/navigation continuation state: `transit` has 6.0 remaining of a total of 5.0."},
+        {"transit remaining negative", [](NavigatorSave& s) { cont(s).transit = Transit{-1, 5, 1}; }, "Save has invalid station/event/navigation continuation state: `transit` has -1.0 remaining of a total of 5.0."},
+        {"transit total infinite", [&](NavigatorSave& s) { cont(s).transit = Transit{1, kInf, 1}; }, "Save has invalid station/event/navigation continuation state: `transit` has 1.0 remaining of a total of inf."},
         {"256 pursuers", [](NavigatorSave& s) { cont(s).pursuers.resize(256, cont(s).pursuers[0]); }, ok},
-        {"257 pursuers", [](NavigatorSave& s) { cont(s).pursuers.resize(257, cont(s).pursuers[0]); }, kBadContinuation},
-        {"pursuer up NaN", [&](NavigatorSave& s) { cont(s).pursuers[0].up[2] = nan; }, kBadContinuation},
+        {"257 pursuers", [](NavigatorSave& s) { cont(s).pursuers.resize(257, cont(s).pursuers[0]); }, "Save has invalid station/event/navigation continuation state: `pursuers` holds 257, above 256."},
+        {"pursuer up NaN", [&](NavigatorSave& s) { cont(s).pursuers[0].up[2] = nan; }, "Save has invalid station/event/navigation continuation state: `pursuers[0].up[2]` is NaN."},
         {"pursuer accel 0", [](NavigatorSave& s) { cont(s).pursuers[0].accel = 0; }, ok},
-        {"pursuer accel negative", [](NavigatorSave& s) { cont(s).pursuers[0].accel = -0.5; }, kBadContinuation},
-        {"pursuer turn rate infinite", [&](NavigatorSave& s) { cont(s).pursuers[0].turn_rate = kInf; }, kBadContinuation},
-        {"pursuer max speed NaN", [&](NavigatorSave& s) { cont(s).pursuers[0].max_speed = nan; }, kBadContinuation},
-        {"pursuer radius -1", [](NavigatorSave& s) { cont(s).pursuers[0].radius = -1; }, kBadContinuation},
+        {"pursuer accel negative", [](NavigatorSave& s) { cont(s).pursuers[0].accel = -0.5; }, "Save has invalid station/event/navigation continuation state: `pursuers[0].accel` is -0.5, not a finite number from 0."},
+        {"pursuer turn rate infinite", [&](NavigatorSave& s) { cont(s).pursuers[0].turn_rate = kInf; }, "Save has invalid station/event/navigation continuation state: `pursuers[0].turn_rate` is inf, not a finite number from 0."},
+        {"pursuer max speed NaN", [&](NavigatorSave& s) { cont(s).pursuers[0].max_speed = nan; }, "Save has invalid station/event/navigation continuation state: `pursuers[0].max_speed` is NaN, not a finite number from 0."},
+        {"pursuer radius -1", [](NavigatorSave& s) { cont(s).pursuers[0].radius = -1; }, "Save has invalid station/event/navigation continuation state: `pursuers[0].radius` is -1, below 0."},
         {"pursuer model 465", [](NavigatorSave& s) { cont(s).pursuers[0].model = 465; }, ok},
-        {"pursuer model 466", [](NavigatorSave& s) { cont(s).pursuers[0].model = 466; }, kBadContinuation},
+        {"pursuer model 466", [](NavigatorSave& s) { cont(s).pursuers[0].model = 466; }, "Save has invalid station/event/navigation continuation state: `pursuers[0].model` is 466, above 465."},
         {"1,025 offers",
          [](NavigatorSave& s) {
              auto& offers = cont(s).offers;
              for (std::uint64_t k = 1'000; offers.size() < 1'025; ++k) offers.push_back({offers[0].code, k, offers[0].offers});
          },
-         kBadContinuation},
+         "Save has invalid station/event/navigation continuation state: `offers` holds 1025, above 1024."},
         {"1,024 offers",
          [](NavigatorSave& s) {
              auto& offers = cont(s).offers;
@@ -616,71 +626,71 @@ TEST(NavigatorSaveValidation, EveryCheck) {
          },
          ok},
         {"offers station 10^6", [](NavigatorSave& s) { cont(s).offers[1].station = 1'000'000; }, ok},
-        {"offers station above 10^6", [](NavigatorSave& s) { cont(s).offers[1].station = 1'000'001; }, kBadContinuation},
+        {"offers station above 10^6", [](NavigatorSave& s) { cont(s).offers[1].station = 1'000'001; }, "Save has invalid station/event/navigation continuation state: `offers[1]` station is 1000001, above 1000000."},
         {"offers day 11,574,075", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'075; }, ok},
-        {"offers day 11,574,076", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'076; }, kBadContinuation},
-        {"offers under another code", [](NavigatorSave& s) { cont(s).offers[0].offers.code = 1; }, kBadContinuation},
-        {"offers key repeated", [](NavigatorSave& s) { cont(s).offers[1].station = 1; }, kBadContinuation},
+        {"offers day 11,574,076", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'076; }, "Save has invalid station/event/navigation continuation state: `offers[0]` day is 11574076, above 11574075."},
+        {"offers under another code", [](NavigatorSave& s) { cont(s).offers[0].offers.code = 1; }, "Save has invalid station/event/navigation continuation state: `offers[0]` of system 1 is keyed under system 24583."},
+        {"offers key repeated", [](NavigatorSave& s) { cont(s).offers[1].station = 1; }, "Save has invalid station/event/navigation continuation state: `offers[1]` repeats system 24583 station 1."},
         {"13 hulls", [&](NavigatorSave& s) { cont(s).offers[0].offers.hulls = hulls(13, 465); }, ok},
-        {"14 hulls", [&](NavigatorSave& s) { cont(s).offers[0].offers.hulls = hulls(14, 1); }, kBadContinuation},
-        {"hull model 466", [&](NavigatorSave& s) { cont(s).offers[0].offers.hulls = hulls(1, 466); }, kBadContinuation},
+        {"14 hulls", [&](NavigatorSave& s) { cont(s).offers[0].offers.hulls = hulls(14, 1); }, "Save has invalid station/event/navigation continuation state: `offers[0]` has 14 hulls, above 13."},
+        {"hull model 466", [&](NavigatorSave& s) { cont(s).offers[0].offers.hulls = hulls(1, 466); }, "Save has invalid station/event/navigation continuation state: `offers[0]` has a hull of model 466, above 465."},
         {"18 posts", [](NavigatorSave& s) { cont(s).offers[0].offers.posts.resize(18); }, ok},
-        {"19 posts", [](NavigatorSave& s) { cont(s).offers[0].offers.posts.resize(19); }, kBadContinuation},
+        {"19 posts", [](NavigatorSave& s) { cont(s).offers[0].offers.posts.resize(19); }, "Save has invalid station/event/navigation continuation state: `offers[0]` has 19 posts, above 18."},
         {"4,096 destinations", [](NavigatorSave& s) { cont(s).offers[0].offers.destinations.resize(4'096); }, ok},
         {"4,097 destinations", [](NavigatorSave& s) { cont(s).offers[0].offers.destinations.resize(4'097); },
-         kBadContinuation},
+         "Save has invalid station/event/navigation continuation state: `offers[0]` has 4097 destinations, above 4096."},
         {"1,025 boards",
          [](NavigatorSave& s) {
              auto& boards = cont(s).boards;
              for (std::uint64_t k = 10; boards.size() < 1'025; ++k) boards.push_back({boards[0].system, k, {}});
          },
-         kBadContinuation},
-        {"board station above 10^6", [](NavigatorSave& s) { cont(s).boards[0].station = 1'000'001; }, kBadContinuation},
-        {"board keyed like an offer", [](NavigatorSave& s) { cont(s).boards[0].station = 2; }, kBadContinuation},
-        {"board key repeated", [](NavigatorSave& s) { cont(s).boards.push_back(cont(s).boards[0]); }, kBadContinuation},
+         "Save has invalid station/event/navigation continuation state: `boards` holds 1025, above 1024."},
+        {"board station above 10^6", [](NavigatorSave& s) { cont(s).boards[0].station = 1'000'001; }, "Save has invalid station/event/navigation continuation state: `boards[0]` station is 1000001, above 1000000."},
+        {"board keyed like an offer", [](NavigatorSave& s) { cont(s).boards[0].station = 2; }, "Save has invalid station/event/navigation continuation state: `boards[0]` repeats system 24583 station 2."},
+        {"board key repeated", [](NavigatorSave& s) { cont(s).boards.push_back(cont(s).boards[0]); }, "Save has invalid station/event/navigation continuation state: `boards[1]` repeats system 24583 station 4."},
         {"pair board keyed like an offer", [](NavigatorSave& s) { cont(s).pair_boards[0].station = 2; }, ok},
         {"18 board entries", [](NavigatorSave& s) { cont(s).boards[0].board.entries.resize(18); }, ok},
-        {"19 board entries", [](NavigatorSave& s) { cont(s).boards[0].board.entries.resize(19); }, kBadContinuation},
+        {"19 board entries", [](NavigatorSave& s) { cont(s).boards[0].board.entries.resize(19); }, "Save has invalid station/event/navigation continuation state: `boards[0]` has 19 entries, above 18."},
         {"13 board ships", [](NavigatorSave& s) { cont(s).boards[0].board.ships.resize(13); }, ok},
-        {"14 board ships", [](NavigatorSave& s) { cont(s).boards[0].board.ships.resize(14); }, kBadContinuation},
-        {"board ship model 466", [](NavigatorSave& s) { cont(s).boards[0].board.ships[0].model = 466; }, kBadContinuation},
+        {"14 board ships", [](NavigatorSave& s) { cont(s).boards[0].board.ships.resize(14); }, "Save has invalid station/event/navigation continuation state: `boards[0]` has 14 ships, above 13."},
+        {"board ship model 466", [](NavigatorSave& s) { cont(s).boards[0].board.ships[0].model = 466; }, "Save has invalid station/event/navigation continuation state: `boards[0]` has a ship of model 466, above 465."},
         {"25 jobs", [](NavigatorSave& s) { cont(s).bbs_jobs.resize(25); }, ok},
-        {"26 jobs", [](NavigatorSave& s) { cont(s).bbs_jobs.resize(26); }, kBadContinuation},
-        {"calendar day 11,574,076", [](NavigatorSave& s) { cont(s).calendar_day = 11'574'076; }, kBadContinuation},
+        {"26 jobs", [](NavigatorSave& s) { cont(s).bbs_jobs.resize(26); }, "Save has invalid station/event/navigation continuation state: `bbs_jobs` holds 26, above 25."},
+        {"calendar day 11,574,076", [](NavigatorSave& s) { cont(s).calendar_day = 11'574'076; }, "Save has invalid station/event/navigation continuation state: `calendar_day` is 11574076, above 11574075."},
         {"no crossed day", [](NavigatorSave& s) { cont(s).crossed.clear(); }, ok},
-        {"crossed day repeated", [](NavigatorSave& s) { cont(s).crossed = {9, 9}; }, kBadContinuation},
-        {"crossed days falling", [](NavigatorSave& s) { cont(s).crossed = {10, 9}; }, kBadContinuation},
-        {"crossed day after the calendar day", [](NavigatorSave& s) { cont(s).crossed = {9, 11}; }, kBadContinuation},
+        {"crossed day repeated", [](NavigatorSave& s) { cont(s).crossed = {9, 9}; }, "Save has invalid station/event/navigation continuation state: `crossed[1]` is day 9, not after day 9."},
+        {"crossed days falling", [](NavigatorSave& s) { cont(s).crossed = {10, 9}; }, "Save has invalid station/event/navigation continuation state: `crossed[1]` is day 9, not after day 10."},
+        {"crossed day after the calendar day", [](NavigatorSave& s) { cont(s).crossed = {9, 11}; }, "Save has invalid station/event/navigation continuation state: `crossed[1]` is day 11, after the calendar day 10."},
         {"4,097 crossed days",
          [](NavigatorSave& s) {
              cont(s).calendar_day = 5'000;
              cont(s).crossed.clear();
              for (std::uint32_t d = 0; d < 4'097; ++d) cont(s).crossed.push_back(d);
          },
-         kBadContinuation},
+         "Save has invalid station/event/navigation continuation state: `crossed` holds 4097 days, above 4096."},
         {"4,096 deadlines",
          [](NavigatorSave& s) {
              cont(s).deadlines.clear();
              for (std::uint32_t id = 0; id < 4'096; ++id) cont(s).deadlines.push_back({.contract = id, .day = 1});
          },
          ok},
-        {"4,097 expired", [](NavigatorSave& s) { cont(s).expired.resize(4'097); }, kBadContinuation},
-        {"deadline id repeated", [](NavigatorSave& s) { cont(s).deadlines[1].contract = 7; }, kBadContinuation},
+        {"4,097 expired", [](NavigatorSave& s) { cont(s).expired.resize(4'097); }, "Save has invalid station/event/navigation continuation state: `expired` holds 4097, above 4096."},
+        {"deadline id repeated", [](NavigatorSave& s) { cont(s).deadlines[1].contract = 7; }, "Save has invalid station/event/navigation continuation state: `deadlines[1]` repeats the id 7."},
         {"angle pi", [](NavigatorSave& s) { cont(s).memory.angle = std::numbers::pi; }, ok},
         {"angle above pi", [](NavigatorSave& s) { cont(s).memory.angle = std::nextafter(std::numbers::pi, 4.0); },
-         kBadContinuation},
-        {"angle negative", [](NavigatorSave& s) { cont(s).memory.angle = -0.1; }, kBadContinuation},
-        {"angle NaN", [&](NavigatorSave& s) { cont(s).memory.angle = nan; }, kBadContinuation},
+         "Save has invalid station/event/navigation continuation state: `memory.angle` is 3.1415926535897936, outside 0.0 to 3.141592653589793."},
+        {"angle negative", [](NavigatorSave& s) { cont(s).memory.angle = -0.1; }, "Save has invalid station/event/navigation continuation state: `memory.angle` is -0.1, outside 0.0 to 3.141592653589793."},
+        {"angle NaN", [&](NavigatorSave& s) { cont(s).memory.angle = nan; }, "Save has invalid station/event/navigation continuation state: `memory.angle` is NaN, outside 0.0 to 3.141592653589793."},
         {"clearance 10^12", [](NavigatorSave& s) { cont(s).clearance_at = 1e12; }, ok},
-        {"clearance negative", [](NavigatorSave& s) { cont(s).clearance_at = -1; }, kBadContinuation},
+        {"clearance negative", [](NavigatorSave& s) { cont(s).clearance_at = -1; }, "Save has invalid station/event/navigation continuation state: `clearance_at` is -1.0, outside 0.0 to 1000000000000.0."},
         {"frame 10^6", [](NavigatorSave& s) { cont(s).frame = 1'000'000; }, ok},
-        {"frame above 10^6", [](NavigatorSave& s) { cont(s).frame = 1'000'001; }, kBadContinuation},
+        {"frame above 10^6", [](NavigatorSave& s) { cont(s).frame = 1'000'001; }, "Save has invalid station/event/navigation continuation state: `frame` is 1000001, above 1000000."},
         {"no continuation", [](NavigatorSave& s) { s.runtime->continuation.reset(); }, ok},
         // 5: the runtime
         {"traffic carry 0.999", [](NavigatorSave& s) { s.runtime->traffic_carry = 0.999; }, ok},
-        {"traffic carry 1.0", [](NavigatorSave& s) { s.runtime->traffic_carry = 1.0; }, kBadLiveState},
-        {"traffic carry negative", [](NavigatorSave& s) { s.runtime->traffic_carry = -0.001; }, kBadLiveState},
-        {"missile field refused", [](NavigatorSave& s) { s.runtime->missiles.next_id = 1; }, kBadLiveState},
+        {"traffic carry 1.0", [](NavigatorSave& s) { s.runtime->traffic_carry = 1.0; }, "Save has invalid live navigation state: `traffic_carry` is 1.0, not from 0.0 to below 1.0."},
+        {"traffic carry negative", [](NavigatorSave& s) { s.runtime->traffic_carry = -0.001; }, "Save has invalid live navigation state: `traffic_carry` is -0.001, not from 0.0 to below 1.0."},
+        {"missile field refused", [](NavigatorSave& s) { s.runtime->missiles.next_id = 1; }, "Save has invalid live navigation state: `missiles` is not a missile field the game keeps."},
         {"16 decoys",
          [](NavigatorSave& s) {
              s.runtime->decoys.clear();
@@ -694,7 +704,7 @@ TEST(NavigatorSaveValidation, EveryCheck) {
              for (std::uint32_t k = 0; k < 17; ++k) s.runtime->decoys.push_back({.id = 0x8000'0000 | k, .position = {}, .radius = 1});
              s.runtime->next_decoy = 17;
          },
-         kBadLiveState},
+         "Save has invalid live navigation state: `decoys` holds 17, above 16."},
         {"decoy 2^31 + 5, next 6",
          [](NavigatorSave& s) {
              s.runtime->decoys[0].id = 0x8000'0005;
@@ -706,38 +716,38 @@ TEST(NavigatorSaveValidation, EveryCheck) {
              s.runtime->decoys[0].id = 0x8000'0005;
              s.runtime->next_decoy = 5;
          },
-         kBadLiveState},
-        {"decoy 5", [](NavigatorSave& s) { s.runtime->decoys[0].id = 5; }, kBadLiveState},
-        {"decoy radius -1", [](NavigatorSave& s) { s.runtime->decoys[0].radius = -1; }, kBadLiveState},
-        {"decoy id repeated", [](NavigatorSave& s) { s.runtime->decoys.push_back(s.runtime->decoys[0]); }, kBadLiveState},
+         "Save has invalid live navigation state: `decoys[0].id` is 0x80000005, not below `next_decoy` 5."},
+        {"decoy 5", [](NavigatorSave& s) { s.runtime->decoys[0].id = 5; }, "Save has invalid live navigation state: `decoys[0].id` is 0x5, without its top bit."},
+        {"decoy radius -1", [](NavigatorSave& s) { s.runtime->decoys[0].radius = -1; }, "Save has invalid live navigation state: `decoys[0].radius` is -1, below 0."},
+        {"decoy id repeated", [](NavigatorSave& s) { s.runtime->decoys.push_back(s.runtime->decoys[0]); }, "Save has invalid live navigation state: `decoys[1].id` repeats 0x80000001."},
         {"next decoy 2^31 - 1", [](NavigatorSave& s) { s.runtime->next_decoy = 0x7FFF'FFFF; }, ok},
-        {"next decoy 2^31", [](NavigatorSave& s) { s.runtime->next_decoy = 0x8000'0000; }, kBadLiveState},
-        {"4,097 effects", [](NavigatorSave& s) { s.runtime->effects.resize(4'097, s.runtime->effects[0]); }, kBadLiveState},
+        {"next decoy 2^31", [](NavigatorSave& s) { s.runtime->next_decoy = 0x8000'0000; }, "Save has invalid live navigation state: `next_decoy` is 2147483648, above 2147483647."},
+        {"4,097 effects", [](NavigatorSave& s) { s.runtime->effects.resize(4'097, s.runtime->effects[0]); }, "Save has invalid live navigation state: `effects` holds 4097, above 4096."},
         {"effect model 465", [](NavigatorSave& s) { s.runtime->effects[0].model = 465; }, ok},
-        {"effect model 466", [](NavigatorSave& s) { s.runtime->effects[0].model = 466; }, kBadLiveState},
+        {"effect model 466", [](NavigatorSave& s) { s.runtime->effects[0].model = 466; }, "Save has invalid live navigation state: `effects` holds an effect with model 466 (at most 465)."},
         {"effect cargo 37", [](NavigatorSave& s) { s.runtime->effects[0].cargo = 37; }, ok},
-        {"effect cargo 38", [](NavigatorSave& s) { s.runtime->effects[0].cargo = 38; }, kBadLiveState},
-        {"effect forward NaN", [&](NavigatorSave& s) { s.runtime->effects[0].forward[0] = nan; }, kBadLiveState},
-        {"4,097 contracts placed", [](NavigatorSave& s) { s.runtime->contract_spawned.resize(4'097); }, kBadLiveState},
+        {"effect cargo 38", [](NavigatorSave& s) { s.runtime->effects[0].cargo = 38; }, "Save has invalid live navigation state: `effects` holds an effect with cargo 38 (at most 37)."},
+        {"effect forward NaN", [&](NavigatorSave& s) { s.runtime->effects[0].forward[0] = nan; }, "Save has invalid live navigation state: `effects` holds an effect with a non-finite motion."},
+        {"4,097 contracts placed", [](NavigatorSave& s) { s.runtime->contract_spawned.resize(4'097); }, "Save has invalid live navigation state: `contract_spawned` holds 4097, above 4096."},
         {"warned at 10^6", [](NavigatorSave& s) { s.runtime->warned_at = 1'000'000; }, ok},
-        {"warned at above 10^6", [](NavigatorSave& s) { s.runtime->warned_at = 1'000'001; }, kBadLiveState},
+        {"warned at above 10^6", [](NavigatorSave& s) { s.runtime->warned_at = 1'000'001; }, "Save has invalid live navigation state: `warned_at` is 1000001, above 1000000."},
         {"continuation before runtime",
          [](NavigatorSave& s) {
              s.runtime->traffic_carry = 1;
              cont(s).frame = 1'000'001;
          },
-         kBadContinuation},
+         "Save has invalid station/event/navigation continuation state: `frame` is 1000001, above 1000000."},
         // 6, 7: ships
         {"256 ships", [&](NavigatorSave& s) { s.ships = ships(256); }, ok},
-        {"257 ships", [&](NavigatorSave& s) { s.ships = ships(257); }, kTooManyShips},
+        {"257 ships", [&](NavigatorSave& s) { s.ships = ships(257); }, "Save has too many ships: 257, above 256."},
         {"257 ships without runtime",
          [&](NavigatorSave& s) {
              s.runtime.reset();
              s.ships = ships(257);
          },
-         kTooManyShips},
-        {"ship speed NaN", [&](NavigatorSave& s) { s.ships[0].speed = nan; }, kNonFiniteShip},
-        {"ship velocity infinite", [&](NavigatorSave& s) { s.ships[0].velocity[1] = -kInf; }, kNonFiniteShip},
+         "Save has too many ships: 257, above 256."},
+        {"ship speed NaN", [&](NavigatorSave& s) { s.ships[0].speed = nan; }, "Save has a ship with a non-finite motion: `ships[0].speed` is NaN."},
+        {"ship velocity infinite", [&](NavigatorSave& s) { s.ships[0].velocity[1] = -kInf; }, "Save has a ship with a non-finite motion: `ships[0].velocity[1]` is -inf."},
         // 8: clock range
         {"clock 10^12 on its day",
          [](NavigatorSave& s) {
@@ -746,39 +756,46 @@ TEST(NavigatorSaveValidation, EveryCheck) {
              for (OffersEntry& e : cont(s).offers) e.offers.day = cont(s).calendar_day;
          },
          ok},
-        {"clock -1", [](NavigatorSave& s) { s.clock = -1; }, kClockOutOfRange},
-        {"clock -0.0", [](NavigatorSave& s) { s.clock = -0.0; }, ok},
-        {"start clock above 10^12", [](NavigatorSave& s) { s.start_clock = 1.5e12; }, kClockOutOfRange},
+        {"clock -1", [](NavigatorSave& s) { s.clock = -1; }, "Save has an out-of-range navigation clock: `clock` is -1.0, outside 0.0 to 1000000000000.0."},
+        {"clock -0.0 with its markets on day 0",
+         [](NavigatorSave& s) {
+             s.clock = -0.0;
+             for (auto& m : s.markets) m.day = 0;
+         },
+         ok},
+        {"clock -0.0 with a market of day 9", [](NavigatorSave& s) { s.clock = -0.0; },
+         "Save has a market of day 9 (`markets[0]`) ahead of its clock's day 0."},
+        {"start clock above 10^12", [](NavigatorSave& s) { s.start_clock = 1.5e12; }, "Save has an out-of-range navigation clock: `start_clock` is 1500000000000.0, outside 0.0 to 1000000000000.0."},
         // 9: indices
         {"page 10^6", [](NavigatorSave& s) { s.page = 1'000'000; }, ok},
-        {"page above 10^6", [](NavigatorSave& s) { s.page = 1'000'001; }, kIndexOutOfRange},
-        {"selected above 10^6", [](NavigatorSave& s) { s.selected = 1'000'001; }, kIndexOutOfRange},
-        {"spawned above 10^6", [](NavigatorSave& s) { s.spawned = 1'000'001; }, kIndexOutOfRange},
-        {"docked above 10^6", [](NavigatorSave& s) { s.docked = 1'000'001; }, kIndexOutOfRange},
-        {"target above 10^6", [](NavigatorSave& s) { s.target = 1'000'001; }, kIndexOutOfRange},
-        {"locked above 10^6", [](NavigatorSave& s) { s.locked = 1'000'001; }, kIndexOutOfRange},
+        {"page above 10^6", [](NavigatorSave& s) { s.page = 1'000'001; }, "Save has an out-of-range navigation index: `page` is 1000001, above 1000000."},
+        {"selected above 10^6", [](NavigatorSave& s) { s.selected = 1'000'001; }, "Save has an out-of-range navigation index: `selected` is 1000001, above 1000000."},
+        {"spawned above 10^6", [](NavigatorSave& s) { s.spawned = 1'000'001; }, "Save has an out-of-range navigation index: `spawned` is 1000001, above 1000000."},
+        {"docked above 10^6", [](NavigatorSave& s) { s.docked = 1'000'001; }, "Save has an out-of-range navigation index: `docked` is 1000001, above 1000000."},
+        {"target above 10^6", [](NavigatorSave& s) { s.target = 1'000'001; }, "Save has an out-of-range navigation index: `target` is 1000001, above 1000000."},
+        {"locked above 10^6", [](NavigatorSave& s) { s.locked = 1'000'001; }, "Save has an out-of-range navigation index: `locked` is 1000001, above 1000000."},
         {"offended above 10^6 is not checked", [](NavigatorSave& s) { s.offended = 1'000'001; }, ok},
         // 10: altitude
         {"altitude 0", [](NavigatorSave& s) { s.altitude = 0; }, ok},
-        {"altitude -1", [](NavigatorSave& s) { s.altitude = -1; }, kNegativeAltitude},
+        {"altitude -1", [](NavigatorSave& s) { s.altitude = -1; }, "Save has a negative altitude: `altitude` is -1."},
         // 11: sequence
         {"sequence stage 8", [](NavigatorSave& s) { s.sequence->state = 8; }, ok},
         {"sequence stage 56", [](NavigatorSave& s) { s.sequence->state = 56; }, ok},
-        {"sequence stage 36", [](NavigatorSave& s) { s.sequence->state = 36; }, kBadSequenceStage},
-        {"sequence stage 21", [](NavigatorSave& s) { s.sequence->state = 21; }, kBadSequenceStage},
-        {"sequence station above 10^6", [](NavigatorSave& s) { s.sequence->station = 1'000'001; }, kBadSequenceStage},
+        {"sequence stage 36", [](NavigatorSave& s) { s.sequence->state = 36; }, "Save has an invalid docking/launch stage: `sequence.state` is 36."},
+        {"sequence stage 21", [](NavigatorSave& s) { s.sequence->state = 21; }, "Save has an invalid docking/launch stage: `sequence.state` is 21."},
+        {"sequence station above 10^6", [](NavigatorSave& s) { s.sequence->station = 1'000'001; }, "Save has an invalid docking/launch stage: `sequence.station` is 1000001, above 1000000."},
         // 12: take-off
         {"take-off 52", [](NavigatorSave& s) { s.takeoff = 52; }, ok},
-        {"take-off 40", [](NavigatorSave& s) { s.takeoff = 40; }, kBadTakeoff},
+        {"take-off 40", [](NavigatorSave& s) { s.takeoff = 40; }, "Save has an invalid takeoff state: `takeoff` is 40."},
         // 13: landing
         {"landed 52", [](NavigatorSave& s) { s.landed->state = 52; }, ok},
-        {"landed 47", [](NavigatorSave& s) { s.landed->state = 47; }, kBadLanding},
-        {"landed index above 10^6", [](NavigatorSave& s) { s.landed->index = 1'000'001; }, kBadLanding},
+        {"landed 47", [](NavigatorSave& s) { s.landed->state = 47; }, "Save has an invalid landed state: `landed.state` is 47."},
+        {"landed index above 10^6", [](NavigatorSave& s) { s.landed->index = 1'000'001; }, "Save has an invalid landed state: `landed.index` is 1000001, above 1000000."},
         // 14: new game
         {"start type 5", [](NavigatorSave& s) { s.new_game->start_type = 5; }, ok},
-        {"start type 6", [](NavigatorSave& s) { s.new_game->start_type = 6; }, kBadNewGame},
-        {"cash -5", [](NavigatorSave& s) { s.new_game->cash = -5; }, kBadNewGame},
-        {"cargo -1", [](NavigatorSave& s) { s.new_game->cargo = -1; }, kBadNewGame},
+        {"start type 6", [](NavigatorSave& s) { s.new_game->start_type = 6; }, "Save has an invalid new-game record: `new_game.start_type` is 6, above 5."},
+        {"cash -5", [](NavigatorSave& s) { s.new_game->cash = -5; }, "Save has an invalid new-game record: `new_game.cash` is -5, below 0."},
+        {"cargo -1", [](NavigatorSave& s) { s.new_game->cargo = -1; }, "Save has an invalid new-game record: `new_game.cargo` is -1, below 0."},
         {"cash 0, cargo 0",
          [](NavigatorSave& s) {
              s.new_game->cash = 0;
@@ -791,26 +808,26 @@ TEST(NavigatorSaveValidation, EveryCheck) {
         // against the calendar; a save owes its clock at most one day.
         {"a day-long transit", [](NavigatorSave& s) { cont(s).transit = Transit{86'400, 86'400, 1}; }, ok},
         {"transit total past the clock's range", [](NavigatorSave& s) { cont(s).transit = Transit{1e300, 1e300, 1}; },
-         kLongTransit},
+         "Save has a hyperspace transit whose total length is out of range: `transit.total` is 1e300."},
         {"the huge stretch of a huge transit",
-         [](NavigatorSave& s) { cont(s).transit = Transit{1e-300, 1e300, 1e308}; }, kLongTransit},
+         [](NavigatorSave& s) { cont(s).transit = Transit{1e-300, 1e300, 1e308}; }, "Save has a hyperspace transit whose total length is out of range: `transit.total` is 1e300."},
         {"stretch 10^308", [](NavigatorSave& s) { cont(s).transit = Transit{1e-300, 86'400, 1e308}; },
-         kBadTransitStretch},
+         "Save has an invalid hyperspace transit stretch: `transit.stretch` is 1e308."},
         {"stretched to 45 s", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, 45 * 262'144.0 / 86'400}; },
          ok},
         {"stretched to 70 s", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, 70 * 262'144.0 / 86'400}; },
-         kBadTransitStretch},
+         "Save has an invalid hyperspace transit stretch: `transit.stretch` is 212.38518518518518."},
         {"stretch below 1 acts as 1", [](NavigatorSave& s) { cont(s).transit = Transit{100, 1e9, 0.5}; }, ok},
-        {"stretch 0", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, 0}; }, kBadTransitStretch},
-        {"stretch -2", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, -2}; }, kBadTransitStretch},
+        {"stretch 0", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, 0}; }, "Save has an invalid hyperspace transit stretch: `transit.stretch` is 0.0."},
+        {"stretch -2", [](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, -2}; }, "Save has an invalid hyperspace transit stretch: `transit.stretch` is -2.0."},
         {"stretch infinite", [&](NavigatorSave& s) { cont(s).transit = Transit{100, 86'400, kInf}; },
-         kBadTransitStretch},
+         "Save has an invalid hyperspace transit stretch: `transit.stretch` is inf."},
         {"a bad stretch after a bad clock",
          [&](NavigatorSave& s) {
              cont(s).transit = Transit{100, 86'400, kInf};
              s.clock = -1;
          },
-         kClockOutOfRange},
+         "Save has an out-of-range navigation clock: `clock` is -1.0, outside 0.0 to 1000000000000.0."},
         {"calendar day one behind",
          [](NavigatorSave& s) {
              cont(s).calendar_day = 9;

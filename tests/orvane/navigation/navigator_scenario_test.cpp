@@ -142,6 +142,27 @@ TEST_F(NavigatorScenario, MarketsComeForwardDayByDay) {
     EXPECT_EQ(*nav.market(cache, kStation), *day3);
     EXPECT_FALSE(nav.saved_markets.contains(key));
 
+    // The day-3 market saved and asked for again later: kMarketAbsence days on it comes
+    // forward a day at a time; a day more, and it is made anew as a market never seen is.
+    SavedMarket kept{.prices = {}, .stock = {}, .day = 3, .random = nav.markets.at(key).random};
+    for (const auto& good : day3->goods) {
+        kept.stock.push_back(good.availability);
+        kept.prices.push_back(good.price);
+    }
+    const auto asked_on = [&](std::uint32_t day, bool saved_one) {
+        nav.markets.clear();
+        nav.saved_markets.clear();
+        if (saved_one) nav.saved_markets[key] = kept;
+        nav.clock = day * 86400.0;
+        const auto m = nav.market(cache, kStation);
+        EXPECT_TRUE(m.ok()) << (m.ok() ? "" : m.error().text);
+        return m.ok() ? *m : orv_core::market::Market{};
+    };
+    for (std::uint32_t d = 0; d < kMarketAbsence; ++d) ASSERT_TRUE(expected->daily(*tables, trade->inputs(), rng).ok());
+    EXPECT_EQ(asked_on(3 + kMarketAbsence, true), *expected) << "brought forward";
+    EXPECT_EQ(asked_on(4 + kMarketAbsence, true), asked_on(4 + kMarketAbsence, false)) << "made anew";
+    EXPECT_NE(asked_on(4 + kMarketAbsence, false), *expected);
+
     nav.market_bytes.clear();
     const auto none = nav.market(cache, kStation);
     ASSERT_FALSE(none.ok());

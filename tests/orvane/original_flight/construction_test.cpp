@@ -135,10 +135,13 @@ TEST(FlightState, WriteBack) {
     ASSERT_TRUE(f.resume.has_value());
     EXPECT_EQ(f.resume->motion, s.player.motion);
 
-    // No resume words while the autopilot flies.
-    s.guidance = Guidance{};
+    // While the autopilot flies the words carry its guidance, and a record read back gives
+    // the same flight state.
+    s.guidance = Guidance{.cap = {1, 2, 3}, .thrust = {4, -5, 6}, .autopilot = {-7, 8, 9}};
     s.apply(f);
-    EXPECT_FALSE(f.resume.has_value());
+    ASSERT_TRUE(f.resume.has_value());
+    EXPECT_EQ(f.resume->guidance, s.guidance);
+    EXPECT_EQ(OriginalFlight::from_flight(f, std::nullopt).guidance, s.guidance);
 }
 
 // A state that has flown a few frames, so that its words are not the defaults.

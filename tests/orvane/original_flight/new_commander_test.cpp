@@ -157,7 +157,11 @@ TEST(NewCommander, PadStartBeginsTheTakeOff) {
         EXPECT_EQ(record.mode, flight::Mode::Flight) << parent;
         EXPECT_TRUE(state.pad_bodies.has_value()) << parent;
         EXPECT_TRUE(state.pad_cache.has_value()) << parent;
-        EXPECT_FALSE(record.resume.has_value()) << parent;
+        // The take-off's pad words go with the record's resume words.
+        ASSERT_TRUE(record.resume.has_value()) << parent;
+        ASSERT_TRUE(record.resume->pad.has_value()) << parent;
+        EXPECT_EQ(record.resume->pad->cache, *state.pad_cache) << parent;
+        EXPECT_EQ(record.resume->pad->entries.size(), parent ? 3u : 2u) << parent;
         EXPECT_EQ(record.hold[19], 1) << parent;
         EXPECT_EQ(state.player.mode, 36) << parent;
     }

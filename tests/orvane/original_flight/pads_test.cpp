@@ -94,9 +94,34 @@ TEST(PadTakeoff, StepsMovesAndEnds) {
     EXPECT_EQ(s.player.mode, orv_core::player::kModeLiftOff);
     EXPECT_GT(s.pad_cache->rotating.velocity[1], 50);  // lifting along the body's up axis
 
-    flight::Flight record;
+    // The record carries the take-off: its pad words and the moving words of its table,
+    // which the pad's bodies take back (rebuilt as the take-off built its table).
+    flight::Flight record = orv_test::player::system_record({0, 0, 0}, {0, 0, 0});
     s.apply(record);
-    EXPECT_FALSE(record.resume.has_value());  // none during a take-off
+    ASSERT_TRUE(record.resume.has_value());
+    ASSERT_TRUE(record.resume->pad.has_value());
+    EXPECT_EQ(record.resume->pad->cache, *s.pad_cache);
+    EXPECT_EQ(record.resume->pad->step, s.pad_bodies->step);
+    EXPECT_EQ(record.resume->pad->generation, s.pad_bodies->generation);
+    EXPECT_FALSE(OriginalFlight::from_flight(record, std::nullopt).pad_bodies) << "the table needs its bodies";
+    const auto take_back = [&](const flight::Flight& r) {
+        OriginalFlight back = OriginalFlight::from_flight(r, std::nullopt);
+        const bool taken = back.take_pad_resume(r, body_entry(100, 100'000), kBody, body_entry(100, 100'000), kBody, {},
+                                                std::nullopt);
+        return std::pair{taken, back};
+    };
+    const auto [taken, back] = take_back(record);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(back.pad_cache, s.pad_cache);
+    EXPECT_TRUE(back.pad_bodies->bodies == s.pad_bodies->bodies);
+    EXPECT_EQ(back.player.motion, s.player.motion);
+    EXPECT_EQ(back.absolute_position(), s.absolute_position());
+    // A record that no longer stands where its take-off puts the ship is not taken back.
+    flight::Flight moved = record;
+    moved.position[0] += 1;
+    const auto [moved_taken, moved_back] = take_back(moved);
+    EXPECT_FALSE(moved_taken);
+    EXPECT_FALSE(moved_back.pad_bodies);
 
     const Triple64 before = s.absolute_position();
     s.end_pad_takeoff();

@@ -128,7 +128,7 @@ TEST(SavesFolder, QuickSaveReplacesAndTakesTheNextTemporaryName) {
 
     auto bad = sample_save();
     bad.acceleration = 7;
-    EXPECT_EQ(save_quick(dir.path(), bad).error().text, "Save has an invalid time-acceleration step.");
+    EXPECT_EQ(save_quick(dir.path(), bad).error().text, "Save has an invalid time-acceleration step: `acceleration` is 7, above 4.");
     EXPECT_EQ(save_atomic("quick.json/..", second).error().text, "quick.json/..: invalid save name");
     EXPECT_EQ(save_atomic("", second).error().text, ": save has no parent directory");
     EXPECT_EQ(save_atomic(dir / "none" / "quick.json", second).error().text,
@@ -204,7 +204,7 @@ TEST(SavesFolder, ListingOrder) {
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"quick.json", "autosave.json", "Trip.json", "Same a.json",
                                                              "Same b.json", "Linked.json", "commander-00000002.json"}));
     EXPECT_EQ(load_game(dir / "Linked.json").error().text,
-              (dir / "Linked.json").string() + ": a save must be a regular file, not a link or directory.");
+              "Cannot load " + (dir / "Linked.json").string() + ": a save must be a regular file, not a link or directory.");
     // A folder named quick.json is not a quick save.
     fs::remove(dir / "quick.json");
     fs::create_directory(dir / "quick.json");
@@ -226,11 +226,12 @@ TEST(SavesFolder, LoadQuickOrLatest) {
     // A broken quick save is the answer; the numbered saves are not tried.
     dir.write("quick.json", "{");
     const std::string quick = (dir / "quick.json").string();
-    EXPECT_TRUE(load_quick_or_latest(dir.path()).error().text.starts_with(quick + ": Invalid save (not JSON): "));
-    // A broken numbered save: its message without a path in front.
+    EXPECT_TRUE(load_quick_or_latest(dir.path()).error().text.starts_with("Cannot load " + quick + ": Invalid save (not JSON): "));
+    // A broken numbered save, named as every load names its file.
     fs::remove(dir / "quick.json");
     dir.write("commander-00000003.json", "");
-    EXPECT_EQ(load_quick_or_latest(dir.path()).error().text, "Save is empty.");
+    EXPECT_EQ(load_quick_or_latest(dir.path()).error().text,
+              "Cannot load " + (dir / "commander-00000003.json").string() + ": Save is empty.");
 }
 
 TEST(SavesFolder, RefusalsOfLoading) {
@@ -244,33 +245,29 @@ TEST(SavesFolder, RefusalsOfLoading) {
     dir.write("dos.json", orv_test::saves::as_text(dos));
     struct Case {
         const char* name;
-        std::string want;  // after "{path}: " for file errors
-        bool file_error;
+        std::string want;  // after "Cannot load {path}: "
     };
     const Case cases[] = {
-        {"missing.json", "No such file or directory", true},
-        {"link.json", "a save must be a regular file, not a link or directory.", true},
-        {"folder.json", "a save must be a regular file, not a link or directory.", true},
-        {"large.json", "save is 1048577 bytes, larger than the 1048576-byte limit.", true},
-        {"corrupt.json", "Invalid save v2: missing field `commander` at line 1 column 39", false},
+        {"missing.json", "No such file or directory"},
+        {"link.json", "a save must be a regular file, not a link or directory."},
+        {"folder.json", "a save must be a regular file, not a link or directory."},
+        {"large.json", "save is 1048577 bytes, larger than the 1048576-byte limit."},
+        {"corrupt.json", "Invalid save v2: missing field `commander` at line 1 column 39"},
         {"dos.json",
          "Legacy commander file detected (" + std::to_string(dos.size()) +
-             " bytes) but its F170 body is not valid; the file was not modified. Use a native save (version 2).",
-         false},
+             " bytes) but its F170 body is not valid; the file was not modified. Use a native save (version 2)."},
     };
     for (const Case& c : cases) {
         const fs::path path = dir / c.name;
-        const std::string want = c.file_error ? path.string() + ": " + c.want : c.want;
-        EXPECT_EQ(load_game(path).error().text, want) << c.name;
-        // load_quick puts the path before every failure.
+        EXPECT_EQ(load_game(path).error().text, "Cannot load " + path.string() + ": " + c.want) << c.name;
+        // load_quick names its file once too.
         fs::remove_all(dir / "quick.json");
         std::error_code ec;
         fs::copy(path, dir / "quick.json", fs::copy_options::copy_symlinks, ec);
         if (ec) continue;  // missing
-        const std::string quick = (dir / "quick.json").string();
-        const std::string quick_want = c.file_error ? quick + ": " + quick + ": " + c.want : quick + ": " + c.want;
         if (std::string_view(c.name) != "folder.json") {  // copying a folder copies no content
-            EXPECT_EQ(load_quick(dir.path()).error().text, quick_want) << c.name;
+            EXPECT_EQ(load_quick(dir.path()).error().text, "Cannot load " + (dir / "quick.json").string() + ": " + c.want)
+                << c.name;
         }
     }
 }

@@ -74,17 +74,19 @@ TEST(SaveNavigatorRecord, ValidatorTextsReachTheSave) {
         nav::NavigatorSave record = full_record();
         c.edit(record);
         const SaveGame save = save_with(record);
+        // The check's sentence, then what it found (its own tests say what that is).
+        const std::string head = std::string(c.want.substr(0, c.want.size() - 1)) + ": ";
         const auto valid = save.validate();
-        EXPECT_EQ(valid ? std::string() : valid.error().text, c.want);
+        EXPECT_TRUE(!valid && valid.error().text.starts_with(head)) << (valid ? "" : valid.error().text);
         const auto text = encode_game(save);
-        EXPECT_EQ(text ? std::string() : text.error().text, c.want);
+        EXPECT_TRUE(!text && text.error().text.starts_with(head)) << (text ? "" : text.error().text);
     }
 
     // A `cash` of -5 reads; the decoded save is then refused by the same check.
     const std::string text = *encode_game(save_with(full_record()));
     std::string negative = text;
     negative.replace(negative.find("\"cash\": 10000"), 13, "\"cash\": -5");
-    EXPECT_EQ(decode_game(negative).error().text, nav::kBadNewGame);
+    EXPECT_EQ(decode_game(negative).error().text, "Save has an invalid new-game record: `new_game.cash` is -5, below 0.");
 }
 
 }  // namespace

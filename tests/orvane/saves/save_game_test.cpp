@@ -95,7 +95,7 @@ TEST(SaveCodec, ReadingRefusals) {
          document("orvane-experimental", "1",
                   ", \"state\": " + orv_test::player::json_text(orv_test::player::dying(orvane::death::DeathPhase::Exploding))),
          "save was made after the ship's destruction"},
-        {"acceleration 5", v2(state + ", \"acceleration\": 5"), "Save has an invalid time-acceleration step."},
+        {"acceleration 5", v2(state + ", \"acceleration\": 5"), "Save has an invalid time-acceleration step: `acceleration` is 5, above 4."},
     };
     for (const Case& c : cases) {
         const std::string got = error_of(decode_game(c.input));
@@ -143,10 +143,10 @@ TEST(SaveCodec, Validation) {
         {"U+007F", [](SaveGame& s) { s.commander.name = "Ilsa\x7F"; }, "Commander name contains a control character."},
         {"U+0085", [](SaveGame& s) { s.commander.name = "Ilsa\u0085"; }, "Commander name contains a control character."},
         {"U+00A0", [](SaveGame& s) { s.commander.name = "Ilsa\u00A0Marrow"; }, ""},
-        {"rank", [](SaveGame& s) { s.commander.ranks = {1'000'000, 1'000'001}; }, "Commander rank is out of range."},
+        {"rank", [](SaveGame& s) { s.commander.ranks = {1'000'000, 1'000'001}; }, "Commander rank is out of range: 1000001, above 1000000."},
         {"mission id 1000001", [](SaveGame& s) { s.commander.missions[1].id = 1'000'001; },
-         "Save has an invalid or duplicate mission id."},
-        {"duplicate id", [](SaveGame& s) { s.commander.missions[1].id = 7; }, "Save has an invalid or duplicate mission id."},
+         "Save has an invalid or duplicate mission id: id 1000001."},
+        {"duplicate id", [](SaveGame& s) { s.commander.missions[1].id = 7; }, "Save has an invalid or duplicate mission id: id 7."},
         {"256 missions",
          [](SaveGame& s) {
              s.commander.missions.clear();
@@ -158,9 +158,9 @@ TEST(SaveCodec, Validation) {
              s.commander.missions.clear();
              for (std::uint32_t i = 0; i < 257; ++i) s.commander.missions.push_back({.id = i, .system = i, .completed = false});
          },
-         "Save has too many mission records."},
+         "Save has too many mission records: 257, above 256."},
         {"acceleration 4", [](SaveGame& s) { s.acceleration = 4; }, ""},
-        {"acceleration 5", [](SaveGame& s) { s.acceleration = 5; }, "Save has an invalid time-acceleration step."},
+        {"acceleration 5", [](SaveGame& s) { s.acceleration = 5; }, "Save has an invalid time-acceleration step: `acceleration` is 5, above 4."},
         {"format", [](SaveGame& s) { s.format = "orvane"; }, "Unsupported save format \"orvane\"; expected \"orvane-save\"."},
         {"version", [](SaveGame& s) { s.version = 1; }, "Unsupported save version 1; this build writes version 2."},
         {"flight", [](SaveGame& s) { s.state = orv_test::player::dying(orvane::death::DeathPhase::Exploding); },
@@ -171,7 +171,7 @@ TEST(SaveCodec, Validation) {
              s.navigation = orv_test::navigation::full_record();
              s.navigation->new_game->cash = -5;
          },
-         "Save has an invalid new-game record."},
+         "Save has an invalid new-game record: `new_game.cash` is -5, below 0."},
         {"first broken rule wins",
          [](SaveGame& s) {
              s.commander.name = std::string(40, '\t');

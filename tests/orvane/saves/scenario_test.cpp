@@ -56,7 +56,8 @@ TEST(SavesScenario, SaveListLoadRewriteUpgradeRefuseDelete) {
 
     const auto dos = orv_test::saves::commander_file("Oda Rann", "Pellucid Gate", true);
     const fs::path dos_path = dir.write("COMMANDR.json", orv_test::saves::as_text(dos));
-    EXPECT_TRUE(load_game(dos_path).error().text.starts_with("Legacy commander file detected ("));
+    EXPECT_TRUE(load_game(dos_path).error().text.starts_with("Cannot load " + dos_path.string() +
+                                                             ": Legacy commander file detected ("));
 
     const auto remaining = all_saves(dir.path());
     ASSERT_TRUE(remaining);

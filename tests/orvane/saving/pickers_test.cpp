@@ -201,7 +201,8 @@ TEST(LoadPicker, ACorruptSaveStaysListedWithTheDecodersText) {
 
     LoadPicker picker = LoadPicker::open(dir.path());
     EXPECT_EQ(load_pass(picker, keys({WindowKey::Enter})), Pick::go_on());
-    EXPECT_EQ(picker.help(), "Cannot load: " + refused.error().text);
+    EXPECT_EQ(picker.help(), refused.error().text);
+    EXPECT_TRUE(picker.help().starts_with("Cannot load ")) << picker.help();
     EXPECT_EQ(picker.page().help, picker.help());
     EXPECT_EQ(load_pass(picker, keys({WindowKey::Down, WindowKey::Enter})), Pick::done(paths[1]));
 }

@@ -194,6 +194,7 @@ TEST(Session, RefusedReplays) {
          ":3: frame time 0.100001 is longer than 0.1 s"},
         {"huge-time", "orvane input v1\n1e300|1,1|1|-|-|-|-|-\n", ":2: frame time 1e300 is longer than 0.1 s"},
         {"fields", "orvane input v1\n0.1|1,1|1|-|-|-|-\n", ":2: expected 8 or 9 fields, found 7"},
+        {"binary", "orvane input v1\n\xff\xfe\n", ":2: stream did not contain valid UTF-8"},
     };
     for (const Case& c : kCases) {
         const auto path = folder.write(c.name, c.content);
@@ -208,9 +209,6 @@ TEST(Session, RefusedReplays) {
     const auto missing = Session::open(std::nullopt, folder / "missing", "", "", false);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().text, "cannot open " + (folder / "missing").string() + ": No such file or directory");
-    const auto binary = Session::open(std::nullopt, folder.write("bin", "orvane input v1\n\xff\xfe\n"), "", "", false);
-    ASSERT_FALSE(binary.ok());
-    EXPECT_EQ(binary.error().text, "stream did not contain valid UTF-8");
 }
 
 // Only a regular file within the size limit is read as a replay, so that a device, a pipe
@@ -296,6 +294,32 @@ TEST(Session, RecordingOverTheReplayIsRefusedBeforeAnythingIsTouched) {
     }
     auto other = Session::open(folder / "new.orv-input", replay, "", "", false);
     EXPECT_TRUE(other.ok());
+}
+
+// A link at the recording's name is replaced by the recording, as a quick save replaces
+// one: the file it leads to keeps its content, and a link that leads nowhere makes no file
+// at its end.
+TEST(Session, ALinkAtTheRecordingsNameIsReplaced) {
+    TempFolder folder;
+    const std::string elsewhere = "not a recording\n";
+    const auto target = folder.write("target.txt", elsewhere);
+    std::filesystem::create_symlink(target, folder / "linked.orv-input");
+    std::filesystem::create_symlink(folder / "nowhere.txt", folder / "dangling.orv-input");
+    for (const char* name : {"linked.orv-input", "dangling.orv-input"}) {
+        const std::filesystem::path record = folder / name;
+        {
+            auto session = Session::open(record, std::nullopt, "--record", "", false);
+            ASSERT_TRUE(session.ok()) << session.error().text;
+            auto [window, shown] = headless();
+            session->frame(window, 0.02);
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(record)) << name;
+        EXPECT_EQ(lines_of(read_file(record)),
+                  (std::vector<std::string>{"orvane input v1", "# args: --record", "0.020000|640,480|1|-|-|-|-|-"}))
+            << name;
+    }
+    EXPECT_EQ(read_file(target), elsewhere);
+    EXPECT_FALSE(std::filesystem::exists(folder / "nowhere.txt"));
 }
 
 TEST(Session, RecordingFolderThatCannotBeMade) {

@@ -81,7 +81,7 @@ orv_core::Result<void> load_choice(RunState& state, const Context& ctx) {
     const auto applied = apply_save(*state.cache, std::move(*save), state.player, state.navigator, state.original,
                                     state.dock, state.time_accel, state.commander, state.status_line);
     if (!applied) {
-        state.status_line = format("LOAD ERROR: {}", applied.error().text);
+        state.status_line = format("LOAD ERROR: {}", saves::load_refusal(*path, applied.error().text));
         return {};
     }
     if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);

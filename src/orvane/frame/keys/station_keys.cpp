@@ -4,6 +4,7 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/traffic/starport.hpp"
 #include "orvane/actions/mining.hpp"
+#include "orvane/actions/pad_bodies.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/game_flow.hpp"
 #include "orvane/docked/docked_stage.hpp"
@@ -38,7 +39,6 @@ constexpr std::uint8_t kClearanceLog = 3;
 constexpr std::uint8_t kStingLog = 6;
 constexpr std::uint8_t kTradeLog = 7;
 
-constexpr double kRecordUnit = 9'700.0;  // DOS position units per record unit
 constexpr double kDaySeconds = 86'400.0;
 
 // The scripts' permission for the prototype's docking request: the launch asks with
@@ -220,6 +220,7 @@ void load_key(RunState& state, const Context& ctx) {
                                                          state.navigator, state.original, state.dock, state.time_accel,
                                                          state.commander, state.status_line)
                                             : orv_core::Result<void>(loaded.error());
+    if (loaded && !applied) applied = orv_core::Error{saves::load_refusal(loaded->first, applied.error().text)};
     if (!applied) {
         std::cerr << format("LOAD ERROR: {}\n", applied.error().text);
         state.status_line = format("LOAD ERROR: {}", applied.error().text);
@@ -278,10 +279,15 @@ void settle_for_save(RunState& state, const orv_content::AssetLookup& cache) {
     nav.refresh(cache);
     if (!state.original) return;
     original_flight::OriginalFlight& flight = *state.original;
+    // A pad take-off turns with the body under it, which the refresh may have moved.
+    if (flight.pad_bodies)
+        if (const auto pad = pad_bodies(nav)) flight.move_pad_bodies(pad->parent_position, pad->parent_orientation);
     const navigation::FrameFollow followed = nav.follow(flight.absolute_position());
     if (followed.shifted && !flight.pad_bodies) flight.shift(*followed.shifted);
-    const auto at = flight.absolute_position();
-    for (std::size_t i = 0; i < 3; ++i) state.player.position[i] = static_cast<double>(at[i]) / kRecordUnit;
+    // The record as the flight stands now: the world tick may have moved it since the last
+    // step wrote it (a pad take-off turns with its world), and its resume words must be
+    // those of this moment for the load to fly on from it.
+    flight.write(state.player);
 }
 
 }  // namespace orvane::keys

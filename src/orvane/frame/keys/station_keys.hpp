@@ -22,8 +22,9 @@ void station_keys(RunState& state, const Context& ctx, const orv_content::AssetL
 // The game settled before it is saved (the save key's and the autosave's). With a navigator
 // the bodies are made at the clock, also while docked: a loaded save makes its bodies at the
 // saved clock, so the saved game goes on exactly as the loaded one will. With the flight
-// state also the frame is followed (the ship shifted with it unless a pad take-off runs) and
-// the prototype position of the record is set from the absolute position.
+// state also a pad take-off is carried with the body under it, the frame is followed (the
+// ship shifted with it unless a pad take-off runs) and the flight state is written into the
+// record (its position, axes and resume words).
 void settle_for_save(RunState& state, const orv_content::AssetLookup& cache);
 
 }  // namespace orvane::keys

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,15 @@ TEST(StationKeys, ShiftF5LoadsTheQuickSave) {
     const std::string empty = k.press({WindowKey::F5}, {WindowKey::LeftShift});
     EXPECT_EQ(k.s().status_line.rfind("LOAD ERROR: ", 0), 0u) << k.s().status_line;
     EXPECT_EQ(empty, k.s().status_line + "\n");
+    // A broken quick save: the refusal names its file once.
+    const std::filesystem::path quick = k.s().saves / "quick.json";
+    std::ofstream(quick) << "{";
+    const std::string broken = k.press({WindowKey::F5}, {WindowKey::LeftShift});
+    const std::string head = "LOAD ERROR: Cannot load " + quick.string() + ": Invalid save (not JSON): ";
+    EXPECT_TRUE(k.s().status_line.starts_with(head)) << k.s().status_line;
+    EXPECT_EQ(k.s().status_line.find(quick.string(), head.size()), std::string::npos) << k.s().status_line;
+    EXPECT_EQ(broken, k.s().status_line + "\n");
+    std::filesystem::remove(quick);
 
     // A game that resumes: the resumable world's cache, its navigator and a docked record.
     k.s().cache = std::shared_ptr<const orv_content::VerifiedCache>(&orv_test::saves::resumable_cache(),

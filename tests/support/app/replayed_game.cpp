@@ -1,31 +1,14 @@
-// A recorded game replayed headless through the game's own start-up and frame loop, for
-// the benchmark programs that replay one (bench_frame_replay) or play one to its end to
-// measure what it left (bench_saves): the game's options for a replay on a synthetic
-// installation, the content cache as the game makes it, and the loop state as the
-// start-up leaves it before the cached tables, with a headless window of the window
-// request's size that never waits for a display and silent audio.
-#pragma once
+#include "support/app/replayed_game.hpp"
 
-#include "orv_content/cache/archive.hpp"
 #include "orv_tools/cache/assembly.hpp"
-#include "orvane/app/options.hpp"
-#include "orvane/app/play.hpp"
 #include "orvane/platform/headless_window.hpp"
-#include "support/install/installation_cache.hpp"
 
-#include <filesystem>
 #include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
 
-namespace orv_bench {
+namespace orv_test::app {
 
-// The game's options: the installation's data root, the recording replayed to its end
-// (--replay-exit), then `game_args`.
-inline orv_core::Result<orvane::Options> replay_options(const std::filesystem::path& root,
-                                                        const std::filesystem::path& recording,
-                                                        const std::vector<std::string>& game_args) {
+orv_core::Result<orvane::Options> replay_options(const std::filesystem::path& root, const std::filesystem::path& recording,
+                                                 const std::vector<std::string>& game_args) {
     orvane::OptionSources sources{.args = {"--root", root.string(), "--replay", recording.string(), "--replay-exit"},
                                   .orv_dev = std::nullopt,
                                   .executable = [] { return orvane::executable_path(); }};
@@ -33,21 +16,16 @@ inline orv_core::Result<orvane::Options> replay_options(const std::filesystem::p
     return orvane::parse_options(sources, std::cerr);
 }
 
-// The content cache as the game makes it: the archive built from the game folder, read
-// back verified, the image freed.
-inline orv_core::Result<std::shared_ptr<const orv_content::VerifiedCache>> game_cache(
-    const orv_test::install::SyntheticInstallation& installation) {
+orv_core::Result<std::shared_ptr<const orv_content::VerifiedCache>> game_cache(
+    const install::SyntheticInstallation& installation) {
     ORV_TRY(const std::vector<std::uint8_t> image,
             orv_tools::cache::build_bytes(installation.folder.game(), installation.recognition.tables()));
     ORV_TRY(orv_content::VerifiedCache read, orv_content::read(image));
     return std::make_shared<const orv_content::VerifiedCache>(std::move(read));
 }
 
-// The game's loop state as the start-up leaves it before the cached tables: the window a
-// headless one of the request's size, the audio silent, the preferences those of the
-// recording.
-inline orv_core::Result<std::unique_ptr<orvane::RunState>> loop_state(std::shared_ptr<const orv_content::VerifiedCache> cache,
-                                                                      const orvane::Options& opts) {
+orv_core::Result<std::unique_ptr<orvane::RunState>> replay_state(std::shared_ptr<const orv_content::VerifiedCache> cache,
+                                                                 const orvane::Options& opts) {
     const std::filesystem::path saves = opts.root / "saves";
     std::filesystem::create_directories(saves);
     orvane::settings::Config config = orvane::settings::startup_config(saves, std::cerr);
@@ -76,4 +54,4 @@ inline orv_core::Result<std::unique_ptr<orvane::RunState>> loop_state(std::share
                                                                orvane::sound::GameAudio::silent(opts.root)});
 }
 
-}  // namespace orv_bench
+}  // namespace orv_test::app
