@@ -156,14 +156,15 @@ Outcome Prefs::apply(RowAction action) {
             if (arg < 5) starport_approach = arg;
             break;
         case ActionKind::ToggleOther:
-            // Options 5 to 9 are shown but not implemented: choosing them changes nothing.
+            // Options 5 to 9 are shown grey and the page leaves them as they are; of them only
+            // the two targeting tunnels act in play, set by the launcher or config.cfg.
             if (arg < 5) others[arg] = !others[arg];
             break;
         case ActionKind::ToggleSound:
             if (arg < sound.size()) sound[arg] = !sound[arg];
             break;
         case ActionKind::ToggleMap:
-            break;  // the map options are shown but not implemented
+            break;  // the map options are shown grey: nothing in play reads them
         case ActionKind::SetScheme:
             modern = arg != 0;
             custom = false;

@@ -11,7 +11,7 @@
 // read from the states of its frames. When a step cannot be played as the README writes
 // it, the README is wrong, not this test.
 #include "program_runs.hpp"
-#include "support/app/whole_game.hpp"
+#include "support/app/first_minutes.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 
@@ -30,28 +30,9 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using input::WindowKey;
 using orv_test::app::Stage;
 using testing_support::state_field;
 using testing_support::state_list;
-
-// Frames of 20 ms: the autopilot's way from Talvenor's arrival point to the station and the
-// lift in; the lift out of a station; the way back to the station just left, and its lift.
-constexpr std::size_t kApproachFrames = 3150;
-constexpr std::size_t kLiftFrames = 760;
-constexpr std::size_t kReturnFrames = 1700;
-// The row of the fuel on the synthetic installation's Stockmarket, counted from 0.
-constexpr int kFuelRow = 19;
-
-// One way through the first minutes: the stages that play the README's keys from one
-// start, each named after its step ("intro", "buy", "launch", "galaxy view", "jump",
-// "dock", "sell"; a start that skips the jump has neither of its two stages), and whether
-// the station lies far enough for time to run at 10000x on the way.
-struct Play {
-    std::string name;
-    std::vector<Stage> stages;
-    bool far = true;
-};
 
 // The units in each hold slot.
 std::vector<std::int64_t> hold_of(const std::string& line) {
@@ -64,65 +45,12 @@ std::vector<std::int64_t> hold_of(const std::string& line) {
 std::int64_t credits_of(const std::string& line) { return std::stoll(state_field(line, "credits")); }
 double time_of(const std::string& line) { return std::stod(state_field(line, "time")); }
 
-// From the default start: Space at the intro, a key that names no start. On the pad F4
-// opens the services; 4 the Stockmarket, where Down and Up move the selection and B buys
-// one unit of the first good; Backspace goes back to the services menu. F1 closes the
-// services, L lifts off and Enter held raises the set speed. G opens the galaxy map, whose
-// cursor, moved left and up, selects the neighbour Talvenor; H jumps. The places list (N)
-// lists Talvenor's ports; a click on the seventh's marker, a station, engages the
-// autopilot, and 0 speeds time up.
-Play from_the_pad() {
-    Play play{.name = "the default start", .stages = {}, .far = true};
-    std::vector<Stage>& s = play.stages;
-    s.emplace_back("intro");
-    s.back().idle(20).keys({WindowKey::Space});
-    s.emplace_back("buy");
-    s.back().idle(10).keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3);
-    s.back().keys({WindowKey::Down}).idle(2).keys({WindowKey::Up}).idle(2).keys({WindowKey::B}).idle(3);
-    s.back().keys({WindowKey::Backspace}).idle(3);
-    s.emplace_back("launch");
-    s.back().keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5).hold({WindowKey::Enter}, 40).idle(200);
-    s.emplace_back("galaxy view");
-    s.back().keys({WindowKey::G}).idle(5).hold({WindowKey::Left}, 9).hold({WindowKey::Up}, 11).idle(5);
-    s.emplace_back("jump");
-    s.back().keys({WindowKey::H}).idle(20);
-    s.emplace_back("dock");
-    s.back().keys({WindowKey::N}).idle(3).click(orv_test::app::place_point(6)).idle(3);
-    s.back().keys({WindowKey::Key0}).idle(kApproachFrames);
-    s.emplace_back("sell");
-    s.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).keys({WindowKey::N}).idle(3);
-    return play;
-}
-
-// With 3 at the intro: docked at a station, on its services menu. On the Stockmarket N
-// sells a tonne of the hold's fuel (the 20th row) before B buys a unit of the first good.
-// 1 (Launch Request) rides the lift out and Enter held flies the ship clear of the station.
-// No jump: T locks the station, the nearest body, and K hands the ship to the autopilot.
-Play from_a_station() {
-    Play play{.name = "start type 3", .stages = {}, .far = false};
-    std::vector<Stage>& s = play.stages;
-    s.emplace_back("intro");
-    s.back().idle(20).keys({WindowKey::Key3});
-    s.emplace_back("buy");
-    s.back().idle(10).keys({WindowKey::Key4}).idle(3);
-    for (int row = 0; row < kFuelRow; ++row) s.back().keys({WindowKey::Down}).idle(1);
-    s.back().keys({WindowKey::N}).idle(3);
-    for (int row = 0; row < kFuelRow; ++row) s.back().keys({WindowKey::Up}).idle(1);
-    s.back().keys({WindowKey::B}).idle(3).keys({WindowKey::Backspace}).idle(3);
-    s.emplace_back("launch");
-    s.back().keys({WindowKey::Key1}).idle(kLiftFrames).hold({WindowKey::Enter}, 100).idle(50);
-    s.emplace_back("dock");
-    s.back().keys({WindowKey::T}).idle(3).keys({WindowKey::K}).idle(3).keys({WindowKey::Key0}).idle(kReturnFrames);
-    s.emplace_back("sell");
-    s.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).keys({WindowKey::N}).idle(3);
-    return play;
-}
-
 TEST(FirstMinutes, TheReadmesStepsPlayFromBothStarts) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
     namespace exe = orv_test::exe;
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
-    for (const Play& play : {from_the_pad(), from_a_station()}) {
+    for (const orv_test::app::FirstMinutes& play :
+         {orv_test::app::first_minutes_from_the_pad(), orv_test::app::first_minutes_from_a_station()}) {
         SCOPED_TRACE(play.name);
         const orv_test::install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
         const orv_test::app::Recording recording = orv_test::app::assemble(play.stages);

@@ -8,18 +8,12 @@
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
 //     autopilot takes it), saves with F5 and loads with Shift+F5: the game goes on from the
 //     loaded save exactly as it went on from the saved moment.
-#include "orv_content/cache/asset_lookup.hpp"
-#include "orvane/app/game_flow.hpp"
-#include "orvane/navigation/navigator.hpp"
-#include "orvane/settings/config.hpp"
 #include "program_runs.hpp"
-#include "support/app/run_state.hpp"
-#include "support/app/whole_game.hpp"
+#include "support/app/player_paths.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/exe/synthetic_world.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/session/recording.hpp"
-#include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,21 +35,6 @@ using orv_test::session::RecordingBuilder;
 using testing_support::replay_states;
 using testing_support::state_field;
 using testing_support::state_list;
-
-constexpr double kStep = 0.02;
-
-// The start of every path: Space at the intro chooses the default start (on Gateway's
-// starport pad); L lifts off, the set speed raised (Enter in the classic scheme, W in the
-// modern one, whose preferences the recording then carries) and the nose up, and the ship
-// climbs clear of the port.
-RecordingBuilder lifted_off(bool modern = false) {
-    settings::Config config = settings::Config::defaults();
-    config.modern = modern;
-    RecordingBuilder builder(640, 480, "", modern ? config.to_config() : "");
-    builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(30, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
-    builder.hold({modern ? WindowKey::W : WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(300, kStep);
-    return builder;
-}
 
 // A recording played by the test variant on a fresh synthetic installation: its replay
 // states, one a frame after the intro.
@@ -129,60 +108,15 @@ double from_port(const std::string& line) {
 // The line's state without its frame number.
 std::string state_text(const std::string& line) { return line.substr(line.find("\"state\":")); }
 
-// What the paths need to know of the synthetic installation's worlds: the start port and
-// its row on Gateway's places list; Talvenor's bodies and the row of a port there.
-struct Worlds {
-    std::size_t start_port = 0, start_row = 0;
-    std::size_t neighbour_bodies = 0, neighbour_row = 0;
-};
-
-// The row of body `index` on the places list, which lists the ports in body order.
-std::size_t place_row(const navigation::Navigator& nav, std::size_t index) {
-    return static_cast<std::size_t>(std::count_if(nav.bodies.begin(), nav.bodies.begin() + static_cast<std::ptrdiff_t>(index),
-                                                  [](const navigation::Body& b) {
-                                                      return b.kind == navigation::Kind::Station ||
-                                                             b.kind == navigation::Kind::Starport;
-                                                  }));
-}
-
-std::optional<Worlds> worlds() {
-    const testing_support::TempFolder folder;
-    orv_test::app::Loop loop = orv_test::app::loop_state(folder.path());
-    if (!loop.state) return std::nullopt;
-    RunState& state = *loop.state;
-    if (!restart_new_game(state, 0).ok() || !state.navigator || !state.navigator->docked) return std::nullopt;
-    navigation::Navigator& nav = *state.navigator;
-    Worlds w;
-    w.start_port = *nav.docked;
-    w.start_row = place_row(nav, w.start_port);
-    const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
-                                    [](const navigation::Entry& e) { return e.code == exe::kNeighbour; });
-    const orv_content::CacheLookup lookup(*state.cache);
-    if (entry == nav.entries.end() || !nav.jump(lookup, static_cast<std::size_t>(entry - nav.entries.begin())).ok())
-        return std::nullopt;
-    w.neighbour_bodies = nav.bodies.size();
-    const auto port = std::find_if(nav.bodies.begin(), nav.bodies.end(), [](const navigation::Body& b) {
-        return b.kind == navigation::Kind::Starport;
-    });
-    if (port == nav.bodies.end()) return std::nullopt;
-    w.neighbour_row = place_row(nav, static_cast<std::size_t>(port - nav.bodies.begin()));
-    return w;
-}
-
 // The autopilot, engaged on the start port by a click on its marker in the places list (N)
 // and with time at 10,000x, sets the ship down on the port's pad; it stands there, carried
 // with the port, until L lifts it off again (stage 36, lifted 38), and the take-off runs to
 // its end, the ship in flight and unharmed.
 TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
-    const std::optional<Worlds> w = worlds();
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
-    RecordingBuilder builder = lifted_off();
-    const auto [x, y] = orv_test::app::place_point(w->start_row);
-    builder.keys({WindowKey::N}, kStep).idle(3, kStep).pointer(x, y, true, kStep).pointer(x, y, false, kStep);
-    builder.idle(3, kStep).keys({WindowKey::Key0}, kStep).idle(60, kStep);
-    builder.keys({WindowKey::L}, kStep).idle(5, kStep).hold({WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(500, kStep);
-    const std::vector<std::string> states = play(builder, "starport-lift-off");
+    const std::vector<std::string> states = play(orv_test::app::starport_lift_off(*w), "starport-lift-off");
     ASSERT_GT(states.size(), 900u);
     const std::string port = std::to_string(w->start_port);
     const std::string hull = state_field(states.front(), "hull");
@@ -215,14 +149,8 @@ TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
     for (std::size_t k = landed; k < states.size(); ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
 }
 
-// A frame length of the recording and the cursor words a held arrow moves in it:
-// trunc(49,152 x the frame's seconds) (a quarter with Shift).
-struct Move {
-    WindowKey key;
-    double dt;
-    std::size_t frames;
-};
-
+// The cursor words a held arrow moves in a frame: trunc(49,152 x the frame's seconds) (a
+// quarter with Shift).
 std::int64_t words_per_frame(double dt) { return static_cast<std::int64_t>(49152 * dt); }
 
 // In flight (the modern scheme, whose arrows fly the ship), G opens the galaxy map on the
@@ -231,20 +159,10 @@ std::int64_t words_per_frame(double dt) { return static_cast<std::int64_t>(49152
 // the same arrows turn the ship.
 TEST(PlayerPaths, GalaxyCursorMovesWithTheArrowsAndTheShipHoldsItsCourse) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
-    const std::vector<Move> moves = {
-        {WindowKey::Left, kStep, 12},
-        {WindowKey::Up, orv_test::session::kFrameSeconds, 15},
-        {WindowKey::Right, 0.005, 40},
-        {WindowKey::Down, kStep, 5},
-    };
-    RecordingBuilder builder = lifted_off(true);
-    builder.keys({WindowKey::G}, kStep).idle(3, kStep);
-    for (const Move& m : moves) builder.hold({m.key}, m.frames, m.dt).idle(2, kStep);
-    builder.keys({WindowKey::G}, kStep).idle(3, kStep).hold({WindowKey::Left, WindowKey::Up}, 20, kStep).idle(3, kStep);
-    const std::vector<std::string> states = play(builder, "galaxy-cursor");
+    const std::vector<orv_test::app::CursorMove> moves = orv_test::app::cursor_moves();
+    const std::vector<std::string> states = play(orv_test::app::galaxy_cursor(), "galaxy-cursor");
     // The map's frames end the recording: G, the moves, G and the turn.
-    std::size_t tail = 1 + 3 + 1 + 3 + 20 + 3;
-    for (const Move& m : moves) tail += m.frames + 2;
+    const std::size_t tail = orv_test::app::galaxy_cursor_tail();
     ASSERT_GT(states.size(), tail);
     const std::size_t opened = states.size() - tail;
     EXPECT_EQ(state_field(states[opened - 1], "galaxy_cursor"), "null");
@@ -260,7 +178,7 @@ TEST(PlayerPaths, GalaxyCursorMovesWithTheArrowsAndTheShipHoldsItsCourse) {
     };
     std::pair<std::int64_t, std::int64_t> want = cursor(opened + 3);
     std::size_t k = opened + 4;
-    for (const Move& m : moves) {
+    for (const orv_test::app::CursorMove& m : moves) {
         for (std::size_t f = 0; f < m.frames; ++f, ++k) {
             const std::int64_t step = words_per_frame(m.dt);
             if (m.key == WindowKey::Left) want.first -= step;
@@ -287,19 +205,11 @@ TEST(PlayerPaths, GalaxyCursorMovesWithTheArrowsAndTheShipHoldsItsCourse) {
 // the frames after it, while the frames between moved on.
 TEST(PlayerPaths, ThreeBodySaveLoadGivesTheSavedGameBack) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
-    const std::optional<Worlds> w = worlds();
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
     ASSERT_GE(w->neighbour_bodies, 3u);
-    RecordingBuilder builder = lifted_off();
-    const auto [x, y] = orv_test::app::place_point(w->start_row);
-    builder.keys({WindowKey::N}, kStep).idle(3, kStep).pointer(x, y, true, kStep).pointer(x, y, false, kStep);
-    builder.idle(3, kStep).keys({WindowKey::G}, kStep).idle(5, kStep);
-    builder.hold({WindowKey::Left}, 9, kStep).hold({WindowKey::Up}, 11, kStep).idle(5, kStep);
-    builder.keys({WindowKey::H}, kStep).idle(40, kStep);
-    constexpr std::size_t kBetween = 25, kAfter = 5;
-    builder.keys({WindowKey::F5}, kStep).idle(kBetween, kStep).keys({WindowKey::LeftShift, WindowKey::F5}, kStep);
-    builder.idle(kAfter, kStep);
-    const std::vector<std::string> states = play(builder, "three-body-save-load");
+    constexpr std::size_t kBetween = orv_test::app::kSaveLoadBetween, kAfter = orv_test::app::kSaveLoadAfter;
+    const std::vector<std::string> states = play(orv_test::app::three_body_save_load(*w), "three-body-save-load");
     ASSERT_GT(states.size(), 400u);
 
     // The autopilot took the ship after the click: the DOS flight's guided mode.

@@ -195,13 +195,7 @@ TEST_P(RestoresEqual, AtEveryFiftiethFrame) {
     EXPECT_GT(checks, 0u) << recording.name << " ended after " << original.frame_counter << " frames";
 }
 
-std::vector<std::string> recording_names() {
-    std::vector<std::string> names;
-    for (const ProgramRecording& r : orv_test::app::program_recordings()) names.push_back(r.name);
-    return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(ProgramRecordings, RestoresEqual, testing::ValuesIn(recording_names()),
+INSTANTIATE_TEST_SUITE_P(ProgramRecordings, RestoresEqual, testing::ValuesIn(orv_test::app::program_recording_names()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "support/app/program_recordings.hpp"
 
 #include "orvane/input/window_key.hpp"
+#include "support/app/first_minutes.hpp"
+#include "support/app/player_paths.hpp"
 #include "support/app/whole_game.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace orv_test::app {
 
@@ -50,23 +53,52 @@ session::RecordingBuilder launch_and_dock() {
 
 }  // namespace
 
-std::vector<ProgramRecording> program_recordings() {
-    std::vector<ProgramRecording> out;
-    out.push_back({.name = "whole_game", .args = {"--dev"}, .input = assemble(whole_game()).builder});
-    out.push_back({.name = "lift_off", .args = {}, .input = lift_off()});
-    out.push_back({.name = "galaxy_keys", .args = {}, .input = galaxy_keys()});
-    out.push_back({.name = "launch_and_dock", .args = {}, .input = launch_and_dock()});
-    return out;
+namespace {
+
+// A path that starts from the synthetic installation's worlds, which are looked up only
+// when the path is asked for (the restore check names the recordings before any test runs).
+session::RecordingBuilder with_worlds(session::RecordingBuilder (*path)(const PathWorlds&)) {
+    const std::optional<PathWorlds> worlds = path_worlds();
+    if (!worlds) {
+        ADD_FAILURE() << "the synthetic installation's start port and neighbour were not found";
+        return session::RecordingBuilder{};
+    }
+    return path(*worlds);
+}
+
+struct Entry {
+    std::string_view name;
+    std::vector<std::string> args;
+    std::function<session::RecordingBuilder()> input;
+};
+
+std::vector<Entry> entries() {
+    return {
+        {"whole_game", {"--dev"}, [] { return assemble(whole_game()).builder; }},
+        {"lift_off", {}, lift_off},
+        {"galaxy_keys", {}, galaxy_keys},
+        {"launch_and_dock", {}, launch_and_dock},
+        {"first_minutes_pad", {}, [] { return assemble(first_minutes_from_the_pad().stages).builder; }},
+        {"first_minutes_station", {}, [] { return assemble(first_minutes_from_a_station().stages).builder; }},
+        {"galaxy_cursor", {}, galaxy_cursor},
+        {"starport_lift_off", {}, [] { return with_worlds(starport_lift_off); }},
+        {"three_body_save_load", {}, [] { return with_worlds(three_body_save_load); }},
+    };
+}
+
+}  // namespace
+
+std::vector<std::string> program_recording_names() {
+    std::vector<std::string> names;
+    for (const Entry& e : entries()) names.emplace_back(e.name);
+    return names;
 }
 
 ProgramRecording program_recording(std::string_view name) {
-    std::vector<ProgramRecording> all = program_recordings();
-    const auto it = std::find_if(all.begin(), all.end(), [&](const ProgramRecording& r) { return r.name == name; });
-    if (it == all.end()) {
-        ADD_FAILURE() << "no program recording " << name;
-        return {};
-    }
-    return std::move(*it);
+    for (const Entry& e : entries())
+        if (e.name == name) return {.name = std::string(e.name), .args = e.args, .input = e.input()};
+    ADD_FAILURE() << "no program recording " << name;
+    return {};
 }
 
 }  // namespace orv_test::app

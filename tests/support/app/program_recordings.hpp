@@ -1,7 +1,10 @@
 // The recorded games that the program tests play through the game's test variant, each
 // with the arguments it is played with, in one list: the whole game; a new commander's
 // lift-off from the starport pad and the climb; the same flight with the galaxy map's keys;
-// a new commander's launch from the station, the flight and the autopilot's docking. The
+// a new commander's launch from the station, the flight and the autopilot's docking; the
+// README's first minutes from the default start and from start type 3; the player's paths
+// (the galaxy map's cursor, a landing at the start port and the lift-off, a save and load
+// in a three-body system). The
 // tests that replay one take its input from here, and the restore check (RestoresEqual)
 // walks the whole list: a recording added here is checked with the others.
 #pragma once
@@ -23,7 +26,8 @@ struct ProgramRecording {
     exe::Release release = exe::Release::Floppy;
 };
 
-std::vector<ProgramRecording> program_recordings();
+// The names of the recordings, in the list's order.
+std::vector<std::string> program_recording_names();
 
 // The recording of that name; one that is not in the list fails the calling test and is
 // empty.

@@ -1,0 +1,77 @@
+#include "support/app/first_minutes.hpp"
+
+#include "orvane/input/window_key.hpp"
+
+#include <cstddef>
+
+namespace orv_test::app {
+
+namespace {
+
+using orvane::input::WindowKey;
+
+// Frames of 20 ms: the autopilot's way from Talvenor's arrival point to the station and the
+// lift in; the lift out of a station; the way back to the station just left, and its lift.
+constexpr std::size_t kApproachFrames = 3150;
+constexpr std::size_t kLiftFrames = 760;
+constexpr std::size_t kReturnFrames = 1700;
+// The row of the fuel on the synthetic installation's Stockmarket, counted from 0.
+constexpr int kFuelRow = 19;
+
+}  // namespace
+
+// From the default start: Space at the intro, a key that names no start. On the pad F4
+// opens the services; 4 the Stockmarket, where Down and Up move the selection and B buys
+// one unit of the first good; Backspace goes back to the services menu. F1 closes the
+// services, L lifts off and Enter held raises the set speed. G opens the galaxy map, whose
+// cursor, moved left and up, selects the neighbour Talvenor; H jumps. The places list (N)
+// lists Talvenor's ports; a click on the seventh's marker, a station, engages the
+// autopilot, and 0 speeds time up.
+FirstMinutes first_minutes_from_the_pad() {
+    FirstMinutes play{.name = "the default start", .stages = {}, .far = true};
+    std::vector<Stage>& s = play.stages;
+    s.emplace_back("intro");
+    s.back().idle(20).keys({WindowKey::Space});
+    s.emplace_back("buy");
+    s.back().idle(10).keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3);
+    s.back().keys({WindowKey::Down}).idle(2).keys({WindowKey::Up}).idle(2).keys({WindowKey::B}).idle(3);
+    s.back().keys({WindowKey::Backspace}).idle(3);
+    s.emplace_back("launch");
+    s.back().keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5).hold({WindowKey::Enter}, 40).idle(200);
+    s.emplace_back("galaxy view");
+    s.back().keys({WindowKey::G}).idle(5).hold({WindowKey::Left}, 9).hold({WindowKey::Up}, 11).idle(5);
+    s.emplace_back("jump");
+    s.back().keys({WindowKey::H}).idle(20);
+    s.emplace_back("dock");
+    s.back().keys({WindowKey::N}).idle(3).click(place_point(6)).idle(3);
+    s.back().keys({WindowKey::Key0}).idle(kApproachFrames);
+    s.emplace_back("sell");
+    s.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).keys({WindowKey::N}).idle(3);
+    return play;
+}
+
+// With 3 at the intro: docked at a station, on its services menu. On the Stockmarket N
+// sells a tonne of the hold's fuel (the 20th row) before B buys a unit of the first good.
+// 1 (Launch Request) rides the lift out and Enter held flies the ship clear of the station.
+// No jump: T locks the station, the nearest body, and K hands the ship to the autopilot.
+FirstMinutes first_minutes_from_a_station() {
+    FirstMinutes play{.name = "start type 3", .stages = {}, .far = false};
+    std::vector<Stage>& s = play.stages;
+    s.emplace_back("intro");
+    s.back().idle(20).keys({WindowKey::Key3});
+    s.emplace_back("buy");
+    s.back().idle(10).keys({WindowKey::Key4}).idle(3);
+    for (int row = 0; row < kFuelRow; ++row) s.back().keys({WindowKey::Down}).idle(1);
+    s.back().keys({WindowKey::N}).idle(3);
+    for (int row = 0; row < kFuelRow; ++row) s.back().keys({WindowKey::Up}).idle(1);
+    s.back().keys({WindowKey::B}).idle(3).keys({WindowKey::Backspace}).idle(3);
+    s.emplace_back("launch");
+    s.back().keys({WindowKey::Key1}).idle(kLiftFrames).hold({WindowKey::Enter}, 100).idle(50);
+    s.emplace_back("dock");
+    s.back().keys({WindowKey::T}).idle(3).keys({WindowKey::K}).idle(3).keys({WindowKey::Key0}).idle(kReturnFrames);
+    s.emplace_back("sell");
+    s.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).keys({WindowKey::N}).idle(3);
+    return play;
+}
+
+}  // namespace orv_test::app

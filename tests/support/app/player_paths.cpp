@@ -1,0 +1,116 @@
+#include "support/app/player_paths.hpp"
+
+#include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/app/game_flow.hpp"
+#include "orvane/navigation/navigator.hpp"
+#include "orvane/settings/config.hpp"
+#include "orvane/temp_folder.hpp"
+#include "support/app/run_state.hpp"
+#include "support/app/whole_game.hpp"
+#include "support/exe/synthetic_world.hpp"
+
+#include <algorithm>
+
+namespace orv_test::app {
+
+namespace {
+
+using orvane::input::WindowKey;
+namespace navigation = orvane::navigation;
+
+// The row of body `index` on the places list, which lists the ports in body order.
+std::size_t place_row(const navigation::Navigator& nav, std::size_t index) {
+    return static_cast<std::size_t>(std::count_if(nav.bodies.begin(), nav.bodies.begin() + static_cast<std::ptrdiff_t>(index),
+                                                  [](const navigation::Body& b) {
+                                                      return b.kind == navigation::Kind::Station ||
+                                                             b.kind == navigation::Kind::Starport;
+                                                  }));
+}
+
+// The start port's marker clicked on the places list.
+void click_start_port(session::RecordingBuilder& builder, const PathWorlds& worlds) {
+    const auto [x, y] = place_point(worlds.start_row);
+    builder.keys({WindowKey::N}, kPathStep).idle(3, kPathStep).pointer(x, y, true, kPathStep).pointer(x, y, false, kPathStep);
+}
+
+}  // namespace
+
+std::optional<PathWorlds> path_worlds() {
+    const orvane::testing_support::TempFolder folder;
+    Loop loop = loop_state(folder.path());
+    if (!loop.state) return std::nullopt;
+    orvane::RunState& state = *loop.state;
+    if (!orvane::restart_new_game(state, 0).ok() || !state.navigator || !state.navigator->docked) return std::nullopt;
+    navigation::Navigator& nav = *state.navigator;
+    PathWorlds w;
+    w.start_port = *nav.docked;
+    w.start_row = place_row(nav, w.start_port);
+    const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
+                                    [](const navigation::Entry& e) { return e.code == exe::kNeighbour; });
+    const orv_content::CacheLookup lookup(*state.cache);
+    if (entry == nav.entries.end() || !nav.jump(lookup, static_cast<std::size_t>(entry - nav.entries.begin())).ok())
+        return std::nullopt;
+    w.neighbour_bodies = nav.bodies.size();
+    const auto port = std::find_if(nav.bodies.begin(), nav.bodies.end(), [](const navigation::Body& b) {
+        return b.kind == navigation::Kind::Starport;
+    });
+    if (port == nav.bodies.end()) return std::nullopt;
+    w.neighbour_row = place_row(nav, static_cast<std::size_t>(port - nav.bodies.begin()));
+    return w;
+}
+
+session::RecordingBuilder lifted_off(bool modern) {
+    orvane::settings::Config config = orvane::settings::Config::defaults();
+    config.modern = modern;
+    session::RecordingBuilder builder(640, 480, "", modern ? config.to_config() : "");
+    builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep).keys({WindowKey::L}, kPathStep);
+    builder.idle(5, kPathStep).hold({modern ? WindowKey::W : WindowKey::Enter, WindowKey::Up}, 22, kPathStep);
+    builder.idle(300, kPathStep);
+    return builder;
+}
+
+session::RecordingBuilder starport_lift_off(const PathWorlds& worlds) {
+    session::RecordingBuilder builder = lifted_off();
+    click_start_port(builder, worlds);
+    builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(60, kPathStep);
+    builder.keys({WindowKey::L}, kPathStep).idle(5, kPathStep);
+    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kPathStep).idle(500, kPathStep);
+    return builder;
+}
+
+std::vector<CursorMove> cursor_moves() {
+    return {
+        {WindowKey::Left, kPathStep, 12},
+        {WindowKey::Up, session::kFrameSeconds, 15},
+        {WindowKey::Right, 0.005, 40},
+        {WindowKey::Down, kPathStep, 5},
+    };
+}
+
+std::size_t galaxy_cursor_tail() {
+    std::size_t tail = 1 + 3 + 1 + 3 + 20 + 3;
+    for (const CursorMove& m : cursor_moves()) tail += m.frames + 2;
+    return tail;
+}
+
+session::RecordingBuilder galaxy_cursor() {
+    session::RecordingBuilder builder = lifted_off(true);
+    builder.keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
+    for (const CursorMove& m : cursor_moves()) builder.hold({m.key}, m.frames, m.dt).idle(2, kPathStep);
+    builder.keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
+    builder.hold({WindowKey::Left, WindowKey::Up}, 20, kPathStep).idle(3, kPathStep);
+    return builder;
+}
+
+session::RecordingBuilder three_body_save_load(const PathWorlds& worlds) {
+    session::RecordingBuilder builder = lifted_off();
+    click_start_port(builder, worlds);
+    builder.idle(3, kPathStep).keys({WindowKey::G}, kPathStep).idle(5, kPathStep);
+    builder.hold({WindowKey::Left}, 9, kPathStep).hold({WindowKey::Up}, 11, kPathStep).idle(5, kPathStep);
+    builder.keys({WindowKey::H}, kPathStep).idle(40, kPathStep);
+    builder.keys({WindowKey::F5}, kPathStep).idle(kSaveLoadBetween, kPathStep);
+    builder.keys({WindowKey::LeftShift, WindowKey::F5}, kPathStep).idle(kSaveLoadAfter, kPathStep);
+    return builder;
+}
+
+}  // namespace orv_test::app

@@ -1,0 +1,61 @@
+// Three paths a player takes, as recordings of input on the synthetic installation: a new
+// commander lifts off Gateway's starport pad and flies clear, and then lets the autopilot
+// land at that starport and lifts off again; or opens the galaxy map and moves its cursor
+// with the arrow keys; or jumps to Talvenor, clicks a place of its places list, saves with
+// F5 and loads with Shift+F5. The player-path tests play them and read their replay
+// states; the restore check walks them with the other program recordings.
+#pragma once
+
+#include "orvane/input/window_key.hpp"
+#include "support/session/recording.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace orv_test::app {
+
+inline constexpr double kPathStep = 0.02;
+
+// What the paths need to know of the synthetic installation's worlds: the start port and
+// its row on Gateway's places list; Talvenor's bodies and the row of a port there.
+struct PathWorlds {
+    std::size_t start_port = 0, start_row = 0;
+    std::size_t neighbour_bodies = 0, neighbour_row = 0;
+};
+std::optional<PathWorlds> path_worlds();
+
+// The start of every path: Space at the intro chooses the default start (on Gateway's
+// starport pad); L lifts off, the set speed raised (Enter in the classic scheme, W in the
+// modern one, whose preferences the recording then carries) and the nose up, and the ship
+// climbs clear of the port.
+session::RecordingBuilder lifted_off(bool modern = false);
+
+// After the lift-off, the start port's marker clicked on the places list, time at 10,000x
+// until the autopilot has set the ship down there; then L, the set speed raised and the
+// climb.
+session::RecordingBuilder starport_lift_off(const PathWorlds& worlds);
+
+// A held arrow of the galaxy-cursor path: its key, the frames' length and their number.
+struct CursorMove {
+    orvane::input::WindowKey key;
+    double dt;
+    std::size_t frames;
+};
+std::vector<CursorMove> cursor_moves();
+// The frames of the path's end that follow the lift-off: G, the moves, G and a turn with
+// the arrows.
+std::size_t galaxy_cursor_tail();
+// In the modern scheme: after the lift-off G opens the galaxy map, the arrows are held as
+// `cursor_moves` says, each followed by two idle frames; G closes the map and Left and Up
+// are held for 20 frames.
+session::RecordingBuilder galaxy_cursor();
+
+// The frames between F5 and Shift+F5, and after the load, on the save-and-load path.
+inline constexpr std::size_t kSaveLoadBetween = 25, kSaveLoadAfter = 5;
+// After the lift-off, the start port's marker clicked on the places list; G, the cursor
+// moved onto Talvenor, H; F5, the frames between, Shift+F5 and the frames after.
+session::RecordingBuilder three_body_save_load(const PathWorlds& worlds);
+
+}  // namespace orv_test::app
