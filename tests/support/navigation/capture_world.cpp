@@ -4,6 +4,7 @@
 #include "support/npc/ships.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 namespace orv_test::navigation {
 
@@ -58,7 +59,10 @@ nav::Navigator busy_navigator(const Payloads& cache) {
     // Markets, offers and boards, here and elsewhere.
     // The station's offers take its place board over, as they do on a first look.
     (void)must(n.market(cache, kCaptureStation));
-    n.saved_markets.insert_or_assign({.code = kCaptureElsewhere, .station = 1}, saved_market(kCaptureElsewhere, 1));
+    // A market saved elsewhere, last seen on the clock's day (no game holds one ahead of it).
+    auto elsewhere = saved_market(kCaptureElsewhere, 1);
+    elsewhere.day = n.today();
+    n.saved_markets.insert_or_assign({.code = kCaptureElsewhere, .station = 1}, std::move(elsewhere));
     n.generate_boards(cache);
     n.boards_entered = n.system_index;
     (void)must(n.station_offers(cache, kCaptureStation));
