@@ -93,7 +93,7 @@ orv_core::Result<std::string> saved_text(RunState& game) {
 // stay on the controls: the DOS keyboards of the flight state it replaces (the keys held,
 // their hold counts and repeat times) and the fraction of a millisecond its real-time clock
 // carries go on, as the keys held and the frame timer of the loop state do; a save holds
-// the game, not the input of the moment it was made.
+// the game, not the input of the moment it was made. So does the space dust in view.
 orv_core::Result<void> restore_into(RunState& game, const std::string& text) {
     ORV_TRY(saves::SaveGame decoded, saves::decode_game(text));
     ORV_TRY(RestoredGame restored, restore_save(*game.cache, std::move(decoded)));
@@ -103,6 +103,9 @@ orv_core::Result<void> restore_into(RunState& game, const std::string& text) {
         restored.original->player.key_hold = game.original->player.key_hold;
         restored.original->clock_us = game.original->clock_us;
     }
+    // The space dust in view is drawn but never saved (nor was it by the DOS engine): a load
+    // starts a new field. The game goes on with the field it had.
+    if (game.navigator) restored.navigator.dust = std::move(game.navigator->dust);
     game.player = std::move(restored.player);
     game.navigator = std::move(restored.navigator);
     game.commander = std::move(restored.commander);
@@ -116,6 +119,7 @@ class RestoresEqual : public testing::TestWithParam<std::string> {};
 
 TEST_P(RestoresEqual, AtEveryFiftiethFrame) {
     const ProgramRecording recording = orv_test::app::program_recording(GetParam());
+    if (!recording.unchecked.empty()) GTEST_SKIP() << recording.name << " is left out: " << recording.unchecked;
     const orv_test::install::SyntheticInstallation installation(orv_test::exe::synthetic_exe(recording.release));
     const fs::path file = installation.folder.root() / (recording.name + ".rec");
     recording.input.write(file);

@@ -24,6 +24,8 @@ struct ProgramRecording {
     std::vector<std::string> args;
     session::RecordingBuilder input{};
     exe::Release release = exe::Release::Floppy;
+    // Why the restore check leaves this recording out, when it does.
+    std::string unchecked;
 };
 
 // The names of the recordings, in the list's order.
