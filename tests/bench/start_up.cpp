@@ -21,6 +21,7 @@
 //   DISPLAY=:$(cat display) taskset -c 2 build/bench/tests/bench/bench_start_up
 // `--music` renders music.bin into the data root first (the start then loads it);
 // `--game FILE` starts another build's test variant (a baseline) instead of this build's.
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 

@@ -132,6 +132,7 @@ NavigatorRuntimeSave runtime_record(const Navigator& n) {
     r.traffic_carry = n.traffic_carry;
     r.contract_spawned = n.contract_spawned;
     r.continuation = continuation_record(n);
+    r.second_units = n.second_units;
     return r;
 }
 
@@ -397,6 +398,7 @@ Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, co
         n.warned_at = r.warned_at;
         n.traffic_carry = r.traffic_carry;
         n.contract_spawned = r.contract_spawned;
+        n.second_units = r.second_units;
     }
     if (save.runtime && save.runtime->continuation) {
         ORV_TRY_VOID(restore_continuation(n, cache, save, *save.runtime->continuation));

@@ -205,6 +205,8 @@ struct Clearance {
     friend bool operator==(const Clearance&, const Clearance&) = default;
 };
 inline constexpr std::uint8_t kNoStationInRange = 255;
+// The ship tick counts a second as 49,710 game-clock units, not the frame timer's 49,700.
+inline constexpr std::uint32_t kSecondUnits = 49'710;
 
 // A touch of a station's bay region.
 enum class Touch : std::uint8_t { Nothing = 0, NoClearance = 1, WrongBay = 2, Ignored = 3 };
@@ -494,7 +496,7 @@ struct Navigator {
     std::uint32_t next_decoy = 0;
     std::vector<ShipEvent> pending_events;
     std::vector<PoliceLaunch> police_launches;
-    std::uint32_t second_units = 0;  // game-clock units toward the next second, 0..49,709
+    std::uint32_t second_units = 0;  // game-clock units toward the next second, below kSecondUnits
     std::array<std::uint8_t, 28> player_context{};
     double traffic_carry = 0;        // seconds carried between traffic ticks
     std::uint8_t mission_fixes = 0;  // the main loop's copy of that enhancement switch

@@ -215,6 +215,7 @@ const auto kRuntimeMembers = orv_core::json::Members{
     member("traffic_carry", &NavigatorRuntimeSave::traffic_carry),
     member("contract_spawned", &NavigatorRuntimeSave::contract_spawned),
     member("continuation", &NavigatorRuntimeSave::continuation, kNone),
+    member("second_units", &NavigatorRuntimeSave::second_units, kDefault),
 };
 
 const auto kNavigatorMembers = orv_core::json::Members{
@@ -412,6 +413,8 @@ Result<void> continuation_ties(const NavigatorContinuationSave& c, double clock,
 Found runtime_fault(const NavigatorRuntimeSave& r) {
     if (!(std::isfinite(r.traffic_carry) && r.traffic_carry >= 0 && r.traffic_carry < 1))
         return format("`traffic_carry` is {:?}, not from 0.0 to below 1.0", r.traffic_carry);
+    if (r.second_units >= kSecondUnits)
+        return format("`second_units` is {}, not below {}", r.second_units, kSecondUnits);
     if (!r.missiles.validate()) return std::string("`missiles` is not a missile field the game keeps");
     if (r.decoys.size() > kMaxDecoys) return format("`decoys` holds {}, above {}", r.decoys.size(), kMaxDecoys);
     std::unordered_set<std::uint32_t> decoy_ids;
@@ -486,7 +489,10 @@ Result<NavigatorContinuationSave> NavigatorContinuationSave::read_json(Reader& i
     return read_with<NavigatorContinuationSave>(kContinuationMembers, in, Unknown::Refuse);
 }
 
-void NavigatorRuntimeSave::write_json(Writer& out) const { kRuntimeMembers.write(out, *this); }
+void NavigatorRuntimeSave::write_json(Writer& out) const {
+    constexpr std::size_t kSecondUnitsKey = 11;
+    kRuntimeMembers.write(out, *this, [&](std::size_t i) { return i == kSecondUnitsKey && second_units == 0; });
+}
 Result<NavigatorRuntimeSave> NavigatorRuntimeSave::read_json(Reader& in) {
     return read_with<NavigatorRuntimeSave>(kRuntimeMembers, in, Unknown::Refuse);
 }

@@ -135,6 +135,9 @@ struct NavigatorRuntimeSave {
     double traffic_carry = 0;
     std::vector<std::uint32_t> contract_spawned;
     std::optional<NavigatorContinuationSave> continuation;
+    // The ship tick's game-clock units toward the next whole second. Saves made before it was
+    // kept lack the key and start the count from 0; it is left out while 0.
+    std::uint32_t second_units = 0;
 
     void write_json(orv_core::json::Writer& out) const;
     static orv_core::Result<NavigatorRuntimeSave> read_json(orv_core::json::Reader& in);

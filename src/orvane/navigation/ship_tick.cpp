@@ -61,8 +61,6 @@ void send_away_bay_holder(std::vector<NpcShip>& ships, std::uint8_t key) {
 
 namespace {
 
-// The tick counts a second as 49,710 game-clock units, not the frame timer's 49,700.
-constexpr std::uint32_t kSecondUnits = 49'710;
 constexpr std::int64_t kWorldMargin = 100'000;
 constexpr double kDeath = 0.6;
 constexpr double kDockedBase = 172'800.0;  // two days in seconds

@@ -1,6 +1,7 @@
 #include "launcher_process.hpp"
 
 #include "orvane/temp_folder.hpp"
+#include "support/build/build_files.hpp"
 
 #include <csignal>
 #include <string_view>

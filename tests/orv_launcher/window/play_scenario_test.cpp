@@ -11,6 +11,7 @@
 #include "orv_launcher/draw/item_log.hpp"
 #include "orv_launcher/draw/shapes.hpp"
 #include "orvane/temp_folder.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/installation.hpp"
 #include "logged_frames.hpp"

@@ -10,6 +10,7 @@
 #include "orv_launcher/draw/style.hpp"
 #include "orv_launcher/shell/shell.hpp"
 #include "x11_probe.hpp"
+#include "support/build/build_files.hpp"
 
 #include <gtest/gtest.h>
 

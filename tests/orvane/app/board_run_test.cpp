@@ -6,6 +6,7 @@
 #include "orv_core/base/format.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/navigation/station_offers.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/install/installation_cache.hpp"

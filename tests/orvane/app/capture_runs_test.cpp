@@ -2,6 +2,7 @@
 // running: the flight captures (what they write, what ends them, their state lines), the
 // smoke run over a live world, and a window that loses the focus.
 #include "orv_core/base/format.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/session/recording.hpp"

@@ -14,6 +14,7 @@
 #include "orvane/saves/folder.hpp"
 #include "orvane/saving/apply.hpp"
 #include "support/app/run_state.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/media/ppm_reader.hpp"

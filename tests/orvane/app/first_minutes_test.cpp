@@ -12,6 +12,7 @@
 // it, the README is wrong, not this test.
 #include "program_runs.hpp"
 #include "support/app/first_minutes.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 

@@ -9,6 +9,7 @@
 #include "orvane/input/window_key.hpp"
 #include "orvane/saves/folder.hpp"
 #include "program_runs.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/session/recording.hpp"
@@ -123,6 +124,9 @@ TEST(Program, ChangedSavesAreRefusedOrRepaired) {
         {"a market ahead of the clock", kNavigation, "markets", market_on(5), false,
          "Save has a market of day 5 (`markets[0]`) ahead of its clock's day 0."},
         {"a market of the clock's day", kNavigation, "markets", market_on(0), false, ""},
+        // The ship tick's part of a second is less than a whole one.
+        {"a whole second not yet counted", kNavigation, "second_units", "49710", false,
+         "Save has invalid live navigation state: `second_units` is 49710, not below 49710."},
         // Counts and indexes into the system.
         {"a target past the bodies", kNavigation, "target", "4000", false,
          "Save refers to a body that is not in its system: `target` is 4000 of "},

@@ -10,6 +10,7 @@
 #include "orv_core/base/format.hpp"
 #include "orvane/input/window_key.hpp"
 #include "orvane/saves/folder.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/session/recording.hpp"

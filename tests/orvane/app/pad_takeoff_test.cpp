@@ -4,6 +4,7 @@
 // galaxy map takes its keys while it is open.
 #include "program_runs.hpp"
 #include "support/app/program_recordings.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 

@@ -10,6 +10,7 @@
 //     loaded save exactly as it went on from the saved moment.
 #include "program_runs.hpp"
 #include "support/app/player_paths.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/exe/synthetic_world.hpp"
 #include "support/install/game_folder.hpp"

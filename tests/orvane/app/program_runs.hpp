@@ -5,6 +5,7 @@
 #pragma once
 
 #include "orvane/display/display_settings.hpp"
+#include "support/build/build_files.hpp"
 
 #include <cstdint>
 #include <filesystem>

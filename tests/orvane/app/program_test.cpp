@@ -10,6 +10,7 @@
 #include "orvane/cli/cli.hpp"
 #include "orvane/indexed/low_palette.hpp"
 #include "support/app/program_recordings.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/install/installation_cache.hpp"

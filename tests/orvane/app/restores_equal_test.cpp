@@ -119,7 +119,6 @@ class RestoresEqual : public testing::TestWithParam<std::string> {};
 
 TEST_P(RestoresEqual, AtEveryFiftiethFrame) {
     const ProgramRecording recording = orv_test::app::program_recording(GetParam());
-    if (!recording.unchecked.empty()) GTEST_SKIP() << recording.name << " is left out: " << recording.unchecked;
     const orv_test::install::SyntheticInstallation installation(orv_test::exe::synthetic_exe(recording.release));
     const fs::path file = installation.folder.root() / (recording.name + ".rec");
     recording.input.write(file);

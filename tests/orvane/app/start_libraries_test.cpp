@@ -3,6 +3,7 @@
 // rendered, never at the start of a game. The loader lists what it would load and stops
 // (LD_TRACE_LOADED_OBJECTS, as ldd does), for the game and its test variant alike.
 #include "program_runs.hpp"
+#include "support/build/build_files.hpp"
 
 #include <gtest/gtest.h>
 

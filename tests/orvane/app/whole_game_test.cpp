@@ -18,6 +18,7 @@
 #include "orvane/settings/config.hpp"
 #include "program_runs.hpp"
 #include "support/app/whole_game.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/media/png_reader.hpp"

@@ -7,6 +7,7 @@
 #include "orvane/display/game_window.hpp"
 #include "orvane/settings/config.hpp"
 #include "program_runs.hpp"
+#include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
 #include "support/session/recording.hpp"

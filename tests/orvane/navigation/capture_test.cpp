@@ -77,6 +77,7 @@ TEST_F(Capture, BusyNavigatorComesBackEqualAndStaysEqualPastMidnight) {
     EXPECT_EQ(c.frame, kCapturePlanet);
     EXPECT_EQ(record.runtime->ship_target, kCruisingShip);
     EXPECT_EQ(record.runtime->warned_at, kCaptureStation);
+    EXPECT_EQ(record.runtime->second_units, 30'000u) << "the part of a second the ship tick has counted";
     EXPECT_EQ(record.spawned, std::optional<std::size_t>(0));
 
     Navigator second = restored(record);

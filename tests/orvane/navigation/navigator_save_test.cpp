@@ -417,6 +417,13 @@ TEST(NavigatorSaveRecords, Runtime) {
     const auto back = read_as<NavigatorRuntimeSave>(text);
     ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(*back, full);
+    // The part of a second goes out while it counts, and a save made before it was kept
+    // starts the count anew.
+    EXPECT_NE(text.find("\"second_units\":12345"), std::string::npos) << text;
+    EXPECT_EQ(must_read<NavigatorRuntimeSave>(without(text, "second_units")).second_units, 0u);
+    NavigatorRuntimeSave whole = full;
+    whole.second_units = 0;
+    EXPECT_EQ(json_of(whole).find("second_units"), std::string::npos);
 
     NavigatorRuntimeSave bare = full;
     bare.ship_target.reset();
@@ -432,10 +439,10 @@ TEST(NavigatorSaveRecords, Runtime) {
         {without(text, "launch_cleared"), "missing field `launch_cleared` at line 1 column ..."},
         {replaced(text, "\"next_decoy\":2", "\"next_decoy\":2,\"spare\":0"),
          "unknown field `spare`, expected one of `career`, `missiles`, `decoys`, `next_decoy`, `effects`, "
-         "`ship_target`, `launch_cleared`, `warned_at`, `traffic_carry`, `contract_spawned`, `continuation` at line 1 column ..."},
+         "`ship_target`, `launch_cleared`, `warned_at`, `traffic_carry`, `contract_spawned`, `continuation`, `second_units` at line 1 column ..."},
         {replaced(text, "\"traffic_carry\":0.25", "\"traffic_carry\":null"),
          "invalid type: null, expected f64 at line 1 column ..."},
-        {"[]", "invalid length 0, expected struct NavigatorRuntimeSave with 11 elements at line 1 column 2"},
+        {"[]", "invalid length 0, expected struct NavigatorRuntimeSave with 12 elements at line 1 column 2"},
         {"4", "invalid type: integer `4`, expected struct NavigatorRuntimeSave at line 1 column 1"},
     };
     for (const auto& r : rows) {
@@ -690,6 +697,8 @@ TEST(NavigatorSaveValidation, EveryCheck) {
         {"traffic carry 0.999", [](NavigatorSave& s) { s.runtime->traffic_carry = 0.999; }, ok},
         {"traffic carry 1.0", [](NavigatorSave& s) { s.runtime->traffic_carry = 1.0; }, "Save has invalid live navigation state: `traffic_carry` is 1.0, not from 0.0 to below 1.0."},
         {"traffic carry negative", [](NavigatorSave& s) { s.runtime->traffic_carry = -0.001; }, "Save has invalid live navigation state: `traffic_carry` is -0.001, not from 0.0 to below 1.0."},
+        {"second units 49,709", [](NavigatorSave& s) { s.runtime->second_units = 49'709; }, ok},
+        {"second units 49,710", [](NavigatorSave& s) { s.runtime->second_units = 49'710; }, "Save has invalid live navigation state: `second_units` is 49710, not below 49710."},
         {"missile field refused", [](NavigatorSave& s) { s.runtime->missiles.next_id = 1; }, "Save has invalid live navigation state: `missiles` is not a missile field the game keeps."},
         {"16 decoys",
          [](NavigatorSave& s) {

@@ -14,6 +14,7 @@
 #include "orv_core/base/sha256.hpp"
 #include "support/audio/fake_synthesizer.hpp"
 #include "support/audio/recording_audio.hpp"
+#include "support/build/build_files.hpp"
 #include "support/install/installation_cache.hpp"
 #include "support/media/avi_builder.hpp"
 #include "../temp_folder.hpp"

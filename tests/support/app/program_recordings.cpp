@@ -70,7 +70,6 @@ struct Entry {
     std::string_view name;
     std::vector<std::string> args;
     std::function<session::RecordingBuilder()> input;
-    std::string_view unchecked = {};
 };
 
 std::vector<Entry> entries() {
@@ -82,9 +81,7 @@ std::vector<Entry> entries() {
         {"first_minutes_pad", {}, [] { return assemble(first_minutes_from_the_pad().stages).builder; }},
         {"first_minutes_station", {}, [] { return assemble(first_minutes_from_a_station().stages).builder; }},
         {"galaxy_cursor", {}, galaxy_cursor},
-        {"starport_lift_off", {}, [] { return with_worlds(starport_lift_off); },
-         "after the landing at the start port and the second lift-off, the frame after a restore "
-         "draws a screen other than the saved game's (the replay state agrees); not yet found"},
+        {"starport_lift_off", {}, [] { return with_worlds(starport_lift_off); }},
         {"three_body_save_load", {}, [] { return with_worlds(three_body_save_load); }},
     };
 }
@@ -100,7 +97,7 @@ std::vector<std::string> program_recording_names() {
 ProgramRecording program_recording(std::string_view name) {
     for (const Entry& e : entries())
         if (e.name == name)
-            return {.name = std::string(e.name), .args = e.args, .input = e.input(), .unchecked = std::string(e.unchecked)};
+            return {.name = std::string(e.name), .args = e.args, .input = e.input()};
     ADD_FAILURE() << "no program recording " << name;
     return {};
 }

@@ -24,8 +24,6 @@ struct ProgramRecording {
     std::vector<std::string> args;
     session::RecordingBuilder input{};
     exe::Release release = exe::Release::Floppy;
-    // Why the restore check leaves this recording out, when it does.
-    std::string unchecked;
 };
 
 // The names of the recordings, in the list's order.

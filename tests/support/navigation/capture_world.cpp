@@ -103,6 +103,7 @@ nav::Navigator busy_navigator(const Payloads& cache) {
     n.memory_angle = 0.5;
     n.skips = 3;
     n.traffic_carry = 0.25;
+    n.second_units = 30'000;
     n.script_ship_serial = 40;
     n.player_at = {station[0], station[1], station[2] - 3'000'000};
     n.random = {0xC0FFEE01u, 0x0BADF00Du};

@@ -116,6 +116,7 @@ nav::NavigatorRuntimeSave runtime_record() {
     r.traffic_carry = 0.25;
     r.contract_spawned = {40, 41};
     r.continuation = continuation_record();
+    r.second_units = 12'345;
     return r;
 }
 
@@ -231,6 +232,7 @@ void runtime_array(Writer& w, const nav::NavigatorRuntimeSave& r) {
         continuation_array(w, *r.continuation);
     else
         w.null();
+    value(w, r.second_units);
     w.end_array();
 }
 

@@ -21,6 +21,7 @@
 #include "orvane/front_end/intro_timeline.hpp"
 #include "orvane/input/action.hpp"
 #include "orvane/saving/pickers.hpp"
+#include "support/build/build_files.hpp"
 #include "support/scripts/world.hpp"
 
 #include <gtest/gtest.h>
