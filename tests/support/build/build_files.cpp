@@ -1,10 +1,11 @@
 #include "support/build/build_files.hpp"
 
+#include "orvane/app/options.hpp"
+
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
-#include <system_error>
 
 namespace orv_test::build {
 
@@ -16,11 +17,10 @@ const char* beside_executable(const char* relative) {
     const std::lock_guard lock(guard);
     auto [at, fresh] = kept.try_emplace(relative);
     if (fresh) {
-        std::error_code ec;
-        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-        // Without /proc the path stays relative to the working folder, where CTest starts
-        // the executable.
-        at->second = ((ec ? fs::path(".") : self.parent_path()) / relative).lexically_normal().string();
+        // Without the executable's path the path stays relative to the working folder, where
+        // CTest starts the executable.
+        const auto self = orvane::executable_path();
+        at->second = ((self ? self->parent_path() : fs::path(".")) / relative).lexically_normal().string();
     }
     return at->second.c_str();
 }
