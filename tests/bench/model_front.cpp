@@ -65,6 +65,9 @@ mv::ModelViewer textured_viewer() {
     return fx::viewer_of(assets);
 }
 
+// GCC 12 (-O2 and above) reports the colour list freed inside the inlined `shape` as used after free: a false positive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 void BM_DrawShapes(benchmark::State& state) {
     const auto variant = static_cast<std::size_t>(state.range(0));
     state.SetLabel(kVariants[variant]);
@@ -78,6 +81,7 @@ void BM_DrawShapes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
+#pragma GCC diagnostic pop
 BENCHMARK(BM_DrawShapes)->DenseRange(0, 11);
 
 // 64 vertex records on an 8 x 8 grid (128 vertices, each pair mirrored in x) and 50

@@ -51,7 +51,7 @@ Result<void> after_restart(RunState& state) {
     // The docked screens start over: no script run seen, no Script screen, no video.
     if (state.docked_stage.clip) state.audio.engine().stop_stream();
     state.docked_stage = docked::StageState{};
-    state.held.disarm(state.window.input().keys_down);
+    state.held.disarm(state.session.keys_down());
     state.keys.hold_since.clear();
     state.world.docked_before = state.navigator && state.navigator->docked.has_value();
     state.world_order.docked_before = state.player.mode == flight::Mode::Docked;

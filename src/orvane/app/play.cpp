@@ -130,7 +130,7 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
         state.window = std::move(window);
         state.request = request;
         state.presenter.forget_viewport();
-        state.held.disarm(state.window.input().keys_down);
+        state.held.disarm(input.keys_down);
         frame::forget_mouse(state.mouse);
     }
 
@@ -261,7 +261,7 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
         const frame::WorldContext world{.units = head.units,
                                         .step = step,
                                         .focused = input.active != 0,
-                                        .fire_held = input.is_key_down(input::WindowKey::Space),
+                                        .fire_held = state.held.contains(input::WindowKey::Space),
                                         .viewer_open = state.keys.tool_viewer.has_value() || state.keys.model_lab.has_value(),
                                         .scripts = script_questions(state, script_assets, commerce),
                                         .flight = &flight,

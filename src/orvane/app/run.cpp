@@ -323,7 +323,8 @@ Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& c
     state.takeoff_watch = frame::begin_takeoff_watch(opts, nav);
     // --capture begun on a pad take-off: the flight step holds the controls that fly it off.
     state.flight_stage.capture_takeoff = state.takeoff_watch.capture_takeoff;
-    state.held.disarm(state.window.input().keys_down);
+    // The keys held at the intro's last frame act in play only once pressed again.
+    state.held.disarm(state.session.keys_down());
     return true;
 }
 

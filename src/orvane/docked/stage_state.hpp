@@ -46,6 +46,13 @@ struct StageState {
 
     // The journal issue page of the open entry.
     IssueState issue;
+
+    // A game loaded in play begins its docking (when it is docked) as a landing does: the
+    // Services screen it opens on is a first one, greeted wherever the last docking was.
+    void begin_docking() {
+        greeted = false;
+        video_screen.reset();
+    }
 };
 
 }  // namespace orvane::docked

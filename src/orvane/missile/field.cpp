@@ -99,18 +99,20 @@ std::vector<MissileEvent> MissileField::tick_with_options(std::span<NpcShip> shi
     if (player) targets.push_back(*player);
     for (const Decoy& d : decoys) targets.push_back({.position = d.position, .velocity = {}, .radius = d.radius, .id = d.id});
 
+    // Each event is made in its place in the list: a whole event moved in would make GCC 12
+    // (-O2 and above) take the ship hit's name for unset.
     for (Missile& m : missiles) {
         const auto outcome = m.tick_with(targets, skip_owner, swept, dt);
         if (!outcome) continue;
         if (outcome->kind == orv_core::missile::Outcome::Kind::Expired) {
-            events.push_back(Expired{m.id, outcome->target});
+            events.emplace_back(std::in_place_type<Expired>, Expired{m.id, outcome->target});
             continue;
         }
         const std::uint32_t hit = outcome->target.value_or(0);
         if (hit == kPlayerId) {
-            events.push_back(PlayerHit{m.id, outcome->damage});
+            events.emplace_back(std::in_place_type<PlayerHit>, PlayerHit{m.id, outcome->damage});
         } else if ((hit & 0x80000000u) != 0) {
-            events.push_back(DecoyHit{m.id, hit});
+            events.emplace_back(std::in_place_type<DecoyHit>, DecoyHit{m.id, hit});
         } else {
             const auto ship = std::find_if(ships.begin(), ships.end(), [&](const NpcShip& s) { return s.id == hit; });
             if (ship == ships.end()) continue;
@@ -138,7 +140,7 @@ std::vector<MissileEvent> MissileField::tick_with_options(std::span<NpcShip> shi
                     }
                 }
             }
-            events.push_back(ShipHit{ship->name, m.id, hit, outcome->damage, result});
+            events.emplace_back(std::in_place_type<ShipHit>, ShipHit{ship->name, m.id, hit, outcome->damage, result});
         }
     }
     std::erase_if(missiles, [](const Missile& m) { return m.state == State::Spent; });

@@ -46,6 +46,8 @@ struct InputState {
     input::KeyList pressed_repeat;
     std::optional<std::pair<float, float>> mouse;  // window pixels; absent until the pointer was seen
     std::optional<std::pair<float, float>> wheel;  // this update's movement; absent when none
+    // A button is down when it is held at the update or went down since the update before:
+    // a click whose press and release both fall between two updates counts for one.
     bool left = false;
     bool right = false;
     bool active = true;  // the window has the keyboard focus

@@ -72,6 +72,7 @@ struct X11Window::State {
     bool open = true;
     InputState input;
     std::array<bool, kKeyCount> down{};
+    bool left_down = false, right_down = false;  // the buttons as the last events left them
     std::optional<Pacer> pacer;
 
     ~State() {
@@ -198,6 +199,10 @@ struct X11Window::State {
 
     void pump() {
         std::array<bool, kKeyCount> pressed{}, repeated{};
+        // A button that went down since the last update counts as held at this one, also
+        // when it came up again before it: a quick click (a touchpad's tap sends its press
+        // and release together) would otherwise never be seen.
+        bool left_went_down = false, right_went_down = false;
         float wheel_x = 0, wheel_y = 0;
         while (XPending(display) > 0) {
             XEvent event;
@@ -222,8 +227,8 @@ struct X11Window::State {
             case ButtonPress:
                 input.mouse = std::pair{static_cast<float>(event.xbutton.x), static_cast<float>(event.xbutton.y)};
                 switch (event.xbutton.button) {
-                case Button1: input.left = true; break;
-                case Button3: input.right = true; break;
+                case Button1: left_down = left_went_down = true; break;
+                case Button3: right_down = right_went_down = true; break;
                 case Button4: wheel_y += 1; break;
                 case Button5: wheel_y -= 1; break;
                 case 6: wheel_x += 1; break;
@@ -233,8 +238,8 @@ struct X11Window::State {
                 break;
             case ButtonRelease:
                 input.mouse = std::pair{static_cast<float>(event.xbutton.x), static_cast<float>(event.xbutton.y)};
-                if (event.xbutton.button == Button1) input.left = false;
-                if (event.xbutton.button == Button3) input.right = false;
+                if (event.xbutton.button == Button1) left_down = false;
+                if (event.xbutton.button == Button3) right_down = false;
                 break;
             case MotionNotify:
                 input.mouse = std::pair{static_cast<float>(event.xmotion.x), static_cast<float>(event.xmotion.y)};
@@ -254,7 +259,7 @@ struct X11Window::State {
                 // forget them here, or they would stay held.
                 input.active = false;
                 down.fill(false);
-                input.left = input.right = false;
+                left_down = right_down = false;
                 break;
             case ClientMessage:
                 if (static_cast<Atom>(event.xclient.data.l[0]) == delete_atom) open = false;
@@ -266,6 +271,8 @@ struct X11Window::State {
                 break;
             }
         }
+        input.left = left_down || left_went_down;
+        input.right = right_down || right_went_down;
         input.keys_down.clear();
         input.pressed.clear();
         input.pressed_repeat.clear();

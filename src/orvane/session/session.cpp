@@ -270,6 +270,7 @@ Frame Session::next(const display::GameWindow& window, const std::function<void(
     }
     elapsed_ += frame.dt;
     ++handed_out_;
+    keys_down_ = frame.keys_down;
     return frame;
 }
 

@@ -89,6 +89,10 @@ public:
     std::uint32_t written() const { return written_; }
     // Frames handed out so far: live, replayed, or empty after the replay.
     std::uint64_t handed_out() const { return handed_out_; }
+    // The keys held in the last frame handed out (none before the first): what the game
+    // disarms when play begins or starts over, so that a replay disarms the keys its
+    // recording held there, whatever is typed into the window meanwhile.
+    const input::KeyList& keys_down() const { return keys_down_; }
 
 private:
     Session() = default;
@@ -102,6 +106,7 @@ private:
     double elapsed_ = 0;
     std::uint32_t written_ = 0;
     std::uint64_t handed_out_ = 0;
+    input::KeyList keys_down_;
     bool replay_exit_ = false;
 };
 

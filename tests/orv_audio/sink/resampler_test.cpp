@@ -82,6 +82,9 @@ TEST(OutputCallback, ThreeWriters) {
     }
 }
 
+// GCC 12 (-O2 and above) takes the members of the case table it destroys for unset: a false positive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST(OutputFormat, FloatFirstThenSixteenBit) {
     struct Case {
         FormatOffer offer;
@@ -102,6 +105,7 @@ TEST(OutputFormat, FloatFirstThenSixteenBit) {
         EXPECT_EQ(got, c.want);
     }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace orv_audio::sink

@@ -14,9 +14,12 @@ using orv_test::Bytes;
 using namespace orv_test::avi;
 
 Bytes rgb_palette(std::size_t entries) {
-    Bytes p;
-    for (std::size_t i = 0; i < entries; ++i)
-        p.insert(p.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(2 * i), static_cast<std::uint8_t>(255 - i)});
+    Bytes p(entries * 3);
+    for (std::size_t i = 0; i < entries; ++i) {
+        p[3 * i] = static_cast<std::uint8_t>(i);
+        p[3 * i + 1] = static_cast<std::uint8_t>(2 * i);
+        p[3 * i + 2] = static_cast<std::uint8_t>(255 - i);
+    }
     return p;
 }
 

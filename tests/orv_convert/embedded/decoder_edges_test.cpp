@@ -1,6 +1,7 @@
 // The edges that decode: bounds exactly at their limits, the forms the decoders accept
 // and what they make of them, and the telling rows of the declared model table.
 #include "image_edits.hpp"
+#include "orv_core/base/format.hpp"
 #include "support/exe/pe_image.hpp"
 #include "support/script/script_builder.hpp"
 
@@ -236,7 +237,7 @@ TEST(TextEdges, LastMarketNameEndsTheFile) {
     X x = image(Release::Cd);
     Bytes all;
     for (int i = 0; i < 38; ++i) {
-        const std::string n = "G" + std::to_string(i);
+        const std::string n = orv_core::format("G{}", i);
         all.insert(all.end(), n.begin(), n.end());
         all.push_back(0);
     }

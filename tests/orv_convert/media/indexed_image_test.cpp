@@ -14,8 +14,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes grey_palette(std::size_t entries) {
-    Bytes p;
-    for (std::size_t i = 0; i < entries; ++i) p.insert(p.end(), 3, static_cast<std::uint8_t>(i));
+    Bytes p(entries * 3);
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i / 3);
     return p;
 }
 

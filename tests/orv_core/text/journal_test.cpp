@@ -1,5 +1,6 @@
 #include "orv_core/text/journal.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "support/bytes/byte_builder.hpp"
 #include "support/text/journal_builder.hpp"
 #include "support/text/text_tables.hpp"
@@ -21,7 +22,7 @@ std::string str(View v) { return std::string(v.begin(), v.end()); }
 Bytes articles(std::uint16_t count) {
     ByteBuilder b;
     b.u16(count);
-    for (std::uint16_t i = 0; i < count; ++i) b.cstring("a" + std::to_string(i));
+    for (std::uint16_t i = 0; i < count; ++i) b.cstring(orv_core::format("a{}", i));
     return b.take();
 }
 

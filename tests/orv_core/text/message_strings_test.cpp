@@ -1,5 +1,6 @@
 #include "orv_core/text/message_strings.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "support/bytes/byte_builder.hpp"
 #include "support/text/text_tables.hpp"
 
@@ -17,7 +18,7 @@ using orv_test::bytes_of;
 // A table of `count` strings "s0", "s1", ...
 ByteBuilder& table(ByteBuilder& b, std::uint8_t id, std::uint16_t count) {
     b.u8(id).u16(count);
-    for (std::uint16_t i = 0; i < count; ++i) b.cstring("s" + std::to_string(i));
+    for (std::uint16_t i = 0; i < count; ++i) b.cstring(orv_core::format("s{}", i));
     return b;
 }
 Bytes one_table(std::uint8_t id, std::uint16_t count) {

@@ -1,5 +1,6 @@
 #include "orv_core/world/sysgen.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "orv_core/base/sha256.hpp"
 #include "orv_core/world/names.hpp"
 #include "orv_core/world/sector.hpp"
@@ -177,7 +178,7 @@ NamesText kind_names() {
     for (std::uint32_t k : {6u, 7u, 8u, 9u, 10u, 16u, 17u}) {
         t.header[k] = 300 + k;
         t.header[k + 12] = 1;
-        t.strings[300 + k] = "kind" + std::to_string(k);
+        t.strings[300 + k] = orv_core::format("kind{}", k);
     }
     return t;
 }
@@ -517,7 +518,7 @@ NamesText scenario_names() {
         t.header[k] = 290 + 4 * (k - 6);
         t.header[k + 12] = 4;
     }
-    for (std::uint32_t i = 290; i < 340; ++i) t.strings[i] = "N" + std::to_string(i) + std::string(kInsertMark) + "x";
+    for (std::uint32_t i = 290; i < 340; ++i) t.strings[i] = orv_core::format("N{}{}x", i, kInsertMark);
     return t;
 }
 
@@ -583,7 +584,7 @@ TEST(Sysgen, GeneratedSystems) {
             EXPECT_FALSE(g.record(i).ends_list()) << s << ", " << i;
         }
         EXPECT_TRUE(g.record(count).ends_list()) << s;
-        EXPECT_EQ(g.name_of(0).substr(0, 2), "S" + std::to_string(s));
+        EXPECT_EQ(g.name_of(0).substr(0, 2), orv_core::format("S{}", s));
         fresh_buffers.insert(fresh_buffers.end(), g.buffer().begin(), g.buffer().end());
     }
 

@@ -1,5 +1,7 @@
 #include "orv_core/world/system_text.hpp"
 
+#include "orv_core/base/format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,7 +54,7 @@ TEST(SystemText, CallerTexts) {
     const Lookup chain = [](std::uint16_t c) -> std::optional<std::string> {
         if (c == 0x8008) return std::string("x");
         if (c == 0x8100) return std::nullopt;
-        if (c == 0x8200) return "<" + code(0x3001) + ">";
+        if (c == 0x8200) return orv_core::format("<{}>", code(0x3001));
         return code(static_cast<std::uint16_t>(c + 1));
     };
     struct Case {

@@ -1,6 +1,7 @@
 // Starting the game program and watching it end, with a fake `orvane` (a shell script)
 // that records its arguments, working folder and standard input, writes to both outputs
 // and ends as each case asks.
+#include "orv_core/base/format.hpp"
 #include "orv_launcher/app/app.hpp"
 #include "orv_launcher/config/stamp.hpp"
 #include "orv_launcher/game/command.hpp"
@@ -219,8 +220,9 @@ TEST(GameProcess, ALongLogIsReadFromItsEnd) {
     for (int i = 0; i < 40000; ++i) characters += "\xC3\xA9";
     // The tail's first byte falls on the second byte of a character when the bytes read
     // back (the tail and the one before it) minus the message lines are odd in number.
-    std::string closing = "\n" + last + "\nPress Enter to close.\n";
-    if ((game::kLogTail + 1 - closing.size()) % 2 == 0) closing.insert(closing.find("\nPress"), " ");
+    const std::string_view press = "\nPress Enter to close.\n";
+    const bool pad = (game::kLogTail + 1 - (1 + last.size() + press.size())) % 2 == 0;
+    const std::string closing = orv_core::format("\n{}{}{}", last, pad ? " " : "", press);
     const std::string whole_line = "ORVANE ERROR: " + std::string(game::kLogTail - 15, 'w');
 
     struct Case {

@@ -2,6 +2,7 @@
 // editor's filter, chips, capture prompt and resets.
 #include "orv_launcher/controls_ui/controls_ui.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "page_fixture.hpp"
 
 #include <SDL2/SDL_keycode.h>
@@ -164,7 +165,7 @@ TEST(ControlsTab, TheCaptureTakesTheFirstNamedPress) {
         p.frame();
         EXPECT_EQ(p.app.pending_binding.has_value(), c.open) << c.what;
         std::string list;
-        for (const Input& in : p.app.config.custom_controls.get(Action::Brake)) list += (list.empty() ? "" : "|") + in.to_text();
+        for (const Input& in : p.app.config.custom_controls.get(Action::Brake)) list += orv_core::format("{}{}", list.empty() ? "" : "|", in.to_text());
         EXPECT_EQ(list, c.brake) << c.what;
         p.frame();
         EXPECT_EQ(p.shows("Binding: Brake"), c.open) << c.what;

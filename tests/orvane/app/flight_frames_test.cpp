@@ -5,14 +5,17 @@
 // forced messages, the death by a stranger's missile, a pulse laser at high acceleration,
 // the missile and external cameras, sparks and dust, a station video that holds the clock,
 // a model lab that cannot draw, the mission tracker and the HUD after the destruction
-// check.
+// check; the fire key that ended the intro or a game over, and the greeting of a station
+// reached by a load.
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/missile.hpp"
 #include "orvane/actions/ship_position.hpp"
+#include "orvane/app/play.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/camera/camera.hpp"
 #include "orvane/console/console.hpp"
 #include "orvane/death/escape.hpp"
+#include "orvane/fmv/fmv_select.hpp"
 #include "orvane/fmv/player.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/frame/view_lists.hpp"
@@ -21,9 +24,18 @@
 #include "orvane/navigation/surface_sites.hpp"
 #include "orvane/platform/headless_window.hpp"
 #include "orvane/prefs/prefs.hpp"
+#include "orvane/saves/folder.hpp"
+#include "orvane/saving/apply.hpp"
 #include "orvane/screen/projection.hpp"
 #include "orvane/settings/config.hpp"
 #include "support/app/played_game.hpp"
+#include "support/app/replayed_game.hpp"
+#include "support/app/run_state.hpp"
+#include "support/exe/synthetic_exe.hpp"
+#include "support/install/installation_cache.hpp"
+#include "support/media/avi_builder.hpp"
+#include "support/session/recording.hpp"
+#include "../temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +543,171 @@ TEST(FlightFrames, TheHudShowsTheShipAfterTheDestructionCheck) {
     ASSERT_NE(s.player.hull[1], full);
     EXPECT_EQ(s.screen.player_hud.hull, std::pair(s.player.hull[0], s.player.hull[1]));
     EXPECT_EQ(s.screen.console_status.equipment, s.player.loadout.general);
+}
+
+}  // namespace
+}  // namespace orvane
+
+namespace orvane {
+namespace {
+
+// What a commander's first frames on the pad can cost: the legal record (offences, fines,
+// the shot since the last jump), the cash, the laser's heat and the message log's texts
+// that name a fine.
+struct Record {
+    orv_core::npc::Legal legal;
+    std::uint32_t credits = 0;
+    std::uint16_t heat = 0;
+    std::vector<std::string> fines;
+    bool operator==(const Record&) const = default;
+};
+
+void PrintTo(const Record& r, std::ostream* os) {
+    std::uint64_t fined = 0;
+    for (const std::uint32_t f : r.legal.fines) fined += f;
+    *os << "offences " << r.legal.offences << ", fines " << fined << " tenths, wanted " << r.legal.wanted
+        << ", credits " << r.credits << ", heat " << r.heat << ", " << testing::PrintToString(r.fines);
+}
+
+Record record_of(const RunState& s) {
+    Record r{.legal = s.navigator ? s.navigator->legal : orv_core::npc::Legal{},
+             .credits = s.player.credits,
+             .heat = static_cast<std::uint16_t>(s.player.combat.heat),
+             .fines = {}};
+    for (const std::string& text : log_texts(s))
+        if (text.find("fine") != std::string::npos) r.fines.push_back(text);
+    return r;
+}
+
+// Space chooses the default start at the intro and is still down in the first frames of
+// play, on Gateway's starport pad: held 0.12 s as a person presses it (no key repeat), or
+// 0.8 s with the keyboard's key repeat. The recording is played as a replay by the game's
+// own start-up and frames. A key that went down before play acts only once pressed again:
+// no shot, no offence, no fine, the cash untouched.
+TEST(FlightFrames, FireKeyFromTheIntroFiresNothingOnThePad) {
+    using orv_test::session::RecordingBuilder;
+    constexpr double kStep = 0.02;
+    session::Frame held;
+    held.keys_down = {WindowKey::Space};
+    held.dt = kStep;
+    held.active = 1;
+    RecordingBuilder quick(640, 480);
+    quick.idle(5, kStep).keys({WindowKey::Space}, kStep);
+    for (int k = 0; k < 5; ++k) quick.frame(held);
+    quick.idle(30, kStep);
+    RecordingBuilder long_hold(640, 480);
+    long_hold.idle(5, kStep).hold({WindowKey::Space}, 40, kStep).idle(30, kStep);
+    const std::pair<const char*, const RecordingBuilder*> cases[] = {{"0.12 s", &quick}, {"0.8 s repeating", &long_hold}};
+
+    const orv_test::install::SyntheticInstallation installation(orv_test::exe::synthetic_exe(orv_test::exe::Release::Floppy));
+    auto cache = orv_test::app::game_cache(installation);
+    ASSERT_TRUE(cache.ok()) << cache.error().text;
+    for (const auto& [label, recording] : cases) {
+        const testing_support::TempFolder root;
+        const std::filesystem::path file = root / "fire-key-from-the-intro.rec";
+        recording->write(file);
+        auto opts = orv_test::app::replay_options(root.path(), file, {"--game", installation.game().string()});
+        ASSERT_TRUE(opts.ok()) << opts.error().text;
+        auto state = orv_test::app::replay_state(*cache, *opts);
+        ASSERT_TRUE(state.ok()) << state.error().text;
+        RunState& s = **state;
+        orv_test::app::StillClock clock;
+        auto started = start_game(*opts, s, clock);
+        ASSERT_TRUE(started.ok()) << started.error().text;
+        ASSERT_TRUE(*started) << label;
+        ASSERT_TRUE(s.navigator && s.navigator->docked) << label << ": not on the pad";
+        const std::size_t pad = *s.navigator->docked;
+        const Record before = record_of(s);
+        std::size_t frames = 0;
+        while (!s.session.should_exit()) {
+            clock.at += std::chrono::milliseconds(20);
+            auto played = play_frame(*opts, s, clock);
+            ASSERT_TRUE(played.ok()) << label << ": " << played.error().text;
+            ++frames;
+            if (!*played) break;
+        }
+        ASSERT_GT(frames, 30u) << label;
+        EXPECT_EQ(s.navigator->docked, std::optional<std::size_t>(pad)) << label << ": the ship left the pad";
+        EXPECT_EQ(record_of(s), before) << label << ": " << testing::PrintToString(log_texts(s));
+        EXPECT_FALSE(s.navigator->legal.illegal_fire) << label << ": a shot was fired";
+    }
+}
+
+// The same after a game over ended with Space: the new game on the pad comes up with Space
+// held for 0.12 s, and nothing is fired.
+TEST(FlightFrames, FireKeyFromTheIntroOfARestartAfterAGameOverFiresNothing) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.idle(2);
+    s.player.loadout.general &= ~(death::kFighterBit | death::kCapsuleBit);
+    s.player.shields = {0, 0};
+    s.player.hull[0] = 0;
+    g.play();
+    ASSERT_TRUE(s.player.death.has_value()) << "the ship was not destroyed";
+    s.player.death->remaining = std::min(s.player.death->remaining, 0.1);
+    for (std::size_t frames = 0; !s.game_over && frames < 100; ++frames) g.play();
+    ASSERT_TRUE(s.game_over.has_value());
+    g.idle(3);
+
+    g.play({WindowKey::Space});
+    ASSERT_FALSE(s.game_over.has_value()) << "Space did not end the game-over screen";
+    ASSERT_TRUE(s.navigator && s.navigator->docked) << "the new game is not on the pad";
+    const Record before = record_of(s);
+    EXPECT_TRUE(before.legal == orv_core::npc::Legal{}) << "the new commander's record is not clean";
+    for (int k = 0; k < 5; ++k) g.play({}, {WindowKey::Space});
+    g.idle(20);
+    EXPECT_EQ(record_of(s), before) << testing::PrintToString(log_texts(s));
+    EXPECT_FALSE(s.navigator->legal.illegal_fire) << "a shot was fired";
+}
+
+// A game loaded in play while docked begins a docking as a landing does: docked at
+// Gateway's station and greeted there, Shift+F5 loads a quick save docked at Talvenor's
+// station, whose Services screen greets the player with its own clip.
+TEST(FlightFrames, ALoadWhileDockedGreetsAtTheLoadedStation) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    namespace sel = fmv_select;
+    std::vector<std::string_view> names;
+    using Names = std::span<const std::string_view>;
+    for (const Names list : {Names(sel::kServices0), Names(sel::kServices0Worn), Names(sel::kServices0Fined),
+                             Names(sel::kServices0LowTech), Names(sel::kServices1), Names(sel::kServices1Military),
+                             Names(sel::kServices2), Names(sel::kServices2Military), Names(sel::kServices2Worn),
+                             Names(sel::kServicesOther)})
+        names.insert(names.end(), list.begin(), list.end());
+    const testing_support::TempFolder videos;
+    auto library = fmv::Library::from_dir(orv_test::avi::clip_folder(videos / "videos", names));
+    ASSERT_TRUE(library.ok() && *library);
+    s.videos = std::move(**library);
+    const auto greeting = [&] {
+        return s.docked_stage.clip &&
+               std::find(names.begin(), names.end(), s.docked_stage.clip->name()) != names.end();
+    };
+
+    g.play();
+    ASSERT_EQ(s.player.mode, flight::Mode::Docked);
+    ASSERT_TRUE(greeting()) << "no greeting at the start's station";
+    g.idle(2);
+    const std::string start_system = s.navigator->entries[s.navigator->system_index].name;
+
+    // The quick save: a game docked at the neighbour's station.
+    {
+        const testing_support::TempFolder other;
+        orv_test::app::Loop loop = orv_test::app::docked_loop(other.path());
+        ASSERT_TRUE(loop.state);
+        const RunState& t = *loop.state;
+        const auto saved = saves::save_quick(s.saves, build_save(t.commander, t.player, &*t.navigator,
+                                                                 t.original.has_value(), t.time_accel));
+        ASSERT_TRUE(saved.ok()) << saved.error().text;
+    }
+    g.play({WindowKey::F5}, {WindowKey::LeftShift});
+    ASSERT_TRUE(s.status_line.starts_with("Loaded ")) << s.status_line;
+    ASSERT_NE(s.navigator->entries[s.navigator->system_index].name, start_system);
+    ASSERT_TRUE(s.navigator->docked.has_value());
+    EXPECT_EQ(s.navigator->bodies[*s.navigator->docked].kind, navigation::Kind::Station);
+    EXPECT_EQ(s.dock.screen, station::Screen::Services);
+    EXPECT_TRUE(greeting()) << "no greeting at the loaded station";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 //     autopilot takes it), saves with F5 and loads with Shift+F5: the game goes on from the
 //     loaded save exactly as it went on from the saved moment.
 #include "program_runs.hpp"
+#include "orv_core/base/format.hpp"
 #include "support/app/player_paths.hpp"
 #include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
@@ -219,7 +220,7 @@ TEST(PlayerPaths, ThreeBodySaveLoadGivesTheSavedGameBack) {
 
     const std::size_t loaded = states.size() - kAfter - 1;
     const std::size_t saved = loaded - kBetween - 1;
-    EXPECT_EQ(state_field(states[saved], "system"), "\"" + std::string(exe::kNeighbourName) + "\"");
+    EXPECT_EQ(state_field(states[saved], "system"), orv_core::format("\"{}\"", exe::kNeighbourName));
     EXPECT_EQ(state_field(states[saved], "dock"), "null") << "in flight";
     EXPECT_NE(state_text(states[loaded - 1]), state_text(states[saved])) << "the game moved on after the save";
     for (std::size_t k = 0; k <= kAfter; ++k)

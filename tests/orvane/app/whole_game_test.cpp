@@ -154,7 +154,7 @@ TEST(WholeGame, ANewCommanderTradesJumpsDocksSavesAndLoads) {
     recording.builder.write(file);
     const fs::path shots = folder.root() / kShotsFolder;
     std::string window_shots;
-    for (const std::size_t f : recording.shot_frames) window_shots += (window_shots.empty() ? "" : ",") + std::to_string(f);
+    for (const std::size_t f : recording.shot_frames) window_shots += orv_core::format("{}{}", window_shots.empty() ? "" : ",", f);
     const auto play = [&] {
         std::error_code ec;
         fs::remove_all(shots, ec);

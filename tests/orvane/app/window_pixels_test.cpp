@@ -5,6 +5,7 @@
 // be, pixel for pixel, the 320x200 frame that output expands composed at the window's size
 // under the display settings of config.cfg, so the window and the screenshots cannot part.
 #include "orvane/display/game_window.hpp"
+#include "orv_core/base/format.hpp"
 #include "orvane/settings/config.hpp"
 #include "program_runs.hpp"
 #include "support/build/build_files.hpp"
@@ -40,7 +41,7 @@ void write_config(const fs::path& root, const std::string& text) {
 
 std::string list_of(const std::vector<std::pair<std::string, std::uint64_t>>& marks) {
     std::string list;
-    for (const auto& [page, frames] : marks) list += (list.empty() ? "" : ",") + std::to_string(frames);
+    for (const auto& [page, frames] : marks) list += orv_core::format("{}{}", list.empty() ? "" : ",", frames);
     return list;
 }
 

@@ -3,6 +3,7 @@
 #include "orvane/capture/shots.hpp"
 
 #include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
 #include "support/media/png_reader.hpp"
 #include "support/media/ppm_reader.hpp"
 #include "support/model_viewer/front_assets.hpp"
@@ -32,7 +33,7 @@ Bytes bytes_of(const fs::path& path) { return orv_core::files::read_regular(path
 
 // The temporary file that this process writes a capture file `name` of `folder` through.
 std::string temporary(const fs::path& folder, std::string_view name) {
-    return (folder / ("." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp")).string();
+    return (folder / orv_core::format(".{}.{}.tmp", name, ::getpid())).string();
 }
 
 TEST(PngWriter, WritesTheFirstWordsAsRgb) {

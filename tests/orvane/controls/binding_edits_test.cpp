@@ -1,5 +1,6 @@
 // The launcher's edits of the custom bindings and the labels it shows for inputs.
 #include "orvane/controls/custom_controls.hpp"
+#include "orv_core/base/format.hpp"
 #include "orvane/controls/labels.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ constexpr const char* kMissing = "(no entry)";
 // the action has no entry.
 std::string list_text(const CustomControls& c, Action action) {
     std::string out;
-    for (const Input& in : c.get(action)) out += (out.empty() ? "" : "|") + in.to_text();
+    for (const Input& in : c.get(action)) out += orv_core::format("{}{}", out.empty() ? "" : "|", in.to_text());
     if (out.empty() && !c.actions.contains(std::string(input::action_name(action)))) return kMissing;
     return out;
 }

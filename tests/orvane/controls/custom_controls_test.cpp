@@ -1,4 +1,5 @@
 #include "orvane/controls/custom_controls.hpp"
+#include "orv_core/base/format.hpp"
 #include "orvane/controls/presets.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using enum input::WindowKey;
 
 std::string texts(const std::vector<Input>& list) {
     std::string out;
-    for (const Input& in : list) out += (out.empty() ? "" : "|") + in.to_text();
+    for (const Input& in : list) out += orv_core::format("{}{}", out.empty() ? "" : "|", in.to_text());
     return out;
 }
 

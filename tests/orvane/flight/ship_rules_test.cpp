@@ -174,6 +174,9 @@ TEST(ShipRules, MisjumpLeavesAClassOneDrive) {
     }
 }
 
+// GCC 12 (-O2 and above) takes the members of the case table it destroys for unset: a false positive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST(ShipRules, TankDraws) {
     struct Case {
         const char* label;
@@ -208,6 +211,7 @@ TEST(ShipRules, TankDraws) {
         EXPECT_EQ(f.damage.engine_failed, c.want_failed) << c.label;
     }
 }
+#pragma GCC diagnostic pop
 
 TEST(ShipRules, TheEmptyTankWarnsOnceUntilARefuel) {
     Flight f = fitted({.drive = 3});

@@ -1,5 +1,6 @@
 #include "orvane/map_pages/builders.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "orv_core/world/body_record.hpp"
 #include "orv_core/world/names.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
@@ -48,7 +49,7 @@ WorldCache world_with_system() {
 class Strings {
 public:
     Strings() {
-        for (int i = 0; i < 267; ++i) list_.push_back("S" + std::to_string(i));
+        for (int i = 0; i < 267; ++i) list_.push_back(orv_core::format("S{}", i));
     }
     Strings& set(std::uint32_t code, std::string text) {
         list_.at((code & 0x1FF) - 1) = std::move(text);

@@ -113,6 +113,9 @@ TEST(RoutePlanningMap, ClickingStars) {
     EXPECT_EQ(plain.route.size(), 1u);
 }
 
+// GCC 12 (-O2 and above) takes the members of the case table it destroys for unset: a false positive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST(RoutePlanningMap, Messages) {
     const auto names = [](std::uint32_t id) -> std::optional<std::string> {
         if (id == 1) return "Brellan";
@@ -148,6 +151,7 @@ TEST(RoutePlanningMap, Messages) {
     EXPECT_EQ(enhanced_map::fuel_block_message("Ondrith", 14, 6),
               "Ondrith not added: the course needs 14 t of fuel and the hold has 6 t.");
 }
+#pragma GCC diagnostic pop
 
 TEST(RoutePlanningMap, CourseQueriesAreRemembered) {
     RowMap row;

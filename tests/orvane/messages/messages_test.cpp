@@ -1,5 +1,6 @@
 #include "orvane/messages/messages.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "support/screen/screen_assets.hpp"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST(MessageChannel, WithdrawalKeepsIdleAndEmptiesLast) {
 TEST(MessageLog, KeepsTheTenNewest) {
     MessageLog log;
     Channel channel;
-    for (int i = 0; i < 11; ++i) channel.post(log, plain("M" + std::to_string(i)), "");
+    for (int i = 0; i < 11; ++i) channel.post(log, plain(orv_core::format("M{}", i)), "");
     ASSERT_EQ(log.entries.size(), 10u);
     EXPECT_EQ(log.entries.front().text, "M1");
     EXPECT_EQ(log.entries.back().text, "M10");
@@ -129,7 +130,7 @@ TEST(MessageLog, ScrollRequests) {
     };
     for (const Case& c : kCases) {
         MessageLog log;
-        for (std::size_t i = 0; i < c.entries; ++i) log.insert("e" + std::to_string(i), "", false, 0, false);
+        for (std::size_t i = 0; i < c.entries; ++i) log.insert(orv_core::format("e{}", i), "", false, 0, false);
         log.scroll = c.scroll;
         log.idle = 5000;
         EXPECT_EQ(log.request_scroll(c.older, font, "Day 1"), c.started) << c.older << " " << c.scroll;

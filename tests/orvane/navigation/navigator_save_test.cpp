@@ -4,6 +4,7 @@
 // validation of a whole record, one check at a time.
 #include "orvane/navigation/navigator_save.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "support/navigation/save_records.hpp"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ void check_rows(std::span<const Row> rows) {
 
 // Removes the member `key` (its first appearance, with its comma) from a compact object.
 std::string without(std::string text, std::string_view key) {
-    const std::string needle = "\"" + std::string(key) + "\":";
+    const std::string needle = orv_core::format("\"{}\":", key);
     const std::size_t at = text.find(needle);
     EXPECT_NE(at, std::string::npos) << key;
     std::size_t end = at + needle.size();

@@ -7,6 +7,7 @@
 #include "orvane/display/game_window.hpp"
 #include "orvane/display/pipeline.hpp"
 #include "orvane/display/presenter.hpp"
+#include "orvane/platform/x11_window.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/session/session.hpp"
 #include "support/saves/builders.hpp"
@@ -18,7 +19,9 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -110,6 +113,73 @@ TEST(SavePickersWindow, LoadPickerScrollsAndChoosesAfterAHeldButton) {
     const auto pixels = rig->window.platform().read_back();
     ASSERT_TRUE(pixels.ok()) << pixels.error().text;
     EXPECT_TRUE(*pixels == composed);
+}
+
+// A click as short as a touchpad's tap: its press and release reach the window together,
+// between two frames of a live load picker. The frame after them has the button down, so
+// the picker takes the click on the save under the pointer; the session records that frame
+// as it records any click, and its replay chooses the same save.
+TEST(SavePickersWindow, AClickWhosePressAndReleaseFallBetweenTwoFramesChoosesASave) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    TempFolder dir;
+    const auto paths = write_saves(dir / "saves", 3);
+    const fs::path recorded = dir / "input" / "tap.orv-input";
+    {
+        auto session = session::Session::open(recorded, std::nullopt, "", "", false);
+        ASSERT_TRUE(session.ok()) << session.error().text;
+        auto window = display::open_window("orvane tap test", display::window_request(small(), false));
+        ASSERT_TRUE(window.ok()) << window.error().text;
+        const unsigned long id = static_cast<platform::X11Window&>(window->platform()).native_id();
+        display::Presenter presenter;
+        screen::Screen screen = orv_test::screen::coded_screen();
+        LoadPicker picker = LoadPicker::open(dir / "saves");
+        // One pass of the picker's loop: the page presented (the window takes its events
+        // then), the frame handed out by the session, the picker's step.
+        const auto pass = [&](session::Frame& frame) {
+            const ListPage page = picker.page();
+            screen.draw_pref_list(page.title, page.heading, page.rows, page.help);
+            EXPECT_TRUE(presenter.present(*window, screen.rgb, small()).ok());
+            frame = session->frame(*window, 0.02);
+            return picker.act(frame, small());
+        };
+        session::Frame frame;
+        for (int k = 0; k < 3; ++k) ASSERT_FALSE(pass(frame).ends);
+
+        // The tap over the third row, sent by another client as the server would deliver it.
+        Display* probe = XOpenDisplay(nullptr);
+        ASSERT_NE(probe, nullptr);
+        for (const int type : {ButtonPress, ButtonRelease}) {
+            XEvent event{};
+            event.xbutton.type = type;
+            event.xbutton.display = probe;
+            event.xbutton.window = id;
+            event.xbutton.button = Button1;
+            event.xbutton.x = 100;
+            event.xbutton.y = 62;
+            event.xbutton.same_screen = True;
+            XSendEvent(probe, id, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        XSync(probe, False);
+        XCloseDisplay(probe);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both at the window's door
+
+        const Step<fs::path> step = pass(frame);
+        EXPECT_TRUE(frame.left) << "the tap was lost";
+        EXPECT_EQ(frame.mouse, (std::pair{100.0f, 62.0f}));
+        EXPECT_EQ(step, Step<fs::path>::done(paths[2]));
+        ASSERT_FALSE(pass(frame).ends);
+        EXPECT_FALSE(frame.left) << "the button counts for one frame only";
+    }
+
+    auto replay = session::Session::open(std::nullopt, recorded, "", "", false);
+    ASSERT_TRUE(replay.ok()) << replay.error().text;
+    auto window = display::open_window("orvane tap replay", display::window_request(small(), false));
+    ASSERT_TRUE(window.ok()) << window.error().text;
+    display::Presenter presenter;
+    screen::Screen screen = orv_test::screen::coded_screen();
+    auto chosen = run_load_picker(*window, presenter, small(), screen, *replay, dir / "saves");
+    ASSERT_TRUE(chosen.ok()) << chosen.error().text;
+    EXPECT_EQ(*chosen, paths[2]);
 }
 
 TEST(SavePickersWindow, SavePromptRefusesATakenNameThenReturnsTheTypedOne) {

@@ -1,5 +1,6 @@
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
 #include "support/screen/test_screen.hpp"
@@ -153,7 +154,7 @@ TEST(DockPage, NoRowsScrolled) {
 
 TEST(DockPage, MoreRowsBelow) {
     std::vector<DockRow> rows;
-    for (int i = 0; i < 20; ++i) rows.push_back(row("R" + std::to_string(i), {{292, "$10", 125}}));
+    for (int i = 0; i < 20; ++i) rows.push_back(row(orv_core::format("R{}", i), {{292, "$10", 125}}));
     Screen s = page_screen();
     s.draw_dock(view_of(S::Repairs, rows));
     EXPECT_EQ(text_at(s, 140, 16, 15), "R0");
@@ -219,7 +220,7 @@ TEST(MarketPage, RowsFromTheLastThirteen) {
     Screen s = page_screen();
     MarketView view;
     view.title = "Korvin";
-    for (int i = 0; i < 20; ++i) view.rows.push_back(commodity("C" + std::to_string(i), 100 + i, std::nullopt, i % 2));
+    for (int i = 0; i < 20; ++i) view.rows.push_back(commodity(orv_core::format("C{}", i), 100 + i, std::nullopt, i % 2));
     view.scroll = 15;
     view.cash = -25;
     s.market = view;

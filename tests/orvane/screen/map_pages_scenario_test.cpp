@@ -4,6 +4,7 @@
 // articles laid out, drawn and scrolled to its end. A probe reads back where each text
 // landed in the frame.
 #include "orvane/journal_page/issue.hpp"
+#include "orv_core/base/format.hpp"
 #include "orvane/map_pages/builders.hpp"
 #include "orvane/model_viewer/model_viewer.hpp"
 #include "orvane/screen/screen.hpp"
@@ -44,7 +45,7 @@ orv_test::navigation::WorldCache world() {
 // System strings "Q0".."Q266", with the description and the economy heading in plain words.
 model_viewer::ModelViewer front(const orv_test::navigation::WorldCache& w) {
     std::vector<std::string> strings;
-    for (int i = 0; i < 267; ++i) strings.push_back("Q" + std::to_string(i));
+    for (int i = 0; i < 267; ++i) strings.push_back(orv_core::format("Q{}", i));
     strings[0x84A0 - 0x8401] = "Worlds of note: \xFF\x30\x01";
     strings[0x84B4 - 0x8401] = "Sold here  Bought here";
     auto viewer = std::move(

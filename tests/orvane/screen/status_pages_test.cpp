@@ -1,5 +1,6 @@
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
 #include "support/screen/test_screen.hpp"
@@ -35,7 +36,7 @@ bool shadowed(const Screen& s, int x, int y, std::size_t n) {
 EquipmentStatus equipment_with(std::size_t n, std::size_t scroll) {
     EquipmentStatus page;
     page.title = "SHIP EQUIPMENT STATUS - Brask";
-    for (std::size_t i = 0; i < n; ++i) page.items.push_back({"I" + std::to_string(i), i % 2 == 1});
+    for (std::size_t i = 0; i < n; ++i) page.items.push_back({orv_core::format("I{}", i), i % 2 == 1});
     page.scroll = scroll;
     return page;
 }
@@ -188,7 +189,7 @@ TEST(ProfilePage, OffencesAndMedals) {
 TEST(CargoPage, ColumnsBoxesAndTonnage) {
     Screen s = blank_screen();
     std::vector<std::pair<std::string, std::uint16_t>> rows;
-    for (int i = 0; i < 25; ++i) rows.push_back({"C" + std::to_string(i), static_cast<std::uint16_t>(i + 1)});
+    for (int i = 0; i < 25; ++i) rows.push_back({orv_core::format("C{}", i), static_cast<std::uint16_t>(i + 1)});
     rows[1] = {"ABCDEFGHIJKLMNO", 9};     // 60 pixels: the tonnage follows the name
     rows[12] = {"C12", 65535};
     rows[2] = {"Caf\xc3\xa9", 3};           // no width: the tonnage at the column's minimum

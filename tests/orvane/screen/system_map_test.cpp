@@ -1,5 +1,6 @@
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/format.hpp"
 #include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
 #include "support/screen/test_screen.hpp"
@@ -93,7 +94,7 @@ TEST(SystemMap, LabelsInfoLinesTitleAndCaption) {
 
 TEST(SystemMap, InfoLinesAboveTheViewAreSkipped) {
     SystemMapScene map;
-    for (int i = 0; i < 16; ++i) map.info_lines.push_back("L" + std::to_string(i));
+    for (int i = 0; i < 16; ++i) map.info_lines.push_back(orv_core::format("L{}", i));
     const Screen s = drawn_map(map);
     EXPECT_EQ(text_at(s, 10, 138, 18), "L15");
     EXPECT_EQ(text_at(s, 10, 8, 18), "L2");  // y 138 - 130

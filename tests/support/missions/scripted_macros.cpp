@@ -18,7 +18,9 @@ std::uint32_t ScriptedMacros::seed(std::uint8_t letter, std::int32_t number) {
 
 std::string ScriptedMacros::query(std::uint32_t seed, std::string_view name) {
     calls.push_back("query " + to_string(seed) + " " + std::string(name));
-    return "<" + std::string(name) + ">";
+    std::string out = "<";
+    out.append(name).push_back('>');
+    return out;
 }
 
 std::string ScriptedMacros::commander() { return "Tarvel Oronde"; }

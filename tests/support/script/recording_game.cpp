@@ -7,7 +7,7 @@ namespace {
 
 std::string list(std::span<const std::int32_t> values) {
     std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + orv_core::format("{}", values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) out += orv_core::format("{}{}", i ? "," : "", values[i]);
     return out + "]";
 }
 

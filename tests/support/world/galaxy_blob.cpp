@@ -1,4 +1,5 @@
 #include "support/world/galaxy_blob.hpp"
+#include "orv_core/base/format.hpp"
 
 #include <algorithm>
 #include <string>
@@ -106,7 +107,7 @@ std::vector<std::uint8_t> system_strings(const std::vector<std::string>& strings
 
 std::vector<std::uint8_t> system_strings() {
     std::vector<std::string> strings;
-    for (int i = 0; i < 267; ++i) strings.push_back("S" + std::to_string(i));
+    for (int i = 0; i < 267; ++i) strings.push_back(orv_core::format("S{}", i));
     return system_strings(strings);
 }
 

@@ -1,9 +1,10 @@
 #include "support/world/names_text.hpp"
+#include "orv_core/base/format.hpp"
 
 namespace orv_test::world {
 
 NamesText::NamesText() {
-    for (int i = 0; i < 510; ++i) strings.push_back("s" + std::to_string(i));
+    for (int i = 0; i < 510; ++i) strings.push_back(orv_core::format("s{}", i));
 }
 
 std::vector<std::uint8_t> NamesText::bytes() const {

@@ -89,6 +89,7 @@ orv_core::Result<void> load_choice(RunState& state, const Context& ctx) {
     reset_camera(state.view);
     state.game_over.reset();
     state.game_over_viewer.reset();
+    state.docked_stage.begin_docking();
     forget_keys(state, ctx);
     return {};
 }

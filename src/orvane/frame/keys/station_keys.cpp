@@ -229,6 +229,7 @@ void load_key(RunState& state, const Context& ctx) {
     if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     state.game_over.reset();
     state.game_over_viewer.reset();
+    state.docked_stage.begin_docking();
     state.held.disarm(ctx.frame.keys_down);
     state.keys.hold_since.clear();
     state.flight_stage.launch_port.reset();

@@ -82,29 +82,31 @@ std::vector<GuideRow> read_guide() {
     EXPECT_TRUE(in) << "cannot read " << ORV_CONTROLS_DOC;
     std::vector<GuideRow> rows;
     std::string heading, line;
-    std::optional<bool> steering;  // inside a table: whether it is the steering table
+    bool in_table = false;  // past a table's header
+    bool steering = false;  // and that table is the steering table
     while (std::getline(in, line)) {
         if (line.rfind("#", 0) == 0) {
             heading = line.substr(line.find_first_not_of('#'));
             heading.erase(0, heading.find_first_not_of(' '));
         }
         if (line.rfind("|", 0) != 0) {
-            steering.reset();
+            in_table = false;
             continue;
         }
         const std::vector<std::string> c = cells(line);
-        if (!steering) {  // the header
+        if (!in_table) {  // the header
             const bool scheme = c == std::vector<std::string>{"What", "Modern", "Classic", "Setting"};
             EXPECT_TRUE(scheme || c == (std::vector<std::string>{"Keys", "What it does", "Setting"})) << line;
             steering = scheme;
+            in_table = true;
             continue;
         }
         if (line.rfind("|---", 0) == 0) continue;
-        EXPECT_EQ(c.size(), *steering ? 4u : 3u) << line;
+        EXPECT_EQ(c.size(), steering ? 4u : 3u) << line;
         if (c.size() < 3) continue;
         GuideRow row{.heading = heading, .keys = "", .setting = unquoted(c.back()), .modern = "", .classic = "",
-                     .steering = *steering};
-        if (*steering) {
+                     .steering = steering};
+        if (steering) {
             row.modern = c[1];
             row.classic = c[2];
         } else {
