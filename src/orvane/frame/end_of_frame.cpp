@@ -148,6 +148,12 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.begin_array();
     for (const auto& row : player.ship_axes()) triple(out, row);
     out.end_array();
+    // "cleared", "fines", "offences" and "time_rate" are this game's own as well, so that a
+    // recorded game can be checked for what the player would see go wrong: whether a bay
+    // clearance is held at some port, the fines owed (tenths) and the offences recorded
+    // (bit n: offence n) per allegiance slot, and the game-clock units a 20 ms step runs.
+    out.key("cleared");
+    out.boolean(nav && nav->cleared_anywhere());
     // "credits", "hold" and "system" are this game's own addition to the DOS engine's
     // developer trace, so that a recorded game can be checked trade by trade and jump by
     // jump: cash in tenths, the units of each hold slot, the current system's name.
@@ -157,6 +163,14 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     if (nav && nav->docked) out.integer(*nav->docked);
     else out.null();
     // This game's own too: the galaxy map's cursor, so that a recording can follow it.
+    out.key("fines");
+    if (nav) {
+        out.begin_array();
+        for (const std::uint32_t fine : nav->legal.fines) out.integer(fine);
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("galaxy_cursor");
     if (world.galaxy_cursor) {
         out.begin_array();
@@ -178,6 +192,14 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.integer(player.hull[0]);
     out.integer(player.hull[1]);
     out.end_array();
+    out.key("offences");
+    if (nav) {
+        out.begin_array();
+        for (const std::uint32_t bits : nav->legal.records) out.integer(bits);
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("on_pad");
     out.boolean(nav && on_pad(*nav));
     out.key("port");
@@ -202,6 +224,9 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     else out.null();
     out.key("time");
     if (nav && std::isfinite(nav->clock)) out.number(nav->clock);
+    else out.null();
+    out.key("time_rate");
+    if (original) out.integer(original->time_rate);
     else out.null();
     out.key("velocity");
     triple(out, player.velocity);
