@@ -148,10 +148,11 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.begin_array();
     for (const auto& row : player.ship_axes()) triple(out, row);
     out.end_array();
-    // "cleared", "fines", "offences" and "time_rate" are this game's own as well, so that a
-    // recorded game can be checked for what the player would see go wrong: whether a bay
-    // clearance is held at some port, the fines owed (tenths) and the offences recorded
-    // (bit n: offence n) per allegiance slot, and the game-clock units a 20 ms step runs.
+    // "cleared", "fines", "offences", "sequence" and "time_rate" are this game's own as well,
+    // so that a recorded game can be checked for what the player would see go wrong: whether
+    // a bay clearance is held at some port, the fines owed (tenths) and the offences recorded
+    // (bit n: offence n) per allegiance slot, the docking or launch sequence under way, and
+    // the game-clock units a 20 ms step runs.
     out.key("cleared");
     out.boolean(nav && nav->cleared_anywhere());
     // "credits", "hold" and "system" are this game's own addition to the DOS engine's
@@ -208,6 +209,9 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.begin_array();
     for (const std::int64_t w : ship_position(original, player)) out.integer(w);
     out.end_array();
+    out.key("sequence");
+    if (nav && nav->sequence) out.string(nav->sequence->launching ? "launching" : "docking");
+    else out.null();
     out.key("set_speed");
     if (original) out.integer(original->player.set_speed);
     else out.null();

@@ -90,7 +90,7 @@ TEST(EndOfFrame, ReplayStateWithoutALiveWorld) {
               "REPLAY_STATE {\"frame\":3,\"state\":{\"altitude\":null,\"axes\":[[1.0,0.0,-0.0],[-0.0,1.0,-0.0],[0.0,0.0,"
               "1.0]],\"cleared\":false,\"credits\":1000,\"dock\":null,\"fines\":null,\"galaxy_cursor\":null,"
               "\"gear_down\":null,\"hold\":[],\"hull\":[12,40],\"offences\":null,\"on_pad\":false,\"port\":null,"
-              "\"position\":[0,0,-582000],\"set_speed\":null,\"ship\":20,\"source_mode\":null,\"system\":null,"
+              "\"position\":[0,0,-582000],\"sequence\":null,\"set_speed\":null,\"ship\":20,\"source_mode\":null,\"system\":null,"
               "\"takeoff\":null,\"time\":null,\"time_rate\":null,\"velocity\":[0.0,0.0,0.0],\"view\":\"Rear\"}}\n");
 }
 
@@ -144,6 +144,7 @@ TEST(EndOfFrame, ReplayStateWithTheLiveWorld) {
     nav.legal.fines[2] = 5000;
     nav.legal.records[2] = 0b110;
     nav.starport(1).current = navigation::kPlayerBayKey;
+    nav.sequence = navigation::Sequence{.station = 1, .stages = {}, .launching = false};
     original_flight::OriginalFlight flight = original_flight::OriginalFlight::from_flight(player, std::nullopt);
     flight.time_rate = original_flight::kTimeRates[4];
     flight.gear_down = true;
@@ -161,13 +162,13 @@ TEST(EndOfFrame, ReplayStateWithTheLiveWorld) {
         {"source_mode", "38"},     {"system", "\"Vostrane\""}, {"takeoff", "36"}, {"time", "86400.5"},
         {"galaxy_cursor", "[387317888,355074304]"},
         {"cleared", "true"},       {"fines", "[0,0,5000,0,0,0]"}, {"offences", "[0,0,6,0,0,0]"},
-        {"time_rate", "9942000"},
+        {"time_rate", "9942000"}, {"sequence", "\"docking\""},
     };
     for (const auto& w : want) EXPECT_EQ(field(*line, w.key), w.value) << w.key << " in " << *line;
     // The keys stay sorted.
     std::size_t at = 0;
     for (const char* key : {"altitude", "axes", "cleared", "credits", "dock", "fines", "galaxy_cursor", "gear_down",
-                            "hold", "hull", "offences", "on_pad", "port", "position", "set_speed", "ship",
+                            "hold", "hull", "offences", "on_pad", "port", "position", "sequence", "set_speed", "ship",
                             "source_mode", "system", "takeoff", "time", "time_rate", "velocity", "view"}) {
         const std::size_t found = line->find(std::string("\"") + key + "\":", at);
         ASSERT_NE(found, std::string::npos) << key;

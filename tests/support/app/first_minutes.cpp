@@ -45,7 +45,7 @@ void held(Stage& stage, WindowKey key, std::size_t frames) {
 // list (N) lists Talvenor's ports; a click on the seventh's marker, a station, engages the
 // autopilot, and 0 speeds time up.
 FirstMinutes first_minutes_from_the_pad() {
-    FirstMinutes play{.name = "the default start", .stages = {}, .far = true};
+    FirstMinutes play{.name = "the default start", .stages = {}, .far = true, .clean_start = true};
     std::vector<Stage>& s = play.stages;
     s.emplace_back("intro");
     s.back().idle(20).keys({WindowKey::Space});
@@ -75,7 +75,7 @@ FirstMinutes first_minutes_from_the_pad() {
 // ship clear of the station. No jump: T locks the station, the nearest body, and K hands
 // the ship to the autopilot.
 FirstMinutes first_minutes_from_a_station() {
-    FirstMinutes play{.name = "start type 3", .stages = {}, .far = false};
+    FirstMinutes play{.name = "start type 3", .stages = {}, .far = false, .clean_start = false};
     std::vector<Stage>& s = play.stages;
     s.emplace_back("intro");
     s.back().idle(20).keys({WindowKey::Key3});
