@@ -105,6 +105,8 @@ Report verify_game_and_prepare_music(const fs::path& game, const fs::path& pack,
     const bool shareware = profile && profile->id == embedded::kSharewareProfile;
 
     Report report;
+    // The notice keeps its old words: the importer does know the shareware release's
+    // embedded layout, but this build recognises no real release (see the release tables).
     if (shareware)
         report.lines.push_back({"Shareware identified; experimental launch is enabled. Its embedded data layout is not "
                                 "supported by the game importer yet; startup errors appear in the game log.",

@@ -162,6 +162,8 @@ void readonly_list(bool modern) {
     }
     ImGui::PopStyleVar();
     gap(6);
+    // The line keeps its old words about a controller's Start and D-pad, which no build of
+    // the game reads: only keys and the mouse reach it.
     label(Family::Regular, 18, kMuted,
           "Also fixed: Escape opens the options pages (Start on a controller), 6-0 set the speed of time (the D-pad "
           "up and down), U works the undercarriage, F5 saves and Shift+F5 loads.",

@@ -93,6 +93,8 @@ inline constexpr EnhancementRow kStations[] = {
      "up arrow when it is dear, a dash when it is within 10%. The selected commodity's average and difference show "
      "at the lower left.",
      "", &E::market_average},
+    // The row's words keep the launcher's old promise of a save at a starport landing too;
+    // the game writes the automatic save when the ship docks at an orbital station only.
     {"Autosave on docking",
      "Saves the game automatically to its own Autosave slot every time you dock at a station or land at a starport. "
      "Your own saves are never touched.",

@@ -7,7 +7,8 @@
 // the game) when the user put one there, else from the picture the program carries. It
 // reads the non-player ship records; the main loop collects the camera, the labels, the
 // list and the readouts each frame and the screen draws them. The relative speed line is
-// worked out here, but no screen draws it yet.
+// worked out here; with the "NPC relative speed" enhancement on, the screen draws it under
+// the locked ship's hull and shield figures.
 //
 // Units: world positions are position units (1,000,000 to a kilometre), velocities
 // position units per second (1,000 to a metre per second). A ship counts when it flies

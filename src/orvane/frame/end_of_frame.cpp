@@ -148,6 +148,13 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.begin_array();
     for (const auto& row : player.ship_axes()) triple(out, row);
     out.end_array();
+    // "cleared", "fines", "offences", "sequence" and "time_rate" are this game's own as well,
+    // so that a recorded game can be checked for what the player would see go wrong: whether
+    // a bay clearance is held at some port, the fines owed (tenths) and the offences recorded
+    // (bit n: offence n) per allegiance slot, the docking or launch sequence under way, and
+    // the game-clock units a 20 ms step runs.
+    out.key("cleared");
+    out.boolean(nav && nav->cleared_anywhere());
     // "credits", "hold" and "system" are this game's own addition to the DOS engine's
     // developer trace, so that a recorded game can be checked trade by trade and jump by
     // jump: cash in tenths, the units of each hold slot, the current system's name.
@@ -157,6 +164,14 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     if (nav && nav->docked) out.integer(*nav->docked);
     else out.null();
     // This game's own too: the galaxy map's cursor, so that a recording can follow it.
+    out.key("fines");
+    if (nav) {
+        out.begin_array();
+        for (const std::uint32_t fine : nav->legal.fines) out.integer(fine);
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("galaxy_cursor");
     if (world.galaxy_cursor) {
         out.begin_array();
@@ -178,6 +193,14 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.integer(player.hull[0]);
     out.integer(player.hull[1]);
     out.end_array();
+    out.key("offences");
+    if (nav) {
+        out.begin_array();
+        for (const std::uint32_t bits : nav->legal.records) out.integer(bits);
+        out.end_array();
+    } else {
+        out.null();
+    }
     out.key("on_pad");
     out.boolean(nav && on_pad(*nav));
     out.key("port");
@@ -186,6 +209,9 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.begin_array();
     for (const std::int64_t w : ship_position(original, player)) out.integer(w);
     out.end_array();
+    out.key("sequence");
+    if (nav && nav->sequence) out.string(nav->sequence->launching ? "launching" : "docking");
+    else out.null();
     out.key("set_speed");
     if (original) out.integer(original->player.set_speed);
     else out.null();
@@ -202,6 +228,9 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     else out.null();
     out.key("time");
     if (nav && std::isfinite(nav->clock)) out.number(nav->clock);
+    else out.null();
+    out.key("time_rate");
+    if (original) out.integer(original->time_rate);
     else out.null();
     out.key("velocity");
     triple(out, player.velocity);

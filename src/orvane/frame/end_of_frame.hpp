@@ -83,9 +83,10 @@ struct ReplayWorld {
 };
 
 // "REPLAY_STATE {...}" and a line feed: frame F and the player's state as one compact JSON
-// object, keys sorted. Without a navigator "altitude", "dock", "port", "system", "takeoff"
-// and "time" are null and "on_pad" false; without the DOS flight "gear_down", "set_speed"
-// and "source_mode" are null; "galaxy_cursor" is null while no galaxy map is open.
+// object, keys sorted. Without a navigator "altitude", "dock", "fines", "offences", "port",
+// "sequence", "system", "takeoff" and "time" are null and "cleared" and "on_pad" false; without the DOS
+// flight "gear_down", "set_speed", "source_mode" and "time_rate" are null; "galaxy_cursor"
+// is null while no galaxy map is open.
 orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const flight::Flight& player,
                                                 camera::ViewMode view, const ReplayWorld& world = {});
 

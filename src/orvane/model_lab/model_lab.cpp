@@ -58,6 +58,8 @@ Result<StationVertices> load(const orv_content::AssetLookup& cache, std::uint32_
     if (!vertex_bytes) return Error{"Missing model payload."};
     ORV_TRY(StationVertices out, StationVertices::create(m, vertices->vertex_count, vertices->scale, *vertex_bytes));
 
+    // The two "rebuild the generated cache" errors keep their old words: the content cache
+    // is made in memory at every start, and no kept cache is there to rebuild.
     if (format_version > 3) {
         const std::string id = asset_id("model-commands", m);
         const orv_content::CacheFile* r = cache.record(id);

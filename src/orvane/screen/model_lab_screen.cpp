@@ -92,6 +92,7 @@ orv_core::Result<void> Screen::draw_model_lab(const model_lab::ModelLab& lab) {
     }
     text(115, "NO FULL COMMANDS / SUBMODELS / SHADING", kCaptionColour);
     text(137, "1/2 MODEL  ARROWS ROTATE  0/5/9 TEST INPUT", kTextColour);
+    // The line keeps its old "SHIFT+F12"; the key that closes the lab is Ctrl+Shift+F12.
     text(148, "SHIFT+F12 RETURN - NO FLIGHT OR SAVE CHANGES", kTitleColour);
     recompose();
     return {};

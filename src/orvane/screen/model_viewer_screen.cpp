@@ -54,6 +54,7 @@ void Screen::draw_model_viewer(model_viewer::ModelViewer& viewer) {
     }
 
     const std::size_t selected = viewer.selected % viewer.models.size();
+    // The title keeps its old "F12 BACK"; the key that closes the viewer is Ctrl+F12.
     line(1, font_bytes(orv_core::format("MODEL VIEWER {}/{}  MODEL {}  F12 BACK", selected + 1, viewer.models.size(),
                                         viewer.models[selected].index)),
          kTitleColour);

@@ -32,7 +32,7 @@ TEST(Cli, HelpTextIsTwentyLines) {
         "",
         "Options:",
         "  --game DIR         the installed original game (default: the `game` folder in the root)",
-        "  --root DIR         where the saves, settings, recordings and music pack live",
+        "  --root DIR         where the saves, settings and music pack live",
         "  --videos DIR       the folder of the CD videos (default: the game folder's DATA folder)",
         "  --start N|sol     the start type (0..5); `sol` is the developer sandbox and needs --dev",
         "  --skip-intro       go straight to the cockpit",

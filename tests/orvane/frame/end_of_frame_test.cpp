@@ -88,10 +88,10 @@ TEST(EndOfFrame, ReplayStateWithoutALiveWorld) {
     ASSERT_TRUE(line);
     EXPECT_EQ(*line,
               "REPLAY_STATE {\"frame\":3,\"state\":{\"altitude\":null,\"axes\":[[1.0,0.0,-0.0],[-0.0,1.0,-0.0],[0.0,0.0,"
-              "1.0]],\"credits\":1000,\"dock\":null,\"galaxy_cursor\":null,\"gear_down\":null,\"hold\":[],"
-              "\"hull\":[12,40],\"on_pad\":false,\"port\":null,\"position\":[0,0,-582000],\"set_speed\":null,"
-              "\"ship\":20,\"source_mode\":null,\"system\":null,\"takeoff\":null,\"time\":null,"
-              "\"velocity\":[0.0,0.0,0.0],\"view\":\"Rear\"}}\n");
+              "1.0]],\"cleared\":false,\"credits\":1000,\"dock\":null,\"fines\":null,\"galaxy_cursor\":null,"
+              "\"gear_down\":null,\"hold\":[],\"hull\":[12,40],\"offences\":null,\"on_pad\":false,\"port\":null,"
+              "\"position\":[0,0,-582000],\"sequence\":null,\"set_speed\":null,\"ship\":20,\"source_mode\":null,\"system\":null,"
+              "\"takeoff\":null,\"time\":null,\"time_rate\":null,\"velocity\":[0.0,0.0,0.0],\"view\":\"Rear\"}}\n");
 }
 
 TEST(EndOfFrame, HullAndShieldsFollowWithoutTheModelFrontNothingChanges) {
@@ -141,7 +141,12 @@ TEST(EndOfFrame, ReplayStateWithTheLiveWorld) {
     player.hold = {0, 3, 0, 1};
     navigation::Navigator nav = docked_world();
     nav.takeoff = 36;
+    nav.legal.fines[2] = 5000;
+    nav.legal.records[2] = 0b110;
+    nav.starport(1).current = navigation::kPlayerBayKey;
+    nav.sequence = navigation::Sequence{.station = 1, .stages = {}, .launching = false};
     original_flight::OriginalFlight flight = original_flight::OriginalFlight::from_flight(player, std::nullopt);
+    flight.time_rate = original_flight::kTimeRates[4];
     flight.gear_down = true;
     flight.player.set_speed = -250;
     flight.player.mode = 38;
@@ -156,13 +161,15 @@ TEST(EndOfFrame, ReplayStateWithTheLiveWorld) {
         {"hold", "[0,3,0,1]"},     {"on_pad", "false"},     {"port", "null"},        {"set_speed", "-250"},
         {"source_mode", "38"},     {"system", "\"Vostrane\""}, {"takeoff", "36"}, {"time", "86400.5"},
         {"galaxy_cursor", "[387317888,355074304]"},
+        {"cleared", "true"},       {"fines", "[0,0,5000,0,0,0]"}, {"offences", "[0,0,6,0,0,0]"},
+        {"time_rate", "9942000"}, {"sequence", "\"docking\""},
     };
     for (const auto& w : want) EXPECT_EQ(field(*line, w.key), w.value) << w.key << " in " << *line;
     // The keys stay sorted.
     std::size_t at = 0;
-    for (const char* key : {"altitude", "axes", "credits", "dock", "galaxy_cursor", "gear_down", "hold", "hull",
-                            "on_pad", "port", "position", "set_speed", "ship", "source_mode", "system", "takeoff",
-                            "time", "velocity", "view"}) {
+    for (const char* key : {"altitude", "axes", "cleared", "credits", "dock", "fines", "galaxy_cursor", "gear_down",
+                            "hold", "hull", "offences", "on_pad", "port", "position", "sequence", "set_speed", "ship",
+                            "source_mode", "system", "takeoff", "time", "time_rate", "velocity", "view"}) {
         const std::size_t found = line->find(std::string("\"") + key + "\":", at);
         ASSERT_NE(found, std::string::npos) << key;
         at = found;

@@ -165,6 +165,8 @@ bool point_at_stars(RunState& state, const Context& ctx, const FrameKeys& keys) 
             maps.inspected_star = hovered;
             describe = true;
         } else if (!maps.page) {
+            // The hint keeps its old words: I shows the star's description page; the system
+            // map is R's.
             state.status_line = "Point at a star to see its system map.";
         }
     }

@@ -377,7 +377,7 @@ const std::map<std::pair<std::string, std::string>, Place>& places() {
         {{"The intro", "`4` or `L`"}, {W::Intro, kAsIs, S::Own}},
         {{"The intro", "`V`"}, {W::Intro, kAsIs, S::Own}},
         {{"The intro", "`Alt`+`Enter`"}, {W::Intro, kAsIs, S::Own}},
-        {{"The intro", "Any other key but `Shift`, `Ctrl` or `Super`"}, {W::Intro, kAsIs, S::Own}},
+        {{"The intro", "Any other key but `Shift`, `Ctrl`, `Alt` or `Super`"}, {W::Intro, kAsIs, S::Own}},
 
         {{"Launching, docking and the autopilot", "`L` or `Tab`"}, {W::Flight, kAsIs, S::FlightSide}},
         {{"Launching, docking and the autopilot", "`U`"}, {W::Flight, kWithFlightRules, S::FlightSide}},
