@@ -328,7 +328,7 @@ TEST(NavigatorSaveRecords, NewGameMarketAndView) {
         {R"({"Galaxy": null})", ""},
         {R"("system")", "unknown variant `system`, expected one of `Closed`, `System`, `Places`, `Galaxy` at line 1 column 8"},
         {R"({"Galaxy": 5})", "invalid type: integer `5`, expected unit at line 1 column 12"},
-        {R"({"Galaxy": null, "System": null})", "expected value at line 1 column 15"},
+        {R"({"Galaxy": null, "System": null})", "unknown field `System`, expected only `Galaxy` at line 1 column 25"},
         {R"(2)", "expected value at line 1 column 1"},
         {R"(null)", "expected value at line 1 column 1"},
         {R"(true)", "expected value at line 1 column 1"},
@@ -855,12 +855,17 @@ TEST(NavigatorSaveValidation, EveryCheck) {
              for (OffersEntry& e : cont(s).offers) e.offers.day = cont(s).calendar_day;
          },
          "Save has calendar day 10 but its clock is on day 11573984."},
+        // The daily tick runs only past the calendar day: one ahead of the clock would stop it.
         {"calendar day ahead of the clock",
          [](NavigatorSave& s) {
              cont(s).calendar_day = 400;
              for (OffersEntry& e : cont(s).offers) e.offers.day = 400;
          },
-         ok},
+         "Save has calendar day 400 ahead of its clock's day 10."},
+        {"calendar day one ahead of the clock", [](NavigatorSave& s) { cont(s).calendar_day = 11; },
+         "Save has calendar day 11 ahead of its clock's day 10."},
+        {"offers one day ahead of the clock", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11; },
+         "Save has station offers of day 11 (`offers[0]`) ahead of its clock's day 10."},
         {"offers two days behind",
          [](NavigatorSave& s) { cont(s).offers[0].offers.day = 8; },
          "Save has station offers of day 8 behind its calendar day 10."},

@@ -10,6 +10,8 @@
 #include "orvane/saves/folder.hpp"
 #include "orvane/session/session.hpp"
 #include "support/saves/builders.hpp"
+#include "support/screen/frame_probe.hpp"
+#include "support/screen/screen_assets.hpp"
 #include "support/screen/test_screen.hpp"
 #include "support/session/recording.hpp"
 #include "../temp_folder.hpp"
@@ -18,6 +20,7 @@
 
 #include <X11/Xlib.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,45 @@ TEST(SavePickersWindow, LoadPickerScrollsAndChoosesAfterAHeldButton) {
     // And the window shows that page, composed from its 320x200 frame at the window's size.
     std::vector<std::uint32_t> composed;
     display::compose(want.rgb, small(), kWidth, kHeight, composed);
+    const auto pixels = rig->window.platform().read_back();
+    ASSERT_TRUE(pixels.ok()) << pixels.error().text;
+    EXPECT_TRUE(*pixels == composed);
+}
+
+// A refused save under a data root whose path alone would fill the page's width: the page
+// shows the save's own name and the whole reason, read back from the frame the window shows.
+TEST(SavePickersWindow, ARefusedSaveShowsItsReasonOnThePage) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    TempFolder dir;
+    fs::path root = dir.path();
+    for (int i = 0; i < 6; ++i) root /= std::string(40, 'r');
+    const auto paths = write_saves(root / "saves", 2);
+    std::string changed = testing_support::read_file(paths[0]);
+    changed.insert(changed.find('\n') + 1, "  \"spare\": 0,\n");
+    std::ofstream(paths[0], std::ios::binary | std::ios::trunc) << changed;
+    const auto refused = saves::read_game(paths[0]);
+    ASSERT_FALSE(refused.ok());
+
+    RecordingBuilder recording(kWidth, kHeight);
+    recording.keys({WindowKey::Enter}).idle(2);
+    auto rig = open_rig(dir, recording);
+    ASSERT_TRUE(rig.ok()) << rig.error().text;
+    auto chosen = run_load_picker(rig->window, rig->presenter, small(), rig->screen, rig->session, root / "saves");
+    ASSERT_TRUE(chosen.ok()) << chosen.error().text;
+    EXPECT_EQ(*chosen, std::nullopt);  // the replay ran out with the picker open
+
+    // The reason's lines, in the help's colour from the fifth row line on.
+    std::string note;
+    for (int line = 0; line < 7; ++line) {
+        const std::string text =
+            orv_test::screen::read_text(rig->screen.rgb, 32, 68 + 10 * line, orv_test::screen::colour(16));
+        if (text.empty()) break;
+        note += (note.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(note, "Cannot load crew-01.json: " + refused.error().text);
+    EXPECT_NE(refused.error().text.find("unknown field `spare`"), std::string::npos) << refused.error().text;
+    std::vector<std::uint32_t> composed;
+    display::compose(rig->screen.rgb, small(), kWidth, kHeight, composed);
     const auto pixels = rig->window.platform().read_back();
     ASSERT_TRUE(pixels.ok()) << pixels.error().text;
     EXPECT_TRUE(*pixels == composed);
