@@ -576,6 +576,12 @@ TEST(NavigatorSaveRecords, FullRecordBothForms) {
 using Edit = std::function<void(NavigatorSave&)>;
 
 NavigatorContinuationSave& cont(NavigatorSave& s) { return *s.runtime->continuation; }
+// The calendar and the station offers set back to day 0, where a clock of 0 stands.
+void on_day_zero(NavigatorSave& s) {
+    cont(s).calendar_day = 0;
+    cont(s).crossed.clear();
+    for (OffersEntry& e : cont(s).offers) e.offers.day = 0;
+}
 
 TEST(NavigatorSaveValidation, EveryCheck) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -634,7 +640,9 @@ TEST(NavigatorSaveValidation, EveryCheck) {
          ok},
         {"offers station 10^6", [](NavigatorSave& s) { cont(s).offers[1].station = 1'000'000; }, ok},
         {"offers station above 10^6", [](NavigatorSave& s) { cont(s).offers[1].station = 1'000'001; }, "Save has invalid station/event/navigation continuation state: `offers[1]` station is 1000001, above 1000000."},
-        {"offers day 11,574,075", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'075; }, ok},
+        // The last day the record takes; no clock reaches it, so the tie to the clock refuses it.
+        {"offers day 11,574,075", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'075; },
+         "Save has station offers of day 11574075 (`offers[0]`) ahead of its clock's day 10."},
         {"offers day 11,574,076", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'076; }, "Save has invalid station/event/navigation continuation state: `offers[0]` day is 11574076, above 11574075."},
         {"offers under another code", [](NavigatorSave& s) { cont(s).offers[0].offers.code = 1; }, "Save has invalid station/event/navigation continuation state: `offers[0]` of system 1 is keyed under system 24583."},
         {"offers key repeated", [](NavigatorSave& s) { cont(s).offers[1].station = 1; }, "Save has invalid station/event/navigation continuation state: `offers[1]` repeats system 24583 station 1."},
@@ -766,13 +774,18 @@ TEST(NavigatorSaveValidation, EveryCheck) {
          },
          ok},
         {"clock -1", [](NavigatorSave& s) { s.clock = -1; }, "Save has an out-of-range navigation clock: `clock` is -1.0, outside 0.0 to 1000000000000.0."},
-        {"clock -0.0 with its markets on day 0",
+        {"clock -0.0 with its calendar, offers and markets on day 0",
          [](NavigatorSave& s) {
              s.clock = -0.0;
+             on_day_zero(s);
              for (auto& m : s.markets) m.day = 0;
          },
          ok},
-        {"clock -0.0 with a market of day 9", [](NavigatorSave& s) { s.clock = -0.0; },
+        {"clock -0.0 with a market of day 9",
+         [](NavigatorSave& s) {
+             s.clock = -0.0;
+             on_day_zero(s);
+         },
          "Save has a market of day 9 (`markets[0]`) ahead of its clock's day 0."},
         {"start clock above 10^12", [](NavigatorSave& s) { s.start_clock = 1.5e12; }, "Save has an out-of-range navigation clock: `start_clock` is 1500000000000.0, outside 0.0 to 1000000000000.0."},
         // 9: indices

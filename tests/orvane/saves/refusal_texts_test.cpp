@@ -45,8 +45,9 @@ void expect_harmless(const std::string& text, std::size_t bound) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         EXPECT_FALSE(b < 0x20 || b == 0x7F) << "byte " << int(b) << " at " << i << ": " << orv_core::text::shown(text);
-        if (b == 0xC2 && i + 1 < text.size())
+        if (b == 0xC2 && i + 1 < text.size()) {
             EXPECT_GE(static_cast<unsigned char>(text[i + 1]), 0xA0) << orv_core::text::shown(text);
+        }
     }
     EXPECT_LT(text.size(), bound) << text.substr(0, 200);
     EXPECT_EQ(text.find(std::string(65, 'k')), std::string::npos);

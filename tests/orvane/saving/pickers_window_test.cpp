@@ -126,6 +126,7 @@ TEST(SavePickersWindow, ARefusedSaveShowsItsReasonOnThePage) {
     std::string changed = testing_support::read_file(paths[0]);
     changed.insert(changed.find('\n') + 1, "  \"spare\": 0,\n");
     std::ofstream(paths[0], std::ios::binary | std::ios::trunc) << changed;
+    orv_test::saves::set_time(paths[0], 1'800'000'000 - 1);  // still listed first
     const auto refused = saves::read_game(paths[0]);
     ASSERT_FALSE(refused.ok());
 
