@@ -1,6 +1,7 @@
 #include "orv_content/cache/asset_kind.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 
 #include <array>
 #include <span>
@@ -151,7 +152,8 @@ Result<void> read_params(Reader& r, K& kind, const std::vector<KeyAt>& keys, Rea
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == k.key) index = i;
         if (index == names.size())
-            return r.error_at(k.key_end, format("unknown field `{}`, expected {}", k.key, orv_core::json::one_of(names)));
+            return r.error_at(k.key_end, format("unknown field `{}`, expected {}", orv_core::text::shown(k.key),
+                                                orv_core::json::one_of(names)));
         if (seen[index]) return r.error_at(k.key_end, format("duplicate field `{}`", k.key));
         seen[index] = true;
         r.rewind(k.value);

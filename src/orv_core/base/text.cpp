@@ -99,6 +99,56 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
+std::string shown(std::string_view bytes, char quote) {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++characters) {
+        if (characters == kShownCharacters) {
+            out += "...";
+            break;
+        }
+        const std::size_t n = valid_sequence(bytes, i);
+        if (n == 0) {
+            // Each byte of the invalid run on its own, so that the message shows them all.
+            for (std::size_t k = invalid_run(bytes, i); k > 0; --k, ++i) {
+                const auto b = static_cast<std::uint8_t>(bytes[i]);
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 0xF];
+            }
+            continue;
+        }
+        const auto c = static_cast<std::uint8_t>(bytes[i]);
+        // The code of a control character: C0 and DEL as one byte, C1 as C2 80..C2 9F.
+        int control = -1;
+        if (n == 1 && (c < 0x20 || c == 0x7F)) control = c;
+        if (n == 2 && c == 0xC2 && static_cast<std::uint8_t>(bytes[i + 1]) < 0xA0)
+            control = static_cast<std::uint8_t>(bytes[i + 1]);
+        if (c == '\\' || (quote != '\0' && c == static_cast<std::uint8_t>(quote))) {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (control == '\n') {
+            out += "\\n";
+        } else if (control == '\r') {
+            out += "\\r";
+        } else if (control == '\t') {
+            out += "\\t";
+        } else if (control >= 0) {
+            out += "\\u{";
+            if (control >= 0x10) out += kHex[control >> 4];
+            out += kHex[control & 0xF];
+            out += '}';
+        } else {
+            out.append(bytes.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string quoted(std::string_view bytes) { return '"' + shown(bytes, '"') + '"'; }
+
 std::string_view trim(std::string_view s) {
     constexpr std::string_view kSpace = " \t\n\r\v\f";
     auto b = s.find_first_not_of(kSpace);

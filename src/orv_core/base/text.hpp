@@ -12,6 +12,20 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// How many characters of an outside text a message shows before it cuts the rest off.
+inline constexpr std::size_t kShownCharacters = 64;
+
+// Outside text (a file's bytes, a recording's field) as a message shows it, so that
+// nothing in it acts on a terminal and no value swamps a log: a backslash doubled; line
+// feed, carriage return and tab as \n, \r and \t; every other control character
+// (U+0000..U+001F, U+007F..U+009F) as \u{1b}; every byte of an invalid UTF-8 sequence as
+// \xff; `quote`, when given, with a backslash before it. After kShownCharacters
+// characters the rest is left out and "..." marks the cut.
+std::string shown(std::string_view bytes, char quote = '\0');
+
+// The same in double quotes, a double quote inside escaped: "\"a\\\"b\"".
+std::string quoted(std::string_view bytes);
+
 // The bytes of the character that starts at s[i] (i < s.size()): its valid UTF-8
 // sequence, or the invalid run that `lossy_utf8` replaces by one character.
 std::size_t character_length(std::string_view s, std::size_t i);

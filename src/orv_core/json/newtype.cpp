@@ -1,13 +1,9 @@
 #include "orv_core/json/newtype.hpp"
 
 #include "orv_core/base/format.hpp"
+#include "orv_core/base/text.hpp"
 
 namespace orv_core::json {
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
 
 Result<std::size_t> read_newtype_variant(Reader& in, std::span<const std::string_view> names,
                                          const std::function<Result<void>(Reader&, std::size_t)>& read_value) {
@@ -29,17 +25,10 @@ Result<std::size_t> read_newtype_variant(Reader& in, std::span<const std::string
         if (names[i] == name.text) index = i;
     if (index == names.size())
         return in.error_at(name.end,
-                           format("unknown variant `{}`, expected {}", name.text, one_of(names, "there are no variants")));
+                           format("unknown variant `{}`, expected {}", text::shown(name.text),
+                                  one_of(names, "there are no variants")));
     ORV_TRY_VOID(read_value(in, index));
-    const Token& close = in.peek();
-    if (close.kind == TokenKind::End || close.kind == TokenKind::Fault) return in.stream_error();
-    if (close.kind != TokenKind::EndObject) {
-        // Reported where the comma before the second key stands.
-        std::size_t pos = in.position();
-        while (pos < in.input().size() && is_space(in.input()[pos])) ++pos;
-        return in.error_at(pos, "expected value");
-    }
-    in.take();
+    ORV_TRY_VOID(in.end_variant(names[index]));
     return index;
 }
 

@@ -187,8 +187,6 @@ Position position_of(std::string_view input, std::size_t pos) {
     return p;
 }
 
-std::string escape_debug(std::string_view s) { return format("{:?}", s); }
-
 std::string float_for_message(double d) {
     std::string t = float_text::display(d);
     if (std::isfinite(d) && t.find('.') == std::string::npos) t += ".0";
@@ -205,7 +203,7 @@ std::string describe(const Token& t) {
         case TokenKind::True: return "boolean `true`";
         case TokenKind::False: return "boolean `false`";
         case TokenKind::String:
-        case TokenKind::Key: return "string " + escape_debug(t.text);
+        case TokenKind::Key: return "string " + text::quoted(t.text);
         case TokenKind::Number: {
             if (is_integer_text(t.text)) {
                 if (t.text[0] == '-') {
@@ -454,7 +452,8 @@ Result<std::size_t> Reader::read_variant(std::span<const std::string_view> names
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == name.text) return i;
         return error_at(name.end,
-                        format("unknown variant `{}`, expected {}", name.text, one_of(names, "there are no variants")));
+                        format("unknown variant `{}`, expected {}", text::shown(name.text),
+                               one_of(names, "there are no variants")));
     };
     const Token& t = peek();
     if (t.kind == TokenKind::End || t.kind == TokenKind::Fault) return stream_error();
@@ -468,19 +467,29 @@ Result<std::size_t> Reader::read_variant(std::span<const std::string_view> names
         ORV_TRY(std::size_t index, match(take()));
         if (peek().kind != TokenKind::Null) return invalid_type("unit");
         take();
-        const Token& close = peek();
-        if (close.kind == TokenKind::End || close.kind == TokenKind::Fault) return stream_error();
-        if (close.kind != TokenKind::EndObject) {
-            // Reported where the comma before the second key stands.
-            std::size_t pos = last_end_;
-            while (pos < input_.size() && is_space(input_[pos])) ++pos;
-            return error_at(pos, "expected value");
-        }
-        take();
+        ORV_TRY_VOID(end_variant(names[index]));
         return index;
     }
     if (expected.empty()) return error_at(t.start + 1, "expected value");
     return invalid_type(expected);
+}
+
+Result<void> Reader::end_variant(std::string_view variant) {
+    const Token& close = peek();
+    if (close.kind == TokenKind::End || close.kind == TokenKind::Fault) return stream_error();
+    if (close.kind == TokenKind::Key) {
+        const std::string at = path();
+        return error_at(close.end, format("unknown field `{}`{}, expected only `{}`", text::shown(close.text),
+                                          at.empty() ? "" : format(" in `{}`", at), variant));
+    }
+    if (close.kind != TokenKind::EndObject) {
+        // Reported where the comma before the value stands.
+        std::size_t pos = last_end_;
+        while (pos < input_.size() && is_space(input_[pos])) ++pos;
+        return error_at(pos, "expected value");
+    }
+    take();
+    return {};
 }
 
 Result<void> Reader::begin_array(std::string_view expected) {
@@ -606,7 +615,7 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
                     std::vector<std::string_view> names;
                     for (const Field& f : shape.fields) names.push_back(f.name);
                     const std::string at = r.path();
-                    return r.error_at(key.end, format("unknown field `{}`{}, expected {}", key.text,
+                    return r.error_at(key.end, format("unknown field `{}`{}, expected {}", text::shown(key.text),
                                                       at.empty() ? "" : format(" in `{}`", at), one_of(names)));
                 }
                 ORV_TRY_VOID(r.skip_value());

@@ -6,6 +6,8 @@
 //   "invalid value: {}, expected {}", "invalid length {}, expected {}",
 //   "trailing characters", "trailing comma", "recursion limit exceeded", and the
 //   syntax texts ("EOF while parsing a value", "expected `,` or `}`", ...).
+// A key, variant name or string of the document in these texts is shown through
+// `text::shown`: escaped and cut, so that a crafted file cannot act on a terminal.
 // A record is read from an object (keys in any order; an unknown key is refused, its text
 // naming the record's place in the document, unless the record skips such keys) or from an
 // array of its values in declaration order. Integers
@@ -90,6 +92,10 @@ public:
     // value", or, when `expected` is given, as an invalid type naming it ("variant
     // identifier"): the records differ in what they say there.
     Result<std::size_t> read_variant(std::span<const std::string_view> names, std::string_view expected = {});
+    // Takes the closing brace of a variant's object once its one member `variant` is read.
+    // A second member fails as an unknown field naming the object's place, as a record's
+    // does; anything else with "expected value" where the comma before it stands.
+    Result<void> end_variant(std::string_view variant);
 
     // --- arrays ---
     // Takes the opening bracket; anything else fails as invalid type with `expected`

@@ -129,8 +129,10 @@ Result<IntroChoice> run_intro(display::GameWindow& window, display::Presenter& p
                               const display::DisplaySettings& settings, screen::Screen& screen,
                               model_viewer::ModelViewer* model_front, sound::GameAudio& audio,
                               const std::filesystem::path& saves_folder, session::Session& session, bool& fullscreen,
-                              std::uint8_t default_start) {
-    const IntroPicker pick = [&] { return run_load_picker(window, presenter, settings, screen, session, saves_folder); };
+                              std::uint8_t default_start, const RestoreTrial& trial) {
+    const IntroPicker pick = [&] {
+        return run_load_picker(window, presenter, settings, screen, session, saves_folder, trial);
+    };
     return run_intro(window, presenter, settings, screen, model_front, audio, session, fullscreen, default_start, pick);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orvane/saving/restore_trial.hpp"
 #include "orvane/session/frame.hpp"
 
 #include <cstdint>
@@ -93,11 +94,12 @@ orv_core::Result<IntroChoice> run_intro(display::GameWindow& window, display::Pr
                                         session::Session& session, bool& fullscreen, std::uint8_t default_start,
                                         const IntroPicker& pick);
 
-// The same with the load picker over the saves folder.
+// The same with the load picker over the saves folder, which keeps a chosen save that
+// `trial` refuses and shows why.
 orv_core::Result<IntroChoice> run_intro(display::GameWindow& window, display::Presenter& presenter,
                                         const display::DisplaySettings& settings, screen::Screen& screen,
                                         model_viewer::ModelViewer* model_front, sound::GameAudio& audio,
                                         const std::filesystem::path& saves_folder, session::Session& session,
-                                        bool& fullscreen, std::uint8_t default_start);
+                                        bool& fullscreen, std::uint8_t default_start, const RestoreTrial& trial = {});
 
 }  // namespace orvane

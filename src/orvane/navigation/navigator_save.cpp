@@ -292,6 +292,11 @@ constexpr std::string_view kLongTransit = "Save has a hyperspace transit whose t
 constexpr std::string_view kBadTransitStretch = "Save has an invalid hyperspace transit stretch.";
 constexpr std::string_view kCalendarBehind = "Save has calendar day {} but its clock is on day {}.";
 constexpr std::string_view kOffersBehind = "Save has station offers of day {} behind its calendar day {}.";
+// The calendar and the offers never run ahead of the clock: the daily tick runs only for
+// days past the calendar's, so a calendar ahead would stop the ticks until the clock caught
+// up, and offers ahead would stay unrenewed as long.
+constexpr std::string_view kCalendarAhead = "Save has calendar day {} ahead of its clock's day {}.";
+constexpr std::string_view kOffersAhead = "Save has station offers of day {} (`offers[{}]`) ahead of its clock's day {}.";
 // A market's day runs with the clock's: no game makes one ahead of it (one left behind is
 // the navigator's to bring forward, or to make anew when it is very old).
 constexpr std::string_view kMarketAhead = "Save has a market of day {} (`markets[{}]`) ahead of its clock's day {}.";
@@ -403,9 +408,13 @@ Result<void> continuation_ties(const NavigatorContinuationSave& c, double clock,
     const std::uint32_t today = calendar_day(clock, start_clock);
     if (std::uint64_t{c.calendar_day} + kOwedDays < today)
         return Error{orv_core::format(kCalendarBehind, c.calendar_day, today)};
-    for (const OffersEntry& e : c.offers)
-        if (std::uint64_t{e.offers.day} + kOwedDays < c.calendar_day)
-            return Error{orv_core::format(kOffersBehind, e.offers.day, c.calendar_day)};
+    if (c.calendar_day > today) return Error{orv_core::format(kCalendarAhead, c.calendar_day, today)};
+    for (std::size_t k = 0; k < c.offers.size(); ++k) {
+        const std::uint32_t day = c.offers[k].offers.day;
+        if (std::uint64_t{day} + kOwedDays < c.calendar_day)
+            return Error{orv_core::format(kOffersBehind, day, c.calendar_day)};
+        if (day > today) return Error{orv_core::format(kOffersAhead, day, k, today)};
+    }
     return {};
 }
 

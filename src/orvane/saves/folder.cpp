@@ -216,8 +216,14 @@ std::string load_refusal(const fs::path& path, std::string_view reason) {
 }
 
 orv_core::Result<SaveGame> load_game(const fs::path& path) {
+    auto save = read_game(path);
+    if (!save) return Error{load_refusal(path, save.error().text)};
+    return save;
+}
+
+orv_core::Result<SaveGame> read_game(const fs::path& path) {
     using orv_core::files::ReadFault;
-    const auto refused = [&](std::string_view reason) { return Error{load_refusal(path, reason)}; };
+    const auto refused = [](std::string_view reason) { return Error{std::string(reason)}; };
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return refused(system_text(errno));
     const auto read = orv_core::files::read_regular(path, kSaveLimit);
@@ -233,9 +239,7 @@ orv_core::Result<SaveGame> load_game(const fs::path& path) {
     case ReadFault::Io:
         return refused(format("cannot read save: {}", read.system_text));
     }
-    auto save = decode_game(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
-    if (!save) return refused(save.error().text);
-    return save;
+    return decode_game(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()));
 }
 
 orv_core::Result<std::pair<fs::path, SaveGame>> load_quick(const fs::path& folder) {

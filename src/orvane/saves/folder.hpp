@@ -62,6 +62,8 @@ orv_core::Result<std::vector<std::filesystem::path>> all_saves(const std::filesy
 std::string load_refusal(const std::filesystem::path& path, std::string_view reason);
 // The decoded save of one regular file; every failure a load refusal naming the file.
 orv_core::Result<SaveGame> load_game(const std::filesystem::path& path);
+// The same, each failure the reason alone (the text a load refusal gives after the path).
+orv_core::Result<SaveGame> read_game(const std::filesystem::path& path);
 // quick.json: its path and save.
 orv_core::Result<std::pair<std::filesystem::path, SaveGame>> load_quick(const std::filesystem::path& folder);
 // The quick save when anything is at quick.json, else the highest numbered save.

@@ -2,6 +2,7 @@
 
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/base/text.hpp"
 #include "orvane/saves/save_game.hpp"
 
 #include <algorithm>
@@ -119,7 +120,8 @@ std::optional<orv_core::Error> legacy_refusal(std::span<const std::uint8_t> byte
         return orv_core::Error{orv_core::format(
             "Legacy commander file detected ({} bytes): commander {} in {}. The port imports original files "
             "read-only; the file was not modified. Use a native save (version {}).",
-            bytes.size(), quoted(commander->name), commander->location.value_or("an unknown system"), kVersion)};
+            bytes.size(), orv_core::text::quoted(commander->name),
+            commander->location ? orv_core::text::shown(*commander->location) : "an unknown system", kVersion)};
     if (header)
         return orv_core::Error{orv_core::format(
             "Legacy commander file detected ({} bytes) but its F170 body is not valid; the file was not modified. "

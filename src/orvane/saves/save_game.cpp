@@ -94,22 +94,12 @@ bool has_control_character(std::string_view name) {
 }
 
 Error unsupported_format(std::string_view found) {
-    return Error{format("Unsupported save format {}; expected {}.", quoted(found), quoted(kFormat))};
+    return Error{format("Unsupported save format {}; expected {}.", orv_core::text::quoted(found), orv_core::text::quoted(kFormat))};
 }
 
 }  // namespace
 
 std::string default_commander() { return "Tarquell"; }
-
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
 
 void Mission::write_json(orv_core::json::Writer& out) const { kMissionMembers.write(out, *this); }
 

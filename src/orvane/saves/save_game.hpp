@@ -88,10 +88,6 @@ struct SaveGame {
     friend bool operator==(const SaveGame&, const SaveGame&) = default;
 };
 
-// A text in double quotes with a backslash before any double quote or backslash inside,
-// as the messages show a format name or a commander name.
-std::string quoted(std::string_view text);
-
 // The document of a valid record: the pretty JSON form and one line feed.
 orv_core::Result<std::string> encode_game(const SaveGame& save);
 

@@ -10,6 +10,7 @@
 #include "orvane/input/save_name.hpp"
 #include "orvane/platform/pacer.hpp"
 #include "orvane/saves/folder.hpp"
+#include "orvane/saves/save_game.hpp"
 #include "orvane/session/session.hpp"
 
 #include <algorithm>
@@ -38,18 +39,19 @@ std::vector<std::filesystem::path> listed_saves(const std::filesystem::path& fol
     return saves ? std::move(*saves) : std::vector<std::filesystem::path>{};
 }
 
-// The page's rows: up to screen::kListRows saves from `first` on, the cursor's one chosen.
+// The page's rows: up to `count` saves from `first` on, the cursor's one chosen.
 std::vector<screen::ListRow> rows_from(const std::vector<std::filesystem::path>& saves, std::size_t first,
-                                       std::size_t cursor) {
+                                       std::size_t cursor, std::size_t count = screen::kListRows) {
     std::vector<screen::ListRow> rows;
-    for (std::size_t i = first; i < saves.size() && i - first < screen::kListRows; ++i)
+    for (std::size_t i = first; i < saves.size() && i - first < count; ++i)
         rows.push_back({.text = orv_core::text::lossy_utf8(saves[i].filename().native()), .chosen = i == cursor});
     return rows;
 }
 
-// The lowest first row that still shows the cursor: cursor - 10, or 0.
-std::size_t lowest_first(std::size_t cursor) {
-    return cursor < screen::kListRows - 1 ? 0 : cursor - (screen::kListRows - 1);
+// The lowest first row that still shows the cursor among `count` rows: cursor - 10 (for
+// eleven rows), or 0.
+std::size_t lowest_first(std::size_t cursor, std::size_t count = screen::kListRows) {
+    return cursor < count - 1 ? 0 : cursor - (count - 1);
 }
 
 void cursor_down(std::size_t& cursor, std::size_t count) {
@@ -98,37 +100,42 @@ Result<std::optional<T>> run_loop(display::GameWindow& window, display::Presente
 }
 
 void draw_list(screen::Screen& screen, const ListPage& page) {
-    screen.draw_pref_list(page.title, page.heading, page.rows, page.help);
+    screen.draw_pref_list(page.title, page.heading, page.rows, page.help, page.note);
 }
 
 }  // namespace
 
 // ---- Load picker ----
 
-LoadPicker LoadPicker::open(const std::filesystem::path& saves_folder) {
-    return LoadPicker(listed_saves(saves_folder));
+LoadPicker LoadPicker::open(const std::filesystem::path& saves_folder, RestoreTrial trial, std::ostream& errors) {
+    return LoadPicker(listed_saves(saves_folder), std::move(trial), errors);
 }
 
-LoadPicker::LoadPicker(std::vector<std::filesystem::path> saves) : saves_(std::move(saves)), help_(kLoadHelp) {}
+LoadPicker::LoadPicker(std::vector<std::filesystem::path> saves, RestoreTrial trial, std::ostream& errors)
+    : saves_(std::move(saves)), trial_(std::move(trial)), errors_(&errors), help_(kLoadHelp) {}
+
+std::size_t LoadPicker::visible() const { return refusal_.empty() ? screen::kListRows : screen::kRowsBesideNote; }
 
 ListPage LoadPicker::page() {
-    first_ = std::max(std::min(first_, cursor_), lowest_first(cursor_));
+    first_ = std::max(std::min(first_, cursor_), lowest_first(cursor_, visible()));
     if (saves_.empty())
         return {.title = "Load Commander", .heading = std::string(kNoSaves), .rows = {},
-                .help = std::string(kBackHelp)};
-    return {.title = "Load Commander", .heading = std::string(kListed), .rows = rows_from(saves_, first_, cursor_),
-            .help = help_};
+                .help = std::string(kBackHelp), .note = {}};
+    return {.title = "Load Commander", .heading = std::string(kListed),
+            .rows = rows_from(saves_, first_, cursor_, visible()), .help = help_, .note = refusal_};
 }
 
 std::optional<std::size_t> LoadPicker::row_under(
     const std::optional<std::pair<std::int32_t, std::int32_t>>& point) const {
     if (!point || first_ >= saves_.size()) return std::nullopt;
-    const auto row = screen::Screen::pref_list_row(point->first, point->second, saves_.size() - first_);
+    const std::size_t shown = std::min(saves_.size() - first_, visible());
+    const auto row = screen::Screen::pref_list_row(point->first, point->second, shown);
     if (!row) return std::nullopt;
     return first_ + *row;
 }
 
 Step<std::filesystem::path> LoadPicker::act(const session::Frame& frame, const display::DisplaySettings& settings) {
+    const std::size_t cursor_before = cursor_;
     // The pointer: it moves the cursor only when it moved itself, so that a still pointer
     // over the list does not fight the keys.
     std::optional<std::pair<std::int32_t, std::int32_t>> point;
@@ -160,11 +167,20 @@ Step<std::filesystem::path> LoadPicker::act(const session::Frame& frame, const d
         }
     }
 
+    // A refusal stays on the page while the cursor is on its save.
+    if (cursor_ != cursor_before) refusal_.clear();
+
     if (confirmed && cursor_ < saves_.size()) {
-        // A trial load: the caller loads the chosen save again and applies it.
-        auto trial = saves::load_game(saves_[cursor_]);
-        if (trial) return Step<std::filesystem::path>::done(saves_[cursor_]);
-        help_ = trial.error().text;  // "Cannot load {path}: {reason}"
+        // A trial: the caller loads the chosen save again and applies it.
+        const std::filesystem::path& path = saves_[cursor_];
+        auto save = saves::read_game(path);
+        orv_core::Result<void> tried = save ? (trial_ ? trial_(std::move(*save)) : orv_core::Result<void>{})
+                                            : orv_core::Result<void>(std::move(save).error());
+        if (tried) return Step<std::filesystem::path>::done(path);
+        *errors_ << orv_core::format("LOAD ERROR: {}\n", saves::load_refusal(path, tried.error().text)) << std::flush;
+        // The page has room for the file's own name, not for its folder.
+        refusal_ = orv_core::format("Cannot load {}: {}", orv_core::text::shown(path.filename().native()),
+                                    tried.error().text);
     }
     return Step<std::filesystem::path>::go_on();
 }
@@ -232,12 +248,13 @@ DeletePicker::DeletePicker(std::filesystem::path saves_folder, std::vector<std::
 ListPage DeletePicker::page() const {
     if (saves_.empty())
         return {.title = "Delete Commander", .heading = std::string(kNoSaves), .rows = {},
-                .help = std::string(kBackHelp)};
+                .help = std::string(kBackHelp), .note = {}};
     return {.title = "Delete Commander",
             .heading = std::string(kListed),
             .rows = rows_from(saves_, lowest_first(cursor_), cursor_),
             .help = asking_ ? "Delete the selected save? Enter confirms; Esc cancels"
-                            : "Up/Down, Enter to delete; Esc to go back"};
+                            : "Up/Down, Enter to delete; Esc to go back",
+            .note = {}};
 }
 
 Result<Step<std::filesystem::path>> DeletePicker::act(const session::Frame& frame) {
@@ -275,7 +292,7 @@ Result<Step<std::filesystem::path>> DeletePicker::act(const session::Frame& fram
 
 ListPage new_game_page() {
     return {.title = "New Game", .heading = "Start a new commander?", .rows = {},
-            .help = "Enter confirms; Esc cancels"};
+            .help = "Enter confirms; Esc cancels", .note = {}};
 }
 
 Step<bool> new_game_act(const session::Frame& frame) {
@@ -291,8 +308,9 @@ Step<bool> new_game_act(const session::Frame& frame) {
 Result<std::optional<std::filesystem::path>> run_load_picker(display::GameWindow& window, display::Presenter& presenter,
                                                              const display::DisplaySettings& settings,
                                                              screen::Screen& screen, session::Session& session,
-                                                             const std::filesystem::path& saves_folder) {
-    LoadPicker picker = LoadPicker::open(saves_folder);
+                                                             const std::filesystem::path& saves_folder,
+                                                             const RestoreTrial& trial) {
+    LoadPicker picker = LoadPicker::open(saves_folder, trial);
     return run_loop<std::filesystem::path>(
         window, presenter, settings, screen, session, [&] { draw_list(screen, picker.page()); },
         [&](const session::Frame& frame) { return Result<Step<std::filesystem::path>>(picker.act(frame, settings)); });

@@ -10,12 +10,14 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orvane/saving/restore_trial.hpp"
 #include "orvane/screen/screen.hpp"
 #include "orvane/session/frame.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,34 +56,47 @@ struct ListPage {
     std::string heading;
     std::vector<screen::ListRow> rows;
     std::string help;
+    std::string note;  // wrapped over the row lines below the rows
 };
 
-// The load picker: the listed saves, the cursor, the first visible row, the help line and
-// the pointer and button of the previous pass.
+// The load picker: the listed saves, the cursor, the first visible row, the refusal shown
+// and the pointer and button of the previous pass.
 class LoadPicker {
 public:
     // The saves of the folder as `saves::all_saves` lists them; none when listing fails.
-    static LoadPicker open(const std::filesystem::path& saves_folder);
-    explicit LoadPicker(std::vector<std::filesystem::path> saves);
+    // A chosen save is read, then tried by `trial` when one is given; a refusal goes to
+    // `errors` whole ("LOAD ERROR: Cannot load {path}: {reason}") and onto the page.
+    static LoadPicker open(const std::filesystem::path& saves_folder, RestoreTrial trial = {},
+                           std::ostream& errors = std::cerr);
+    explicit LoadPicker(std::vector<std::filesystem::path> saves, RestoreTrial trial = {},
+                        std::ostream& errors = std::cerr);
 
     // Brings the first visible row into range (an earlier first row is kept while the
-    // cursor stays in view) and gives the page to draw.
+    // cursor stays in view) and gives the page to draw. While a refusal is shown the page
+    // has screen::kRowsBesideNote rows and the refusal as its note.
     ListPage page();
     // Acts on one frame: pointer, wheel, click, then the keys with key repeat; a confirmed
-    // choice is loaded as a trial. The pointer is mapped with the frame's window size.
+    // choice is read and tried. The pointer is mapped with the frame's window size. A
+    // refusal stays on the page until the cursor moves to another save.
     Step<std::filesystem::path> act(const session::Frame& frame, const display::DisplaySettings& settings);
 
     std::size_t cursor() const { return cursor_; }
     std::size_t first() const { return first_; }
     const std::string& help() const { return help_; }
+    // "Cannot load {file name}: {reason}", or empty.
+    const std::string& refusal() const { return refusal_; }
 
 private:
+    std::size_t visible() const;
     std::optional<std::size_t> row_under(const std::optional<std::pair<std::int32_t, std::int32_t>>& point) const;
 
     std::vector<std::filesystem::path> saves_;
+    RestoreTrial trial_;
+    std::ostream* errors_;
     std::size_t cursor_ = 0;
     std::size_t first_ = 0;
     std::string help_;
+    std::string refusal_;
     std::optional<std::pair<std::int32_t, std::int32_t>> pointer_;  // none: outside the page
     bool left_was_down_ = true;  // a button held when the picker opens chooses nothing
 };
@@ -146,14 +161,15 @@ Step<bool> new_game_act(const session::Frame& frame);
 
 // ---- The four loops ----
 
-// The path of the chosen save (it loaded as a trial), or nothing when cancelled. Refused:
-// the presenter's text.
+// The path of the chosen save (it was read, and tried by `trial` when one is given), or
+// nothing when cancelled. Refused: the presenter's text.
 orv_core::Result<std::optional<std::filesystem::path>> run_load_picker(display::GameWindow& window,
                                                                        display::Presenter& presenter,
                                                                        const display::DisplaySettings& settings,
                                                                        screen::Screen& screen,
                                                                        session::Session& session,
-                                                                       const std::filesystem::path& saves_folder);
+                                                                       const std::filesystem::path& saves_folder,
+                                                                       const RestoreTrial& trial = {});
 
 // The typed name (free in the folder, or one whose path cannot be made: the caller's writer
 // reports that), or nothing when cancelled. `proposed` is the name the box starts with.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace orvane::screen {
 namespace {
@@ -27,6 +28,9 @@ constexpr std::int32_t kRowTextX = 48;
 constexpr std::int32_t kRowBulletX = 23;
 constexpr std::int32_t kHelpY = 140;
 constexpr std::size_t kRowCharacters = 30;
+// A note's lines: as wide as the name's text box, in the help's colour.
+constexpr std::uint64_t kNoteWidth = 256;
+constexpr std::string_view kNoteCut = "...";
 
 // The pointer's rows of a list page.
 constexpr std::int32_t kHitLeft = 20;
@@ -117,8 +121,51 @@ std::optional<std::size_t> Screen::pref_list_row(std::int32_t x, std::int32_t y,
     return row;
 }
 
+std::vector<std::vector<std::uint8_t>> Screen::note_lines(std::string_view note, std::size_t max_lines) const {
+    const std::vector<std::uint8_t> bytes = font_bytes(note);
+    std::vector<std::vector<std::uint8_t>> lines;
+    std::vector<std::uint8_t> line;
+    const std::uint64_t space = glyph_advance(' ').value_or(0);
+    const auto fits = [&](std::span<const std::uint8_t> more, std::uint64_t extra) {
+        return text_width(line) + extra + text_width(more) <= kNoteWidth;
+    };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t end = i;
+        while (end < bytes.size() && bytes[end] != ' ') ++end;
+        std::span<const std::uint8_t> word(bytes.data() + i, end - i);
+        i = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && fits(word, space)) {
+            line.push_back(' ');
+            line.insert(line.end(), word.begin(), word.end());
+            continue;
+        }
+        if (!line.empty()) lines.push_back(std::exchange(line, {}));
+        // A word wider than a line: as much of it as fits (one character at least) a line.
+        while (!fits(word, 0)) {
+            std::size_t n = 1;
+            while (n < word.size() && fits(word.first(n + 1), 0)) ++n;
+            lines.emplace_back(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(n));
+            word = word.subspan(n);
+        }
+        line.assign(word.begin(), word.end());
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    if (lines.size() > max_lines) {
+        lines.resize(max_lines);
+        if (max_lines > 0) {
+            std::vector<std::uint8_t>& last = lines.back();
+            const std::vector<std::uint8_t> cut = font_bytes(kNoteCut);
+            while (!last.empty() && text_width(last) + text_width(cut) > kNoteWidth) last.pop_back();
+            last.insert(last.end(), cut.begin(), cut.end());
+        }
+    }
+    return lines;
+}
+
 void Screen::draw_pref_list(std::string_view title, std::string_view heading, std::span<const ListRow> rows,
-                            std::string_view help) {
+                            std::string_view help, std::string_view note) {
     page_base();
     shadowed_text(kListX, kTitleY, font_bytes(title), kTitleColour);
     shadowed_text(kListX, kHeadingY, font_bytes(heading), kHeadingColour);
@@ -132,6 +179,14 @@ void Screen::draw_pref_list(std::string_view title, std::string_view heading, st
         if (text.size() > kRowCharacters) text.resize(kRowCharacters);
         shadowed_text(kRowTextX, y - 2, text, kRowColour);
         if (rows[i].chosen) prefs_bullet(kRowBulletX, y32);
+    }
+    if (!note.empty()) {
+        const std::size_t first = std::max(rows.size(), kRowsBesideNote);
+        const std::size_t room = first < kListRows ? kListRows - first : 0;
+        const auto lines = note_lines(note, room);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            shadowed_text(kListX, kFirstRowY + std::int64_t{kRowStep} * static_cast<std::int64_t>(first + i) - 2,
+                          lines[i], kHeadingColour);
     }
     shadowed_text(kListX, kHelpY, font_bytes(help), kHeadingColour);
     recompose();

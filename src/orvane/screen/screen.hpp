@@ -228,6 +228,8 @@ struct ListRow {
 
 // Rows of a list page: at most eleven are ever hit by the pointer.
 inline constexpr std::size_t kListRows = 11;
+// Rows a list page has room for beside a note: the note takes the row lines below them.
+inline constexpr std::size_t kRowsBesideNote = 4;
 
 // A text as font bytes, one a character: 32..126 keep their code, every other character
 // (controls, 127, anything outside ASCII, a byte of invalid UTF-8) becomes "?".
@@ -390,9 +392,12 @@ public:
     void draw_pref_rows(std::span<const prefs::Row> rows, std::span<const prefs::Caption> captions,
                         std::optional<std::size_t> cursor);
     // A list page: title at (32, 8), heading at (32, 18), the rows from y 30 ten apart with
-    // their first 30 characters, help at (32, 140).
+    // their first 30 characters, help at (32, 140). A `note` is wrapped at its spaces to
+    // lines 256 pixels wide (a word wider than that broken where it reaches the edge) and
+    // drawn on the row lines from the larger of kRowsBesideNote and the row count on,
+    // through the eleventh; a note longer than those lines ends in "..." on the last.
     void draw_pref_list(std::string_view title, std::string_view heading, std::span<const ListRow> rows,
-                        std::string_view help);
+                        std::string_view help, std::string_view note = {});
     // A list page without rows whose one-line text box shows `text`, the text cursor when
     // `cursor` is set, and `suffix` after it.
     void draw_pref_textbox(std::string_view title, std::string_view heading, std::string_view text,
@@ -742,6 +747,8 @@ private:
                                             std::uint32_t t);
     // The pages' common parts (pref_pages.cpp).
     void page_base();
+    // A list page's note as font bytes, wrapped to at most `max_lines` lines.
+    std::vector<std::vector<std::uint8_t>> note_lines(std::string_view note, std::size_t max_lines) const;
     // A text drawn shadowed: at (x + 1, y + 1) in colour 0, then at (x, y) in `colour`.
     void shadowed_text(std::int64_t x, std::int64_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour);
     void shadowed_text(std::int64_t x, std::int64_t y, std::string_view text, std::uint8_t colour) {

@@ -4,6 +4,7 @@
 #include "orv_core/base/float_text.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/lines.hpp"
+#include "orv_core/base/text.hpp"
 
 #include <algorithm>
 
@@ -31,9 +32,9 @@ Result<std::pair<double, double>> parse_pair(std::string_view piece) {
     if (comma == std::string_view::npos) return Error{"expected x,y"};
     const std::string_view x_text = piece.substr(0, comma), y_text = piece.substr(comma + 1);
     auto x = decimal::parse_f64(x_text);
-    if (!x) return Error{orv_core::format("bad number {}", x_text)};
+    if (!x) return Error{orv_core::format("bad number {}", orv_core::text::shown(x_text))};
     auto y = decimal::parse_f64(y_text);
-    if (!y) return Error{orv_core::format("bad number {}", y_text)};
+    if (!y) return Error{orv_core::format("bad number {}", orv_core::text::shown(y_text))};
     return std::pair{*x, *y};
 }
 
@@ -42,7 +43,7 @@ Result<input::KeyList> parse_keys(std::string_view piece) {
     if (piece == "-") return keys;
     for (std::string_view name : orv_core::lines::fields(piece, ',')) {
         auto key = input::key_from_name(name);
-        if (!key) return Error{orv_core::format("unknown key {}", name)};
+        if (!key) return Error{orv_core::format("unknown key {}", orv_core::text::shown(name))};
         keys.push_back(*key);
     }
     return keys;

@@ -23,7 +23,7 @@ using orv_core::text::trim;
 // A fault of one line, without the line's number; nothing when the line is taken.
 using Fault = std::optional<std::string>;
 
-Fault bad_value(std::string_view key) { return orv_core::format("bad value for {}", key); }
+Fault bad_value(std::string_view key) { return orv_core::format("bad value for {}", orv_core::text::shown(key)); }
 
 struct OnOffWord {
     std::string_view word;
@@ -49,7 +49,7 @@ Fault read_number(const KeyValue& line, std::size_t max, std::size_t& out) {
 template <std::size_t N>
 Fault read_indexed_switch(const KeyValue& line, std::string_view prefix, std::array<bool, N>& flags) {
     auto index = decimal::parse_unsigned<std::size_t>(line.key.substr(prefix.size()));
-    if (!index || *index >= N) return orv_core::format("no switch {}", line.key);
+    if (!index || *index >= N) return orv_core::format("no switch {}", orv_core::text::shown(line.key));
     auto on = parse_on_off(line.value);
     if (!on) return bad_value(line.key);
     flags[*index] = *on;
@@ -93,7 +93,7 @@ Fault apply(Config& c, bool& version_seen, const KeyValue& line) {
         c.enhancements.set(key.substr(12), value);
     } else if (key.starts_with("bind.")) {
         const std::string_view name = key.substr(5);
-        if (name.empty() || value.empty()) return orv_core::format("{} needs a name and a value", key);
+        if (name.empty() || value.empty()) return orv_core::format("{} needs a name and a value", orv_core::text::shown(key));
         c.binds[std::string(name)] = std::string(value);
     }
     // Every other key is ignored, among them the keys of older versions (backend, traffic,

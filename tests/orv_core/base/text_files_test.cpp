@@ -29,6 +29,41 @@ TEST(Text, LossyUtf8ReplacesEachInvalidSequence) {
     EXPECT_TRUE(text::is_valid_utf8("\xF0\x9F\x98\x80"));
 }
 
+// Outside text as a message shows it: whatever a file holds, nothing a terminal acts on
+// and nothing past the bound.
+TEST(Text, ShownEscapesAndCutsOutsideText) {
+    struct Case {
+        std::string bytes;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"plain `key` 7", "plain `key` 7"},
+        {"caf\xC3\xA9 \xC2\xA0", "caf\xC3\xA9 \xC2\xA0"},  // letters and a no-break space stay
+        {"a\\b", "a\\\\b"},
+        {"\x1B]0;title\x07\x1B[2J", "\\u{1b}]0;title\\u{7}\\u{1b}[2J"},
+        {std::string("nul\0end", 7), "nul\\u{0}end"},
+        {"tab\tline\ncr\rdel\x7F", "tab\\tline\\ncr\\rdel\\u{7f}"},
+        {"c1 \xC2\x85 \xC2\x9B", "c1 \\u{85} \\u{9b}"},
+        // Each byte of an invalid sequence, a cut-short one and a surrogate alike.
+        {"bad \xFF \xE2\x82 \xED\xA0\x80", "bad \\xff \\xe2\\x82 \\xed\\xa0\\x80"},
+        {std::string(64, 'k'), std::string(64, 'k')},
+        {std::string(65, 'k'), std::string(64, 'k') + "..."},
+        {std::string(65'536, '\x1B'), [] {
+             std::string s;
+             for (int i = 0; i < 64; ++i) s += "\\u{1b}";
+             return s + "...";
+         }()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::shown(c.bytes), c.want) << text::lossy_utf8(c.bytes.substr(0, 40));
+        const std::string shown = text::shown(c.bytes);
+        EXPECT_TRUE(text::is_valid_utf8(shown));
+        EXPECT_LE(shown.size(), 64u * 12 + 3);
+    }
+    EXPECT_EQ(text::quoted("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
+    EXPECT_EQ(text::shown("say \"hi\""), "say \"hi\"");
+}
+
 TEST(Text, AsciiCaseTouchesOnlyTheLetters) {
     EXPECT_EQ(text::ascii_upper("isy25.avi \xC3\xA9z"), "ISY25.AVI \xC3\xA9Z");
     EXPECT_EQ(text::ascii_lower("ISY25.AVI \xC3\x89Z"), "isy25.avi \xC3\x89z");

@@ -53,7 +53,7 @@ TEST(JsonVariant, FailureTexts) {
         {R"(null)", "variant identifier", "invalid type: null, expected variant identifier at line 1 column 4"},
         // The object form: a null value, one key only, no empty object.
         {R"({"Galaxy": 5})", "", "invalid type: integer `5`, expected unit at line 1 column 12"},
-        {R"({"Galaxy": null, "System": null})", "", "expected value at line 1 column 15"},
+        {R"({"Galaxy": null, "System": null})", "", "unknown field `System`, expected only `Galaxy` at line 1 column 25"},
         {R"({})", "", "expected value at line 1 column 2"},
         {R"({"Galaxy": null)", "", "EOF while parsing an object at line 1 column 15"},
     };
@@ -96,7 +96,7 @@ TEST(JsonNewtypeVariant, ReadsTheObjectFormOnly) {
         {R"("Small")", 0, 0, "invalid type: unit variant, expected newtype variant at line 1 column 7"},
         {R"("small")", 0, 0, "unknown variant `small`, expected `Small` or `Wide` at line 1 column 7"},
         {R"({"Small": 256})", 0, 0, "invalid value: integer `256`, expected u8 at line 1 column 13"},
-        {R"({"Small": 1, "Wide": 2})", 0, 0, "expected value at line 1 column 11"},
+        {R"({"Small": 1, "Wide": 2})", 0, 0, "unknown field `Wide`, expected only `Small` at line 1 column 19"},
         {R"({"Small": null})", 0, 0, "invalid type: null, expected u8 at line 1 column 14"},
         {R"(5)", 0, 0, "expected value at line 1 column 1"},
         {R"([7])", 0, 0, "expected value at line 1 column 1"},

@@ -45,7 +45,7 @@ TEST(BoardRecords, VariableForms) {
         {R"("Int")", "invalid type: unit variant, expected newtype variant at line 1 column 5"},
         {R"({"System": -1})", "invalid value: integer `-1`, expected u32 at line 1 column 13"},
         {R"({"Seed": 4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 19"},
-        {R"({"Int": 1, "Text": "a"})", "expected value at line 1 column 9"},
+        {R"({"Int": 1, "Text": "a"})", "unknown field `Text`, expected only `Int` at line 1 column 17"},
         {R"({"Text": 5})", "invalid type: integer `5`, expected a string at line 1 column 10"},
         {R"(7)", "expected value at line 1 column 1"},
     };

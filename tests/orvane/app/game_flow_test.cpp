@@ -5,10 +5,14 @@
 #include "orvane/death/escape.hpp"
 #include "orvane/galaxy_map/galaxy_map.hpp"
 #include "orvane/platform/headless_window.hpp"
+#include "orvane/saves/folder.hpp"
+#include "orvane/saving/apply.hpp"
 #include "support/audio/recording_audio.hpp"
 #include "support/media/ppm_reader.hpp"
 #include "support/navigation/live_world.hpp"
 #include "support/navigation/verified_world.hpp"
+#include "support/saves/builders.hpp"
+#include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
 #include "support/session/recording.hpp"
 #include "../temp_folder.hpp"
@@ -289,6 +293,51 @@ TEST(GameFlow, EndedEarlyRestartsANewGame) {
     const auto ended = play_frame(opts, s, rig.clock);
     ASSERT_FALSE(ended.ok());
     EXPECT_EQ(ended.error().text, "no system tables");
+}
+
+// A game over that runs out in a replay goes back to the intro. There L opens the load
+// picker, and the save chosen in it reads but would not restore: the picker keeps it with
+// the reason on its page and in the error stream, and the game goes on; the run ends only
+// when the replay does, without an error.
+TEST(GameFlow, TheRestartsLoadKeepsASaveTheRestoreRefusesInThePicker) {
+    RecordingBuilder frames;
+    frames.idle(1, kTwentyMs).keys({WindowKey::L}, kTwentyMs).keys({WindowKey::Enter}, kTwentyMs).idle(2, kTwentyMs);
+    Rig rig(&frames, orv_test::screen::coded_screen_assets(4));
+    RunState& s = *rig.state;
+    const auto written = saves::save_named(s.saves, "wreck", orv_test::saves::sample_save());
+    ASSERT_TRUE(written.ok()) << written.error().text;
+    const auto restored = restore_save(*s.cache, orv_test::saves::sample_save());
+    ASSERT_FALSE(restored.ok());
+    const std::string reason = restored.error().text;
+    s.game_over = gameover::GameOver::tombstone("ODRIN", "1-JAN-3250");
+    s.game_over->counter = gameover::kLastCounter + 1;  // runs out in the first frame
+
+    Options opts;
+    testing::internal::CaptureStderr();
+    std::size_t played = 0;
+    for (;;) {
+        const auto goes_on = play_frame(opts, s, rig.clock);
+        ASSERT_TRUE(goes_on.ok()) << goes_on.error().text;
+        ++played;
+        if (!*goes_on) break;
+        ASSERT_LT(played, 10u);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(played, 1u);  // the game-over frame ran the intro, and the intro the picker
+    EXPECT_TRUE(s.session.replay_finished());
+    EXPECT_NE(errors.find("LOAD ERROR: Cannot load " + written->string() + ": " + reason + "\n"), std::string::npos)
+        << errors;
+    // The last page drawn is the picker's, the save listed and the reason below it.
+    const std::uint32_t heading = orv_test::screen::colour(16);
+    EXPECT_EQ(orv_test::screen::read_text(s.screen.rgb, 32, 8, orv_test::screen::colour(17)), "Load Commander");
+    EXPECT_EQ(orv_test::screen::read_text(s.screen.rgb, 48, 28, orv_test::screen::colour(15)), "wreck.json");
+    std::string note;
+    for (int line = 0; line < 7; ++line) {
+        const std::string text = orv_test::screen::read_text(s.screen.rgb, 32, 68 + 10 * line, heading);
+        if (text.empty()) break;
+        note += (note.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(note, "Cannot load wreck.json: " + reason);
 }
 
 // The navigator's hand-made world, where a new game of start type 3 begins docked at the

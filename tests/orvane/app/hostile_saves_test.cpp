@@ -6,7 +6,9 @@
 // the run).
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_core/json/writer.hpp"
 #include "orvane/input/window_key.hpp"
+#include "orvane/navigation/navigator_save.hpp"
 #include "orvane/saves/folder.hpp"
 #include "program_runs.hpp"
 #include "support/build/build_files.hpp"
@@ -72,6 +74,22 @@ std::string market_on(std::uint32_t day) {
                             goods, goods, day);
 }
 
+// The station offers of the save's system in the form a save holds them: one station's,
+// on `day`, with one post whose first variable is written as `first_var` (a member list).
+std::string offers_on(std::uint32_t day, std::string_view first_var = R"("Int": 0)") {
+    navigation::OffersEntry entry;
+    entry.code = entry.offers.code = 1;
+    entry.station = 2;
+    entry.offers.day = day;
+    entry.offers.posts.resize(1);
+    orv_core::json::Writer out(orv_core::json::Writer::Style::Compact);
+    entry.write_json(out);
+    std::string text = *out.text();
+    const std::size_t at = text.find(R"("Int":0)");
+    if (at != std::string::npos) text.replace(at, 7, first_var);
+    return "[" + text + "]";
+}
+
 TEST(Program, ChangedSavesAreRefusedOrRepaired) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
@@ -124,6 +142,12 @@ TEST(Program, ChangedSavesAreRefusedOrRepaired) {
         {"a market ahead of the clock", kNavigation, "markets", market_on(5), false,
          "Save has a market of day 5 (`markets[0]`) ahead of its clock's day 0."},
         {"a market of the clock's day", kNavigation, "markets", market_on(0), false, ""},
+        // Nor do the calendar and the station offers: the daily tick would stop until the
+        // clock caught up.
+        {"a calendar ahead of the clock", kNavigation, "calendar_day", "5", false,
+         "Save has calendar day 5 ahead of its clock's day 0."},
+        {"station offers ahead of the clock", kNavigation, "offers", offers_on(3), false,
+         "Save has station offers of day 3 (`offers[0]`) ahead of its clock's day 0."},
         // The ship tick's part of a second is less than a whole one.
         {"a whole second not yet counted", kNavigation, "second_units", "49710", false,
          "Save has invalid live navigation state: `second_units` is 49710, not below 49710."},
@@ -150,6 +174,11 @@ TEST(Program, ChangedSavesAreRefusedOrRepaired) {
          "`priority`, `release`, `published`, `slots`, `next`, `prev` at line "},
         {"an unknown member of the resume words", kPlayer, "gear_word", R"("spare": 0)", true,
          "unknown field `spare` in `state.resume`, expected one of `motion`, "},
+        // A tagged value (a post's variable) has one member, its tag.
+        {"an unknown member of a tagged value", kNavigation, "offers", offers_on(0, R"("Int": 0, "zz_unknown": 1)"),
+         false,
+         "unknown field `zz_unknown` in `navigation.runtime.continuation.offers[0][2].posts[0].vars[0]`, "
+         "expected only `Int` at line "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -150,8 +150,9 @@ TEST_F(Capture, RestoreChecksEveryReference) {
          "Save's bulletin-board system is not in the galaxy: `boards_entered` is system 11259375."},
         {"offers here at the planet", Base::Busy,
          [](NavigatorSave& r) {
-             continuation(r).offers.push_back(
-                 {.code = kCaptureSystem, .station = kCapturePlanet, .offers = offers_record(kCaptureSystem)});
+             auto offered = offers_record(kCaptureSystem);
+             offered.day = continuation(r).calendar_day;
+             continuation(r).offers.push_back({.code = kCaptureSystem, .station = kCapturePlanet, .offers = std::move(offered)});
          },
          "Save's station offers refer to a missing station: station 1 of 3 bodies."},
         {"a board here at the planet", Base::Busy,
@@ -161,8 +162,9 @@ TEST_F(Capture, RestoreChecksEveryReference) {
          "Save's bulletin board refers to a missing station: station 1 of 3 bodies."},
         {"offers and boards of another system at any index", Base::Busy,
          [](NavigatorSave& r) {
-             continuation(r).offers.push_back(
-                 {.code = kCaptureElsewhere, .station = 0, .offers = offers_record(kCaptureElsewhere)});
+             auto offered = offers_record(kCaptureElsewhere);
+             offered.day = continuation(r).calendar_day;
+             continuation(r).offers.push_back({.code = kCaptureElsewhere, .station = 0, .offers = std::move(offered)});
              continuation(r).boards.push_back({.system = kCaptureElsewhere, .station = 40, .board = {}});
              continuation(r).pair_boards.push_back({.system = kCaptureSystem, .station = 40, .board = {}});
          },

@@ -329,7 +329,7 @@ TEST(NavigatorSaveRecords, NewGameMarketAndView) {
         {R"({"Galaxy": null})", ""},
         {R"("system")", "unknown variant `system`, expected one of `Closed`, `System`, `Places`, `Galaxy` at line 1 column 8"},
         {R"({"Galaxy": 5})", "invalid type: integer `5`, expected unit at line 1 column 12"},
-        {R"({"Galaxy": null, "System": null})", "expected value at line 1 column 15"},
+        {R"({"Galaxy": null, "System": null})", "unknown field `System`, expected only `Galaxy` at line 1 column 25"},
         {R"(2)", "expected value at line 1 column 1"},
         {R"(null)", "expected value at line 1 column 1"},
         {R"(true)", "expected value at line 1 column 1"},
@@ -577,6 +577,12 @@ TEST(NavigatorSaveRecords, FullRecordBothForms) {
 using Edit = std::function<void(NavigatorSave&)>;
 
 NavigatorContinuationSave& cont(NavigatorSave& s) { return *s.runtime->continuation; }
+// The calendar and the station offers set back to day 0, where a clock of 0 stands.
+void on_day_zero(NavigatorSave& s) {
+    cont(s).calendar_day = 0;
+    cont(s).crossed.clear();
+    for (OffersEntry& e : cont(s).offers) e.offers.day = 0;
+}
 
 TEST(NavigatorSaveValidation, EveryCheck) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -635,7 +641,9 @@ TEST(NavigatorSaveValidation, EveryCheck) {
          ok},
         {"offers station 10^6", [](NavigatorSave& s) { cont(s).offers[1].station = 1'000'000; }, ok},
         {"offers station above 10^6", [](NavigatorSave& s) { cont(s).offers[1].station = 1'000'001; }, "Save has invalid station/event/navigation continuation state: `offers[1]` station is 1000001, above 1000000."},
-        {"offers day 11,574,075", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'075; }, ok},
+        // The last day the record takes; no clock reaches it, so the tie to the clock refuses it.
+        {"offers day 11,574,075", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'075; },
+         "Save has station offers of day 11574075 (`offers[0]`) ahead of its clock's day 10."},
         {"offers day 11,574,076", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11'574'076; }, "Save has invalid station/event/navigation continuation state: `offers[0]` day is 11574076, above 11574075."},
         {"offers under another code", [](NavigatorSave& s) { cont(s).offers[0].offers.code = 1; }, "Save has invalid station/event/navigation continuation state: `offers[0]` of system 1 is keyed under system 24583."},
         {"offers key repeated", [](NavigatorSave& s) { cont(s).offers[1].station = 1; }, "Save has invalid station/event/navigation continuation state: `offers[1]` repeats system 24583 station 1."},
@@ -767,13 +775,18 @@ TEST(NavigatorSaveValidation, EveryCheck) {
          },
          ok},
         {"clock -1", [](NavigatorSave& s) { s.clock = -1; }, "Save has an out-of-range navigation clock: `clock` is -1.0, outside 0.0 to 1000000000000.0."},
-        {"clock -0.0 with its markets on day 0",
+        {"clock -0.0 with its calendar, offers and markets on day 0",
          [](NavigatorSave& s) {
              s.clock = -0.0;
+             on_day_zero(s);
              for (auto& m : s.markets) m.day = 0;
          },
          ok},
-        {"clock -0.0 with a market of day 9", [](NavigatorSave& s) { s.clock = -0.0; },
+        {"clock -0.0 with a market of day 9",
+         [](NavigatorSave& s) {
+             s.clock = -0.0;
+             on_day_zero(s);
+         },
          "Save has a market of day 9 (`markets[0]`) ahead of its clock's day 0."},
         {"start clock above 10^12", [](NavigatorSave& s) { s.start_clock = 1.5e12; }, "Save has an out-of-range navigation clock: `start_clock` is 1500000000000.0, outside 0.0 to 1000000000000.0."},
         // 9: indices
@@ -856,12 +869,17 @@ TEST(NavigatorSaveValidation, EveryCheck) {
              for (OffersEntry& e : cont(s).offers) e.offers.day = cont(s).calendar_day;
          },
          "Save has calendar day 10 but its clock is on day 11573984."},
+        // The daily tick runs only past the calendar day: one ahead of the clock would stop it.
         {"calendar day ahead of the clock",
          [](NavigatorSave& s) {
              cont(s).calendar_day = 400;
              for (OffersEntry& e : cont(s).offers) e.offers.day = 400;
          },
-         ok},
+         "Save has calendar day 400 ahead of its clock's day 10."},
+        {"calendar day one ahead of the clock", [](NavigatorSave& s) { cont(s).calendar_day = 11; },
+         "Save has calendar day 11 ahead of its clock's day 10."},
+        {"offers one day ahead of the clock", [](NavigatorSave& s) { cont(s).offers[0].offers.day = 11; },
+         "Save has station offers of day 11 (`offers[0]`) ahead of its clock's day 10."},
         {"offers two days behind",
          [](NavigatorSave& s) { cont(s).offers[0].offers.day = 8; },
          "Save has station offers of day 8 behind its calendar day 10."},

@@ -17,6 +17,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,20 +192,62 @@ TEST(LoadPicker, EscapeBesideEnterCancels) {
     }
 }
 
-TEST(LoadPicker, ACorruptSaveStaysListedWithTheDecodersText) {
+// A save that cannot be read stays listed: the page keeps four rows and shows the save's own
+// name with the codec's reason below them, the error stream gets the whole refusal with the
+// path, and the cursor moving on to another save takes the reason away.
+TEST(LoadPicker, ACorruptSaveStaysListedWithItsReason) {
     TempFolder dir;
-    const auto paths = write_saves(dir.path(), 2);
+    const auto paths = write_saves(dir.path(), 6);
     dir.write("log-01.json", "{\"version\": ");
     orv_test::saves::set_time(paths[0], 1'800'000'000 - 1);  // still listed first
-    const auto refused = saves::load_game(paths[0]);
+    const auto refused = saves::read_game(paths[0]);
     ASSERT_FALSE(refused.ok());
 
-    LoadPicker picker = LoadPicker::open(dir.path());
+    std::ostringstream errors;
+    LoadPicker picker = LoadPicker::open(dir.path(), {}, errors);
     EXPECT_EQ(load_pass(picker, keys({WindowKey::Enter})), Pick::go_on());
-    EXPECT_EQ(picker.help(), refused.error().text);
-    EXPECT_TRUE(picker.help().starts_with("Cannot load ")) << picker.help();
-    EXPECT_EQ(picker.page().help, picker.help());
-    EXPECT_EQ(load_pass(picker, keys({WindowKey::Down, WindowKey::Enter})), Pick::done(paths[1]));
+    EXPECT_EQ(errors.str(), "LOAD ERROR: Cannot load " + paths[0].string() + ": " + refused.error().text + "\n");
+    EXPECT_EQ(picker.refusal(), "Cannot load log-01.json: " + refused.error().text);
+    ListPage page = picker.page();
+    EXPECT_EQ(page.note, picker.refusal());
+    EXPECT_EQ(page.help, "Click a save to load it (or Up/Down, Enter); Esc to go back");
+    EXPECT_EQ(row_texts(page), logs(1, 4, 1));
+    // The pointer over the fifth row line points at the reason, not at a save.
+    EXPECT_EQ(load_pass(picker, over_row(4, false)), Pick::go_on());
+    EXPECT_EQ(picker.cursor(), 0u);
+    EXPECT_FALSE(picker.refusal().empty());
+
+    EXPECT_EQ(load_pass(picker, keys({WindowKey::Down})), Pick::go_on());
+    EXPECT_TRUE(picker.refusal().empty());
+    page = picker.page();
+    EXPECT_TRUE(page.note.empty());
+    EXPECT_EQ(row_texts(page), logs(1, 6, 2));
+    EXPECT_EQ(load_pass(picker, keys({WindowKey::Enter})), Pick::done(paths[1]));
+}
+
+// A save that reads is tried by the caller's trial before the picker lets it go: refused,
+// it stays with the trial's reason; the rows keep the cursor in view beside the reason.
+TEST(LoadPicker, ASaveTheTrialRefusesStaysWithItsReason) {
+    TempFolder dir;
+    const auto paths = write_saves(dir.path(), 15);
+    std::vector<std::string> tried;
+    const RestoreTrial trial = [&](saves::SaveGame save) -> orv_core::Result<void> {
+        tried.push_back(save.commander.name);
+        if (tried.size() == 1) return orv_core::Error{"Save's docking body 0 is not a station."};
+        return {};
+    };
+    std::ostringstream errors;
+    LoadPicker picker = LoadPicker::open(dir.path(), trial, errors);
+    for (int i = 0; i < 9; ++i) (void)load_pass(picker, keys({WindowKey::Down}));
+    EXPECT_EQ(row_texts(picker.page()), logs(1, 11, 10));
+    EXPECT_EQ(load_pass(picker, keys({WindowKey::Enter})), Pick::go_on());
+    EXPECT_EQ(picker.refusal(), "Cannot load log-10.json: Save's docking body 0 is not a station.");
+    EXPECT_EQ(errors.str(),
+              "LOAD ERROR: Cannot load " + paths[9].string() + ": Save's docking body 0 is not a station.\n");
+    EXPECT_EQ(row_texts(picker.page()), logs(7, 10, 10));
+    // A click on the first row chooses it; this time the trial lets it go.
+    EXPECT_EQ(load_pass(picker, over_row(0, true)), Pick::done(paths[6]));
+    EXPECT_EQ(tried, (std::vector<std::string>{"Ilsa Marrow", "Ilsa Marrow"}));
 }
 
 TEST(LoadPicker, NoSavesOrNoFolder) {

@@ -11,6 +11,8 @@
 #include "orvane/saves/folder.hpp"
 #include "orvane/session/session.hpp"
 #include "support/saves/builders.hpp"
+#include "support/screen/frame_probe.hpp"
+#include "support/screen/screen_assets.hpp"
 #include "support/screen/test_screen.hpp"
 #include "support/session/recording.hpp"
 #include "../temp_folder.hpp"
@@ -20,6 +22,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +183,46 @@ TEST(SavePickersWindow, AClickWhosePressAndReleaseFallBetweenTwoFramesChoosesASa
     auto chosen = run_load_picker(*window, presenter, small(), screen, *replay, dir / "saves");
     ASSERT_TRUE(chosen.ok()) << chosen.error().text;
     EXPECT_EQ(*chosen, paths[2]);
+}
+
+// A refused save under a data root whose path alone would fill the page's width: the page
+// shows the save's own name and the whole reason, read back from the frame the window shows.
+TEST(SavePickersWindow, ARefusedSaveShowsItsReasonOnThePage) {
+    if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
+    TempFolder dir;
+    fs::path root = dir.path();
+    for (int i = 0; i < 6; ++i) root /= std::string(40, 'r');
+    const auto paths = write_saves(root / "saves", 2);
+    std::string changed = testing_support::read_file(paths[0]);
+    changed.insert(changed.find('\n') + 1, "  \"spare\": 0,\n");
+    std::ofstream(paths[0], std::ios::binary | std::ios::trunc) << changed;
+    orv_test::saves::set_time(paths[0], 1'800'000'000 - 1);  // still listed first
+    const auto refused = saves::read_game(paths[0]);
+    ASSERT_FALSE(refused.ok());
+
+    RecordingBuilder recording(kWidth, kHeight);
+    recording.keys({WindowKey::Enter}).idle(2);
+    auto rig = open_rig(dir, recording);
+    ASSERT_TRUE(rig.ok()) << rig.error().text;
+    auto chosen = run_load_picker(rig->window, rig->presenter, small(), rig->screen, rig->session, root / "saves");
+    ASSERT_TRUE(chosen.ok()) << chosen.error().text;
+    EXPECT_EQ(*chosen, std::nullopt);  // the replay ran out with the picker open
+
+    // The reason's lines, in the help's colour from the fifth row line on.
+    std::string note;
+    for (int line = 0; line < 7; ++line) {
+        const std::string text =
+            orv_test::screen::read_text(rig->screen.rgb, 32, 68 + 10 * line, orv_test::screen::colour(16));
+        if (text.empty()) break;
+        note += (note.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(note, "Cannot load crew-01.json: " + refused.error().text);
+    EXPECT_NE(refused.error().text.find("unknown field `spare`"), std::string::npos) << refused.error().text;
+    std::vector<std::uint32_t> composed;
+    display::compose(rig->screen.rgb, small(), kWidth, kHeight, composed);
+    const auto pixels = rig->window.platform().read_back();
+    ASSERT_TRUE(pixels.ok()) << pixels.error().text;
+    EXPECT_TRUE(*pixels == composed);
 }
 
 TEST(SavePickersWindow, SavePromptRefusesATakenNameThenReturnsTheTypedOne) {

@@ -1,6 +1,8 @@
 #include "orvane/screen/screen.hpp"
 
+#include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
+#include "support/screen/test_screen.hpp"
 
 #include "orvane/indexed/low_palette.hpp"
 
@@ -94,6 +96,36 @@ TEST(PrefPages, OptionBoxesAndBullet) {
     EXPECT_EQ(pixels_of(b, c(18)), (Pixels{{101, 50}, {102, 50}, {100, 51}, {101, 51}, {102, 51}, {103, 51},
                                            {100, 52}, {101, 52}, {102, 52}, {103, 52}, {101, 53}, {102, 53}}));
     EXPECT_EQ(pixels_of(b, c(0)), (Pixels{{104, 52}, {103, 53}, {104, 53}, {102, 54}, {103, 54}}));
+}
+
+// A note wraps at its spaces to 256 pixels (64 coded glyphs) on the row lines below the rows
+// (from the fifth on), breaks a word wider than a line, and ends a note longer than its
+// lines with "..." on the last one.
+TEST(PrefPages, ListPageNote) {
+    const auto lines_of = [](const Screen& s) {
+        std::vector<std::string> lines;
+        for (int y = 28; y <= 128; y += 10)
+            lines.push_back(fixture::read_text(s.rgb, 32, y, fixture::colour(16)));
+        return lines;
+    };
+    Screen s = fixture::coded_screen();
+    const std::vector<ListRow> rows = {{"one", true}};
+    const std::string word60(60, 'w');
+    s.draw_pref_list("Load Commander", "Saved commanders:", rows, "help",
+                     "Cannot load a.json: " + std::string(70, 'x') + " " + word60 + " end");
+    EXPECT_EQ(lines_of(s), (std::vector<std::string>{"", "", "", "", "Cannot load a.json:", std::string(64, 'x'),
+                                                      std::string(6, 'x'), word60 + " end", "", "", ""}));
+    // Six rows push the note down; eighty words of five letters, ten a line, overfill its
+    // five lines.
+    std::string many;
+    for (int i = 0; i < 80; ++i) many += (i ? " " : "") + std::string("abcde");
+    s.draw_pref_list("Load Commander", "Saved commanders:", std::vector<ListRow>(6, {"row", false}), "help", many);
+    const auto lines = lines_of(s);
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += (i ? " " : "") + std::string("abcde");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], ten);
+    EXPECT_EQ(lines[10], ten + "...");
 }
 
 TEST(PrefPages, ListPage) {

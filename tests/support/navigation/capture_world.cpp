@@ -66,7 +66,10 @@ nav::Navigator busy_navigator(const Payloads& cache) {
     n.generate_boards(cache);
     n.boards_entered = n.system_index;
     (void)must(n.station_offers(cache, kCaptureStation));
-    n.offers.insert_or_assign({.code = kCaptureElsewhere, .station = 3}, offers_record(kCaptureElsewhere));
+    // Offers made elsewhere, on the clock's day too (none run ahead of it either).
+    auto offered = offers_record(kCaptureElsewhere);
+    offered.day = n.today();
+    n.offers.insert_or_assign({.code = kCaptureElsewhere, .station = 3}, std::move(offered));
     n.boards.insert_or_assign({.code = kCaptureElsewhere, .station = 4}, orv_core::bbs::Board{});
 
     // The calendar, a script's site and canister, the player's marks.

@@ -775,9 +775,9 @@ public:
                 const auto settings = orvane::settings::Config::defaults().display;
                 (void)picker.act(down, settings);
                 const auto step = picker.act(frame, settings);
-                return format("ends={} answer={} cursor={} first={} help={}", step.ends,
+                return format("ends={} answer={} cursor={} first={} help={} refusal={}", step.ends,
                               step.answer ? step.answer->string() : "", picker.cursor(), picker.first(),
-                              picker.help());
+                              picker.help(), picker.refusal());
             }
             case Where::SavePrompt: {
                 orvane::SavePrompt prompt(std::filesystem::temp_directory_path() / "orv-guide-saves", "Ardent");
