@@ -1,8 +1,12 @@
-// Three paths a player takes through the game, each played by the game's test variant from
-// a recording on the synthetic installation and checked on its replay states
-// (ORV_TRACE_REPLAY_STATE): a new commander lifts off Gateway's starport pad, flies clear,
-// and then
-//   - lets the autopilot land the ship at that starport again and lifts off once more with L;
+// Paths a player takes through the game, each played from a recording on the synthetic
+// installation and checked on its replay states: by the game's test variant
+// (ORV_TRACE_REPLAY_STATE), or in this process through the game's own frame, where the
+// worlds' places can be read too. A new commander lifts off Gateway's starport pad, flies
+// clear, and then
+//   - lets the autopilot land the ship at that starport again (at 10,000x, or at 1x) and
+//     lifts off once more with L;
+//   - lets the autopilot fly to the planet's port at 10,000x, a course that meets the start
+//     moon: the touch sets the ship on its surface;
 //   - opens the galaxy map and moves its cursor with the arrow keys, which leave the ship as
 //     it flies;
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
