@@ -110,8 +110,10 @@ bool dos_placement_holds(const Context& c, const Triple64& d) {
 void place_at_radii(const Context& c, const Triple32& n) {
     const std::int64_t sum = wrapping_add(static_cast<std::int64_t>(le::u64(c.mover, kRadiusB)),
                                           static_cast<std::int64_t>(le::u64(c.other, kRadiusA)));
-    for (std::size_t i = 0; i < 3; ++i)
-        le::set_u64(c.mover, kPosition + 8 * i, static_cast<std::uint64_t>(static_cast<std::int64_t>((fixed::i128{n[i]} * sum) >> 31)));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto p = static_cast<std::int64_t>((fixed::i128{n[i]} * sum) >> 31);
+        le::set_u64(c.mover, kPosition + 8 * i, static_cast<std::uint64_t>(p));
+    }
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST(SyntheticStart, EveryGatewayStarportStandsUpright) {
         const std::array<double, 3> out = from(port.position, world.position);
         const std::array<double, 3>& up = port.axes[1];
         const double cosine = (out[0] * up[0] + out[1] * up[1] + out[2] * up[2]) / (length(out) * length(up));
-        EXPECT_GT(cosine, std::cos(std::numbers::pi / 180)) << "tilted by " << std::acos(std::min(cosine, 1.0)) * 180 / std::numbers::pi
-                                                           << " degrees";
+        const double degrees = std::acos(std::min(cosine, 1.0)) * 180 / std::numbers::pi;
+        EXPECT_LT(degrees, 1.0) << "tilted by " << degrees << " degrees";
         const double height = length(from(approach_point(port, std::nullopt, std::nullopt), world.position)) -
                               static_cast<double>(world.radius);
         EXPECT_GT(height, 0) << "the approach point lies under the ground";

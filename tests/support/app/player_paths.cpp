@@ -34,7 +34,9 @@ void click_place(session::RecordingBuilder& builder, std::size_t row) {
 }
 
 // The start port's marker clicked on the places list.
-void click_start_port(session::RecordingBuilder& builder, const PathWorlds& worlds) { click_place(builder, worlds.start_row); }
+void click_start_port(session::RecordingBuilder& builder, const PathWorlds& worlds) {
+    click_place(builder, worlds.start_row);
+}
 
 // L, the set speed raised and the nose up, and the climb.
 void lift_off_again(session::RecordingBuilder& builder) {
@@ -124,7 +126,7 @@ std::size_t galaxy_cursor_tail() {
 
 session::RecordingBuilder galaxy_cursor() {
     session::RecordingBuilder builder = lifted_off(true);
-    builder.keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
+    builder.idle(kGalaxyCursorClimb, kPathStep).keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
     for (const CursorMove& m : cursor_moves()) builder.hold({m.key}, m.frames, m.dt).idle(2, kPathStep);
     builder.keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
     builder.hold({WindowKey::Left, WindowKey::Up}, 20, kPathStep).idle(3, kPathStep);

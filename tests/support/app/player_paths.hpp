@@ -59,7 +59,10 @@ std::vector<CursorMove> cursor_moves();
 // The frames of the path's end that follow the lift-off: G, the moves, G and a turn with
 // the arrows.
 std::size_t galaxy_cursor_tail();
-// In the modern scheme: after the lift-off G opens the galaxy map, the arrows are held as
+// The frames the galaxy-cursor path climbs on after the lift-off, until the take-off from
+// the upright pad has ended (about 30 frames after the lift-off's own climb).
+inline constexpr std::size_t kGalaxyCursorClimb = 100;
+// In the modern scheme: after the lift-off and that climb G opens the galaxy map, the arrows are held as
 // `cursor_moves` says, each followed by two idle frames; G closes the map and Left and Up
 // are held for 20 frames.
 session::RecordingBuilder galaxy_cursor();
