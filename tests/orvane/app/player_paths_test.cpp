@@ -252,9 +252,16 @@ constexpr std::size_t kOneXFrames = 20000;
 // From the start pad: lift off, climb, click the start port on the places list and leave
 // time at 1x. The autopilot brings the ship back down onto its pad, the hull whole, and
 // the take-off that L begins there ends with the ship in flight, clear of the ground.
-// Disabled: on the synthetic installation the autopilot's final leg at 1x holds the ship
-// some 40 m over its pad (its centre aims at the pad's surface point), and the port's
-// shape answers a bay contact only 400 m lower, at its resting band; the ship never lands.
+// Disabled: the ship never lands. Clearance comes about frame 1,250 with the ship 2.9 km
+// over its pad; the final leg, aimed at the pad's surface point, closes at about a 45 s
+// time constant and brings the ship's centre to some 40 m over the pad and 45 m to the
+// side of it by frame 15,000. There it stalls: the guidance words hold the thrust at its
+// limit on all three axes and an unchanging velocity change (mostly along the port's z),
+// while the ship's velocity stays within a few words of zero, and the ship drifts off at
+// about 0.5 m/s (60 m up, 70 m aside by frame 20,750). The port's shape answers a bay
+// contact only at its resting band, 400 m under the pad; a band reaching the stalled ship
+// would take in the seat (28 m over the pad) and send every take-off back onto the pad,
+// so the port's data alone cannot land it: the stall of the guided flight comes first.
 TEST(PlayerPaths, DISABLED_AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
