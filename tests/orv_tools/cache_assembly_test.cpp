@@ -257,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "a7ed8ef2346329dce7045b64db120f3171a778efd8095e364015dc2c4c4ee1cf"},
-    {Release::Floppy, "2abe9b3e99c7aa242538d019c46437d2e87d65fc0f981eb34bdb44750546e912"},
-    {Release::Shareware, "d004ba88da8eba37b6c3c6c77e3d4d902d4d738cfd81fe86cf2d7dc9c342b793"},
+    {Release::Cd, "b446c2791e364bd98327fc6a613665a067dac15e93237521b0b7e5b83467fc65"},
+    {Release::Floppy, "5e611e8362b5515c201de3e98ecbd1090b75fe5b1f98021b5485275d229ce750"},
+    {Release::Shareware, "f7236a7c9949f5414893a95d6bf73730a353cae5831854035cf5f4991911738a"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

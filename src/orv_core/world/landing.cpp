@@ -74,6 +74,48 @@ std::int16_t s6(const objects::ModelInfo& info) {
     return static_cast<std::int16_t>(le::u16(*info.stats, 6));
 }
 
+// The sum of the two radii as the tag-1 placement holds it: the mover's second radius
+// mantissa in the high half, brought to the other's scale, plus the other's first radius
+// mantissa (the low half of `extent`) in the high half. A unit of it is 2^(eb - 24).
+std::uint32_t radii_word(const Context& c) {
+    const auto ea = static_cast<std::int32_t>(c.mover_model.scale_a + c.mover_model.scale_b);
+    const auto eb = static_cast<std::int32_t>(c.other_model.scale_a + c.other_model.scale_b);
+    const auto high_radius = static_cast<std::int32_t>(std::uint32_t{static_cast<std::uint16_t>(c.mover_model.radius_b)} << 16);
+    return static_cast<std::uint32_t>(sar32(high_radius, static_cast<std::uint32_t>(wrapping_sub(eb, ea)))) +
+           (c.other_model.extent << 16);
+}
+
+bool fits_32(const Triple64& d) {
+    return std::all_of(d.begin(), d.end(), [](std::int64_t x) { return x == std::int64_t{low32(x)}; });
+}
+
+// Whether the DOS engine's tag-1 placement lands the mover where it means to, at the sum
+// of the radii. Its 32-bit words hold only in a narrow range: the offset's low words are
+// the offset (every component fits 32 bits); the sphere test measured the offset without a
+// shift (its largest word, or the other's first radius, has its top bit at bit 29), so that
+// G is the squared length of exactly the words `set_length` scales; the sum of the radii
+// leaves bit 31 clear (else the DOS engine halves it); and eb + 8 runs past bit 31, so that
+// the high and low words of the shift together make v x 2^(eb - 24), the other's scale
+// (eb 25 to 55; below, the radii land in the high word, 2^32 times too far out).
+bool dos_placement_holds(const Context& c, const Triple64& d) {
+    if (!fits_32(d)) return false;
+    std::uint64_t words = le::u64(c.other, kRadiusA);
+    for (std::int64_t x : d) words |= unsigned_abs(low32(x));
+    const auto eb = static_cast<std::int32_t>(c.other_model.scale_a + c.other_model.scale_b);
+    return words >= (1u << 29) && words < (1u << 30) && (radii_word(c) & 0x80000000u) == 0 && eb >= 25 && eb <= 55;
+}
+
+// The mover set at the sum of its second radius and the other's first radius from the
+// other's centre, along n (a 1.31 unit vector; 64-bit arithmetic throughout).
+void place_at_radii(const Context& c, const Triple32& n) {
+    const std::int64_t sum = wrapping_add(static_cast<std::int64_t>(le::u64(c.mover, kRadiusB)),
+                                          static_cast<std::int64_t>(le::u64(c.other, kRadiusA)));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto p = static_cast<std::int64_t>((fixed::i128{n[i]} * sum) >> 31);
+        le::set_u64(c.mover, kPosition + 8 * i, static_cast<std::uint64_t>(p));
+    }
+}
+
 }  // namespace
 
 std::uint32_t root(std::uint32_t g) {
@@ -131,11 +173,8 @@ void place(const Context& c, const Triple64& d, const Triple32& n, const Contact
         return;
     }
     // Set at the sum of the two radii from the other's centre, in the other's scale.
-    const auto ea = static_cast<std::int32_t>(c.mover_model.scale_a + c.mover_model.scale_b);
     const auto eb = static_cast<std::int32_t>(c.other_model.scale_a + c.other_model.scale_b);
-    const auto high_radius = static_cast<std::int32_t>(std::uint32_t{static_cast<std::uint16_t>(c.mover_model.radius_b)} << 16);
-    std::uint32_t l = static_cast<std::uint32_t>(sar32(high_radius, static_cast<std::uint32_t>(wrapping_sub(eb, ea)))) +
-                      (c.other_model.extent << 16);
+    std::uint32_t l = radii_word(c);
     std::uint32_t g = info.g;
     if ((l & 0x80000000u) != 0) {
         l >>= 1;
@@ -180,24 +219,35 @@ Contact contact(const Context& c, const Triple64& d, const ContactInfo& info, st
     assert(mover.size() >= objects::kRecordSize && c.other.size() >= objects::kRecordSize);
     const auto speed = static_cast<std::uint32_t>(magnitude(velocity_of(mover)));
 
-    Triple32 n;
-    if (info.tag == 1) {
-        n = physics::normalise({low32(d[0]), low32(d[1]), low32(d[2])});
-    } else {
-        n = frames::truncate(d, 28).low();
-        set_length(n, 0x7FFFFFFF, squares(n));
-    }
+    // A deliberate guard: the DOS engine's tag-1 arithmetic takes the low 32 bits of the
+    // offset for the normal and the position, and its placement holds only in the narrow
+    // range `dos_placement_holds` names. Beyond it (a world of 2^32 mm, say) the normal
+    // would come from garbled words and the mover would be set down thousands of
+    // kilometres away; there the normal comes from the offset scaled to fit, as for the
+    // other tags, and the mover is set at the sum of the radii along it. Inside the range
+    // the DOS engine's words are kept bit for bit.
+    Triple32 scaled = frames::truncate(d, 28).low();
+    set_length(scaled, 0x7FFFFFFF, squares(scaled));
+    const bool dos_placement = info.tag == 1 && dos_placement_holds(c, d);
+    const Triple32 n =
+        info.tag == 1 && fits_32(d) ? physics::normalise({low32(d[0]), low32(d[1]), low32(d[2])}) : scaled;
     const std::int32_t up = dot(n, rows_of(mover)[1]);
+    const auto put_down = [&] {
+        if (info.tag != 1 || dos_placement)
+            place(c, d, n, info);
+        else
+            place_at_radii(c, scaled);
+    };
 
     Contact out;
     if (up >= 0x78000000 && speed <= 600 && le::u16(mover, kPadWord) == 0xFFFF) {
         // A gentle, level landing on a pad: settled.
-        place(c, d, n, info);
+        put_down();
         out.code = static_cast<std::uint8_t>((code & 0x3D) | 0x42);
         align(mover, n);
         set_velocity(mover, {});
     } else {
-        place(c, d, n, info);
+        put_down();
         if (!strike) {
             out.code = code | 2;
             align(mover, n);

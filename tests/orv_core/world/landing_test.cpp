@@ -1,6 +1,7 @@
 #include "orv_core/world/landing.hpp"
 
 #include "orv_core/base/little_endian.hpp"
+#include "orv_core/world/collision.hpp"
 #include "support/world/object_bytes.hpp"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,71 @@ TEST(Landing, PlaceFromTheSphereTest) {
     Triple32 u{0, 1 << 28, 0};
     set_length(u, 0x80400000u >> 1, (1u << 24) + 1);
     EXPECT_EQ(static_cast<std::int64_t>(far.read(rec::kPosition + 8, 8)), std::int64_t{u[1]} << 12);
+}
+
+// A ship (scale 8, second radius 256) touching a world of scale eb and first radius
+// mantissa k (k x 2^(eb - 8)) at the offset d, as the sweep finds it: the sphere test's G,
+// then contact with tag 1. Where the DOS engine's words hold, the ship is placed bit for
+// bit as `place` places it; beyond them the guard sets it at the sum of the radii along
+// the offset. Either way it ends at the sum within a ship radius, row 1 along the offset.
+TEST(Landing, TouchOfAWorldSetsTheShipAtTheSumOfTheRadii) {
+    struct Case {
+        const char* label;
+        std::uint32_t eb;
+        std::int16_t mantissa;
+        std::array<double, 3> direction;
+        bool dos;  // the DOS engine's placement holds
+    };
+    const Case kCases[] = {
+        {"2^32 mm at scale 26: the low words are garbled", 26, 0x4000, {0.6, 0.8, 0}, false},
+        {"2^32 mm, an axis offset", 26, 0x4000, {0, 0, -1}, false},
+        {"2^30 - 2^18 mm at scale 26: the DOS range", 26, 0x0FFF, {0.6, 0.8, 0}, true},
+        {"2^29 mm at scale 25", 25, 0x1000, {-0.48, 0.6, 0.64}, true},
+        {"2^28 mm at scale 22: the radii would land in the high word", 22, 0x4000, {0.6, 0.8, 0}, false},
+        {"2^28 mm at scale 26: the sphere test shifts the offset", 26, 0x0400, {0.6, 0, -0.8}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        objects::ModelInfo ship;
+        ship.scale_a = 8;
+        ship.radius_b = 0x100;
+        objects::ModelInfo world;
+        world.scale_a = c.eb;
+        world.radius_a = world.radius_b = c.mantissa;
+        world.extent = static_cast<std::uint16_t>(c.mantissa);
+        const std::int64_t radius = std::int64_t{c.mantissa} << (c.eb - 8), sum = radius + 256;
+        RecordBytes mover = level_mover({0, -300, 0});
+        mover.u64(rec::kRadiusA, 256).u64(rec::kRadiusB, 256);
+        RecordBytes other;
+        other.u64(rec::kRadiusA, static_cast<std::uint64_t>(radius)).u64(rec::kRadiusB, static_cast<std::uint64_t>(radius));
+        // 100 mm into the surface.
+        Triple64 d{};
+        for (std::size_t i = 0; i < 3; ++i) d[i] = std::llround(c.direction[i] * static_cast<double>(sum - 100));
+        const collision::Reach r = collision::reach(d, 256, 256, radius, radius, false);
+        ASSERT_EQ(r.tag, 1);
+        RecordBytes dos = mover;
+        place(Context{dos.bytes(), other.bytes(), ship, world}, d, {}, ContactInfo{1, r.g, 0});
+        contact(Context{mover.bytes(), other.bytes(), ship, world}, d, ContactInfo{1, r.g, 0}, 0, false, 1);
+
+        const auto position = [](const RecordBytes& r) {
+            Triple64 p{};
+            for (std::size_t i = 0; i < 3; ++i) p[i] = static_cast<std::int64_t>(r.read(rec::kPosition + 8 * i, 8));
+            return p;
+        };
+        const Triple64 p = position(mover);
+        if (c.dos) EXPECT_EQ(p, position(dos));
+        else EXPECT_NE(p, position(dos));
+        const double at = std::hypot(static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]));
+        EXPECT_NEAR(at, static_cast<double>(sum), 256.0);
+        std::array<double, 3> up{};
+        for (std::size_t i = 0; i < 3; ++i) up[i] = static_cast<std::int32_t>(mover.read(rec::kRows + 12 + 4 * i, 4));
+        const double up_length = std::hypot(up[0], up[1], up[2]);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(static_cast<double>(p[i]) / at, c.direction[i], 1e-6) << i;
+            EXPECT_NEAR(up[i] / up_length, c.direction[i], 1e-6) << i;
+        }
+        EXPECT_EQ(velocity(mover), Triple32{});
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// Three paths a player takes through the game, each played by the game's test variant from
-// a recording on the synthetic installation and checked on its replay states
-// (ORV_TRACE_REPLAY_STATE): a new commander lifts off Gateway's starport pad, flies clear,
-// and then
-//   - lets the autopilot land the ship at that starport again and lifts off once more with L;
+// Paths a player takes through the game, each played from a recording on the synthetic
+// installation and checked on its replay states: by the game's test variant
+// (ORV_TRACE_REPLAY_STATE), or in this process through the game's own frame, where the
+// worlds' places can be read too. A new commander lifts off Gateway's starport pad, flies
+// clear, and then
+//   - lets the autopilot land the ship at that starport again (at 10,000x, or at 1x) and
+//     lifts off once more with L;
+//   - lets the autopilot fly to the planet's port at 10,000x, a course that meets the start
+//     moon: the touch sets the ship on its surface;
 //   - opens the galaxy map and moves its cursor with the arrow keys, which leave the ship as
 //     it flies;
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
@@ -10,18 +14,27 @@
 //     loaded save exactly as it went on from the saved moment.
 #include "program_runs.hpp"
 #include "orv_core/base/format.hpp"
+#include "orvane/actions/ship_position.hpp"
+#include "orvane/app/play.hpp"
+#include "orvane/frame/end_of_frame.hpp"
+#include "orvane/navigation/navigator.hpp"
 #include "support/app/player_paths.hpp"
+#include "support/app/replayed_game.hpp"
+#include "support/app/run_state.hpp"
 #include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/exe/synthetic_world.hpp"
 #include "support/install/game_folder.hpp"
+#include "support/install/installation_cache.hpp"
 #include "support/session/recording.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -50,6 +63,40 @@ std::vector<std::string> play(const RecordingBuilder& builder, const std::string
         {"ORV_TRACE_REPLAY_STATE=1"}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 3000);
     return replay_states(run.err);
+}
+
+// A recording played in this process by the game's own start-up and frame (`play_frame`)
+// on a fresh synthetic installation, as the test variant plays it; `each` reads the loop
+// state after every frame. The number of frames played.
+std::size_t play_here(const RecordingBuilder& builder, const std::string& name,
+                      const std::function<void(const RunState&)>& each) {
+    const orv_test::install::SyntheticInstallation installation(exe::synthetic_exe(exe::Release::Floppy));
+    const fs::path file = installation.folder.root() / (name + ".rec");
+    builder.write(file);
+    auto cache = orv_test::app::game_cache(installation);
+    EXPECT_TRUE(cache.ok()) << cache.error().text;
+    if (!cache) return 0;
+    auto opts = orv_test::app::replay_options(installation.folder.root(), file, {"--game", installation.game().string()});
+    EXPECT_TRUE(opts.ok()) << opts.error().text;
+    if (!opts) return 0;
+    auto state = orv_test::app::replay_state(*cache, *opts);
+    EXPECT_TRUE(state.ok()) << state.error().text;
+    if (!state) return 0;
+    RunState& s = **state;
+    orv_test::app::StillClock clock;
+    auto started = start_game(*opts, s, clock);
+    EXPECT_TRUE(started.ok() && *started) << (started.ok() ? "the intro ended the run" : started.error().text);
+    if (!started.ok() || !*started) return 0;
+    std::size_t frames = 0;
+    for (bool goes_on = true; goes_on && !s.session.should_exit(); ++frames) {
+        clock.at += std::chrono::milliseconds(20);
+        auto played = play_frame(*opts, s, clock);
+        EXPECT_TRUE(played.ok()) << name << " frame " << s.frame_counter << ": " << played.error().text;
+        if (!played.ok()) break;
+        goes_on = *played;
+        each(s);
+    }
+    return frames;
 }
 
 // The first state from `from` on whose `key` reads `value`; the end when none does.
@@ -149,6 +196,124 @@ TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
     EXPECT_EQ(state_field(states[done], "on_pad"), "false");
     EXPECT_GT(from_port(states[done]), 2 * seat) << "not clear of the pad";
     for (std::size_t k = landed; k < states.size(); ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
+}
+
+// What a frame played here leaves: its replay state line, and the height of the ship's
+// centre above each world's sphere beyond the ship's own second radius (a touch sets it at
+// 0), each world by its index in the system's bodies; none in the frames without the DOS
+// flight.
+struct Frame {
+    std::string line;
+    std::vector<std::pair<std::size_t, double>> heights;
+    double ship_radius = 0;
+};
+
+std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::string& name) {
+    std::vector<Frame> out;
+    play_here(builder, name, [&](const RunState& s) {
+        Frame f;
+        const frame::ReplayWorld world{.navigator = s.navigator ? &*s.navigator : nullptr,
+                                       .original = s.original ? &*s.original : nullptr,
+                                       .berth = s.start_berth};
+        if (auto line = frame::replay_state_line(s.frame_counter, s.player, s.view.view, world)) f.line = std::move(*line);
+        if (s.navigator && s.original) {
+            const navigation::Triple64 ship = ship_position(&*s.original, s.player);
+            f.ship_radius = static_cast<double>(s.original->collision_radius);
+            for (std::size_t k = 0; k < s.navigator->bodies.size(); ++k) {
+                const navigation::Body& b = s.navigator->bodies[k];
+                if (b.kind != navigation::Kind::Planet && b.kind != navigation::Kind::Moon) continue;
+                const double d = std::hypot(static_cast<double>(ship[0] - b.position[0]),
+                                            static_cast<double>(ship[1] - b.position[1]),
+                                            static_cast<double>(ship[2] - b.position[2]));
+                f.heights.emplace_back(k, d - static_cast<double>(b.radius) - static_cast<double>(s.original->collision_radius));
+            }
+        }
+        out.push_back(std::move(f));
+    });
+    return out;
+}
+
+// The height of the frame's ship above world `world`; none when the frame has none.
+std::optional<double> height_above(const Frame& f, std::size_t world) {
+    for (const auto& [k, h] : f.heights)
+        if (k == world) return h;
+    return std::nullopt;
+}
+
+// The lowest height of the frame's ship above any world; none without the DOS flight.
+std::optional<double> lowest(const Frame& f) {
+    std::optional<double> out;
+    for (const auto& [k, h] : f.heights) out = std::min(out.value_or(h), h);
+    return out;
+}
+
+// Frames of the autopilot's flight back to the start port at 1x.
+constexpr std::size_t kOneXFrames = 20000;
+
+// From the start pad: lift off, climb, click the start port on the places list and leave
+// time at 1x. The autopilot brings the ship back down onto its pad, the hull whole, and
+// the take-off that L begins there ends with the ship in flight, clear of the ground.
+// Disabled: the ship never lands. Clearance comes about frame 1,250 with the ship 2.9 km
+// over its pad; the final leg, aimed at the pad's surface point, closes at about a 45 s
+// time constant and brings the ship's centre to some 40 m over the pad and 45 m to the
+// side of it by frame 15,000. There it stalls: the guidance words hold the thrust at its
+// limit on all three axes and an unchanging velocity change (mostly along the port's z),
+// while the ship's velocity stays within a few words of zero, and the ship drifts off at
+// about 0.5 m/s (60 m up, 70 m aside by frame 20,750). The port's shape answers a bay
+// contact only at its resting band, 400 m under the pad; a band reaching the stalled ship
+// would take in the seat (28 m over the pad) and send every take-off back onto the pad,
+// so the port's data alone cannot land it: the stall of the guided flight comes first.
+TEST(PlayerPaths, DISABLED_AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
+    ASSERT_TRUE(w);
+    const std::vector<Frame> frames = frames_here(orv_test::app::autopilot_at_one_x(*w, kOneXFrames), "autopilot-one-x");
+    std::vector<std::string> states;
+    for (const Frame& f : frames) states.push_back(f.line);
+    ASSERT_GT(states.size(), kOneXFrames);
+    const std::string port = std::to_string(w->start_port);
+    const std::string hull = state_field(states.front(), "hull");
+    for (std::size_t k = 0; k < states.size(); ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
+
+    const std::size_t away = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
+    ASSERT_LT(away, states.size()) << "the first take-off never ended";
+    const std::size_t landed = first_with(states, away, "dock", port);
+    ASSERT_LT(landed, states.size()) << "the autopilot never landed at 1x: " << states.back();
+    EXPECT_EQ(state_field(states[landed + 1], "on_pad"), "true");
+    const std::size_t lifted = first_with(states, first_with(states, landed, "takeoff", "36"), "takeoff", "38");
+    ASSERT_LT(lifted, states.size()) << "L lifted no ship off the pad";
+    const std::size_t done = first_with(states, lifted, "takeoff", "null");
+    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
+    EXPECT_EQ(state_field(states[done], "dock"), "null");
+    EXPECT_EQ(state_field(states[done], "on_pad"), "false");
+    const std::optional<double> clear = lowest(frames[done]);
+    ASSERT_TRUE(clear.has_value());
+    EXPECT_GT(*clear, 0) << "the take-off ended in the ground";
+}
+
+// From the start pad: lift off, click the planet's port on the places list and set time to
+// 10,000x. The autopilot's straight course meets the start moon within a few frames; the
+// touch sets the ship on the moon's surface, at the sum of the two radii from its centre
+// (within a ship radius), where the DOS engine's bounce leaves it, and never throws it off
+// into space: in no frame does a ship near a world's surface stand 1,000 km over it the
+// next, nor does it ever stand inside a world.
+TEST(PlayerPaths, PlanetPortAtTopRateTouchesWorldsAtTheSumOfTheRadii) {
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
+    ASSERT_TRUE(w);
+    const std::vector<Frame> frames = frames_here(orv_test::app::planet_port_at_top_rate(*w, 300), "planet-port-top-rate");
+    ASSERT_GT(frames.size(), 400u);
+    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
+    std::size_t touches = 0;
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        for (const auto& [world, h] : frames[k].heights) {
+            ASSERT_GT(h, -frames[k].ship_radius) << "frame " << k << ": inside world " << world;
+            if (std::fabs(h) <= frames[k].ship_radius) ++touches;
+            const std::optional<double> before = height_above(frames[k - 1], world);
+            if (before && *before < kNear) {
+                ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
+            }
+        }
+    }
+    EXPECT_GT(touches, 0u) << "the course met no world";
 }
 
 // The cursor words a held arrow moves in a frame: trunc(49,152 x the frame's seconds) (a

@@ -12,6 +12,7 @@
 #include "orvane/boot/ship_stats.hpp"
 #include "orvane/docked/docked_stage.hpp"
 #include "orvane/frame/keys/keys_rig.hpp"
+#include "orvane/navigation/autopilot.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
 #include "orvane/scripts/entry_points.hpp"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <sstream>
 
 namespace {
@@ -77,6 +80,38 @@ TEST(SyntheticStart, EveryStartType) {
     }
     // The default flight record's ship has statistics too.
     EXPECT_TRUE(orvane::boot::ship_stats(cache, 20).ok());
+}
+
+// Every starport of Gateway, the default start's system, stands upright on its world: its
+// up row (row 1 of its composed matrix) lies along the world's outward normal at the port
+// within a degree, and the autopilot's approach point, 6,144,000 mm up that row, lies above
+// the world's sphere.
+TEST(SyntheticStart, EveryGatewayStarportStandsUpright) {
+    const orv_content::CacheLookup lookup(synthetic_cache());
+    const auto nav = Navigator::for_new_game(lookup, 0);
+    ASSERT_TRUE(nav.ok()) << nav.error().text;
+    const auto length = [](const std::array<double, 3>& v) { return std::hypot(v[0], v[1], v[2]); };
+    const auto from = [](const Triple64& a, const Triple64& b) {
+        return std::array<double, 3>{static_cast<double>(a[0] - b[0]), static_cast<double>(a[1] - b[1]),
+                                     static_cast<double>(a[2] - b[2])};
+    };
+    std::size_t ports = 0;
+    for (const Body& port : nav->bodies) {
+        if (port.kind != Kind::Starport) continue;
+        SCOPED_TRACE(port.name);
+        ++ports;
+        ASSERT_TRUE(port.parent.has_value());
+        const Body& world = nav->bodies[*port.parent];
+        const std::array<double, 3> out = from(port.position, world.position);
+        const std::array<double, 3>& up = port.axes[1];
+        const double cosine = (out[0] * up[0] + out[1] * up[1] + out[2] * up[2]) / (length(out) * length(up));
+        const double degrees = std::acos(std::min(cosine, 1.0)) * 180 / std::numbers::pi;
+        EXPECT_LT(degrees, 1.0) << "tilted by " << degrees << " degrees";
+        const double height = length(from(approach_point(port, std::nullopt, std::nullopt), world.position)) -
+                              static_cast<double>(world.radius);
+        EXPECT_GT(height, 0) << "the approach point lies under the ground";
+    }
+    EXPECT_GE(ports, 2u);
 }
 
 TEST(SyntheticStart, AMarketWithGoodsAtTheStartStation) {

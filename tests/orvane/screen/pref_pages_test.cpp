@@ -118,11 +118,11 @@ TEST(PrefPages, ListPageNote) {
     // Six rows push the note down; eighty words of five letters, ten a line, overfill its
     // five lines.
     std::string many;
-    for (int i = 0; i < 80; ++i) many += (i ? " " : "") + std::string("abcde");
+    for (int i = 0; i < 80; ++i) many.append(i ? " abcde" : "abcde");
     s.draw_pref_list("Load Commander", "Saved commanders:", std::vector<ListRow>(6, {"row", false}), "help", many);
     const auto lines = lines_of(s);
     std::string ten;
-    for (int i = 0; i < 10; ++i) ten += (i ? " " : "") + std::string("abcde");
+    for (int i = 0; i < 10; ++i) ten.append(i ? " abcde" : "abcde");
     EXPECT_EQ(lines[5], "");
     EXPECT_EQ(lines[6], ten);
     EXPECT_EQ(lines[10], ten + "...");

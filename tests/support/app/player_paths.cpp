@@ -27,10 +27,21 @@ std::size_t place_row(const navigation::Navigator& nav, std::size_t index) {
                                                   }));
 }
 
+// The marker of the port on `row` clicked on the places list.
+void click_place(session::RecordingBuilder& builder, std::size_t row) {
+    const auto [x, y] = place_point(row);
+    builder.keys({WindowKey::N}, kPathStep).idle(3, kPathStep).pointer(x, y, true, kPathStep).pointer(x, y, false, kPathStep);
+}
+
 // The start port's marker clicked on the places list.
 void click_start_port(session::RecordingBuilder& builder, const PathWorlds& worlds) {
-    const auto [x, y] = place_point(worlds.start_row);
-    builder.keys({WindowKey::N}, kPathStep).idle(3, kPathStep).pointer(x, y, true, kPathStep).pointer(x, y, false, kPathStep);
+    click_place(builder, worlds.start_row);
+}
+
+// L, the set speed raised and the nose up, and the climb.
+void lift_off_again(session::RecordingBuilder& builder) {
+    builder.keys({WindowKey::L}, kPathStep).idle(5, kPathStep);
+    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kPathStep).idle(500, kPathStep);
 }
 
 }  // namespace
@@ -45,6 +56,12 @@ std::optional<PathWorlds> path_worlds() {
     PathWorlds w;
     w.start_port = *nav.docked;
     w.start_row = place_row(nav, w.start_port);
+    const auto on_planet = std::find_if(nav.bodies.begin(), nav.bodies.end(), [&](const navigation::Body& b) {
+        return b.kind == navigation::Kind::Starport && b.parent && nav.bodies[*b.parent].kind == navigation::Kind::Planet;
+    });
+    if (on_planet == nav.bodies.end()) return std::nullopt;
+    w.planet_port = static_cast<std::size_t>(on_planet - nav.bodies.begin());
+    w.planet_row = place_row(nav, w.planet_port);
     const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
                                     [](const navigation::Entry& e) { return e.code == exe::kNeighbour; });
     const orv_content::CacheLookup lookup(*state.cache);
@@ -73,8 +90,22 @@ session::RecordingBuilder starport_lift_off(const PathWorlds& worlds) {
     session::RecordingBuilder builder = lifted_off();
     click_start_port(builder, worlds);
     builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(60, kPathStep);
-    builder.keys({WindowKey::L}, kPathStep).idle(5, kPathStep);
-    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kPathStep).idle(500, kPathStep);
+    lift_off_again(builder);
+    return builder;
+}
+
+session::RecordingBuilder autopilot_at_one_x(const PathWorlds& worlds, std::size_t frames) {
+    session::RecordingBuilder builder = lifted_off();
+    click_start_port(builder, worlds);
+    builder.idle(frames, kPathStep);
+    lift_off_again(builder);
+    return builder;
+}
+
+session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std::size_t frames) {
+    session::RecordingBuilder builder = lifted_off();
+    click_place(builder, worlds.planet_row);
+    builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(frames, kPathStep);
     return builder;
 }
 
@@ -95,7 +126,7 @@ std::size_t galaxy_cursor_tail() {
 
 session::RecordingBuilder galaxy_cursor() {
     session::RecordingBuilder builder = lifted_off(true);
-    builder.keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
+    builder.idle(kGalaxyCursorClimb, kPathStep).keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
     for (const CursorMove& m : cursor_moves()) builder.hold({m.key}, m.frames, m.dt).idle(2, kPathStep);
     builder.keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
     builder.hold({WindowKey::Left, WindowKey::Up}, 20, kPathStep).idle(3, kPathStep);

@@ -1,9 +1,10 @@
-// Three paths a player takes, as recordings of input on the synthetic installation: a new
+// Paths a player takes, as recordings of input on the synthetic installation: a new
 // commander lifts off Gateway's starport pad and flies clear, and then lets the autopilot
-// land at that starport and lifts off again; or opens the galaxy map and moves its cursor
-// with the arrow keys; or jumps to Talvenor, clicks a place of its places list, saves with
-// F5 and loads with Shift+F5. The player-path tests play them and read their replay
-// states; the restore check walks them with the other program recordings.
+// land at that starport (at 10,000x or at 1x) and lifts off again; or lets it fly to the
+// planet's port at 10,000x; or opens the galaxy map and moves its cursor with the arrow
+// keys; or jumps to Talvenor, clicks a place of its places list, saves with F5 and loads
+// with Shift+F5. The player-path tests play them and read their replay states; the
+// restore check walks some of them with the other program recordings.
 #pragma once
 
 #include "orvane/input/window_key.hpp"
@@ -19,9 +20,11 @@ namespace orv_test::app {
 inline constexpr double kPathStep = 0.02;
 
 // What the paths need to know of the synthetic installation's worlds: the start port and
-// its row on Gateway's places list; Talvenor's bodies and the row of a port there.
+// its row on Gateway's places list; the first port on a planet there (the start port
+// stands on a moon) and its row; Talvenor's bodies and the row of a port there.
 struct PathWorlds {
     std::size_t start_port = 0, start_row = 0;
+    std::size_t planet_port = 0, planet_row = 0;
     std::size_t neighbour_bodies = 0, neighbour_row = 0;
 };
 std::optional<PathWorlds> path_worlds();
@@ -37,6 +40,15 @@ session::RecordingBuilder lifted_off(bool modern = false);
 // climb.
 session::RecordingBuilder starport_lift_off(const PathWorlds& worlds);
 
+// After the lift-off, the start port's marker clicked on the places list, time left at 1x
+// for `frames` frames, in which the autopilot sets the ship down there; then L, the set
+// speed raised and the climb.
+session::RecordingBuilder autopilot_at_one_x(const PathWorlds& worlds, std::size_t frames);
+
+// After the lift-off, the marker of the planet's port clicked on the places list and time
+// at 10,000x for `frames` frames: the autopilot's straight course from the start moon.
+session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std::size_t frames);
+
 // A held arrow of the galaxy-cursor path: its key, the frames' length and their number.
 struct CursorMove {
     orvane::input::WindowKey key;
@@ -47,7 +59,10 @@ std::vector<CursorMove> cursor_moves();
 // The frames of the path's end that follow the lift-off: G, the moves, G and a turn with
 // the arrows.
 std::size_t galaxy_cursor_tail();
-// In the modern scheme: after the lift-off G opens the galaxy map, the arrows are held as
+// The frames the galaxy-cursor path climbs on after the lift-off, until the take-off from
+// the upright pad has ended (about 30 frames after the lift-off's own climb).
+inline constexpr std::size_t kGalaxyCursorClimb = 100;
+// In the modern scheme: after the lift-off and that climb G opens the galaxy map, the arrows are held as
 // `cursor_moves` says, each followed by two idle frames; G closes the map and Left and Up
 // are held for 20 frames.
 session::RecordingBuilder galaxy_cursor();

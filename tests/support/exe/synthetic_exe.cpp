@@ -85,12 +85,17 @@ struct ModelShape {
 
 // ---- Worlds and surface starports ----------------------------------------------------------
 // The worlds (planets and moons, models 120..133) are spheres of 4,295 km: scale 26, both
-// radii 0x4000 (a radius word is k x 2^(scale - 8) mm). The surface starports (models
-// 81..90) have scale 15 (a vertex unit is 32.768 m), radii of 4.2 km and a shape: the
-// airspace over a field of pads along x, 120 units long and 8 wide (up is -y). The pad
-// table puts every pad of every port letter inside it, 62.5 units above the centre; the
-// ship's seat lies its own radius lower (0.85 units for the start ship), which the seat
-// takes along +y.
+// radii 0x4000 (a radius word is k x 2^(scale - 8) mm). They have no surface test, so a
+// touch is found by the sphere test; a world this large lies past the range the DOS
+// engine's placement of such a touch holds in (a radius below 2^30 mm), and the contact's
+// guard sets the ship on it. A world inside that range would pull sixteen times as hard on
+// its pads (the masses are the generator's), more than a start ship's thrust overcomes. The
+// surface starports (models 81..90) have scale 15 (a vertex unit is 32.768 m), radii of
+// 4.2 km and a shape: the airspace over a field of pads along x, 120 units long and 8
+// wide. Up is +y, the port's row 1, which its placement turns along the world's outward
+// normal. The pad table puts every pad of every port letter inside the airspace, 62.5
+// units above the centre; the ship's seat lies its own radius higher (0.85 units for the
+// start ship), which the seat takes along +y.
 struct SurfaceSize {
     std::uint32_t scale;
     std::uint16_t radius;
@@ -105,17 +110,17 @@ std::optional<SurfaceSize> surface_size(std::uint32_t m) {
 }
 constexpr std::uint32_t kStarportVertices = 6, kStarportNormals = 14;
 
-// Vertex 0: the airspace's far upper corner (60, -76, 4), 1 its mirror; 2: a lower corner
-// (0, -59, -4); 4: the top of the resting band (0, -50, 0), far below every seat.
+// Vertex 0: the airspace's far upper corner (60, 76, 4), 1 its mirror; 2: a lower corner
+// (0, 59, -4); 4: the top of the resting band (0, 50, 0), far below every seat.
 Bytes starport_vertex_bytes() {
-    return orv_test::render::vertex_records({{0, 60, -76, 4}, {0, 0, -59, -4}, {0, 0, -50, 0}});
+    return orv_test::render::vertex_records({{0, 60, 76, 4}, {0, 0, 59, -4}, {0, 0, 50, 0}});
 }
 
-// Normals 2/3: +x/-x at the field's ends; 4: +z; 6: -z; 8: up (-y) at the top of the
+// Normals 2/3: +x/-x at the field's ends; 4: +z; 6: -z; 8: up (+y) at the top of the
 // airspace; 10: up at the top of the resting band; 12 (unused): up at the lower corner.
 Bytes starport_normal_bytes() {
     return orv_test::render::normal_records({
-        {0, 100, 0, 0}, {0, 0, 0, 100}, {2, 0, 0, -100}, {0, 0, -100, 0}, {4, 0, -100, 0}, {2, 0, -100, 0},
+        {0, 100, 0, 0}, {0, 0, 0, 100}, {2, 0, 0, -100}, {0, 0, 100, 0}, {4, 0, 100, 0}, {2, 0, 100, 0},
     });
 }
 
@@ -738,10 +743,10 @@ void write_gameplay_and_pads(Writer& w, std::uint32_t gameplay, std::uint32_t pa
     orv_test::traffic::PadEntries entries{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto n = static_cast<std::int32_t>(i);
-        // Every pad 2,000 units (2,048 m) above its port's centre (a port's up is its -y),
-        // which the placement sinks a few hundred metres into the world's sphere: a ship on
-        // its pad is clear of the world.
-        entries[i] = {n * 100, -2000, n};
+        // Every pad 2,000 units (2,048 m) above its port's centre (a port's up is its +y,
+        // its row 1), which the placement sinks a few hundred metres into the world's
+        // sphere: a ship on its pad is clear of the world.
+        entries[i] = {n * 100, 2000, n};
     }
     w.put(pads, orv_test::traffic::pad_table(entries));
 }
