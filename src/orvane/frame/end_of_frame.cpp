@@ -163,7 +163,6 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     out.key("dock");
     if (nav && nav->docked) out.integer(*nav->docked);
     else out.null();
-    // This game's own too: the galaxy map's cursor, so that a recording can follow it.
     out.key("fines");
     if (nav) {
         out.begin_array();
@@ -172,6 +171,7 @@ orv_core::Result<std::string> replay_state_line(std::uint64_t frame, const fligh
     } else {
         out.null();
     }
+    // This game's own too: the galaxy map's cursor, so that a recording can follow it.
     out.key("galaxy_cursor");
     if (world.galaxy_cursor) {
         out.begin_array();
