@@ -111,8 +111,14 @@ session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std:
     return builder;
 }
 
-session::RecordingBuilder planet_port_with_waypoints(const PathWorlds& worlds, std::size_t frames) {
-    session::RecordingBuilder builder = lifted_off(false, true);
+session::RecordingBuilder planet_port_landing(const PathWorlds& worlds, const PlanetCourse& course, std::size_t frames) {
+    session::RecordingBuilder builder = lifted_off(false, course.waypoints);
+    if (course.climb) {
+        // The take-off ends first: until then the pad holds the controls.
+        builder.idle(70, kPathStep).hold({WindowKey::Z}, 40, kPathStep).hold({WindowKey::Enter}, 60, kPathStep);
+        builder.keys({WindowKey::Key0}, kPathStep).idle(kClearClimb, kPathStep);
+        builder.keys({WindowKey::Key6}, kPathStep).idle(3, kPathStep);
+    }
     click_place(builder, worlds.planet_row);
     builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(frames, kPathStep);
     return builder;

@@ -50,10 +50,19 @@ session::RecordingBuilder autopilot_at_one_x(const PathWorlds& worlds, std::size
 // at 10,000x for `frames` frames: the autopilot's straight course from the start moon.
 session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std::size_t frames);
 
-// With the autopilot's detour around worlds switched on: after the lift-off, the marker of
-// the planet's port clicked on the places list and time at 10,000x for `frames` frames, in
-// which the autopilot flies round the start moon and lands at the port.
-session::RecordingBuilder planet_port_with_waypoints(const PathWorlds& worlds, std::size_t frames);
+// How a flight to the planet's port begins after the lift-off: at once, with the
+// autopilot's detour around worlds switched on; or, with the detour off, after a climb
+// clear of the start moon: Z held (the classic scheme's inverted pitch) to turn the nose
+// from the moon, the set speed raised to its top with Enter and `kClearClimb` frames at
+// 10,000x, then 1x again.
+struct PlanetCourse {
+    bool waypoints = false;
+    bool climb = false;
+};
+inline constexpr std::size_t kClearClimb = 400;
+// After the lift-off (and the climb), the marker of the planet's port clicked on the
+// places list and time at 10,000x for `frames` frames, in which the autopilot lands there.
+session::RecordingBuilder planet_port_landing(const PathWorlds& worlds, const PlanetCourse& course, std::size_t frames);
 
 // A held arrow of the galaxy-cursor path: its key, the frames' length and their number.
 struct CursorMove {
