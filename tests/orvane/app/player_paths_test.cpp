@@ -325,11 +325,11 @@ constexpr std::size_t kPlanetFrames = 1000;
 // it. The autopilot brings the ship to the port's approach point and down onto its pad,
 // on the planet's surface, and it stays there to the end: the hull never drops, and no
 // touch of a world throws the ship off it.
-// Measured on the detour's course: at 10,000x a frame runs 200 s and the guidance to the
-// detour point (some hundred kilometres off) overshoots it by thousands; in one frame the
-// ship ends some 200 km inside the moon's sphere, where no surface scan catches it (the
-// scan runs only from a step that begins within the ship's reach of a surface), and it
-// leaves the sphere the next.
+// Measured on the detour's course: at 10,000x a frame runs 200 s, and while the detour
+// point lies some 100 km off the ship covers some 2,000 km a frame; in one frame it ends
+// about 200 km inside the moon's sphere, where no surface scan catches it (the scan runs
+// only from a step that begins within the ship's reach of a surface), and it leaves the
+// sphere the next. The climbing course never comes within 1 km of the moon.
 TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
