@@ -2,9 +2,10 @@
 // commander lifts off Gateway's starport pad and flies clear, and then lets the autopilot
 // land at that starport (at 10,000x or at 1x) and lifts off again; or lets it fly to the
 // planet's port at 10,000x, straight or round the start moon; or opens the galaxy map and
-// moves its cursor with the arrow keys; or jumps to Talvenor, clicks a place of its places list, saves with F5 and loads
-// with Shift+F5. The player-path tests play them and read their replay states; the
-// restore check walks some of them with the other program recordings.
+// moves its cursor with the arrow keys; or jumps to Talvenor, clicks a place of its places
+// list, saves with F5 and loads with Shift+F5. The player-path tests play them and read
+// their replay states; the restore check walks some of them with the other program
+// recordings.
 #pragma once
 
 #include "orvane/input/window_key.hpp"
