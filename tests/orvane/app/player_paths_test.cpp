@@ -318,6 +318,68 @@ TEST(PlayerPaths, PlanetPortAtTopRateTouchesWorldsAtTheSumOfTheRadii) {
     EXPECT_GT(touches, 0u) << "the course met no world";
 }
 
+// Frames at 10,000x in which the autopilot flies to the planet's port and lands there.
+constexpr std::size_t kPlanetFrames = 1000;
+
+// From the start pad: lift off, click the planet's port on the places list and set time
+// to 10,000x, either at once with the autopilot's detour around worlds on, or with the
+// detour off after a climb clear of the start moon, from where the straight course misses
+// it. The autopilot brings the ship to the port's approach point and down onto its pad,
+// on the planet's surface, and it stays there to the end: the hull never drops, and no
+// touch of a world throws the ship off it.
+// Measured on the detour's course: at 10,000x a frame runs 200 s, and while the detour
+// point lies some 100 km off the ship covers some 2,000 km a frame; in one frame it ends
+// about 200 km inside the moon's sphere, where no surface scan catches it (the scan runs
+// only from a step that begins within the ship's reach of a surface), and it leaves the
+// sphere the next. The climbing course never comes within 1 km of the moon.
+TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
+    ASSERT_TRUE(w);
+    struct Row {
+        const char* label;
+        orv_test::app::PlanetCourse course;
+    };
+    const Row rows[] = {
+        {"detour on, from the start pad", {.waypoints = true, .climb = false}},
+        {"detour off, from clear of the moon", {.waypoints = false, .climb = true}},
+    };
+    const std::string port = std::to_string(w->planet_port);
+    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::vector<Frame> frames =
+            frames_here(orv_test::app::planet_port_landing(*w, row.course, kPlanetFrames), "planet-port-landing");
+        std::vector<std::string> states;
+        for (const Frame& f : frames) states.push_back(f.line);
+        ASSERT_GT(states.size(), kPlanetFrames);
+        const std::string hull = state_field(states.front(), "hull");
+        for (std::size_t k = 1; k < frames.size(); ++k) {
+            ASSERT_EQ(state_field(states[k], "hull"), hull) << "frame " << k;
+            for (const auto& [world, h] : frames[k].heights) {
+                const std::optional<double> before = height_above(frames[k - 1], world);
+                if (before && *before < kNear) {
+                    ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
+                }
+            }
+        }
+
+        const std::size_t away = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
+        ASSERT_LT(away, states.size()) << "the take-off never ended";
+        const std::size_t landed = first_with(states, away, "dock", port);
+        ASSERT_LT(landed, states.size()) << "the autopilot never landed: " << states.back();
+        ASSERT_LT(landed + 100, states.size()) << "landed too late to watch it stand";
+        // On the port, on the planet's surface, carried with it.
+        const std::optional<double> seat = height_above(frames[landed + 1], w->planet);
+        ASSERT_TRUE(seat.has_value());
+        EXPECT_LT(*seat, kNear) << "not on the planet";
+        for (std::size_t k = landed + 1; k < states.size(); ++k) {
+            ASSERT_EQ(state_field(states[k], "dock"), port) << "frame " << k;
+            ASSERT_EQ(state_field(states[k], "on_pad"), "true") << "frame " << k;
+            ASSERT_NEAR(height_above(frames[k], w->planet).value_or(-1), *seat, 100'000) << "frame " << k;
+        }
+    }
+}
+
 // The cursor words a held arrow moves in a frame: trunc(49,152 x the frame's seconds) (a
 // quarter with Shift).
 std::int64_t words_per_frame(double dt) { return static_cast<std::int64_t>(49152 * dt); }

@@ -62,6 +62,7 @@ std::optional<PathWorlds> path_worlds() {
     if (on_planet == nav.bodies.end()) return std::nullopt;
     w.planet_port = static_cast<std::size_t>(on_planet - nav.bodies.begin());
     w.planet_row = place_row(nav, w.planet_port);
+    w.planet = *on_planet->parent;
     const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
                                     [](const navigation::Entry& e) { return e.code == exe::kNeighbour; });
     const orv_content::CacheLookup lookup(*state.cache);
@@ -76,10 +77,11 @@ std::optional<PathWorlds> path_worlds() {
     return w;
 }
 
-session::RecordingBuilder lifted_off(bool modern) {
+session::RecordingBuilder lifted_off(bool modern, bool waypoints) {
     orvane::settings::Config config = orvane::settings::Config::defaults();
     config.modern = modern;
-    session::RecordingBuilder builder(640, 480, "", modern ? config.to_config() : "");
+    config.enhancements.autopilot_waypoint = waypoints;
+    session::RecordingBuilder builder(640, 480, "", modern || waypoints ? config.to_config() : "");
     builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep).keys({WindowKey::L}, kPathStep);
     builder.idle(5, kPathStep).hold({modern ? WindowKey::W : WindowKey::Enter, WindowKey::Up}, 22, kPathStep);
     builder.idle(300, kPathStep);
@@ -104,6 +106,19 @@ session::RecordingBuilder autopilot_at_one_x(const PathWorlds& worlds, std::size
 
 session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std::size_t frames) {
     session::RecordingBuilder builder = lifted_off();
+    click_place(builder, worlds.planet_row);
+    builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(frames, kPathStep);
+    return builder;
+}
+
+session::RecordingBuilder planet_port_landing(const PathWorlds& worlds, const PlanetCourse& course, std::size_t frames) {
+    session::RecordingBuilder builder = lifted_off(false, course.waypoints);
+    if (course.climb) {
+        // The take-off ends first: until then the pad holds the controls.
+        builder.idle(70, kPathStep).hold({WindowKey::Z}, 40, kPathStep).hold({WindowKey::Enter}, 60, kPathStep);
+        builder.keys({WindowKey::Key0}, kPathStep).idle(kClearClimb, kPathStep);
+        builder.keys({WindowKey::Key6}, kPathStep).idle(3, kPathStep);
+    }
     click_place(builder, worlds.planet_row);
     builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(frames, kPathStep);
     return builder;

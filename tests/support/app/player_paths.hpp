@@ -1,10 +1,11 @@
 // Paths a player takes, as recordings of input on the synthetic installation: a new
 // commander lifts off Gateway's starport pad and flies clear, and then lets the autopilot
 // land at that starport (at 10,000x or at 1x) and lifts off again; or lets it fly to the
-// planet's port at 10,000x; or opens the galaxy map and moves its cursor with the arrow
-// keys; or jumps to Talvenor, clicks a place of its places list, saves with F5 and loads
-// with Shift+F5. The player-path tests play them and read their replay states; the
-// restore check walks some of them with the other program recordings.
+// planet's port at 10,000x, straight or round the start moon; or opens the galaxy map and
+// moves its cursor with the arrow keys; or jumps to Talvenor, clicks a place of its places
+// list, saves with F5 and loads with Shift+F5. The player-path tests play them and read
+// their replay states; the restore check walks some of them with the other program
+// recordings.
 #pragma once
 
 #include "orvane/input/window_key.hpp"
@@ -21,19 +22,20 @@ inline constexpr double kPathStep = 0.02;
 
 // What the paths need to know of the synthetic installation's worlds: the start port and
 // its row on Gateway's places list; the first port on a planet there (the start port
-// stands on a moon) and its row; Talvenor's bodies and the row of a port there.
+// stands on a moon), its row and the planet; Talvenor's bodies and the row of a port there.
 struct PathWorlds {
     std::size_t start_port = 0, start_row = 0;
-    std::size_t planet_port = 0, planet_row = 0;
+    std::size_t planet_port = 0, planet_row = 0, planet = 0;
     std::size_t neighbour_bodies = 0, neighbour_row = 0;
 };
 std::optional<PathWorlds> path_worlds();
 
 // The start of every path: Space at the intro chooses the default start (on Gateway's
 // starport pad); L lifts off, the set speed raised (Enter in the classic scheme, W in the
-// modern one, whose preferences the recording then carries) and the nose up, and the ship
-// climbs clear of the port.
-session::RecordingBuilder lifted_off(bool modern = false);
+// modern one) and the nose up, and the ship climbs clear of the port. The recording
+// carries its preferences when they differ from the defaults: the modern scheme, or the
+// autopilot's detour around worlds switched on.
+session::RecordingBuilder lifted_off(bool modern = false, bool waypoints = false);
 
 // After the lift-off, the start port's marker clicked on the places list, time at 10,000x
 // until the autopilot has set the ship down there; then L, the set speed raised and the
@@ -48,6 +50,20 @@ session::RecordingBuilder autopilot_at_one_x(const PathWorlds& worlds, std::size
 // After the lift-off, the marker of the planet's port clicked on the places list and time
 // at 10,000x for `frames` frames: the autopilot's straight course from the start moon.
 session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std::size_t frames);
+
+// How a flight to the planet's port begins after the lift-off: at once, with the
+// autopilot's detour around worlds switched on; or, with the detour off, after a climb
+// clear of the start moon: Z held (the classic scheme's inverted pitch) to turn the nose
+// from the moon, the set speed raised to its top with Enter and `kClearClimb` frames at
+// 10,000x, then 1x again.
+struct PlanetCourse {
+    bool waypoints = false;
+    bool climb = false;
+};
+inline constexpr std::size_t kClearClimb = 400;
+// After the lift-off (and the climb), the marker of the planet's port clicked on the
+// places list and time at 10,000x for `frames` frames, in which the autopilot lands there.
+session::RecordingBuilder planet_port_landing(const PathWorlds& worlds, const PlanetCourse& course, std::size_t frames);
 
 // A held arrow of the galaxy-cursor path: its key, the frames' length and their number.
 struct CursorMove {
