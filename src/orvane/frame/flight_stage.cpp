@@ -234,6 +234,13 @@ void autopilot_handover(RunState& s, const Options& opts, Navigator& nav, of::Or
     // words from this frame on; off the autopilot the words are dropped.
     const bool holding =
         (nav.target || nav.ship_target) && !nav.sequence && !landed && f.player.mode != kModeStarport;
+    // The system's bodies are worked out afresh once a game second, and the frame body's
+    // move since comes to the ship as drift. The ship is carried first, so that the
+    // autopilot aims from where it stands beside its frame body: carried after the command,
+    // the frame body's whole second of travel would look like an offset to the aim point,
+    // and the guidance would answer it with a burst at full thrust every second.
+    if (!f.pad_bodies)
+        if (const auto carried_to = nav.follow(f.absolute_position()).shifted) f.shift(*carried_to);
     const orv_content::CacheLookup lookup(*s.cache);
     if (const auto command = nav.source_command_with(lookup, f, s.config.enhancements)) {
         f.guidance = of::words_of(command->guidance);

@@ -59,6 +59,39 @@ void fly_guided(player::Player& ship, const Guidance& g, std::uint32_t dt) {
     m.advance(dt);
 }
 
+template <typename Word, std::size_t N>
+std::array<Word, N> difference(const std::array<Word, N>& a, const std::array<Word, N>& b) {
+    std::array<Word, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = wrapping_sub(a[i], b[i]);
+    return out;
+}
+
+// base + the change turned from the frame's axes back to the linear ones (the row vector
+// times the 1.31 matrix), rounded to the nearest word.
+template <typename Word>
+std::array<Word, 3> plus_turned_back(const std::array<Word, 3>& base, const std::array<Word, 3>& change,
+                                     const physics::Matrix& m) {
+    std::array<Word, 3> out{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double sum = 0;
+        for (std::size_t j = 0; j < 3; ++j) sum += static_cast<double>(change[j]) * (static_cast<double>(m[j][i]) / 2147483648.0);
+        out[i] = wrapping_add(base[i], round_saturating<Word>(sum));
+    }
+    return out;
+}
+
+// The velocity words turned into a frame's axes (the 1.31 matrix times the column),
+// rounded to the nearest word.
+Triple32 turned(const Triple32& v, const physics::Matrix& m) {
+    Triple32 out{};
+    for (std::size_t j = 0; j < 3; ++j) {
+        double sum = 0;
+        for (std::size_t i = 0; i < 3; ++i) sum += static_cast<double>(m[j][i]) / 2147483648.0 * static_cast<double>(v[i]);
+        out[j] = round_saturating<std::int32_t>(sum);
+    }
+    return out;
+}
+
 }  // namespace
 
 Guidance words_of(const orv_core::autopilot::Guidance& g) { return {g.velocity_change, g.thrust, g.turn}; }
@@ -158,7 +191,14 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
         velocity_loss[i] = wrapping_sub(ship.velocity[i], trial.bodies[1].velocity[i]);
     }
 
+    const Triple64 linear_position = ship.position;
+    const Triple32 linear_velocity = ship.velocity;
     table.to_rotating(1, 2);
+    // The velocity goes in rounded, not floored: a floored word on every step would slow a
+    // slow ship by up to a word on each axis.
+    ship.velocity = turned(linear_velocity, table.bodies[2].orientation);
+    const Triple64 rotating_position = ship.position;
+    const Triple32 rotating_velocity = ship.velocity;
     ship.switch_delay = kSwitchHold;
     ship.give_motion(m);
 
@@ -179,10 +219,23 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
     // Back out of the surface frame, whether the step succeeded or not: the ship must
     // not be left in the private table's coordinates.
     player::store_motion(table, 1, m);
-    if (ship.rotating != 0) table.to_linear(1, 2);
-    for (std::size_t i = 0; i < 3; ++i) {
-        ship.position[i] = wrapping_add(ship.position[i], position_loss[i]);
-        ship.velocity[i] = wrapping_add(ship.velocity[i], velocity_loss[i]);
+    if (ship.parent == 2 && ship.rotating != 0) {
+        // Still in the world's frame: only the step's own change is turned back, so that
+        // a slow ship keeps its motion. Turned back whole, the position would go through
+        // the frame's 28-bit fit (16 mm steps at a world's surface) and every 1.31 product
+        // would floor, and a ship creeping along at a few velocity words would stand still.
+        const physics::Matrix turn = table.bodies[2].orientation;
+        const Triple64 moved = ship.position;
+        const Triple32 sped = ship.velocity;
+        table.to_linear(1, 2);
+        ship.position = plus_turned_back(linear_position, difference(moved, rotating_position), turn);
+        ship.velocity = plus_turned_back(linear_velocity, difference(sped, rotating_velocity), turn);
+    } else {
+        if (ship.rotating != 0) table.to_linear(1, 2);
+        for (std::size_t i = 0; i < 3; ++i) {
+            ship.position[i] = wrapping_add(ship.position[i], position_loss[i]);
+            ship.velocity[i] = wrapping_add(ship.velocity[i], velocity_loss[i]);
+        }
     }
     player::mark_stale(table, 1);
     ship.give_motion(m);

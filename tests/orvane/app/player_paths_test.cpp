@@ -255,14 +255,16 @@ constexpr std::size_t kOneXFrames = 20000;
 // the take-off that L begins there ends with the ship in flight, clear of the ground.
 // Disabled: the ship never lands. Clearance comes about frame 1,250 with the ship 2.9 km
 // over its pad; the final leg, aimed at the pad's surface point, closes at about a 45 s
-// time constant and brings the ship's centre to some 40 m over the pad and 45 m to the
-// side of it by frame 15,000. There it stalls: the guidance words hold the thrust at its
-// limit on all three axes and an unchanging velocity change (mostly along the port's z),
-// while the ship's velocity stays within a few words of zero, and the ship drifts off at
-// about 0.5 m/s (60 m up, 70 m aside by frame 20,750). The port's shape answers a bay
-// contact only at its resting band, 400 m under the pad; a band reaching the stalled ship
-// would take in the seat (28 m over the pad) and send every take-off back onto the pad,
-// so the port's data alone cannot land it: the stall of the guided flight comes first.
+// time constant and brings the ship's centre below its seat (27 m over the pad) by frame
+// 12,000 and to some 8 m over the pad, 3 to 5 m to the side, by frame 16,500, still
+// closing. But the synthetic port's shape answers a bay contact only in its resting band,
+// whose top lies 16 units (400 m) under the pads; the touch test takes the ship's hull
+// (some 32 m), so a band within reach of the landing ship must rise to within a few metres
+// under the pad. The recorded take-offs raise the set speed at once and fly level from the
+// seat, sinking some 12 m in their first second before they leave the port's airspace
+// sideways: measured with the band's top 16 m under the pad, the first take-off was back
+// in the band within 60 frames and never ended. The band can rise once every recorded
+// take-off climbs (the lift-off thrust of stage 36, or the nose pitched up).
 TEST(PlayerPaths, DISABLED_AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);

@@ -545,6 +545,34 @@ TEST(FlightStage, AutopilotWordsWithAndWithoutACommand) {
     }
 }
 
+// The system's bodies are worked out afresh once a game second and the frame body's move
+// comes to the ship as drift. The autopilot's command of that frame is the one it gives a
+// ship already standing where the drift carries it: asked before the carry, it saw the
+// frame body's whole second of travel as an offset to its aim and fired a burst.
+TEST(FlightStage, AutopilotAimsFromWhereTheDriftCarriesTheShip) {
+    constexpr std::int64_t kCarry = 29'999'000'000;  // to 1,000 km short of the station
+    std::optional<orvane::original_flight::Guidance> words[2];
+    std::optional<orvane::original_flight::Triple64> at[2];
+    for (int carried = 0; carried < 2; ++carried) {
+        Stage st;
+        ASSERT_TRUE(st.ready());
+        RunState& s = st.s();
+        s.player.loadout.general |= kAutopilotFitted;
+        s.navigator = far_ports();
+        s.navigator->target = 1;
+        OriginalFlight& f = st.with_original();
+        const auto start = f.absolute_position();
+        if (carried == 1) s.navigator->drift = {0, kCarry, 0};
+        else f.player.motion.position = {start[0], start[1] + kCarry, start[2]};
+        EXPECT_EQ(st.run(), "");
+        words[carried] = f.guidance;
+        at[carried] = f.absolute_position();
+    }
+    ASSERT_TRUE(words[0].has_value());
+    EXPECT_EQ(words[1], words[0]);
+    EXPECT_EQ(at[1], at[0]);
+}
+
 TEST(FlightStage, PlanetCaptureLocksTheNearestStarportOnce) {
     Stage st;
     ASSERT_TRUE(st.ready());

@@ -200,6 +200,45 @@ TEST(FlightStep, SurfaceFrameStepAtRest) {
         for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(s.player.motion.orientation[i][j], rows[i][j], 2);
 }
 
+TEST(FlightStep, SurfaceFrameKeepsASlowShipsMotion) {
+    // A ship coasting at a few velocity words past a world's surface, some 4,300 km from its
+    // centre, moves as its words say step after step and keeps them, whichever way the
+    // world's frame is turned. Turned back whole every step, the position went through the
+    // frame's 28-bit fit (16 mm steps this far out) and the velocity through flooring 1.31
+    // products: the ship stood still or crept along the wrong way.
+    constexpr std::int32_t k = 0x7FFFFFFF, h = 0x5A82799A;  // 1 and 1 / sqrt(2)
+    struct Case {
+        const char* label;
+        Matrix world;
+        Triple32 velocity;
+    };
+    const Case kCases[] = {
+        {"a quarter turn about y", {{{0, 0, -k}, {0, k, 0}, {k, 0, 0}}}, {-6, 9, -14}},
+        {"an eighth turn about z", {{{h, h, 0}, {-h, h, 0}, {0, 0, k}}}, {11, -5, 7}},
+        {"unturned", kIdentity, {8, 0, -3}},
+    };
+    constexpr std::int64_t kOut = 4'300'000'000;
+    constexpr int kSteps = 100;
+    for (const Case& c : kCases) {
+        OriginalFlight s = at({kOut * 48 / 100, kOut * 60 / 100, kOut * 64 / 100}, c.velocity);
+        s.guidance = Guidance{};
+        orv_core::frames::Body world = landing_body(kOut - 1'000'000, kOut - 1'000'000);
+        world.orientation = c.world;
+        const Triple64 start = s.player.motion.position;
+        for (int i = 0; i < kSteps; ++i) {
+            const auto contact = s.step_landing(no_keys(), world, {0, 0, 0}, 0.02, {}, nullptr);
+            ASSERT_TRUE(contact.ok()) << c.label << ": " << contact.error().text;
+        }
+        EXPECT_EQ(s.player.motion.velocity, c.velocity) << c.label;
+        for (std::size_t i = 0; i < 3; ++i) {
+            // A 20 ms step moves a ship 7/4 mm per velocity word, to within a millimetre.
+            const double want = c.velocity[i] * 1.75 * kSteps;
+            const double moved = static_cast<double>(s.player.motion.position[i] - start[i]);
+            EXPECT_NEAR(moved, want, kSteps) << c.label << ", axis " << i;
+        }
+    }
+}
+
 TEST(FlightStep, Atmosphere) {
     // A near miss of a body whose two radii differ marks the contact as inside its
     // atmosphere. The engines are off, so only the drag moves the velocity.
