@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace orvane::original_flight {
 namespace {
@@ -76,6 +77,28 @@ TEST(FlightStep, KeysAndMouse) {
     m.prepare(no_keys(), 0.02);
     EXPECT_EQ(m.player.mouse_previous, 0u);
     EXPECT_FALSE(m.player.mouse_x_reversed);
+}
+
+TEST(FlightStep, PitchKeysOfTheTwoSchemes) {
+    // The DOS engine's first pitch bit raises the nose toward the ship's up row (row 1); the
+    // modern Up and the classic Z both set it, so the classic A, named pitch up, lowers the
+    // nose as the modern Down does.
+    struct Case {
+        bool classic;
+        WindowKey key;
+        int nose_up;  // +1: the nose turns toward row 1
+    };
+    const Case kCases[] = {
+        {false, WindowKey::Up, 1}, {false, WindowKey::Down, -1}, {true, WindowKey::Z, 1}, {true, WindowKey::A, -1}};
+    for (const Case& c : kCases) {
+        OriginalFlight s = at({});
+        s.player.motion.orientation = kIdentity;
+        const std::vector<WindowKey> held{c.key};
+        const auto input = input::original_keys(c.classic, input::SteerMode::Forward, held, 0, 0, false, {});
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(s.step(input, 0.02).ok());
+        const std::int32_t nose_y = s.player.motion.orientation[2][1];
+        EXPECT_GT(c.nose_up * nose_y, 0x08000000) << (c.classic ? "classic " : "modern ") << static_cast<int>(c.key);
+    }
 }
 
 TEST(FlightStep, GuidanceTakesTheControls) {
