@@ -254,17 +254,24 @@ constexpr std::size_t kOneXFrames = 20000;
 // time at 1x. The autopilot brings the ship back down onto its pad, the hull whole, and
 // the take-off that L begins there ends with the ship in flight, clear of the ground.
 // Disabled: the ship never lands. Clearance comes about frame 1,250 with the ship 2.9 km
-// over its pad; the final leg, aimed at the pad's surface point, closes at about a 45 s
-// time constant and brings the ship's centre below its seat (27 m over the pad) by frame
-// 12,000 and to some 8 m over the pad, 3 to 5 m to the side, by frame 16,500, still
-// closing. But the synthetic port's shape answers a bay contact only in its resting band,
-// whose top lies 16 units (400 m) under the pads; the touch test takes the ship's hull
-// (some 32 m), so a band within reach of the landing ship must rise to within a few metres
-// under the pad. The recorded take-offs raise the set speed at once and fly level from the
-// seat, sinking some 12 m in their first second before they leave the port's airspace
-// sideways: measured with the band's top 16 m under the pad, the first take-off was back
-// in the band within 60 frames and never ended. The band can rise once every recorded
-// take-off climbs (the lift-off thrust of stage 36, or the nose pitched up).
+// over its pad; the final leg, aimed at the pad's surface point, brings the ship's centre
+// below its seat (27 m over the pad) by frame 12,000, to 12 m over the pad by frame
+// 14,200 and to under a metre by frame 20,000, hovering. But the synthetic port's shape
+// answers a bay contact only in its resting band, whose top lies some 400 m under the
+// pads, and it cannot rise: every take-off off that pad sinks 100 m or more before it
+// leaves the port's airspace, and a band within the hull's reach of the landing ship (some
+// 32 m) would catch it. Measured on the start pad:
+//   - the start moon pulls about as hard as the start ship's thrusters push: hovering at
+//     set speed 0 the vertical thrust word settles near 1,460 of its limit of 1,500 while
+//     the ship sinks some 30 m/s (the DOS set-speed control answers a pull in proportion
+//     to the speed it loses), and with the nose straight up and the set speed raised the
+//     ship only stops sinking;
+//   - the lift-off thrust, which the DOS engine keeps until the altitude reads over
+//     200 m, ends at the first step: the synthetic worlds have no surface test, so no
+//     altitude is read (the sphere reach gives the distance to the centre, past 2^31 mm).
+// The landing needs worlds with a surface test under ports whose pads stand near it (the
+// altitude then holds the lift-off thrust), or a lighter pull; either moves every
+// recorded flight near a world.
 TEST(PlayerPaths, DISABLED_AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
