@@ -258,20 +258,23 @@ constexpr std::size_t kOneXFrames = 20000;
 // below its seat (27 m over the pad) by frame 12,000, to 12 m over the pad by frame
 // 14,200 and to under a metre by frame 20,000, hovering. But the synthetic port's shape
 // answers a bay contact only in its resting band, whose top lies some 400 m under the
-// pads, and it cannot rise: every take-off off that pad sinks 100 m or more before it
-// leaves the port's airspace, and a band within the hull's reach of the landing ship (some
-// 32 m) would catch it. Measured on the start pad:
+// pads, and it cannot rise. Measured on the start pad:
 //   - the start moon pulls about as hard as the start ship's thrusters push: hovering at
 //     set speed 0 the vertical thrust word settles near 1,460 of its limit of 1,500 while
 //     the ship sinks some 30 m/s (the DOS set-speed control answers a pull in proportion
-//     to the speed it loses), and with the nose straight up and the set speed raised the
-//     ship only stops sinking;
+//     to the speed it loses). A take-off that flies level sinks 100 m or more before it
+//     leaves the port's airspace; one that raises the nose some 50 degrees as it raises
+//     the set speed past 1,000 sinks 7 to 8 m and then climbs;
 //   - the lift-off thrust, which the DOS engine keeps until the altitude reads over
 //     200 m, ends at the first step: the synthetic worlds have no surface test, so no
-//     altitude is read (the sphere reach gives the distance to the centre, past 2^31 mm).
+//     altitude is read (the sphere reach gives the distance to the centre, past 2^31 mm);
+//   - with the band's top 16 m under the pad (within the landing ship's reach), a level
+//     take-off is back in the band within a second, and from then on every try is "Back
+//     on the pad": each zeroes the set speed and the lift-off thrust that should carry the
+//     ship up ends at once, so a player who does not climb at once never leaves the pad.
 // The landing needs worlds with a surface test under ports whose pads stand near it (the
-// altitude then holds the lift-off thrust), or a lighter pull; either moves every
-// recorded flight near a world.
+// altitude then holds the lift-off thrust), and a pull the start ship can climb out of;
+// either moves every recorded flight near a world.
 TEST(PlayerPaths, DISABLED_AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
