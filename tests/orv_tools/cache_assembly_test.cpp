@@ -185,7 +185,7 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     // a stream after a lead of 2, 10 or 6 bytes on every fifth model and the start ships
     // 23, 31 and 38: 47 bytes of records below model 20, the ending zero alone from 20 on;
     // the station models 73 and 74 a shape of 17 bytes after a lead of 2, the starport
-    // models 81..90 one of 16 bytes after a lead of 2; 107 streams of 1,075 bytes behind an
+    // models 81..90 one of 20 bytes after a lead of 2; 107 streams of 1,115 bytes behind an
     // index of 466 entries of 12 bytes.
     const auto collision = *cache->asset("base:model/collision");
     struct Entry {
@@ -193,8 +193,8 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     };
     constexpr Entry kEntries[] = {
         {0, 0, 47, 2}, {1, 0, 0, 0}, {5, 49, 47, 10}, {10, 106, 47, 6}, {15, 159, 47, 2},
-        {20, 208, 1, 10}, {31, 240, 1, 6}, {73, 318, 17, 2}, {74, 337, 17, 2}, {81, 370, 16, 2},
-        {90, 532, 16, 2}, {149, 0, 0, 0}, {460, 1065, 1, 6}, {464, 0, 0, 0}, {465, 1072, 1, 2},
+        {20, 208, 1, 10}, {31, 240, 1, 6}, {73, 318, 17, 2}, {74, 337, 17, 2}, {81, 370, 20, 2},
+        {90, 568, 20, 2}, {149, 0, 0, 0}, {460, 1105, 1, 6}, {464, 0, 0, 0}, {465, 1112, 1, 2},
     };
     for (const Entry& e : kEntries) {
         EXPECT_EQ(le::u32(collision, 12 * e.model), e.offset) << e.model;
@@ -203,7 +203,7 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     }
     for (std::uint32_t i = 0; i < 466; ++i)
         EXPECT_EQ(le::u32(collision, 12 * i + 4) != 0, x.collision_models.contains(i)) << i;
-    EXPECT_EQ(collision.size(), 6667u);
+    EXPECT_EQ(collision.size(), 6707u);
 
     // Descriptor words 24 and 28 of each model with geometry; the null model's slot is zero.
     const auto descriptors = *cache->asset("base:model/descriptors");
@@ -257,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "b446c2791e364bd98327fc6a613665a067dac15e93237521b0b7e5b83467fc65"},
-    {Release::Floppy, "5e611e8362b5515c201de3e98ecbd1090b75fe5b1f98021b5485275d229ce750"},
-    {Release::Shareware, "f7236a7c9949f5414893a95d6bf73730a353cae5831854035cf5f4991911738a"},
+    {Release::Cd, "8d9c4948e132fcef10b7d7448854ffa896d2857ae35a2a29ba46119c5f6d858f"},
+    {Release::Floppy, "e288891bb7884753c830c986d4f07922103099c1cc4779004e58f5dac1db6c3e"},
+    {Release::Shareware, "e8311180ecc3ae81e0c84c9eb53be22f4f1d0421c5100d6eb2f5bee4137ae84f"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

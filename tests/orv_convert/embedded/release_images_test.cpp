@@ -217,14 +217,14 @@ TEST_P(ReleaseImage, EveryModelDecodesAsDeclared) {
     // 38), after a lead of 2, 10 or 6 bytes; below model 20 47 bytes of records (6 + 27 + 5
     // + 8 and the ending zero), from model 20 on the ending zero alone; and the station
     // models 73 and 74, a shape of 17 bytes after a lead of 2; the starport models 81..90,
-    // one of 16 bytes after a lead of 2.
+    // one of 20 bytes after a lead of 2.
     struct Stream {
         std::uint32_t model, lead;
         std::size_t bytes;  // the lead included
     };
     constexpr Stream kStreams[] = {{0, 2, 49},  {5, 10, 57}, {10, 6, 53}, {15, 2, 49},
                                    {20, 10, 11}, {31, 6, 7},  {73, 2, 19}, {74, 2, 19},
-                                   {81, 2, 18},  {90, 2, 18}, {460, 6, 7},  {465, 2, 3}};
+                                   {81, 2, 22},  {90, 2, 22}, {460, 6, 7},  {465, 2, 3}};
     EXPECT_EQ(collisions.size(), 107u);
     for (const Stream& want : kStreams) {
         const auto found = collisions.find(want.model);

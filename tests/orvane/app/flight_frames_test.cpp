@@ -28,6 +28,7 @@
 #include "orvane/saving/apply.hpp"
 #include "orvane/screen/projection.hpp"
 #include "orvane/settings/config.hpp"
+#include "support/app/pad_climb.hpp"
 #include "support/app/played_game.hpp"
 #include "support/app/replayed_game.hpp"
 #include "support/app/run_state.hpp"
@@ -133,7 +134,8 @@ TEST(FlightFrames, LandedAtAStarportLiftsOffItsPad) {
     EXPECT_EQ(s.status_line, keys::kLiftingOff);
 
     // The set speed raised and the nose up: the ship lifts (38), then the take-off ends.
-    g.hold({WindowKey::Enter, WindowKey::Up}, 22);
+    g.hold({WindowKey::Enter, WindowKey::Z}, orv_test::app::kPadClimbPitchFrames);
+    g.hold({WindowKey::Enter}, orv_test::app::kPadClimbSpeedFrames);
     std::size_t frames = 0;
     bool lifted = nav.takeoff == 38;
     while (nav.takeoff && frames++ < 600) {

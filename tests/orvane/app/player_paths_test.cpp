@@ -247,35 +247,18 @@ std::optional<double> lowest(const Frame& f) {
     return out;
 }
 
-// Frames of the autopilot's flight back to the start port at 1x.
-constexpr std::size_t kOneXFrames = 20000;
+// Frames of the autopilot's flight back to the start port at 1x, and after it on the pad.
+constexpr std::size_t kOneXFrames = 13600;
 
 // From the start pad: lift off, climb, click the start port on the places list and leave
 // time at 1x. The autopilot brings the ship back down onto its pad, the hull whole, and
 // the take-off that L begins there ends with the ship in flight, clear of the ground.
-// Disabled: the ship never lands. Clearance comes about frame 1,250 with the ship 2.9 km
-// over its pad; the final leg, aimed at the pad's surface point, brings the ship's centre
-// below its seat (27 m over the pad) by frame 12,000, to 12 m over the pad by frame
-// 14,200 and to under a metre by frame 20,000, hovering. But the synthetic port's shape
-// answers a bay contact only in its resting band, whose top lies some 400 m under the
-// pads, and it cannot rise. Measured on the start pad:
-//   - the start moon pulls about as hard as the start ship's thrusters push: hovering at
-//     set speed 0 the vertical thrust word settles near 1,460 of its limit of 1,500 while
-//     the ship sinks some 30 m/s (the DOS set-speed control answers a pull in proportion
-//     to the speed it loses). A take-off that flies level sinks 100 m or more before it
-//     leaves the port's airspace; one that raises the nose some 50 degrees as it raises
-//     the set speed past 1,000 sinks 7 to 8 m and then climbs;
-//   - the lift-off thrust, which the DOS engine keeps until the altitude reads over
-//     200 m, ends at the first step: the synthetic worlds have no surface test, so no
-//     altitude is read (the sphere reach gives the distance to the centre, past 2^31 mm);
-//   - with the band's top 16 m under the pad (within the landing ship's reach), a level
-//     take-off is back in the band within a second, and from then on every try is "Back
-//     on the pad": each zeroes the set speed and the lift-off thrust that should carry the
-//     ship up ends at once, so a player who does not climb at once never leaves the pad.
-// The landing needs worlds with a surface test under ports whose pads stand near it (the
-// altitude then holds the lift-off thrust), and a pull the start ship can climb out of;
-// either moves every recorded flight near a world.
-TEST(PlayerPaths, DISABLED_AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
+// Measured: clearance comes about frame 1,250 with the ship 2.9 km over its pad; the
+// final leg, aimed at the pad's point, closes slowly (a 45 s time constant) and brings the
+// ship's centre into the port's resting band at frame 13,250.
+// Some 14,000 frames at 1x: the suite runs in the Release build's program suites alone
+// (tests/CMakeLists.txt).
+TEST(PlayerPathsAtOneX, AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
     const std::vector<Frame> frames = frames_here(orv_test::app::autopilot_at_one_x(*w, kOneXFrames), "autopilot-one-x");
@@ -294,6 +277,40 @@ TEST(PlayerPaths, DISABLED_AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     const std::size_t lifted = first_with(states, first_with(states, landed, "takeoff", "36"), "takeoff", "38");
     ASSERT_LT(lifted, states.size()) << "L lifted no ship off the pad";
     const std::size_t done = first_with(states, lifted, "takeoff", "null");
+    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
+    EXPECT_EQ(state_field(states[done], "dock"), "null");
+    EXPECT_EQ(state_field(states[done], "on_pad"), "false");
+    const std::optional<double> clear = lowest(frames[done]);
+    ASSERT_TRUE(clear.has_value());
+    EXPECT_GT(*clear, 0) << "the take-off ended in the ground";
+}
+
+// From the start pad: L, and the set speed raised with Enter alone, the ship flown level
+// off the pad as a player may first fly it. It sinks into the port's resting band (its
+// pads' deck) and is back on the pad, time after time, each time with its set speed
+// cleared, until it has sunk through the deck (some 15 s; the synthetic worlds give no
+// altitude, so the lift-off thrust stops at once); under it the take-off ends, clear of
+// the port. Nothing holds the ship there for good, and the hull stays whole.
+TEST(PlayerPaths, ALevelTakeoffSinksThroughThePadsDeckAndEndsUnderIt) {
+    constexpr std::size_t kWait = 1000;
+    const std::vector<Frame> frames = frames_here(orv_test::app::level_takeoff(kWait), "level-takeoff");
+    std::vector<std::string> states;
+    for (const Frame& f : frames) states.push_back(f.line);
+    ASSERT_GT(states.size(), kWait);
+    const std::string hull = state_field(states.front(), "hull");
+    for (std::size_t k = 0; k < states.size(); ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
+
+    const std::size_t lifted = first_with(states, 0, "takeoff", "38");
+    ASSERT_LT(lifted, states.size()) << "L lifted no ship off the pad";
+    const std::size_t back = first_with(states, lifted, "takeoff", "36");
+    ASSERT_LT(back, states.size()) << "the level take-off was never back on the pad";
+    EXPECT_EQ(state_field(states[back], "set_speed"), "0");
+    std::size_t last_back = back;
+    for (std::size_t k = back; k < states.size(); ++k)
+        if (state_field(states[k], "takeoff") == "36") last_back = k;
+    EXPECT_GT(last_back, back + 250) << "sank through the band at once";
+    EXPECT_LT(last_back, back + 1000) << "held in the band";
+    const std::size_t done = first_with(states, last_back, "takeoff", "null");
     ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
     EXPECT_EQ(state_field(states[done], "dock"), "null");
     EXPECT_EQ(state_field(states[done], "on_pad"), "false");

@@ -8,6 +8,7 @@
 #include "orv_core/base/format.hpp"
 #include "orvane/settings/config.hpp"
 #include "program_runs.hpp"
+#include "support/app/pad_climb.hpp"
 #include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/game_folder.hpp"
@@ -69,7 +70,7 @@ Tour tour() {
     t.input.keys({WindowKey::Key4}, kStep).idle(3, kStep);
     t.mark("market");
     t.input.keys({WindowKey::F1}, kStep).idle(3, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
-    t.input.hold({WindowKey::Enter, WindowKey::Up}, 22, kStep).idle(20, kStep);
+    orv_test::app::climb_off_pad(t.input).idle(20, kStep);
     t.mark("flight");
     t.input.keys({WindowKey::G}, kStep).idle(5, kStep);
     t.mark("galaxy map");

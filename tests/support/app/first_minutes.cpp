@@ -2,6 +2,7 @@
 
 #include "orvane/input/window_key.hpp"
 #include "orvane/session/frame.hpp"
+#include "support/app/pad_climb.hpp"
 
 #include <cstddef>
 #include <utility>
@@ -56,7 +57,8 @@ FirstMinutes first_minutes_from_the_pad() {
     s.back().keys({WindowKey::Backspace}).idle(3);
     s.emplace_back("launch");
     s.back().keys({WindowKey::Key1}).idle(3).keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5);
-    s.back().hold({WindowKey::Enter}, 40).idle(200);
+    s.back().hold({WindowKey::Enter, WindowKey::Z}, kPadClimbPitchFrames).hold({WindowKey::Enter}, kPadClimbSpeedFrames);
+    s.back().idle(200);
     s.emplace_back("galaxy view");
     s.back().keys({WindowKey::G}).idle(5).hold({WindowKey::Left}, 9).hold({WindowKey::Up}, 11).idle(5);
     s.emplace_back("jump");

@@ -5,6 +5,7 @@
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/settings/config.hpp"
 #include "orvane/temp_folder.hpp"
+#include "support/app/pad_climb.hpp"
 #include "support/app/run_state.hpp"
 #include "support/app/whole_game.hpp"
 #include "support/exe/synthetic_world.hpp"
@@ -41,7 +42,7 @@ void click_start_port(session::RecordingBuilder& builder, const PathWorlds& worl
 // L, the set speed raised and the nose up, and the climb.
 void lift_off_again(session::RecordingBuilder& builder) {
     builder.keys({WindowKey::L}, kPathStep).idle(5, kPathStep);
-    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kPathStep).idle(500, kPathStep);
+    climb_off_pad(builder).idle(500, kPathStep);
 }
 
 }  // namespace
@@ -83,8 +84,15 @@ session::RecordingBuilder lifted_off(bool modern, bool waypoints) {
     config.enhancements.autopilot_waypoint = waypoints;
     session::RecordingBuilder builder(640, 480, "", modern || waypoints ? config.to_config() : "");
     builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep).keys({WindowKey::L}, kPathStep);
-    builder.idle(5, kPathStep).hold({modern ? WindowKey::W : WindowKey::Enter, WindowKey::Up}, 22, kPathStep);
-    builder.idle(300, kPathStep);
+    builder.idle(5, kPathStep);
+    climb_off_pad(builder, modern).idle(300, kPathStep);
+    return builder;
+}
+
+session::RecordingBuilder level_takeoff(std::size_t frames) {
+    session::RecordingBuilder builder(640, 480);
+    builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep).keys({WindowKey::L}, kPathStep);
+    builder.idle(5, kPathStep).hold({WindowKey::Enter}, 40, kPathStep).idle(frames, kPathStep);
     return builder;
 }
 

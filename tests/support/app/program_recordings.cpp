@@ -2,6 +2,7 @@
 
 #include "orvane/input/window_key.hpp"
 #include "support/app/first_minutes.hpp"
+#include "support/app/pad_climb.hpp"
 #include "support/app/player_paths.hpp"
 #include "support/app/whole_game.hpp"
 
@@ -18,12 +19,11 @@ using orvane::input::WindowKey;
 constexpr double kStep = 0.02;
 
 // The default start (Space at the intro) on a starport's pad; L lifts the ship off, Enter
-// and Up held raise the set speed and the climb follows.
+// held raises the set speed, Z with it at first raises the nose, and the climb follows.
 session::RecordingBuilder lift_off() {
     session::RecordingBuilder builder;
     builder.idle(5, kStep).keys({WindowKey::Space}, kStep).idle(60, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
-    builder.hold({WindowKey::Enter, WindowKey::Up}, 22, kStep);
-    builder.idle(400, kStep);
+    climb_off_pad(builder).idle(400, kStep);
     return builder;
 }
 

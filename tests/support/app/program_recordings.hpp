@@ -9,6 +9,7 @@
 // walks the whole list: a recording added here is checked with the others.
 #pragma once
 
+#include "support/app/pad_climb.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/session/recording.hpp"
 
@@ -34,8 +35,8 @@ std::vector<std::string> program_recording_names();
 ProgramRecording program_recording(std::string_view name);
 
 // Frames of the pad take-off recordings, before the galaxy map's keys: the intro's Space,
-// the wait, L, the wait, Enter and Up held, and the climb.
-inline constexpr std::size_t kLiftOffFrames = 5 + 1 + 60 + 1 + 5 + 22 + 400;
+// the wait, L, the wait, the climb off the pad and the climb on.
+inline constexpr std::size_t kLiftOffFrames = 5 + 1 + 60 + 1 + 5 + kPadClimbPitchFrames + kPadClimbSpeedFrames + 400;
 // The frames the galaxy map's Enter is held, open and then closed.
 inline constexpr std::size_t kGalaxyMapHold = 25;
 

@@ -3,6 +3,7 @@
 #include "orvane/display/viewport.hpp"
 #include "orvane/screen/screen.hpp"
 #include "orvane/settings/config.hpp"
+#include "support/app/pad_climb.hpp"
 
 #include <algorithm>
 
@@ -86,10 +87,12 @@ std::vector<Stage> whole_game() {
     stages.emplace_back("market");
     stages.back().keys({WindowKey::F4}).idle(3).keys({WindowKey::Key4}).idle(3).click(window_point(trade_button(0, true)));
     stages.back().idle(3).shot("market").idle(3);
-    // F1 closes the services; L lifts the ship off the pad; Enter held raises the set speed.
-    // The take-off ends well above the pad and the ship flies on, climbing.
+    // F1 closes the services; L lifts the ship off the pad; Enter held raises the set speed,
+    // with Z raising the nose at first. The take-off ends well above the pad and the ship
+    // flies on, climbing.
     stages.emplace_back("launch");
-    stages.back().keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5).hold({WindowKey::Enter, WindowKey::Up}, 22).idle(320);
+    stages.back().keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5);
+    stages.back().hold({WindowKey::Enter, WindowKey::Z}, kPadClimbPitchFrames).hold({WindowKey::Enter}, kPadClimbSpeedFrames).idle(320);
     stages.back().shot("flight").idle(5);
     // G opens the galaxy map on the current system; the cursor, moved left and up, selects
     // Talvenor; H makes the jump.

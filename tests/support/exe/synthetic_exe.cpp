@@ -108,33 +108,39 @@ std::optional<SurfaceSize> surface_size(std::uint32_t m) {
     if (is_starport(m)) return SurfaceSize{15, 0x7FFF};
     return std::nullopt;
 }
-constexpr std::uint32_t kStarportVertices = 6, kStarportNormals = 14;
+constexpr std::uint32_t kStarportVertices = 8, kStarportNormals = 16;
 
 // Vertex 0: the airspace's far upper corner (60, 76, 4), 1 its mirror; 2: a lower corner
-// (0, 59, -4); 4: the top of the resting band (0, 50, 0), far below every seat.
+// (0, 59, -4); 4 and 6: the top (0, 62, 0) and the bottom (0, 61, 0) of the resting band.
 Bytes starport_vertex_bytes() {
-    return orv_test::render::vertex_records({{0, 60, 76, 4}, {0, 0, 59, -4}, {0, 0, 50, 0}});
+    return orv_test::render::vertex_records({{0, 60, 76, 4}, {0, 0, 59, -4}, {0, 0, 62, 0}, {0, 0, 61, 0}});
 }
 
 // Normals 2/3: +x/-x at the field's ends; 4: +z; 6: -z; 8: up (+y) at the top of the
-// airspace; 10: up at the top of the resting band; 12 (unused): up at the lower corner.
+// airspace; 10: up at the top of the resting band; 12 (unused): up at the lower corner;
+// 14: down (-y) at the bottom of the resting band.
 Bytes starport_normal_bytes() {
     return orv_test::render::normal_records({
-        {0, 100, 0, 0}, {0, 0, 0, 100}, {2, 0, 0, -100}, {0, 0, 100, 0}, {4, 0, 100, 0}, {2, 0, 100, 0},
+        {0, 100, 0, 0}, {0, 0, 0, 100}, {2, 0, 0, -100}, {0, 0, 100, 0}, {4, 0, 100, 0}, {2, 0, 100, 0}, {6, 0, -100, 0},
     });
 }
 
-// The starport's shape for collisions, after a zero word (no probes): clear (near) outside
-// the airspace over the pad field; in it, inside the launch port (0x20) down to the
-// resting band, whose answer is a bay contact (0x60, region 0: any pad), as is anything
-// lower: the world's sphere below is the ground. A ship lifted off its pad is in the
-// launch port until it leaves the airspace, whose top lies 76 units (2,490 m) over the
-// centre.
+// The starport's shape for collisions, after a zero word (no probes, so each test takes
+// the ship's centre): clear (near) outside the airspace over the pad field and under the
+// resting band, the pads' deck; over the deck, inside the launch port (0x20); in the deck
+// a bay contact (0x60, region 0: any pad). The deck, one unit (33 m) deep, takes in the
+// point the autopilot's final leg brings a landing ship's centre down to, and its top
+// lies some 20 m under a seated ship's centre: a take-off that climbs stays clear of it,
+// one flown level sinks into it and is back on the pad until it has sunk through (the
+// synthetic worlds give no altitude, so the lift-off thrust that would carry it up stops
+// at once), and is clear of the port under it. A ship lifted off its pad is in the launch
+// port until it leaves the airspace, whose top lies 76 units (2,490 m) over the centre.
 Bytes starport_collision_bytes() {
     return {0, 0,                          // the lead: an empty probe list
             0x01, 0x02, 2, 3, 4, 6, 8, 0,  // outside the airspace
             0x01, 0x22, 10, 0,             // above the resting band
-            0x40, 0x62, 0,                 // anywhere lower
+            0x01, 0x02, 14, 0,             // below it
+            0x40, 0x62, 0,                 // in it
             0};
 }
 
