@@ -247,6 +247,17 @@ std::optional<double> lowest(const Frame& f) {
     return out;
 }
 
+// A take-off that ended at state `done` (the end when it never did): the ship in flight,
+// off the pad, clear of the ground.
+void expect_ended_clear(const std::vector<std::string>& states, const std::vector<Frame>& frames, std::size_t done) {
+    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
+    EXPECT_EQ(state_field(states[done], "dock"), "null");
+    EXPECT_EQ(state_field(states[done], "on_pad"), "false");
+    const std::optional<double> clear = lowest(frames[done]);
+    ASSERT_TRUE(clear.has_value());
+    EXPECT_GT(*clear, 0) << "the take-off ended in the ground";
+}
+
 // Frames of the autopilot's flight back to the start port at 1x, and after it on the pad.
 constexpr std::size_t kOneXFrames = 13600;
 
@@ -276,13 +287,7 @@ TEST(PlayerPathsAtOneX, AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     EXPECT_EQ(state_field(states[landed + 1], "on_pad"), "true");
     const std::size_t lifted = first_with(states, first_with(states, landed, "takeoff", "36"), "takeoff", "38");
     ASSERT_LT(lifted, states.size()) << "L lifted no ship off the pad";
-    const std::size_t done = first_with(states, lifted, "takeoff", "null");
-    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
-    EXPECT_EQ(state_field(states[done], "dock"), "null");
-    EXPECT_EQ(state_field(states[done], "on_pad"), "false");
-    const std::optional<double> clear = lowest(frames[done]);
-    ASSERT_TRUE(clear.has_value());
-    EXPECT_GT(*clear, 0) << "the take-off ended in the ground";
+    expect_ended_clear(states, frames, first_with(states, lifted, "takeoff", "null"));
 }
 
 // From the start pad: L, and the set speed raised with Enter alone, the ship flown level
@@ -310,13 +315,7 @@ TEST(PlayerPaths, ALevelTakeoffSinksThroughThePadsDeckAndEndsUnderIt) {
         if (state_field(states[k], "takeoff") == "36") last_back = k;
     EXPECT_GT(last_back, back + 250) << "sank through the band at once";
     EXPECT_LT(last_back, back + 1000) << "held in the band";
-    const std::size_t done = first_with(states, last_back, "takeoff", "null");
-    ASSERT_LT(done, states.size()) << "the take-off never ended: " << states.back();
-    EXPECT_EQ(state_field(states[done], "dock"), "null");
-    EXPECT_EQ(state_field(states[done], "on_pad"), "false");
-    const std::optional<double> clear = lowest(frames[done]);
-    ASSERT_TRUE(clear.has_value());
-    EXPECT_GT(*clear, 0) << "the take-off ended in the ground";
+    expect_ended_clear(states, frames, first_with(states, last_back, "takeoff", "null"));
 }
 
 // From the start pad: lift off, click the planet's port on the places list and set time to
