@@ -18,15 +18,9 @@ orv_core::physics::Matrix words_of(const navigation::Axes& axes) {
 }  // namespace
 
 std::optional<PadBodies> pad_bodies(const navigation::Navigator& navigator) {
-    std::size_t pad = 0;
-    if (navigator.docked)
-        pad = *navigator.docked;
-    else if (navigator.landed)
-        pad = navigator.landed->index;
-    else
-        return std::nullopt;
-    if (pad >= navigator.bodies.size()) return std::nullopt;
-    const navigation::Body& body = navigator.bodies[pad];
+    const std::optional<std::size_t> pad = navigator.pad_body();
+    if (!pad || *pad >= navigator.bodies.size()) return std::nullopt;
+    const navigation::Body& body = navigator.bodies[*pad];
     if (!body.parent || *body.parent >= navigator.bodies.size()) return std::nullopt;
     const navigation::Body& parent = navigator.bodies[*body.parent];
     return PadBodies{.parent_position = parent.position,

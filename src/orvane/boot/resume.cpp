@@ -86,14 +86,9 @@ Result<void> stand_on_pad(const orv_content::VerifiedCache& cache, const navigat
 bool resume_pad_takeoff(const orv_content::VerifiedCache& cache, const navigation::Navigator& n,
                         const flight::Flight& player, const orv_core::ships::ShipStats& stats,
                         original_flight::OriginalFlight& state) {
-    std::size_t port = 0;
-    if (n.docked)
-        port = *n.docked;
-    else if (n.landed)
-        port = n.landed->index;
-    else
-        return false;
-    const auto pad = pad_frames(cache, n, port, player.ship);
+    const std::optional<std::size_t> port = n.pad_body();
+    if (!port) return false;
+    const auto pad = pad_frames(cache, n, *port, player.ship);
     return pad && state.take_pad_resume(player, pad->landing, pad->landing_position, pad->port, pad->port_position,
                                         pad->ship_model, stats);
 }

@@ -577,6 +577,8 @@ struct Navigator {
     // False (nothing changes) when landed, taking off, in a sequence, or not a planet or moon.
     bool land_on_surface(std::size_t index);
     bool landed_view() const;
+    // The body a pad take-off runs from: the port docked at, else the body landed on.
+    std::optional<std::size_t> pad_body() const;
     ParentAnswer landing_parent(const Triple64& point, std::int64_t margin) const;
     ParentAnswer every_body_parent(const Triple64& point, std::int64_t margin) const;
     void set_port_geometry(std::uint32_t model, std::optional<double> depth, std::optional<double> radius);

@@ -132,6 +132,12 @@ bool Navigator::landed_view() const {
     return !sequence && !takeoff;
 }
 
+std::optional<std::size_t> Navigator::pad_body() const {
+    if (docked) return docked;
+    if (landed) return landed->index;
+    return std::nullopt;
+}
+
 namespace {
 
 // The smallest clearance <= 0 among `indices` (the first found sets the answer; strictly
