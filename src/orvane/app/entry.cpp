@@ -73,12 +73,14 @@ int report_fatal(std::string_view text, std::ostream& err, std::istream& in, boo
     return kExitFatal;
 }
 
-int main(int argc, char** argv) { return main(argc, argv, orv_tools::kShippedReleaseTables); }
+int main(int argc, char** argv) {
+    return main(argc, argv, orv_tools::kShippedReleaseTables, cli::kPlaysInstallations);
+}
 
-int main(int argc, char** argv, const orv_tools::ReleaseTables& releases) {
+int main(int argc, char** argv, const orv_tools::ReleaseTables& releases, const cli::Plays& plays) {
     keep_freed_memory();
     set_process_arguments(argc, argv);
-    if (auto answer = cli::early_answer(process_arguments())) {
+    if (auto answer = cli::early_answer(process_arguments(), plays)) {
         std::cout << *answer << '\n' << std::flush;
         return kExitOk;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orv_tools/installation/release_tables.hpp"
+#include "orvane/cli/cli.hpp"
 
 #include <iosfwd>
 #include <string_view>
@@ -14,9 +15,10 @@ inline constexpr int kExitFatal = 2;
 
 // Runs the program on the process arguments and gives its exit status.
 int main(int argc, char** argv);
-// The same with the release tables that recognise the game files: the game's test variant
-// is this entry with the tables of the synthetic installation.
-int main(int argc, char** argv, const orv_tools::ReleaseTables& releases);
+// The same with the release tables that recognise the game files and what the help says
+// of them: the game's test variant is this entry with the tables of the synthetic
+// installation and a help that names it.
+int main(int argc, char** argv, const orv_tools::ReleaseTables& releases, const cli::Plays& plays);
 
 // Keeps the memory the program frees for its next allocations (the allocator's settings
 // for the whole process; the entry sets them first).

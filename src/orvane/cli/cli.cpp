@@ -2,11 +2,8 @@
 
 #include "orv_core/base/text.hpp"
 
-#include <array>
-
 namespace orvane::cli {
 namespace {
-
 
 constexpr std::string_view kUsage =
     "Usage: orvane [--game <game files folder>] [--root <data folder>] [--videos <AVI folder>] "
@@ -16,26 +13,21 @@ constexpr std::string_view kUsage =
     "[--capture-save DIR] [--record FILE] [--replay FILE [--replay-exit]] [--prepare-music] "
     "| --help | --version";
 
-// The lines after the version line and the usage text; the one-column-short "--start N|sol"
-// line is as the help has always shown it.
-constexpr std::array<std::string_view, 2> kIntro = {
-    "",
-    "Vessamund, reimplemented natively. Supply an installed original game folder (see README.md); "
-    "no game data is bundled.",
-};
-constexpr std::array<std::string_view, 15> kOptions = {
-    "",
-    "Options:",
-    "  --game DIR         the installed original game (default: the `game` folder in the root)",
+// The option lines after the `--game` line; the one-column-short "--start N|sol" line is
+// as the help has always shown it.
+constexpr std::string_view kOptions[] = {
     "  --root DIR         where the saves, settings and music pack live",
     "  --videos DIR       the folder of the CD videos (default: the game folder's DATA folder)",
-    "  --start N|sol     the start type (0..5); `sol` is the developer sandbox and needs --dev",
-    "  --skip-intro       go straight to the cockpit",
+    "  --start N|sol     the start type 0..5 (1 stops with an error, 4 and 5 start as 0); `sol` is the developer "
+    "sandbox and needs --dev",
+    "  --skip-intro       no intro: the game of --start begins at once (type 3 on a station's services menu)",
     "  --prepare-music    render the music pack (music.bin) in the root and exit",
     "  --dev              developer inspection mode (also ORV_DEV=1)",
     "  --load FILE        resume a native save (JSON)",
-    "  --record/--replay  write or play back a per-frame input recording",
-    "  --capture-*        write evidence images for the named screen and exit",
+    "  --smoke-frames N   play N frames (1..300) without the intro or sound, print PASS and exit",
+    "  --record/--replay  write or play back each frame's input; a replay needs the recording's options",
+    "  --replay-exit      end the run when the replay is used up",
+    "  --capture-* DIR    write a developer capture into DIR and exit (see docs/DEVELOPING.md)",
     "  --help, --version  print this text or the version and exit",
     "",
     "Controls are in docs/CONTROLS.md.",
@@ -49,19 +41,22 @@ std::string_view version_line() {
 }
 std::string_view usage_text() { return kUsage; }
 
-std::string help_text() {
+std::string help_text(const Plays& plays) {
     std::string out(version_line());
-    for (std::string_view line : kIntro) (out += '\n') += line;
+    out += '\n';
+    for (std::string_view line : plays.about) (out += '\n') += line;
     (out += "\n\n") += kUsage;
+    out += "\n\nOptions:\n";
+    out += plays.game_option;
     for (std::string_view line : kOptions) (out += '\n') += line;
     return out;
 }
 
-std::optional<std::string> early_answer(std::span<const std::string> args) {
+std::optional<std::string> early_answer(std::span<const std::string> args, const Plays& plays) {
     std::optional<std::string> answer;
     for (const std::string& arg : args) {
         if (!orv_core::text::is_valid_utf8(arg)) continue;
-        if (arg == "-h" || arg == "/?" || arg == "--help") return help_text();
+        if (arg == "-h" || arg == "/?" || arg == "--help") return help_text(plays);
         // The walk goes on: a help argument after a version argument still wins.
         if (arg == "-V" || arg == "--version") answer = std::string(version_line());
     }

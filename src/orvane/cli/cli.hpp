@@ -13,14 +13,34 @@ namespace orvane::cli {
 // releases with it, read it from here.
 inline constexpr std::string_view kVersion = "0.9.27";
 
+// What the help says of the game files the program plays: the lines after the version
+// line, and the `--game` option's line. The shipped game reads a player's installation
+// (and refuses every real one, lacking their release tables); the test variant passes its
+// own, which say that it plays the synthetic installation.
+struct Plays {
+    std::span<const std::string_view> about;
+    std::string_view game_option;
+};
+
+inline constexpr std::string_view kInstallationAbout[] = {
+    "Vessamund, reimplemented natively. It reads your installed copy of the original game; no game data is bundled.",
+    "This build refuses every real installation: it lacks the sizes and digests that recognise the original's releases "
+    "(see README.md).",
+};
+inline constexpr Plays kPlaysInstallations{
+    kInstallationAbout,
+    "  --game DIR         the installed original game (default: the `game` folder in the root)",
+};
+
 std::string_view version_line();
 std::string_view usage_text();
-// Twenty lines joined by line feeds, without a final one.
-std::string help_text();
+// The version line, `plays.about`, the usage text and the options, joined by line feeds,
+// without a final one.
+std::string help_text(const Plays& plays = kPlaysInstallations);
 
 // The text to print for the arguments after the program name: the help text when any
 // argument asks for help, else the version line when one asks for the version, else
 // nothing. Every argument is looked at, also one that stands where an option's value would.
-std::optional<std::string> early_answer(std::span<const std::string> args);
+std::optional<std::string> early_answer(std::span<const std::string> args, const Plays& plays = kPlaysInstallations);
 
 }  // namespace orvane::cli

@@ -63,7 +63,7 @@ TEST(Program, VersionAndHelp) {
     r = run_program({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, cli::help_text() + "\n");
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 20);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 23);
 
     // -h anywhere wins over --version, and nothing else is checked.
     r = run_program({"--version", "--bogus", "-h"});
@@ -72,6 +72,30 @@ TEST(Program, VersionAndHelp) {
     r = run_program({"--load", "-V"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "orvane 0.9.27\n");
+}
+
+// The test variant's help says what it plays, the synthetic installation, where the game's
+// speaks of a player's installation; every other line is the game's.
+TEST(Program, TheTestVariantsHelpNamesTheSyntheticInstallation) {
+    const Outcome r = run_program({"--help"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(r.status, 0);
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> variant = lines(r.out), game = lines(cli::help_text());
+    ASSERT_EQ(variant.size(), game.size()) << r.out;
+    std::vector<std::string> differ;
+    for (std::size_t k = 0; k < game.size(); ++k)
+        if (variant[k] != game[k]) differ.push_back(variant[k]);
+    ASSERT_EQ(differ.size(), 3u) << r.out;
+    EXPECT_NE(differ[0].find("test variant"), std::string::npos) << differ[0];
+    EXPECT_NE(differ[1].find("synthetic-game --layout floppy DIR/game, then --root DIR"), std::string::npos)
+        << differ[1];
+    EXPECT_TRUE(differ[2].starts_with("  --game DIR         the synthetic game folder")) << differ[2];
+    EXPECT_EQ(r.out.find("real installation"), std::string::npos);
 }
 
 TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {
