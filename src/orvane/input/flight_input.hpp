@@ -28,8 +28,8 @@ enum class SteerMode : std::uint8_t { Forward = 0, Turret = 1, External = 2 };
 // force (classic Z and A, Comma and Period; modern Up and Down, Left and Right), each pair
 // swapped under its reverse option; the roll pair is classic LeftBracket and RightBracket,
 // modern Q and E. The two schemes thus put keys of opposite action names into the same
-// pitch bit: classic Z pitches down and modern Up pitches up, and both set bit 0, as the
-// two layouts of the DOS game do.
+// pitch bit: classic Z is the `pitch_down` key and modern Up the `pitch_up` key, and both
+// set bit 0, which raises the nose, as the two layouts of the DOS game do.
 inline constexpr std::uint8_t kFirstPitch = 1u << 0;
 inline constexpr std::uint8_t kSecondPitch = 1u << 1;
 inline constexpr std::uint8_t kFirstYaw = 1u << 2;

@@ -4,9 +4,9 @@
 // after a landing, the keys of an open map, which ships a click or a targetter takes, the
 // forced messages, the death by a stranger's missile, a pulse laser at high acceleration,
 // the missile and external cameras, sparks and dust, a station video that holds the clock,
-// a model lab that cannot draw, the mission tracker and the HUD after the destruction
-// check; the fire key that ended the intro or a game over, and the greeting of a station
-// reached by a load.
+// a docked launch asked while paused, a model lab that cannot draw, the mission tracker
+// and the HUD after the destruction check; the fire key that ended the intro or a game
+// over, and the greeting of a station reached by a load.
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/missile.hpp"
 #include "orvane/actions/ship_position.hpp"
@@ -476,6 +476,36 @@ TEST(FlightFrames, AStationVideoHoldsTheClock) {
     s.docked_stage.clip.reset();
     g.idle(1);
     EXPECT_GT(s.navigator->clock, clock);
+}
+
+// Docked and paused, L still asks for the launch, as the station's keys all act while
+// paused; the lift waits with the clock and moves only once P resumes the game.
+TEST(FlightFrames, DockedLWhilePausedStartsTheLiftOnceTheGameGoesOn) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.idle(2);
+    ASSERT_EQ(s.player.mode, flight::Mode::Docked);
+    g.play({WindowKey::P});
+    ASSERT_TRUE(s.paused);
+    g.play({WindowKey::L});
+    ASSERT_TRUE(s.navigator->sequence.has_value());
+    EXPECT_TRUE(s.navigator->sequence->launching);
+    EXPECT_EQ(s.status_line, "Launch permission granted: moving into the lift.");
+
+    const navigation::Sequence lift = *s.navigator->sequence;
+    const double clock = s.navigator->clock;
+    g.idle(50);
+    EXPECT_TRUE(s.paused);
+    EXPECT_EQ(s.navigator->clock, clock);
+    EXPECT_EQ(s.navigator->sequence, std::optional(lift));
+    EXPECT_EQ(s.player.mode, flight::Mode::Docked);
+
+    g.play({WindowKey::P});
+    EXPECT_FALSE(s.paused);
+    g.idle(50);
+    EXPECT_GT(s.navigator->clock, clock);
+    EXPECT_NE(s.navigator->sequence, std::optional(lift)) << "the lift did not move";
 }
 
 // A model lab whose drawing fails ends the run with its text.
