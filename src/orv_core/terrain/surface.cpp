@@ -378,12 +378,15 @@ std::uint64_t Scene::hit(HitState& state, const Hull& m, const Shape& ms, const 
         if (side(r) >= 0) return kContact;
         if (!m.surface) return kClear;
 
-        // The next probe, read backwards from the end of the list.
+        // The next probe, read backwards from the end of the list: its length H first,
+        // whose zero ends the list. The list begins with that zero word, which has no
+        // axis word before it, so the axis word is read only for a probe that exists.
         const std::size_t n = ms.probes.size();
-        if (n < 4 * i + 4) return error_word(kCodeOutsideShape);
+        if (n < 4 * i + 2) return error_word(kCodeOutsideShape);
         const auto h = static_cast<std::int16_t>(le::u16(ms.probes, n - 2 - 4 * i));
-        const std::uint16_t word = le::u16(ms.probes, n - 4 - 4 * i);
         if (h == 0) return kClear;
+        if (n < 4 * i + 4) return error_word(kCodeOutsideShape);
+        const std::uint16_t word = le::u16(ms.probes, n - 4 - 4 * i);
         const std::uint32_t choice = (word >> 1) & 3;
         physics::Triple32 axis = previous;
         if (choice < 3)

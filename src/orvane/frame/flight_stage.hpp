@@ -136,9 +136,10 @@ void contact_damage(RunState& state, const orv_core::collision::Sweep& sweep);
 
 // The developer captures' hand on the DOS keyboard state. --capture-start, from frame 80
 // on and while neither taking off nor landed, holds the speed-up control. --capture begun
-// during a pad take-off holds the pitch-up control until the take-off stage reads 36 (the
-// DOS engine's first pitch bit, the modern scheme's pitch-up key) and speed-up while the
-// ship is slower than 500 (speed word x 97.0703125 / 1000).
+// during a pad take-off holds the pitch-up control (the DOS engine's first pitch bit, the
+// modern scheme's pitch-up key) whenever the take-off stage does not read 36, that is once
+// the ship has lifted off and after the take-off, and speed-up while the ship is slower
+// than 500 (speed word x 97.0703125 / 1000).
 void capture_automation(const RunState& state, const Options& opts, const original_flight::OriginalFlight& flight,
                         input::OriginalKeyState& keys);
 

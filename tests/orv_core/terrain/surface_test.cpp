@@ -254,7 +254,11 @@ TEST(Surface, Probes) {
         {"a second probe along the first one's offset", true, probe_list({{3, 0}, {-39, 6}, {0, 0}}), 23, kContact},
         // Mended: a list without its H = 0 probe.
         {"no end probe", true, probe_list({{1, 6}}), 23, error_word(kCodeOutsideShape)},
-        {"fewer than four bytes", true, {0, 0}, 23, error_word(kCodeOutsideShape)},
+        {"fewer than two bytes", true, {0}, 23, error_word(kCodeOutsideShape)},
+        // The lists of the cache begin with their end's zero word, which no axis word
+        // precedes (2 + 4k bytes): the end is read from its length word alone.
+        {"the end word alone", true, {0, 0}, 23, kClear},
+        {"36 back along row 0 before the end word alone", true, {0, 0, 1, 0, 36, 0}, 8, kContact},
     };
     for (const Case& c : kCases) {
         World w;

@@ -199,9 +199,9 @@ TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
 }
 
 // What a frame played here leaves: its replay state line, and the height of the ship's
-// centre above each world's sphere beyond the ship's own second radius (a touch sets it at
-// 0), each world by its index in the system's bodies; none in the frames without the DOS
-// flight.
+// centre above each world's ground (the sphere halfway between its two radii, where its
+// terrain lies) beyond the ship's own second radius, each world by its index in the
+// system's bodies; none in the frames without the DOS flight.
 struct Frame {
     std::string line;
     std::vector<std::pair<std::size_t, double>> heights;
@@ -225,7 +225,8 @@ std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::strin
                 const double d = std::hypot(static_cast<double>(ship[0] - b.position[0]),
                                             static_cast<double>(ship[1] - b.position[1]),
                                             static_cast<double>(ship[2] - b.position[2]));
-                f.heights.emplace_back(k, d - static_cast<double>(b.radius) - static_cast<double>(s.original->collision_radius));
+                const double ground = (static_cast<double>(b.radius) + static_cast<double>(b.second_radius)) / 2;
+                f.heights.emplace_back(k, d - ground - static_cast<double>(s.original->collision_radius));
             }
         }
         out.push_back(std::move(f));
@@ -290,32 +291,51 @@ TEST(PlayerPathsAtOneX, AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     expect_ended_clear(states, frames, first_with(states, lifted, "takeoff", "null"));
 }
 
-// From the start pad: L, and the set speed raised with Enter alone, the ship flown level
-// off the pad as a player may first fly it. It sinks into the port's resting band (its
-// pads' deck) and is back on the pad, time after time, each time with its set speed
-// cleared, until it has sunk through the deck (some 15 s; the synthetic worlds give no
-// altitude, so the lift-off thrust stops at once); under it the take-off ends, clear of
-// the port. Nothing holds the ship there for good, and the hull stays whole.
-TEST(PlayerPaths, ALevelTakeoffSinksThroughThePadsDeckAndEndsUnderIt) {
-    constexpr std::size_t kWait = 1000;
-    const std::vector<Frame> frames = frames_here(orv_test::app::level_takeoff(kWait), "level-takeoff");
-    std::vector<std::string> states;
-    for (const Frame& f : frames) states.push_back(f.line);
-    ASSERT_GT(states.size(), kWait);
-    const std::string hull = state_field(states.front(), "hull");
-    for (std::size_t k = 0; k < states.size(); ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
-
-    const std::size_t lifted = first_with(states, 0, "takeoff", "38");
-    ASSERT_LT(lifted, states.size()) << "L lifted no ship off the pad";
-    const std::size_t back = first_with(states, lifted, "takeoff", "36");
-    ASSERT_LT(back, states.size()) << "the level take-off was never back on the pad";
-    EXPECT_EQ(state_field(states[back], "set_speed"), "0");
-    std::size_t last_back = back;
-    for (std::size_t k = back; k < states.size(); ++k)
-        if (state_field(states[k], "takeoff") == "36") last_back = k;
-    EXPECT_GT(last_back, back + 250) << "sank through the band at once";
-    EXPECT_LT(last_back, back + 1000) << "held in the band";
-    expect_ended_clear(states, frames, first_with(states, last_back, "takeoff", "null"));
+// From the default start, as README's first minutes tell a player: the Launch Request
+// (1), F1 and L. With no key after L the lift-off thrust carries the ship off its pad and
+// past 200 m over the ground within 15 s (the take-off stage turns 38 with the set speed
+// still 0); with Enter held 1 s, from 0.5 s or from 2 s after L, it flies out of the port.
+// Every take-off ends clear, the ship never back on the pad; then, 120 s with no key near
+// the start moon, the hull stays whole, the record clean and the cash as it was.
+TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
+    constexpr std::size_t kLiftWithin = 750;  // 15 s
+    constexpr std::size_t kAfter = 6000;      // 120 s
+    struct Row {
+        const char* label;
+        std::size_t enter_after, enter_frames;
+    };
+    const Row rows[] = {
+        {"no key after L", 0, 0},
+        {"Enter held 1 s from 0.5 s after L", 25, 50},
+        {"Enter held 1 s from 2 s after L", 100, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::vector<Frame> frames = frames_here(
+            orv_test::app::player_takeoff(row.enter_after, row.enter_frames, kAfter + 1500), "player-takeoff");
+        std::vector<std::string> states;
+        for (const Frame& f : frames) states.push_back(f.line);
+        ASSERT_FALSE(states.empty());
+        const std::size_t begun = first_with(states, 0, "takeoff", "36");
+        ASSERT_LT(begun, states.size()) << "L began no take-off";
+        const std::size_t lifted = first_with(states, begun, "takeoff", "38");
+        ASSERT_LT(lifted, states.size()) << "the ship never lifted: " << states.back();
+        if (row.enter_frames == 0) {
+            EXPECT_LE(lifted - begun, kLiftWithin) << "not 200 m up within 15 s";
+            EXPECT_EQ(state_field(states[lifted], "set_speed"), "0");
+            EXPECT_GT(std::stoll(state_field(states[lifted], "altitude")), 200'000);
+        }
+        const std::size_t done = first_with(states, lifted, "takeoff", "null");
+        expect_ended_clear(states, frames, done);
+        for (std::size_t k = lifted; k < done; ++k) ASSERT_NE(state_field(states[k], "takeoff"), "36") << "back on the pad at " << k;
+        ASSERT_GE(states.size(), done + kAfter);
+        for (const char* field : {"hull", "credits", "fines", "offences"})
+            for (std::size_t k = begun; k < states.size(); ++k)
+                ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
+        const std::optional<double> last = lowest(frames.back());
+        ASSERT_TRUE(last.has_value());
+        EXPECT_GT(*last, 0) << "in the ground at the end";
+    }
 }
 
 // From the start pad: lift off, click the planet's port on the places list and set time to

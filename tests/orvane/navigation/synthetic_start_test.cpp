@@ -6,6 +6,7 @@
 
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orv_core/terrain/surface.hpp"
 #include "orv_core/text/message_strings.hpp"
 #include "orvane/app/game_flow.hpp"
 #include "orvane/boot/new_commander.hpp"
@@ -13,6 +14,8 @@
 #include "orvane/docked/docked_stage.hpp"
 #include "orvane/frame/keys/keys_rig.hpp"
 #include "orvane/navigation/autopilot.hpp"
+#include "orvane/navigation/library.hpp"
+#include "orvane/navigation/surface_sites.hpp"
 #include "orvane/scripts/assets.hpp"
 #include "orvane/scripts/commerce.hpp"
 #include "orvane/scripts/entry_points.hpp"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -82,35 +86,102 @@ TEST(SyntheticStart, EveryStartType) {
     EXPECT_TRUE(orvane::boot::ship_stats(cache, 20).ok());
 }
 
-// Every starport of Gateway, the default start's system, stands upright on its world: its
-// up row (row 1 of its composed matrix) lies along the world's outward normal at the port
-// within a degree, and the autopilot's approach point, 6,144,000 mm up that row, lies above
-// the world's sphere.
-TEST(SyntheticStart, EveryGatewayStarportStandsUpright) {
-    const orv_content::CacheLookup lookup(synthetic_cache());
+// Gateway's worlds, the default start's system, have a ground: each takes the surface
+// test, and the height that the collision query reads over it (a start ship's centre
+// alone, along the line to the world's centre) is the ship's height over the ground,
+// within the ship's radius, from 100 m to 20 km up over a corner of its terrain mesh and
+// over each of its starports. Each starport stands upright on that ground: its up row
+// (row 1 of its composed matrix) lies along the world's outward normal at the port
+// within a degree, its centre reads no height (within the ship's radius), and the
+// autopilot's approach point, 6,144,000 mm up that row, lies above the world's ground.
+TEST(SyntheticStart, GatewaysWorldsHaveAGroundAndItsPortsStandOnIt) {
+    const orv_content::VerifiedCache& cache = synthetic_cache();
+    const orv_content::CacheLookup lookup(cache);
     const auto nav = Navigator::for_new_game(lookup, 0);
     ASSERT_TRUE(nav.ok()) << nav.error().text;
-    const auto length = [](const std::array<double, 3>& v) { return std::hypot(v[0], v[1], v[2]); };
+    const Library models(lookup);
+    const auto tables = lookup.payload("base:terrain/tables");
+    const auto maps = lookup.payload("base:terrain/maps");
+    ASSERT_TRUE(tables && maps);
+    constexpr std::uint32_t kShip = 31;
+    const auto ship_model = models.model(kShip);
+    const auto ship_shape = models.shape(kShip);
+    ASSERT_TRUE(ship_model && ship_shape);
+    const double ship_radius = static_cast<double>(ship_model->radii()[1]);
+
+    using Vec = std::array<double, 3>;
+    const auto length = [](const Vec& v) { return std::hypot(v[0], v[1], v[2]); };
     const auto from = [](const Triple64& a, const Triple64& b) {
-        return std::array<double, 3>{static_cast<double>(a[0] - b[0]), static_cast<double>(a[1] - b[1]),
-                                     static_cast<double>(a[2] - b[2])};
+        return Vec{static_cast<double>(a[0] - b[0]), static_cast<double>(a[1] - b[1]), static_cast<double>(a[2] - b[2])};
     };
-    std::size_t ports = 0;
+    // The height the query reads for a ship's centre at `offset` from the world's centre.
+    const auto height = [&](const Body& world, const Vec& offset) -> std::optional<double> {
+        const auto info = models.model(world.model());
+        const auto shape = models.shape(world.model());
+        if (!info || !shape) return std::nullopt;
+        orv_core::terrain::Terrain terrain = orv_core::terrain::Terrain::create(*tables, *maps);
+        orv_core::surface::Hull mover;
+        mover.radius_a = ship_model->radii()[0];
+        mover.radius_b = ship_model->radii()[1];
+        mover.orientation = orv_core::model_math::kIdentity;
+        mover.slot = 1;
+        orv_core::surface::HitState state;
+        state.nearest = std::numeric_limits<std::int64_t>::max();
+        const Triple64 d{std::llround(offset[0]), std::llround(offset[1]), std::llround(offset[2])};
+        const std::uint64_t r = orv_core::surface::Scene{terrain, models, 1}.hit(
+            state, mover, *ship_shape, orv_core::surface::Hull::from_body(landing_body(world, *info)), *shape, d);
+        if (orv_core::surface::is_error(r)) return std::nullopt;
+        return static_cast<double>(state.distance);
+    };
+    const auto above = [](const Vec& ground, double h) {
+        const double l = std::hypot(ground[0], ground[1], ground[2]);
+        return Vec{ground[0] * (l + h) / l, ground[1] * (l + h) / l, ground[2] * (l + h) / l};
+    };
+    constexpr double kHeights[] = {100'000, 1'000'000, 20'000'000};
+
+    std::size_t worlds = 0, ports = 0;
+    for (const Body& world : nav->bodies) {
+        if (world.kind != Kind::Planet && world.kind != Kind::Moon) continue;
+        SCOPED_TRACE(world.name);
+        ++worlds;
+        const auto info = models.model(world.model());
+        ASSERT_TRUE(info.has_value());
+        EXPECT_TRUE(info->surface) << "no surface test";
+        // Corner 0 of the mesh, (0, 1, phi) / |.| in the world's axes, on the ground
+        // halfway between its two radii.
+        const double ground = (static_cast<double>(world.radius) + static_cast<double>(world.second_radius)) / 2;
+        const double phi = std::numbers::phi, norm = std::hypot(1.0, phi);
+        Vec corner{};
+        for (std::size_t i = 0; i < 3; ++i) corner[i] = (world.axes[1][i] + phi * world.axes[2][i]) / norm * ground;
+        for (const double h : kHeights) {
+            const auto read = height(world, above(corner, h));
+            ASSERT_TRUE(read.has_value());
+            EXPECT_NEAR(*read, h, ship_radius) << "over the corner at " << h << " mm";
+        }
+    }
     for (const Body& port : nav->bodies) {
         if (port.kind != Kind::Starport) continue;
         SCOPED_TRACE(port.name);
         ++ports;
         ASSERT_TRUE(port.parent.has_value());
         const Body& world = nav->bodies[*port.parent];
-        const std::array<double, 3> out = from(port.position, world.position);
-        const std::array<double, 3>& up = port.axes[1];
+        const Vec out = from(port.position, world.position);
+        const Vec& up = port.axes[1];
         const double cosine = (out[0] * up[0] + out[1] * up[1] + out[2] * up[2]) / (length(out) * length(up));
         const double degrees = std::acos(std::min(cosine, 1.0)) * 180 / std::numbers::pi;
         EXPECT_LT(degrees, 1.0) << "tilted by " << degrees << " degrees";
-        const double height = length(from(approach_point(port, std::nullopt, std::nullopt), world.position)) -
-                              static_cast<double>(world.radius);
-        EXPECT_GT(height, 0) << "the approach point lies under the ground";
+        const auto on = height(world, out);
+        ASSERT_TRUE(on.has_value());
+        EXPECT_NEAR(*on, 0, ship_radius) << "not on the ground";
+        for (const double h : kHeights) {
+            const auto read = height(world, above(out, h));
+            ASSERT_TRUE(read.has_value());
+            EXPECT_NEAR(*read, h, ship_radius) << "over the port at " << h << " mm";
+        }
+        const double approach = length(from(approach_point(port, std::nullopt, std::nullopt), world.position));
+        EXPECT_GT(approach, length(out)) << "the approach point lies under the ground";
     }
+    EXPECT_GE(worlds, 2u);
     EXPECT_GE(ports, 2u);
 }
 

@@ -89,10 +89,13 @@ session::RecordingBuilder lifted_off(bool modern, bool waypoints) {
     return builder;
 }
 
-session::RecordingBuilder level_takeoff(std::size_t frames) {
+session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames) {
     session::RecordingBuilder builder(640, 480);
-    builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep).keys({WindowKey::L}, kPathStep);
-    builder.idle(5, kPathStep).hold({WindowKey::Enter}, 40, kPathStep).idle(frames, kPathStep);
+    builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep);
+    builder.keys({WindowKey::Key1}, kPathStep).idle(10, kPathStep).keys({WindowKey::F1}, kPathStep).idle(10, kPathStep);
+    builder.keys({WindowKey::L}, kPathStep);
+    if (enter_frames != 0) builder.idle(enter_after, kPathStep).hold({WindowKey::Enter}, enter_frames, kPathStep);
+    builder.idle(frames, kPathStep);
     return builder;
 }
 

@@ -37,9 +37,11 @@ std::optional<PathWorlds> path_worlds();
 // autopilot's detour around worlds switched on.
 session::RecordingBuilder lifted_off(bool modern = false, bool waypoints = false);
 
-// A take-off as a player may first fly it: L, and the set speed raised with Enter alone,
-// the ship level off the pad; then `frames` frames.
-session::RecordingBuilder level_takeoff(std::size_t frames);
+// A take-off as a player flies it from the default start, as README's first minutes tell:
+// the Launch Request (1) on the services menu, the services closed (F1) and L; then, when
+// `enter_frames` is not 0, Enter held that many frames from `enter_after` frames after L;
+// then `frames` frames with no key.
+session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames);
 
 // After the lift-off, the start port's marker clicked on the places list, time at 10,000x
 // until the autopilot has set the ship down there; then L, the set speed raised and the

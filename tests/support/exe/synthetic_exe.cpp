@@ -7,6 +7,7 @@
 #include "support/script/script_builder.hpp"
 #include "support/text/bitmap_font.hpp"
 #include "support/text/journal_builder.hpp"
+#include "support/terrain/terrain_tables.hpp"
 #include "support/traffic/pad_table.hpp"
 #include "support/world/galaxy_blob.hpp"
 #include "support/world/market_tables.hpp"
@@ -84,65 +85,124 @@ struct ModelShape {
 };
 
 // ---- Worlds and surface starports ----------------------------------------------------------
-// The worlds (planets and moons, models 120..133) are spheres of 4,295 km: scale 26, both
-// radii 0x4000 (a radius word is k x 2^(scale - 8) mm). They have no surface test, so a
-// touch is found by the sphere test; a world this large lies past the range the DOS
-// engine's placement of such a touch holds in (a radius below 2^30 mm), and the contact's
-// guard sets the ship on it. A world inside that range would pull sixteen times as hard on
-// its pads (the masses are the generator's), more than a start ship's thrust overcomes. The
-// surface starports (models 81..90) have scale 15 (a vertex unit is 32.768 m), radii of
-// 4.2 km and a shape: the airspace over a field of pads along x, 120 units long and 8
-// wide. Up is +y, the port's row 1, which its placement turns along the world's outward
-// normal. The pad table puts every pad of every port letter inside the airspace, 62.5
-// units above the centre; the ship's seat lies its own radius higher (0.85 units for the
-// start ship), which the seat takes along +y.
+// The worlds (planets and moons, models 120..133) are made as the DOS engine's are: a
+// surface test (record byte 9, from the collision stream's first byte) and a collision
+// program whose one record is a terrain sphere over the terrain tables (planet kind 0, a
+// sphere without relief, no features). Scale 26: a vertex unit is 2^26 mm (67 km), a
+// radius word 2^18 mm. The ground lies at the axis vertices, `ground` radius words from
+// the centre; the first radius lies half a unit (33.5 km) above it, so that the height
+// over the ground is read from there down, and the second radius as far below it.
+// Every world is 4,295 km across but the start moon, model 125, which the generator's
+// classes give the start port: 7,516 km across, so that its pull on the pads (the masses
+// are the generator's) takes about a third of a start ship's vertical thrust. Its terrain
+// record carries the atmosphere flag (bit 0): a ship low over it feels the drag.
+// The surface starports (models 81..90) have scale 15 (a vertex unit is 32.768 m) and a
+// shape: the airspace over a field of pads along x, 120 units long and 8 wide, standing
+// on the ground at the port's centre, and the pads' deck, one unit deep, on the ground.
+// Up is +y, the port's row 1, which its placement turns along the world's outward normal.
+// The pad table puts the pads 4 x 2, 71.7 m apart, 53.2 m over the ground (20.5 m over
+// the deck); a ship's seat lies its own radius higher.
 struct SurfaceSize {
     std::uint32_t scale;
-    std::uint16_t radius;
+    std::uint16_t radius_a, radius_b;
 };
 constexpr std::uint32_t kFirstStarport = 81, kLastStarport = 90;
 constexpr std::uint32_t kFirstWorld = 120, kLastWorld = 133;
+constexpr std::uint32_t kStartMoon = 125;
+constexpr std::uint16_t kGround = 0x4000, kStartMoonGround = 0x7000, kOverGround = 0x80;
 bool is_starport(std::uint32_t m) { return m >= kFirstStarport && m <= kLastStarport; }
+bool is_world(std::uint32_t m) { return m >= kFirstWorld && m <= kLastWorld; }
+std::uint16_t ground(std::uint32_t m) { return m == kStartMoon ? kStartMoonGround : kGround; }
 std::optional<SurfaceSize> surface_size(std::uint32_t m) {
-    if (m >= kFirstWorld && m <= kLastWorld) return SurfaceSize{26, 0x4000};
-    if (is_starport(m)) return SurfaceSize{15, 0x7FFF};
+    if (is_world(m))
+        return SurfaceSize{26, static_cast<std::uint16_t>(ground(m) + kOverGround),
+                           static_cast<std::uint16_t>(ground(m) - kOverGround)};
+    if (is_starport(m)) return SurfaceSize{15, 0x7FFF, 0x7FFF};
     return std::nullopt;
 }
 constexpr std::uint32_t kStarportVertices = 8, kStarportNormals = 16;
+constexpr std::uint32_t kWorldVertices = 8;
+
+// Vertex 0: the centre; 2, 4, 6: the ends of the axes x, y and z on the ground.
+Bytes world_vertex_bytes(std::uint32_t m) {
+    const int a = ground(m) >> 8;
+    return orv_test::render::vertex_records({{0, 0, 0, 0}, {0, a, 0, 0}, {0, 0, a, 0}, {0, 0, 0, a}});
+}
+
+// An empty probe list, then the terrain sphere (flags: near, and the atmosphere on the
+// start moon) over the centre and the three axis vertices, planet kind 0, no features.
+Bytes world_collision_bytes(std::uint32_t m) {
+    const std::uint8_t flags = m == kStartMoon ? 0x03 : 0x02;
+    return {0, 0,                                 // the lead: an empty probe list
+            0x01, flags, 0xFF, 0, 2, 4, 6, 0, 0,  // the terrain sphere, kind 0
+            0, 0,                                 // the features' end key
+            0};
+}
 
 // Vertex 0: the airspace's far upper corner (60, 76, 4), 1 its mirror; 2: a lower corner
-// (0, 59, -4); 4 and 6: the top (0, 62, 0) and the bottom (0, 61, 0) of the resting band.
+// (0, 0, -4) on the ground; 4 and 6: the top (0, 1, 0) and the bottom (0, 0, 0) of the
+// deck.
 Bytes starport_vertex_bytes() {
-    return orv_test::render::vertex_records({{0, 60, 76, 4}, {0, 0, 59, -4}, {0, 0, 62, 0}, {0, 0, 61, 0}});
+    return orv_test::render::vertex_records({{0, 60, 76, 4}, {0, 0, 0, -4}, {0, 0, 1, 0}, {0, 0, 0, 0}});
 }
 
 // Normals 2/3: +x/-x at the field's ends; 4: +z; 6: -z; 8: up (+y) at the top of the
-// airspace; 10: up at the top of the resting band; 12 (unused): up at the lower corner;
-// 14: down (-y) at the bottom of the resting band.
+// airspace; 10: up at the top of the deck; 12 (unused): up at the lower corner; 14: down
+// (-y) at the bottom of the deck.
 Bytes starport_normal_bytes() {
     return orv_test::render::normal_records({
         {0, 100, 0, 0}, {0, 0, 0, 100}, {2, 0, 0, -100}, {0, 0, 100, 0}, {4, 0, 100, 0}, {2, 0, 100, 0}, {6, 0, -100, 0},
     });
 }
 
-// The starport's shape for collisions, after a zero word (no probes, so each test takes
-// the ship's centre): clear (near) outside the airspace over the pad field and under the
-// resting band, the pads' deck; over the deck, inside the launch port (0x20); in the deck
-// a bay contact (0x60, region 0: any pad). The deck, one unit (33 m) deep, takes in the
-// point the autopilot's final leg brings a landing ship's centre down to, and its top
-// lies some 20 m under a seated ship's centre: a take-off that climbs stays clear of it,
-// one flown level sinks into it and is back on the pad until it has sunk through (the
-// synthetic worlds give no altitude, so the lift-off thrust that would carry it up stops
-// at once), and is clear of the port under it. A ship lifted off its pad is in the launch
-// port until it leaves the airspace, whose top lies 76 units (2,490 m) over the centre.
+// The starport's shape for collisions, after a zero word (no probes): clear (near)
+// outside the airspace over the pad field and under the deck; over the deck, inside the
+// launch port (0x20); in the deck a bay contact (0x60, region 0: any pad). A ship seated
+// on a pad holds its probe some 10 m over the deck; a landing ship touches the deck with
+// it as its centre comes down to its seat. A ship lifted off its pad is in the launch
+// port until it leaves the airspace, whose top lies 76 units (2,490 m) over the ground.
 Bytes starport_collision_bytes() {
     return {0, 0,                          // the lead: an empty probe list
             0x01, 0x02, 2, 3, 4, 6, 8, 0,  // outside the airspace
-            0x01, 0x22, 10, 0,             // above the resting band
+            0x01, 0x22, 10, 0,             // above the deck
             0x01, 0x02, 14, 0,             // below it
             0x40, 0x62, 0,                 // in it
             0};
 }
+
+// The start ships (20, 23, 31, 38) are boxes of 8 x 8 x 12 units at scale 12 (a unit is
+// 4.096 m), both radii 20 m (radius words of 2^4 mm). Their probe list holds one probe
+// straight down (row 1, negated) 30 m from the centre, 10 m under the hull's sphere,
+// with a margin of 1 m: the point that stands on a pad.
+const std::set<std::uint32_t> kStartShips{20, 23, 31, 38};
+constexpr std::uint32_t kShipScale = 12;
+constexpr std::uint16_t kShipRadius = 1250;
+constexpr std::uint32_t kShipVertices = 8, kShipNormals = 12;
+constexpr std::uint16_t kProbeDown = 1875;               // 30,000 mm in units of 16 mm
+constexpr std::uint16_t kProbeWord = 64 | 1 << 1 | 1;  // margin 64 x 16 mm; row 1, negated
+
+// Vertices 0..7: the corners (+-4, +-4, +-6), each record a corner and its mirror in x.
+Bytes ship_vertex_bytes() {
+    return orv_test::render::vertex_records({{0, 4, 4, 6}, {0, 4, -4, 6}, {0, 4, 4, -6}, {0, 4, -4, -6}});
+}
+
+// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z; 10: -z.
+Bytes ship_normal_bytes() {
+    return orv_test::render::normal_records(
+        {{0, 100, 0, 0}, {0, 0, 100, 0}, {2, 0, -100, 0}, {0, 0, 0, 100}, {4, 0, 0, -100}});
+}
+
+// The probe list (read backwards: the end's zero word first in memory, then the probe),
+// then the box: clear in front of any face, a touch inside all of them.
+Bytes ship_collision_bytes() {
+    return {0, 0,                                     // the list's end
+            byte(kProbeWord), byte(kProbeWord >> 8),  // probe 0: axis and margin
+            byte(kProbeDown), byte(kProbeDown >> 8),  // its length
+            0x01, 0x00, 2, 3, 4, 6, 8, 10, 0,         // outside the box
+            0xC1, 0x80, 0,                            // inside every face: a touch
+            0};
+}
+constexpr std::uint32_t kShipLead = 6;
 
 // Declared models take their declared row, the scene models theirs (synthetic_world.hpp);
 // the others a small shape of their own, whose program this build cannot cut out.
@@ -152,7 +212,8 @@ ModelShape model_shape(std::uint32_t m) {
     for (const embedded::DeclaredRow& r : scene_model_rows())
         if (r.model == m) return {r.row.vertices, r.row.normals, r.row.scale, r.row.program_bytes};
     if (is_starport(m)) return {kStarportVertices, kStarportNormals, surface_size(m)->scale, 8};
-    if (const auto size = surface_size(m)) return {4 + 2 * (m % 6), 2 + 2 * (m % 5), size->scale, 8};
+    if (const auto size = surface_size(m)) return {kWorldVertices, 2 + 2 * (m % 5), size->scale, 8};
+    if (kStartShips.contains(m)) return {kShipVertices, kShipNormals, kShipScale, 8};
     return {4 + 2 * (m % 6), 2 + 2 * (m % 5), m % 16, 8};
 }
 
@@ -272,9 +333,6 @@ Bytes station_collision_bytes() {
             0};
 }
 
-// The start ships of the start types, which carry a collision stream of their own.
-const std::set<std::uint32_t> kStartShips{20, 23, 31, 38};
-
 // From this model on the collision streams are empty.
 constexpr std::uint32_t kFlownModels = 20;
 
@@ -331,25 +389,37 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
                                                      : program_bytes(shape.program_bytes, shape.vertices),
                                            2)});
             const bool starport = is_starport(m);
+            const bool world = is_world(m);
+            const bool ship = kStartShips.contains(m);
             pointers.push_back({4, w.block(scene      ? scene->vertices
                                            : station  ? station_vertex_bytes(shape.vertices)
                                            : starport ? starport_vertex_bytes()
+                                           : world    ? world_vertex_bytes(m)
+                                           : ship     ? ship_vertex_bytes()
                                                       : vertex_bytes(m, shape.vertices),
                                            2)});
             if (shape.normals > 2)
                 pointers.push_back({12, w.block(scene      ? scene->normals
                                                 : station  ? station_normal_bytes(shape.normals)
                                                 : starport ? starport_normal_bytes()
+                                                : ship     ? ship_normal_bytes()
                                                            : normal_bytes(shape.normals),
                                                 1)});
-            // The start ships fly in the system and need a collision stream like every
-            // fifth model. The models from 20 on, which the game places and flies, have
-            // an empty stream (nothing in them to hit); the first ones carry the stream's
-            // four record forms for the decoders.
+            // The stations, ports, worlds and start ships carry the shapes the game's
+            // collisions test; every other fifth model a stream too. The models from 20
+            // on, which the game places and flies, have an empty stream (nothing in them
+            // to hit); the first ones carry the stream's four record forms for the
+            // decoders.
             if (station || starport) {
                 pointers.push_back({52, w.block(station ? station_collision_bytes() : starport_collision_bytes(), 1) + 2});
                 out.collision_models.insert(m);
-            } else if (m % 5 == 0 || kStartShips.contains(m)) {
+            } else if (world) {
+                pointers.push_back({52, w.block(world_collision_bytes(m), 1) + 2});
+                out.collision_models.insert(m);
+            } else if (ship) {
+                pointers.push_back({52, w.block(ship_collision_bytes(), 1) + kShipLead});
+                out.collision_models.insert(m);
+            } else if (m % 5 == 0) {
                 const std::uint32_t lead = 2 + 4 * (m % 3);
                 pointers.push_back({52, w.block(m < kFlownModels ? collision_bytes(lead) : empty_collision(lead), 1) + lead});
                 out.collision_models.insert(m);
@@ -368,7 +438,7 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         // The scene models and the ships with statistics, which the game draws, place their
         // children and scale their records by word 24: it is 0 there, their radius in word 28.
         const bool drawn = scene_model(m).has_value() || ship_stats(m).has_value() || is_station(m);
-        set_word(d, 24, drawn || surface_size(m) ? 0 : m * 1000);
+        set_word(d, 24, drawn || surface_size(m) || kStartShips.contains(m) ? 0 : m * 1000);
         set_word(d, 28, drawn ? 0x9000 : m ^ 0x5A5A);
         set_word(d, 32, m % 200);
         d[36] = byte(m & 0xFF);
@@ -379,9 +449,14 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         d[46] = byte(m * 5);
         d[48] = byte(m * 7);
         if (const auto size = surface_size(m)) {
-            orv_core::le::set_u16(d, 44, size->radius);
+            orv_core::le::set_u16(d, 44, size->radius_a);
             orv_core::le::set_u16(d, 46, 0);
-            orv_core::le::set_u16(d, 48, size->radius);
+            orv_core::le::set_u16(d, 48, size->radius_b);
+        }
+        if (kStartShips.contains(m)) {
+            orv_core::le::set_u16(d, 44, kShipRadius);
+            orv_core::le::set_u16(d, 46, 0);
+            orv_core::le::set_u16(d, 48, kShipRadius);
         }
 
         if (glyphs) {
@@ -746,13 +821,13 @@ void write_gameplay_and_pads(Writer& w, std::uint32_t gameplay, std::uint32_t pa
     Bytes tables(647);
     for (std::size_t i = 0; i < tables.size(); ++i) tables[i] = byte(static_cast<int>(i * 13));
     w.put(gameplay, tables);
+    // The pads of a port, 4 x 2 of them 70 units (71.7 m) apart along the port's x and z,
+    // 52 units (53.2 m) over its centre on the ground (its up is +y, its row 1): a port
+    // reads eight consecutive entries, which hold each place of the field once.
     orv_test::traffic::PadEntries entries{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto n = static_cast<std::int32_t>(i);
-        // Every pad 2,000 units (2,048 m) above its port's centre (a port's up is its +y,
-        // its row 1), which the placement sinks a few hundred metres into the world's
-        // sphere: a ship on its pad is clear of the world.
-        entries[i] = {n * 100, 2000, n};
+        const auto column = static_cast<std::int32_t>(i % 4), row = static_cast<std::int32_t>(i / 4 % 2);
+        entries[i] = {70 * column - 105, 52, 70 * row - 35};
     }
     w.put(pads, orv_test::traffic::pad_table(entries));
 }
@@ -782,8 +857,11 @@ void write_dots_and_terrain(Writer& w, std::uint32_t dots, const embedded::Objec
     w.put(object_dots.first, Bytes(sprites.begin(), sprites.begin() + 378));
     w.put(object_dots.second, Bytes(sprites.begin() + 378, sprites.end()));
 
-    Bytes t(embedded::kTerrainTableBytes);
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = i < halo.size() ? halo[i] : byte(static_cast<int>(i * 7 + 3));
+    // The terrain tables of a regular icosahedron with spherical midpoints (the worlds'
+    // planet kind 0 keeps every point on the sphere), its first bytes the halo sizes.
+    Bytes t = orv_test::terrain::TerrainTables().bytes();
+    t.resize(embedded::kTerrainTableBytes, 0);
+    std::copy(halo.begin(), halo.end(), t.begin());
     std::vector<std::uint32_t> pointers;
     const auto pointer = [&](std::uint64_t at, std::uint32_t target) {
         set_word(t, at, w.image_base() + target);

@@ -2,12 +2,15 @@
 
 #include "support/navigation/start_world.hpp"
 #include "support/render/model_program.hpp"
+#include "support/terrain/terrain_tables.hpp"
 #include "support/world/sysgen_tables.hpp"
 
 #include "orv_core/npc/spawn_tables.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <set>
 #include <vector>
 
@@ -84,6 +87,18 @@ world::SystemBlock synthetic_systems(std::uint32_t records) {
         systems.mass_class(k, row);
     }
     for (std::uint32_t k = 0; k < 6; ++k) systems.station_model(k, kSyntheticStationModel);
+    // The starports stand at the corners of the terrain mesh's icosahedron, where the
+    // mesh's ground lies on the world's sphere (between them its coarse triangles dip
+    // below it). A port's up row is (cos c cos b, sin c, -sin b cos c) for the longitude c
+    // and the phase b; corner k % 12 for place k.
+    const auto& corners = terrain::TerrainTables::corners();
+    const auto angle = [](double radians) {
+        return static_cast<std::uint16_t>(std::lround(radians / (2 * std::numbers::pi) * 65536.0) & 0xFFFF);
+    };
+    for (std::uint32_t k = 0; k < 16; ++k) {
+        const auto& [x, y, z] = corners[k % corners.size()];
+        systems.starport_place(k, angle(std::asin(y)), angle(std::atan2(-z, x)));
+    }
     world::GalaxyBlob unused;
     navigation::place_start_systems(unused, systems);
     place_neighbour(unused, systems);
