@@ -328,10 +328,10 @@ TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
         const std::size_t done = first_with(states, lifted, "takeoff", "null");
         expect_ended_clear(states, frames, done);
         for (std::size_t k = lifted; k < done; ++k) ASSERT_NE(state_field(states[k], "takeoff"), "36") << "back on the pad at " << k;
-        ASSERT_GE(states.size(), done + kAfter);
         for (const char* field : {"hull", "credits", "fines", "offences"})
             for (std::size_t k = begun; k < states.size(); ++k)
                 ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
+        ASSERT_GE(states.size(), done + kAfter) << "the game ended: " << states.back();
         const std::optional<double> last = lowest(frames.back());
         ASSERT_TRUE(last.has_value());
         EXPECT_GT(*last, 0) << "in the ground at the end";

@@ -92,7 +92,8 @@ session::RecordingBuilder lifted_off(bool modern, bool waypoints) {
 session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames) {
     session::RecordingBuilder builder(640, 480);
     builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep);
-    builder.keys({WindowKey::Key1}, kPathStep).idle(10, kPathStep).keys({WindowKey::F1}, kPathStep).idle(10, kPathStep);
+    builder.keys({WindowKey::F4}, kPathStep).idle(3, kPathStep).keys({WindowKey::Key1}, kPathStep).idle(10, kPathStep);
+    builder.keys({WindowKey::F1}, kPathStep).idle(10, kPathStep);
     builder.keys({WindowKey::L}, kPathStep);
     if (enter_frames != 0) builder.idle(enter_after, kPathStep).hold({WindowKey::Enter}, enter_frames, kPathStep);
     builder.idle(frames, kPathStep);

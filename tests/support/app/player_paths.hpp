@@ -38,7 +38,7 @@ std::optional<PathWorlds> path_worlds();
 session::RecordingBuilder lifted_off(bool modern = false, bool waypoints = false);
 
 // A take-off as a player flies it from the default start, as README's first minutes tell:
-// the Launch Request (1) on the services menu, the services closed (F1) and L; then, when
+// the services opened (F4), the Launch Request (1), the services closed (F1) and L; then, when
 // `enter_frames` is not 0, Enter held that many frames from `enter_after` frames after L;
 // then `frames` frames with no key.
 session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames);

@@ -87,17 +87,18 @@ struct ModelShape {
 // ---- Worlds and surface starports ----------------------------------------------------------
 // The worlds (planets and moons, models 120..133) are made as the DOS engine's are: a
 // surface test (record byte 9, from the collision stream's first byte) and a collision
-// program whose one record is a terrain sphere over the terrain tables (planet kind 0, a
-// sphere without relief, no features). Scale 26: a vertex unit is 2^26 mm (67 km), a
-// radius word 2^18 mm. The ground lies at the axis vertices, `ground` radius words from
-// the centre; the first radius lies half a unit (33.5 km) above it, so that the height
-// over the ground is read from there down, and the second radius as far below it.
-// Every world is 4,295 km across but the start moon, model 125, which the generator's
-// classes give the start port: 7,516 km across, so that its pull on the pads (the masses
-// are the generator's) takes about a third of a start ship's vertical thrust. Its terrain
+// program whose first record is a terrain sphere over the terrain tables (planet kind 0,
+// a sphere without relief, no features). At scale 26 a vertex unit is 2^26 mm (67 km), a
+// radius word 2^18 mm. The ground lies at the axis vertices, 0x4000 radius words (4,295
+// km) from the centre; the first radius lies 0x80 words (33.5 km) above it, so that the
+// height over the ground is read from there down, and the second radius as far below it.
+// The start moon, model 125, which the generator's classes give the start port, is far
+// larger: scale 28, its ground 0x7000 words (30,064 km) out, so that its pull on the pads
+// (the masses are the generator's) takes some 2% of a start ship's vertical thrust and a
+// ship flown level on its set speed sinks no more than a few metres a minute. Its terrain
 // record carries the atmosphere flag (bit 0): a ship low over it feels the drag.
 // The surface starports (models 81..90) have scale 15 (a vertex unit is 32.768 m) and a
-// shape: the airspace over a field of pads along x, 120 units long and 8 wide, standing
+// shape: the airspace over a field of pads along x, 120 units long, 8 wide and 5 high, standing
 // on the ground at the port's centre, and the pads' deck, one unit deep, on the ground.
 // Up is +y, the port's row 1, which its placement turns along the world's outward normal.
 // The pad table puts the pads 4 x 2, 71.7 m apart, 53.2 m over the ground (20.5 m over
@@ -115,7 +116,7 @@ bool is_world(std::uint32_t m) { return m >= kFirstWorld && m <= kLastWorld; }
 std::uint16_t ground(std::uint32_t m) { return m == kStartMoon ? kStartMoonGround : kGround; }
 std::optional<SurfaceSize> surface_size(std::uint32_t m) {
     if (is_world(m))
-        return SurfaceSize{26, static_cast<std::uint16_t>(ground(m) + kOverGround),
+        return SurfaceSize{m == kStartMoon ? 28u : 26u, static_cast<std::uint16_t>(ground(m) + kOverGround),
                            static_cast<std::uint16_t>(ground(m) - kOverGround)};
     if (is_starport(m)) return SurfaceSize{15, 0x7FFF, 0x7FFF};
     return std::nullopt;
@@ -130,20 +131,23 @@ Bytes world_vertex_bytes(std::uint32_t m) {
 }
 
 // An empty probe list, then the terrain sphere (flags: near, and the atmosphere on the
-// start moon) over the centre and the three axis vertices, planet kind 0, no features.
+// start moon) over the centre and the three axis vertices, planet kind 0, no features;
+// a point that does not touch the terrain goes on to an empty any-plane list, which
+// answers clear (near).
 Bytes world_collision_bytes(std::uint32_t m) {
     const std::uint8_t flags = m == kStartMoon ? 0x03 : 0x02;
     return {0, 0,                                 // the lead: an empty probe list
             0x01, flags, 0xFF, 0, 2, 4, 6, 0, 0,  // the terrain sphere, kind 0
             0, 0,                                 // the features' end key
+            0x41, 0x02, 0,                        // clear
             0};
 }
 
-// Vertex 0: the airspace's far upper corner (60, 76, 4), 1 its mirror; 2: a lower corner
+// Vertex 0: the airspace's far upper corner (60, 5, 4), 1 its mirror; 2: a lower corner
 // (0, 0, -4) on the ground; 4 and 6: the top (0, 1, 0) and the bottom (0, 0, 0) of the
 // deck.
 Bytes starport_vertex_bytes() {
-    return orv_test::render::vertex_records({{0, 60, 76, 4}, {0, 0, 0, -4}, {0, 0, 1, 0}, {0, 0, 0, 0}});
+    return orv_test::render::vertex_records({{0, 60, 5, 4}, {0, 0, 0, -4}, {0, 0, 1, 0}, {0, 0, 0, 0}});
 }
 
 // Normals 2/3: +x/-x at the field's ends; 4: +z; 6: -z; 8: up (+y) at the top of the
@@ -160,7 +164,8 @@ Bytes starport_normal_bytes() {
 // launch port (0x20); in the deck a bay contact (0x60, region 0: any pad). A ship seated
 // on a pad holds its probe some 10 m over the deck; a landing ship touches the deck with
 // it as its centre comes down to its seat. A ship lifted off its pad is in the launch
-// port until it leaves the airspace, whose top lies 76 units (2,490 m) over the ground.
+// port until it leaves the airspace, whose top lies 5 units (164 m) over the ground: a
+// ship that the lift-off thrust carries 200 m up is out of it.
 Bytes starport_collision_bytes() {
     return {0, 0,                          // the lead: an empty probe list
             0x01, 0x02, 2, 3, 4, 6, 8, 0,  // outside the airspace
