@@ -177,6 +177,11 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
 
     auto [table, last] = surface_table(static_cast<std::int32_t>(t), relative, m, ship_model, body, body_position,
                                        starport);
+    // The port rides in the world's rotating frame, as the ship does from step 5 on, so
+    // that the collision query turns the ship's probes and the port's shape in one frame
+    // (as at a pad take-off). Left linear, the port's axes and the ship's rows would stand
+    // in different frames and a probe under the hull would point beside the pad.
+    if (last == 3) table.to_rotating(3, 2);
     frames::Body& ship = table.bodies[1];
 
     // What a trip into the rotating frame and back loses to the 1.31 products, added back

@@ -260,7 +260,7 @@ void expect_ended_clear(const std::vector<std::string>& states, const std::vecto
 }
 
 // Frames of the autopilot's flight back to the start port at 1x, and after it on the pad.
-constexpr std::size_t kOneXFrames = 13600;
+constexpr std::size_t kOneXFrames = 16500;
 
 // From the start pad: lift off, climb, click the start port on the places list and leave
 // time at 1x. The autopilot brings the ship back down onto its pad, the hull whole, and

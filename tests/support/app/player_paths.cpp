@@ -39,10 +39,12 @@ void click_start_port(session::RecordingBuilder& builder, const PathWorlds& worl
     click_place(builder, worlds.start_row);
 }
 
-// L, the set speed raised and the nose up, and the climb.
+// L, the set speed raised and the nose up, and the climb. The paths launched without
+// the Launch Request and owe its fine: this second launch evades it, and the police that
+// come for the wanted ship are under way before the path ends, but not yet in range.
 void lift_off_again(session::RecordingBuilder& builder) {
     builder.keys({WindowKey::L}, kPathStep).idle(5, kPathStep);
-    climb_off_pad(builder).idle(500, kPathStep);
+    climb_off_pad(builder).idle(300, kPathStep);
 }
 
 }  // namespace
