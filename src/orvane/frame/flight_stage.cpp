@@ -613,9 +613,7 @@ void capture_automation(const RunState& s, const Options& opts, const original_f
         if (!taking_off && !landed) keys.thrust_up = true;
     }
     if (opts.capture && s.flight_stage.capture_takeoff) {
-        // The nose goes up once the ship has lifted off its pad (the take-off stage is no
-        // longer 36), and stays up for the rest of the capture.
-        if (!(nav && nav->takeoff == kModeOnPad)) keys.control |= input::kFirstPitch;
+        // Off an upright pad the set speed alone carries the ship out of the port's airspace.
         if (static_cast<double>(f.speed_word) * kSpeedUnit / 1000.0 < kCaptureClimbSpeed) keys.thrust_up = true;
     }
 }

@@ -136,10 +136,10 @@ void contact_damage(RunState& state, const orv_core::collision::Sweep& sweep);
 
 // The developer captures' hand on the DOS keyboard state. --capture-start, from frame 80
 // on and while neither taking off nor landed, holds the speed-up control. --capture begun
-// during a pad take-off holds the pitch-up control (the DOS engine's first pitch bit, the
-// modern scheme's pitch-up key) whenever the take-off stage does not read 36, that is once
-// the ship has lifted off and after the take-off, and speed-up while the ship is slower
-// than 500 (speed word x 97.0703125 / 1000).
+// during a pad take-off holds speed-up while the ship is slower than 500 (speed word x
+// 97.0703125 / 1000), and no pitch: off an upright pad the set speed alone carries the
+// ship out of the port's airspace, while the pitch-up control held from the lift-off on
+// turns the nose over and keeps the ship in the airspace.
 void capture_automation(const RunState& state, const Options& opts, const original_flight::OriginalFlight& flight,
                         input::OriginalKeyState& keys);
 

@@ -263,12 +263,13 @@ void expect_ended_clear(const std::vector<std::string>& states, const std::vecto
 constexpr std::size_t kOneXFrames = 16500;
 
 // From the start pad: lift off, climb, click the start port on the places list and leave
-// time at 1x. The autopilot brings the ship back down onto its pad, the hull whole, and
-// the take-off that L begins there ends with the ship in flight, clear of the ground.
-// Measured: clearance comes about frame 1,250 with the ship 2.9 km over its pad; the
-// final leg, aimed at the pad's point, closes slowly (a 45 s time constant) and brings the
-// ship's centre into the port's resting band at frame 13,250.
-// Some 14,000 frames at 1x: the suite runs in the Release build's program suites alone
+// time at 1x. The autopilot brings the ship back down until the probe under its hull
+// meets the pad's deck, which lands it, the hull whole, and the take-off that L begins
+// there ends with the ship in flight, clear of the ground.
+// Measured: the final leg, aimed at the pad's point, closes slowly (a 45 s time constant)
+// and brings the probe onto the deck, the ship's centre some 10 m over the pad, at about
+// frame 16,150.
+// Some 17,000 frames at 1x: the suite runs in the Release build's program suites alone
 // (tests/CMakeLists.txt).
 TEST(PlayerPathsAtOneX, AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();

@@ -412,8 +412,9 @@ TEST(FlightStage, CockpitFlagFollowsOverlaysAndPages) {
     }
 }
 
-// A capture begun on a pad holds the speed-up control while slow, and the pitch-up control
-// from the lift-off on (not while the take-off stage reads 36).
+// A capture begun on a pad holds only the speed-up control: off an upright pad the set
+// speed alone climbs out of the port's airspace, and a held pitch turns the nose over and
+// keeps the ship in it.
 TEST(FlightStage, CaptureAutomationHoldsTheControls) {
     namespace in = orvane::input;
     enum class Cap { Start, Capture, CaptureFromPad };
@@ -433,9 +434,9 @@ TEST(FlightStage, CaptureAutomationHoldsTheControls) {
         {"start: not while landed", Cap::Start, 200, std::nullopt, true, 0, false, false},
         {"capture begun docked: nothing", Cap::Capture, 5, 38, false, 0, false, false},
         {"pad: waiting at stage 36", Cap::CaptureFromPad, 5, 36, false, 0, true, false},
-        {"pad: climbing below 500", Cap::CaptureFromPad, 5, 38, false, 5150, true, true},
-        {"pad: 500 reached", Cap::CaptureFromPad, 5, 38, false, 5151, false, true},
-        {"pad: take-off over", Cap::CaptureFromPad, 5, std::nullopt, false, 9000, false, true},
+        {"pad: climbing below 500", Cap::CaptureFromPad, 5, 38, false, 5150, true, false},
+        {"pad: 500 reached", Cap::CaptureFromPad, 5, 38, false, 5151, false, false},
+        {"pad: take-off over", Cap::CaptureFromPad, 5, std::nullopt, false, 9000, false, false},
     };
     for (const Case& c : kCases) {
         Stage st;

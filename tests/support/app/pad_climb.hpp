@@ -1,8 +1,7 @@
-// The climb off a starport's pad that follows L, flown as README's launch step tells a
-// player: the set speed raised (classic Enter, modern W) with the nose pitched up (classic
-// Z, modern Up) for its first frames, then the set speed alone. Off the synthetic start
-// port a take-off flown level sinks into the deck of the port's pads, some 20 m down, and
-// is back on the pad; this climb stays some 5 m clear of the deck. Frames of 0.02 s.
+// The climb off a starport's pad that follows L in the recorded paths: the set speed raised
+// (classic Enter, modern W) with the nose pitched up (classic Z, modern Up) for its first
+// frames, then the set speed alone, which takes the ship up and away from the start moon.
+// Frames of 0.02 s.
 #pragma once
 
 #include "orvane/input/window_key.hpp"
