@@ -39,12 +39,12 @@ void click_start_port(session::RecordingBuilder& builder, const PathWorlds& worl
     click_place(builder, worlds.start_row);
 }
 
-// L, the set speed raised and the nose up, and the climb. The paths launched without
-// the Launch Request and owe its fine: this second launch evades it, and the police that
-// come for the wanted ship are under way before the path ends, but not yet in range.
-void lift_off_again(session::RecordingBuilder& builder) {
+// L, the set speed raised and the nose up, and the climb, then `frames` frames. The paths
+// launched without the Launch Request and owe its fine: this second launch evades it, and
+// the police come for the wanted ship (at 1x in range some 500 frames after L).
+void lift_off_again(session::RecordingBuilder& builder, std::size_t frames) {
     builder.keys({WindowKey::L}, kPathStep).idle(5, kPathStep);
-    climb_off_pad(builder).idle(300, kPathStep);
+    climb_off_pad(builder).idle(frames, kPathStep);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ session::RecordingBuilder starport_lift_off(const PathWorlds& worlds) {
     session::RecordingBuilder builder = lifted_off();
     click_start_port(builder, worlds);
     builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(60, kPathStep);
-    lift_off_again(builder);
+    lift_off_again(builder, 500);
     return builder;
 }
 
@@ -114,7 +114,7 @@ session::RecordingBuilder autopilot_at_one_x(const PathWorlds& worlds, std::size
     session::RecordingBuilder builder = lifted_off();
     click_start_port(builder, worlds);
     builder.idle(frames, kPathStep);
-    lift_off_again(builder);
+    lift_off_again(builder, 300);
     return builder;
 }
 
