@@ -19,7 +19,8 @@ std::string_view on_off(bool on) { return on ? "on" : "off"; }
 // A path as launcher.cfg holds it.
 std::string path_value(const fs::path& path) { return text::lossy_utf8(path.native()); }
 
-// Why the settings cannot be written one a line: the first folder that cannot be kept.
+// Why the settings cannot be written one setting a line: the first folder that cannot be
+// kept.
 std::optional<std::string> settings_refusal(const Launcher& l) {
     if (auto refused = folder_refusal(l.game)) return refused;
     if (l.videos) return folder_refusal(*l.videos);
