@@ -460,7 +460,7 @@ TEST(GameFlow, PauseChainLoadShowsTheRefusal) {
     game.frames(2 + load_row + 1);  // the picker's frames are read within the last of them
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors, "LOAD ERROR: Cannot load " + written->string() + ": " + reason + "\n");
-    EXPECT_EQ(refusal_shown, 2u);  // the two passes after the refused choice
+    EXPECT_EQ(refusal_shown, 3u);  // every pass after the refused choice, the Escape's last
     EXPECT_TRUE(s.prefs.open);
     EXPECT_EQ(s.status_line, "Paused. Escape again for the preference pages.");
 

@@ -4,6 +4,7 @@
 // stays short however long the value is.
 #include "orv_content/cache/archive.hpp"
 #include "orv_core/base/text.hpp"
+#include "orvane/display/display_settings.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/saves/save_game.hpp"
 #include "orvane/saving/pickers.hpp"
@@ -141,7 +142,8 @@ TEST(RefusalTexts, ThePickerShowsTheStartAndTheEndOfAReason) {
     };
     const Case cases[] = {
         // Some 350 characters: the resume words' members listed, then the place.
-        {"an unknown member deep in the resume words", "\"gear_word\": ", "\"spare\": 0, \"gear_word\": ", true},
+        {"an unknown member deep in the resume words", "\"state\": {", "\"state\": {\"resume\": {\"spare\": 0}, ",
+         true},
         {"a short reason", "\"format\": \"orvane-save\"", "\"format\": \"other\"", false},
     };
     for (const Case& c : cases) {
@@ -172,7 +174,7 @@ TEST(RefusalTexts, ThePickerShowsTheStartAndTheEndOfAReason) {
         }
         EXPECT_GE(reason.size(), 300u) << reason;
         EXPECT_NE(shown.find("..."), std::string::npos) << shown;
-        EXPECT_TRUE(shown.starts_with("Cannot load changed.json: unknown field `spare` in `state.resume`")) << shown;
+        EXPECT_TRUE(shown.starts_with("Cannot load changed.json: Invalid save v2: unknown field `spare` in `state.resume`")) << shown;
         // The end, from " at line ", is shown whole.
         const std::size_t place = reason.rfind(" at line ");
         ASSERT_NE(place, std::string::npos) << reason;
