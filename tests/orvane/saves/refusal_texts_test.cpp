@@ -174,7 +174,9 @@ TEST(RefusalTexts, ThePickerShowsTheStartAndTheEndOfAReason) {
         }
         EXPECT_GE(reason.size(), 300u) << reason;
         EXPECT_NE(shown.find("..."), std::string::npos) << shown;
-        EXPECT_TRUE(shown.starts_with("Cannot load changed.json: Invalid save v2: unknown field `spare` in `state.resume`")) << shown;
+        EXPECT_TRUE(shown.starts_with("Cannot load changed.json: Invalid save v2: unknown field `spare` in "
+                                      "`state.resume`"))
+            << shown;
         // The end, from " at line ", is shown whole.
         const std::size_t place = reason.rfind(" at line ");
         ASSERT_NE(place, std::string::npos) << reason;

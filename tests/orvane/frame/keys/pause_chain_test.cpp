@@ -244,9 +244,8 @@ TEST(PauseChain, ASaveThatCannotResumeIsALoadError) {
     rig.run(key_frame({WindowKey::Enter}));
     const std::string errors = testing::internal::GetCapturedStderr();
     std::filesystem::remove(replay);
-    EXPECT_TRUE(errors.starts_with("LOAD ERROR: Cannot load " + (rig.root / "saves" / "commander-00000001.json").string() +
-                                   ": "))
-        << errors;
+    const std::filesystem::path saved = rig.root / "saves" / "commander-00000001.json";
+    EXPECT_TRUE(errors.starts_with("LOAD ERROR: Cannot load " + saved.string() + ": ")) << errors;
     EXPECT_EQ(state.status_line, "Saved commander-00000001.json.");
     EXPECT_EQ(state.player.credits, 99u);
     EXPECT_TRUE(state.prefs.open);
