@@ -411,7 +411,7 @@ TEST(GameFlow, RestartIntoANewGame) {
 }
 
 // The pause chain's Load, played from a recording through the game's frame, of a quick save
-// that reads but that the restore refuses (its docked body 0 is the system's star): the
+// that reads but that the restore refuses (its docked body 0 is no station): the
 // picker stays open with the reason on its page, the whole refusal goes to standard error,
 // and once the picker and the pages are left the game goes on as it was.
 TEST(GameFlow, PauseChainLoadShowsTheRefusal) {
