@@ -755,6 +755,10 @@ Result<void> complete_launch(RunState& s, const FlightContext& ctx) {
                     f.face(*world);
                 }
                 if (nav->bodies[*station].kind == Kind::Station) s.flight_stage.launch_port = station;
+                // The ship is placed with the station's present rows: the spin of the steps
+                // before the docking must not carry it through all the time spent docked.
+                s.flight_stage.last_station.reset();
+                s.flight_stage.last_rotation.reset();
             } else if (const auto world = nav->nearest_world(f.absolute_position())) {
                 f.face(*world);
             }

@@ -93,9 +93,10 @@ Triple32 turned(const Triple32& v, const physics::Matrix& m) {
 }
 
 // The ship (entry 1) into the rotating frame of the world (entry 2). The velocity goes in
-// rounded, not through the frame's floored 1.31 products: a floored word on every step
-// would slow a slow ship by up to a word on each axis. The round-trip trial goes in the
-// same way, so that what it measures is what the step loses.
+// rounded, not through the frame's floored 1.31 products as in the DOS engine: kept apart
+// on purpose, since a floored word on every step would slow a slow ship by up to a word on
+// each axis. The round-trip trial goes in the same way, so that the loss it measures is
+// the one the step's way back has to make good.
 void enter_world_frame(frames::Bodies& table) {
     const Triple32 linear_velocity = table.bodies[1].velocity;
     table.to_rotating(1, 2);
@@ -190,7 +191,7 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
     frames::Body& ship = table.bodies[1];
 
     // What a trip into the rotating frame and back loses to the 1.31 products, added back
-    // on the way out when the step has left the world's frame (step 8).
+    // on the way out when the step has left the world's frame.
     frames::Bodies trial = table;
     enter_world_frame(trial);
     trial.to_linear(1, 2);
