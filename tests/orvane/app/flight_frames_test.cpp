@@ -812,5 +812,32 @@ TEST(FlightFrames, AnAutopilotDockingAtTopRateBeginsAtOneX) {
     EXPECT_EQ(record_of(s), before) << testing::PrintToString(log_texts(s));
 }
 
+// Docked at start 3's station with a spin remembered from the station steps before an
+// earlier docking (a quarter turn away from the station's rows now), 1 rides the lift out.
+// The launch places the ship with the station's present rows, and the next step carries it
+// only by the spin of one frame: it does not swing through the spin of the docked stay.
+TEST(FlightFrames, ALaunchedShipLeavesTheStationAsTheLiftPlacedIt) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    navigation::Navigator& nav = *s.navigator;
+    ASSERT_TRUE(nav.docked.has_value());
+    g.idle(5);
+    s.flight_stage.last_station = *nav.docked;
+    s.flight_stage.last_rotation = original_flight::FloatMatrix{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+
+    g.play({WindowKey::Key1});
+    for (std::size_t frames = 0; (nav.sequence || s.player.mode != flight::Mode::Flight) && frames < 2000; ++frames)
+        g.play();
+    ASSERT_EQ(s.player.mode, flight::Mode::Flight) << "the lift did not take the ship out";
+    ASSERT_TRUE(s.original.has_value());
+    const original_flight::Matrix placed = s.original->player.motion.orientation;
+    g.play();
+    const original_flight::Matrix stepped = s.original->player.motion.orientation;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(stepped[i][j], placed[i][j], 0.001 * 2147483647.0) << "row " << i << ", column " << j;
+}
+
 }  // namespace
 }  // namespace orvane
