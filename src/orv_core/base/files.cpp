@@ -11,7 +11,7 @@
 
 namespace orv_core::files {
 
-std::string path_text(const std::filesystem::path& path) { return text::lossy_utf8(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return text::shown_whole(path.native()); }
 
 std::string system_text(int error_number) {
     char buf[256];

@@ -52,7 +52,10 @@ ReadOutcome read_tail(const std::filesystem::path& path, std::uint64_t count);
 // file of a caller that renames it into place. The error is the system's text alone.
 Result<void> write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// The path as text for messages: its bytes as UTF-8, invalid sequences replaced.
+// The path as text for messages: its bytes as UTF-8, invalid sequences replaced, and
+// escaped as `text::shown_whole` does, so that a name holding ESC or a line feed shows
+// as "\u{1b}" or "\n" and never acts on a terminal. Uncut: the user gave the path. A
+// path handed to another program or written to a settings file is not escaped.
 std::string path_text(const std::filesystem::path& path);
 
 // The system's text for an errno value ("Permission denied").

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace orv_core::text {
 namespace {
@@ -53,6 +54,15 @@ std::size_t invalid_run(std::string_view s, std::size_t i) {
     return lead.len == 0 ? 1 : fitting(s, i, lead);
 }
 
+// The code of the control character whose valid n-byte sequence starts at s[i]: C0 and
+// DEL as one byte, C1 as C2 80..C2 9F; -1 for any other character.
+int control_code(std::string_view s, std::size_t i, std::size_t n) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    if (n == 1 && (c < 0x20 || c == 0x7F)) return c;
+    if (n == 2 && c == 0xC2 && static_cast<std::uint8_t>(s[i + 1]) < 0xA0) return static_cast<std::uint8_t>(s[i + 1]);
+    return -1;
+}
+
 // The letters A-Z turned to a-z.
 char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -99,19 +109,35 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
-std::string shown(std::string_view bytes, char quote) {
+namespace {
+
+// How `escaped` writes a byte of an invalid UTF-8 sequence.
+enum class Invalid : std::uint8_t {
+    Hex,       // each byte as \xff
+    Replaced,  // the run as U+FFFD, as lossy_utf8 does
+};
+
+// The one escaping of outside text that `shown` and `shown_whole` share; after `limit`
+// characters the rest is left out and "..." marks the cut.
+std::string escaped(std::string_view bytes, char quote, std::size_t limit, Invalid invalid) {
     constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     std::size_t characters = 0;
     for (std::size_t i = 0; i < bytes.size(); ++characters) {
-        if (characters == kShownCharacters) {
+        if (characters == limit) {
             out += "...";
             break;
         }
         const std::size_t n = valid_sequence(bytes, i);
         if (n == 0) {
+            const std::size_t run = invalid_run(bytes, i);
+            if (invalid == Invalid::Replaced) {
+                out += "\xEF\xBF\xBD";
+                i += run;
+                continue;
+            }
             // Each byte of the invalid run on its own, so that the message shows them all.
-            for (std::size_t k = invalid_run(bytes, i); k > 0; --k, ++i) {
+            for (std::size_t k = run; k > 0; --k, ++i) {
                 const auto b = static_cast<std::uint8_t>(bytes[i]);
                 out += "\\x";
                 out += kHex[b >> 4];
@@ -120,11 +146,7 @@ std::string shown(std::string_view bytes, char quote) {
             continue;
         }
         const auto c = static_cast<std::uint8_t>(bytes[i]);
-        // The code of a control character: C0 and DEL as one byte, C1 as C2 80..C2 9F.
-        int control = -1;
-        if (n == 1 && (c < 0x20 || c == 0x7F)) control = c;
-        if (n == 2 && c == 0xC2 && static_cast<std::uint8_t>(bytes[i + 1]) < 0xA0)
-            control = static_cast<std::uint8_t>(bytes[i + 1]);
+        const int control = control_code(bytes, i, n);
         if (c == '\\' || (quote != '\0' && c == static_cast<std::uint8_t>(quote))) {
             out += '\\';
             out += static_cast<char>(c);
@@ -145,6 +167,23 @@ std::string shown(std::string_view bytes, char quote) {
         i += n;
     }
     return out;
+}
+
+}  // namespace
+
+std::string shown(std::string_view bytes, char quote) { return escaped(bytes, quote, kShownCharacters, Invalid::Hex); }
+
+std::string shown_whole(std::string_view bytes) {
+    return escaped(bytes, '\0', std::numeric_limits<std::size_t>::max(), Invalid::Replaced);
+}
+
+bool has_control_character(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = valid_sequence(bytes, i);
+        if (n != 0 && control_code(bytes, i, n) >= 0) return true;
+        i += n != 0 ? n : invalid_run(bytes, i);
+    }
+    return false;
 }
 
 std::string quoted(std::string_view bytes) { return '"' + shown(bytes, '"') + '"'; }

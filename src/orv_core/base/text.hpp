@@ -26,6 +26,15 @@ std::string shown(std::string_view bytes, char quote = '\0');
 // The same in double quotes, a double quote inside escaped: "\"a\\\"b\"".
 std::string quoted(std::string_view bytes);
 
+// The escapes of `shown` without the cut, and each invalid UTF-8 sequence as U+FFFD as
+// `lossy_utf8` writes it: for a text the user gave whole, such as a path, which a message
+// shows whole ("dir/a\u{1b}[2J" for the name that holds ESC [ 2 J).
+std::string shown_whole(std::string_view bytes);
+
+// Whether the text holds a control character (U+0000..U+001F, U+007F..U+009F), which
+// `shown` would escape.
+bool has_control_character(std::string_view bytes);
+
 // The bytes of the character that starts at s[i] (i < s.size()): its valid UTF-8
 // sequence, or the invalid run that `lossy_utf8` replaces by one character.
 std::size_t character_length(std::string_view s, std::size_t i);

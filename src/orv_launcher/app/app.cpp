@@ -170,6 +170,12 @@ void App::start() {
 
 void App::verify_game_folder(const fs::path& folder) {
     const fs::path game = cfg::detect_game(folder).value_or(folder);
+    // A folder launcher.cfg could not keep is refused before anything changes, as a save
+    // name with a control character is.
+    if (auto refused = cfg::folder_refusal(game)) {
+        status = Status{checks::Tone::Error, std::move(*refused)};
+        return;
+    }
     if (auto removed = cfg::invalidate_assets(root, launcher.game, game); !removed) {
         status = Status{checks::Tone::Error, removed.error().text};
         return;
@@ -245,6 +251,10 @@ void App::choose_videos(const fs::path& folder) {
     const fs::path resolved = orvane::fmv::video_folder(folder);
     if (orvane::fmv::count_avi(resolved) == 0) {
         status = Status{checks::Tone::Notice, format("No AVI files in {}.", orv_core::files::path_text(resolved))};
+        return;
+    }
+    if (auto refused = cfg::folder_refusal(resolved)) {
+        status = Status{checks::Tone::Error, std::move(*refused)};
         return;
     }
     launcher.videos = resolved;

@@ -175,7 +175,8 @@ public:
     // Starts a check of the game folder with the pack root/music.bin, unless one runs.
     void start();
     // Makes the game folder found below `folder` (or `folder` itself) the game folder and
-    // checks it anew; when the derived files cannot be removed, says so and changes nothing.
+    // checks it anew; when launcher.cfg could not keep it (config::folder_refusal) or the
+    // derived files cannot be removed, says so and changes nothing.
     void verify_game_folder(const std::filesystem::path& folder);
 
     // The launcher settings and the game's preferences from the saves folder; a file that
@@ -186,7 +187,8 @@ public:
     // Writes `launcher` to saves/launcher.cfg; a failure shows on the status line.
     void save_launcher();
     // Takes a folder picked for the CD videos (or its DATA folder when the videos lie
-    // there); one without AVI files changes nothing but the status line.
+    // there); one without AVI files, or one launcher.cfg could not keep, changes nothing
+    // but the status line.
     void choose_videos(const std::filesystem::path& folder);
     // Opens the folder dialog for the purpose, unless one is open; the answer is taken by
     // `poll_dialog`.

@@ -109,7 +109,7 @@ void App::poll_update() {
                     std::fflush(nullptr);
                     ::_exit(0);
                 }
-                status = Status{checks::Tone::Ok, format("Updated to {}. Restart the launcher.", release.tag)};
+                status = Status{checks::Tone::Ok, format("Updated to {}. Restart the launcher.", update::shown_tag(release.tag))};
                 state = us::UpToDate{};
             }
         } catch (const std::future_error&) {

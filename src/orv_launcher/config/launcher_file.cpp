@@ -2,7 +2,9 @@
 
 #include "orv_core/base/decimal.hpp"
 #include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
 #include "orv_core/base/lines.hpp"
+#include "orv_core/base/text.hpp"
 #include "orv_launcher/config/detect_game.hpp"
 #include "orvane/settings/text_file.hpp"
 
@@ -10,11 +12,28 @@ namespace orv_launcher::config {
 namespace {
 
 namespace fs = std::filesystem;
-using orv_core::files::path_text;
+namespace text = orv_core::text;
 
 std::string_view on_off(bool on) { return on ? "on" : "off"; }
 
+// A path as launcher.cfg holds it.
+std::string path_value(const fs::path& path) { return text::lossy_utf8(path.native()); }
+
+// Why the settings cannot be written one setting a line: the first folder that cannot be
+// kept.
+std::optional<std::string> settings_refusal(const Launcher& l) {
+    if (auto refused = folder_refusal(l.game)) return refused;
+    if (l.videos) return folder_refusal(*l.videos);
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> folder_refusal(const fs::path& folder) {
+    if (!text::has_control_character(path_value(folder))) return std::nullopt;
+    return orv_core::format("The folder {} cannot be used: its name holds a control character.",
+                            orv_core::files::path_text(folder));
+}
 
 Launcher Launcher::defaults(const fs::path& root) {
     Launcher l;
@@ -27,6 +46,8 @@ Launcher Launcher::parse(std::string_view text, Launcher l) {
         const auto kv = orv_core::lines::key_value(line.text);
         if (!kv) continue;
         const std::string_view key = kv->key, value = kv->value;
+        // No value this file writes holds one; a hand-made line that does is not used.
+        if (text::has_control_character(value)) continue;
         if (key == "game") {
             if (!value.empty()) l.game = fs::path(std::string(value));
         } else if (key == "start") {
@@ -68,24 +89,25 @@ Launcher Launcher::load(const fs::path& saves, const fs::path& root, std::option
         if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) refused = text.error().text;
     }
     if (!detect_game(l.game)) {
-        if (auto found = detect_game(root)) l.game = *found;
+        if (auto found = detect_game(root); found && !folder_refusal(*found)) l.game = *found;
     }
     return l;
 }
 
 std::string Launcher::to_text() const {
     std::string t = "# orvane launcher\nversion=1\n";
-    t += "game=" + path_text(game) + "\n";
+    t += "game=" + path_value(game) + "\n";
     t += "start=" + std::to_string(start) + "\n";
     t += "skip_intro=" + std::string(on_off(skip_intro)) + "\n";
     t += "record=" + std::string(on_off(record)) + "\n";
     t += "check_updates=" + std::string(on_off(check_updates)) + "\n";
     if (!skipped_update.empty()) t += "skipped_update=" + skipped_update + "\n";
-    if (videos) t += "videos=" + path_text(*videos) + "\n";
+    if (videos) t += "videos=" + path_value(*videos) + "\n";
     return t;
 }
 
 orv_core::Result<void> Launcher::save(const fs::path& folder) const {
+    if (auto refused = settings_refusal(*this)) return orv_core::Error{std::move(*refused)};
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return orv_core::Error{orv_core::files::system_text(ec.value())};
@@ -95,6 +117,7 @@ orv_core::Result<void> Launcher::save(const fs::path& folder) const {
 }
 
 orv_core::Result<void> Launcher::save(const fs::path& folder, std::optional<std::string>& refused) const {
+    if (auto unkept = settings_refusal(*this)) return orv_core::Error{std::move(*unkept)};
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return orv_core::Error{orv_core::files::system_text(ec.value())};

@@ -1,7 +1,9 @@
 // The launcher's own settings, launcher.cfg in the saves folder: the game folder, the start
 // location, the intro, recording and update switches, a skipped release and the folder of
 // the CD videos. Read leniently (a file that cannot be read gives the defaults, a bad line
-// is skipped); written whole through a temporary file and a rename.
+// is skipped); written whole through a temporary file and a rename. No value holds a
+// control character: a line feed in a folder's name or a release tag would start a second
+// setting, so such a folder is refused when chosen and such a value is skipped when read.
 //
 // launcher.cfg, UTF-8 lines ending in a line feed, in this order:
 //   # orvane launcher
@@ -11,7 +13,7 @@
 //   skip_intro=on|off
 //   record=on|off
 //   check_updates=on|off
-//   skipped_update=<tag>      only when not empty
+//   skipped_update=<version>  only when not empty: a tag's version part, "v1.2.3"
 //   videos=<folder>           only when set
 #pragma once
 
@@ -27,13 +29,17 @@ namespace orv_launcher::config {
 inline constexpr std::uint64_t kLauncherFileLimit = 16384;
 inline constexpr std::uint8_t kStartLocations = 4;  // start is 0..3
 
+// Why a folder cannot be kept in launcher.cfg: its path holds a control character. None
+// when it can.
+std::optional<std::string> folder_refusal(const std::filesystem::path& folder);
+
 struct Launcher {
     std::filesystem::path game;  // the DOS game's folder
     std::uint8_t start = 0;      // the start location handed to the game
     bool skip_intro = false;
     bool record = false;  // record the player's input while the game runs
     bool check_updates = true;
-    std::string skipped_update;  // a release tag the user chose to skip
+    std::string skipped_update;  // the version part of a release tag the user chose to skip
     std::optional<std::filesystem::path> videos;
 
     // The defaults: the root's `game` folder, start 0, updates checked.
@@ -47,13 +53,16 @@ struct Launcher {
     static Launcher load(const std::filesystem::path& saves, const std::filesystem::path& root,
                          std::optional<std::string>& refused);
     // The settings of a file's text over `base`, lines in file order (the last accepted
-    // line of a key wins); the game folder is not checked.
+    // line of a key wins); a value that holds a control character is skipped; the game
+    // folder is not checked.
     static Launcher parse(std::string_view text, Launcher base);
 
-    // The file's text.
+    // The file's text; paths in their text form, invalid UTF-8 replaced by U+FFFD. One
+    // setting a line only when save would write it (no value holds a control character).
     std::string to_text() const;
-    // Writes launcher.cfg in the folder, which is made when missing. The error is the
-    // system's text for the folder, or that of the atomic writer (which names the file).
+    // Writes launcher.cfg in the folder, which is made when missing. The error is
+    // folder_refusal's for a game or video folder that cannot be kept, the system's text
+    // for the folder, or that of the atomic writer (which names the file).
     orv_core::Result<void> save(const std::filesystem::path& folder) const;
     // The same after a refused load: while `refused` holds the reason, the refused file is
     // first kept as launcher.cfg.refused (`settings::save_text_keeping`).

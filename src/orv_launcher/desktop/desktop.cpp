@@ -11,7 +11,7 @@ namespace orv_launcher {
 orv_core::Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title,
                                                                    const std::filesystem::path& start) {
     std::error_code ec;
-    const std::string from = std::filesystem::is_directory(start, ec) ? orv_core::files::path_text(start) : ".";
+    const std::string from = std::filesystem::is_directory(start, ec) ? orv_core::text::lossy_utf8(start.native()) : ".";
     struct Dialog {
         std::string program;
         std::vector<std::string> args;

@@ -57,9 +57,9 @@ std::string update_line(const UpdateState& state) {
         std::string operator()(const us::Checking&) const { return "Checking GitHub for a newer release..."; }
         std::string operator()(const us::UpToDate&) const { return "You have the latest release (v0.9.27)."; }
         std::string operator()(const us::Available& a) const {
-            return format("{} is available (you have v0.9.27).", a.release.tag);
+            return format("{} is available (you have v0.9.27).", update::shown_tag(a.release.tag));
         }
-        std::string operator()(const us::Installing& i) const { return format("Installing {}...", i.release.tag); }
+        std::string operator()(const us::Installing& i) const { return format("Installing {}...", update::shown_tag(i.release.tag)); }
         std::string operator()(const us::Failed& f) const { return f.message; }
     };
     return std::visit(Line{}, state);

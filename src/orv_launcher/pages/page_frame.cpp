@@ -130,13 +130,14 @@ void App::update_notice(ImVec2 origin) {
     const draw::Rect notice = draw::Rect::on_canvas(origin, 640, 963, 1020, 993);
     if (const auto* installing = std::get_if<update_state::Installing>(&update_state)) {
         draw::text(*ImGui::GetWindowDrawList(), draw::Family::Italic, kBottomSize, ui_colours::kAmber,
-                   notice.center(), draw::Align::Centre, "Installing " + installing->release.tag + "...");
+                   notice.center(), draw::Align::Centre, "Installing " + update::shown_tag(installing->release.tag) + "...");
     } else if (const auto* available = std::get_if<update_state::Available>(&update_state)) {
         // A copy: the click may change the state that holds the release.
         const update::Release release = available->release;
         const bool installable = running_appimage && running_appimage() && release.asset;
-        const std::string text = installable ? "Update to " + release.tag + " - click to install"
-                                             : release.tag + " is available - click for the page";
+        const std::string tag = update::shown_tag(release.tag);
+        const std::string text =
+            installable ? "Update to " + tag + " - click to install" : tag + " is available - click for the page";
         ImGui::SetCursorScreenPos(notice.min);
         draw::cover(text);
         ImGui::PushStyleColor(ImGuiCol_Text, ui_colours::kAmber.to_imgui_vec4());

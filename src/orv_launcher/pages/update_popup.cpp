@@ -31,7 +31,7 @@ void App::update_popup() {
     const auto* installing = std::get_if<us::Installing>(&update_state);
     const auto* available = std::get_if<us::Available>(&update_state);
     const char* wanted = installing                                                       ? kInstallingPopup
-                         : available && available->release.tag != launcher.skipped_update ? kNewVersionPopup
+                         : available && !update::is_skipped(available->release.tag, launcher.skipped_update) ? kNewVersionPopup
                                                                                           : nullptr;
     ImGui::PushStyleColor(ImGuiCol_ModalWindowDimBg, ImVec4(0, 0, 0, 100.0f / 255.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMargin, kMargin));
@@ -53,19 +53,21 @@ void App::update_popup() {
                           {at, {at.x + draw::kInteractHeight, at.y + draw::kInteractHeight}}, ImGui::GetTime());
             ImGui::SameLine();
             ImGui::AlignTextToFramePadding();
-            label(Family::Regular, 20, ui_colours::kPrimary, format("Updating to {}...", installing->release.tag));
+            label(Family::Regular, 20, ui_colours::kPrimary, format("Updating to {}...", update::shown_tag(installing->release.tag)));
         } else {
             // The pop-up works on its own copy: a click may change the state that holds it.
             const update::Release release = available->release;
             label(Family::Bold, 24, ui_colours::kPrimary, "New version available");
             gap(6);
-            label(Family::Regular, 18, ui_colours::kMuted, format("{} (you have v0.9.27)", release.tag));
+            label(Family::Regular, 18, ui_colours::kMuted, format("{} (you have v0.9.27)", update::shown_tag(release.tag)));
             gap(14);
             const bool installable = running_appimage && running_appimage() && release.asset;
             if (pill(installable ? "Update" : "Open download page", true)) update_action(release);
             ImGui::SameLine();
             if (pill("Skip", false)) {
-                launcher.skipped_update = release.tag;
+                // Only the version part: the rest of a tag is the service's text, which may
+                // hold a line feed that would start a second setting.
+                launcher.skipped_update = std::string(update::version_part(release.tag));
                 save_launcher();
             }
         }

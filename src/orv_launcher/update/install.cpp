@@ -182,7 +182,7 @@ void remove_leftovers(const fs::path& exe_dir, const fs::path& executable, const
         fs::remove_all(old_name_with(bundle, ".old"), ec);
     if (running) fs::remove(old_name_with(*running, ".update"), ec);
     for (fs::directory_iterator it(exe_dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = orv_core::text::ascii_lower(path_text(it->path().filename()));
+        const std::string name = orv_core::text::ascii_lower(orv_core::text::lossy_utf8(it->path().filename().native()));
         if (name.ends_with(".exe.old") || name.ends_with(".dll.old")) {
             std::error_code ignored;
             fs::remove(it->path(), ignored);

@@ -82,6 +82,21 @@ std::optional<Version> parse_version(std::string_view tag) {
     return version;
 }
 
+std::string_view version_part(std::string_view tag) {
+    const std::string_view text = orv_core::text::trim(tag);
+    return text.substr(0, text.find_first_of("-+"));
+}
+
+std::string shown_tag(std::string_view tag) {
+    if (!parse_version(tag)) return orv_core::text::shown(tag);
+    const std::string_view version = version_part(tag);
+    return std::string(version) + orv_core::text::shown(orv_core::text::trim(tag).substr(version.size()));
+}
+
+bool is_skipped(std::string_view tag, std::string_view skipped) {
+    return !skipped.empty() && version_part(tag) == version_part(skipped);
+}
+
 bool is_newer(const Version& version) { return version > kOwnVersion; }
 
 Result<Release> parse_release(std::string_view json, std::string_view web, Target target) {
@@ -135,7 +150,7 @@ Result<Release> parse_release(std::string_view json, std::string_view web, Targe
 
     if (!tag) return Error{"The release has no tag."};
     const auto version = parse_version(*tag);
-    if (!version) return Error{format("Unrecognised release tag {:?}.", *tag)};
+    if (!version) return Error{format("Unrecognised release tag {}.", orv_core::text::quoted(*tag))};
 
     Release release;
     release.tag = *tag;

@@ -40,13 +40,23 @@ enum class Target : std::uint8_t { Windows, Linux, MacOs };
 // The version a tag names: trimmed, every leading "v" or "V" dropped, cut at the first "-"
 // or "+", then exactly three runs of decimal digits that fit 64 bits. Nothing otherwise.
 std::optional<Version> parse_version(std::string_view tag);
+// The part of a tag that names its version: trimmed and cut before the first "-" or "+"
+// (" v1.2.3-rc1\n" gives "v1.2.3"). Of a tag that parse_version reads it holds only "v"s,
+// digits and dots, so it is what launcher.cfg keeps of a skipped release.
+std::string_view version_part(std::string_view tag);
+// A tag as the pages show it: an accepted tag's version part as it is, the rest (the
+// pre-release or build suffix, which the service may fill with anything) escaped and cut
+// as text::shown does; a tag that names no version escaped whole.
+std::string shown_tag(std::string_view tag);
+// Whether the release of `tag` is the one the user skipped: the two version parts are the
+// same text (a whole tag kept by an earlier launcher counts by its version part).
+bool is_skipped(std::string_view tag, std::string_view skipped);
 // Strictly above the launcher's own version.
 bool is_newer(const Version& version);
 
 // Reads the latest-release answer of the service whose repository has the web address
 // `web`: the failure texts "Bad release data: {}", "The release has no tag." and
-// "Unrecognised release tag {}." (the tag quoted
-// with backslash escapes). Assets count only when their address lies under
+// "Unrecognised release tag {}." (the tag as text::quoted writes it: escaped and cut). Assets count only when their address lies under
 // web + "/releases/download/"; the page only under web + "/".
 Result<Release> parse_release(std::string_view json, std::string_view web, Target target = Target::Linux);
 

@@ -111,13 +111,9 @@ Result<IntroChoice> run_intro_of(RunState& state, std::uint8_t default_start) {
     model_viewer::ModelViewer* front = state.model_viewer ? &*state.model_viewer : nullptr;
     // A chosen save that would not restore stays in the picker with its reason: the
     // intro's load, at the start and after a game over, has no running game to go back to.
-    const RestoreTrial trial = [&state](saves::SaveGame save) -> Result<void> {
-        auto restored = restore_save(*state.cache, std::move(save));
-        if (!restored) return std::move(restored).error();
-        return {};
-    };
     auto choice = run_intro(state.window, state.presenter, state.config.display, state.screen, front, state.audio,
-                            state.saves, state.session, state.prefs.fullscreen, default_start, trial);
+                            state.saves, state.session, state.prefs.fullscreen, default_start,
+                            restore_trial(*state.cache));
     state.request = display::window_request(state.config.display, state.prefs.fullscreen);
     return choice;
 }

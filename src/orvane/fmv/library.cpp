@@ -20,8 +20,15 @@ using orv_core::format;
 using orv_core::Result;
 using files::path_text;
 
-Error system_error(const fs::path& path, const std::error_code& ec) {
-    return Error{format("{}: {}", path_text(path), files::system_text(ec.value()))};
+// "{path}: {system text}", the path as the caller shows it.
+Error system_error(const std::string& shown, const std::error_code& ec) {
+    return Error{format("{}: {}", shown, files::system_text(ec.value()))};
+}
+
+// A clip's path as a message shows it: the folder as path_text shows it, and the name,
+// which may come from a listing's bytes of any length, escaped and cut as text::shown does.
+std::string clip_text(const fs::path& path) {
+    return path_text(path.parent_path()) + "/" + text::shown(path.filename().native());
 }
 
 bool is_avi(const fs::path& path) { return text::equals_ignoring_ascii_case(path.extension().native(), ".avi"); }
@@ -38,13 +45,13 @@ bool entry_is(const fs::directory_entry& entry, fs::file_type type) {
 Result<std::vector<fs::directory_entry>> list(const fs::path& folder) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) return system_error(folder, ec);
+    if (ec) return system_error(path_text(folder), ec);
     std::vector<fs::directory_entry> out;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return system_error(folder, ec);
+        if (ec) return system_error(path_text(folder), ec);
         out.push_back(*it);
     }
-    if (ec) return system_error(folder, ec);
+    if (ec) return system_error(path_text(folder), ec);
     return out;
 }
 
@@ -127,7 +134,7 @@ Result<std::optional<Library>> Library::from_dir(const fs::path& folder) {
         if (!text::is_valid_utf8(stem)) continue;
         std::error_code ec;
         const std::uintmax_t size = fs::file_size(path, ec);
-        if (ec) return system_error(path, ec);
+        if (ec) return system_error(path_text(path), ec);
         // The later of two names that differ only in letter case wins.
         clips[text::ascii_upper(stem)] = Clip{path, size};
     }
@@ -143,7 +150,7 @@ Result<std::optional<Library>> Library::find(const fs::path& root, std::string_v
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(listing, ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-        return system_error(listing, ec);
+        return system_error(path_text(listing), ec);
     if (ec || status.type() != fs::file_type::regular) return std::optional<Library>{};
 
     // The read measures the listing against its limit itself.
@@ -167,19 +174,19 @@ Result<std::optional<Library>> Library::find(const fs::path& root, std::string_v
     for (const ManifestFile& file : manifest->files) {
         if (!is_avi(fs::path(file.path))) continue;
         if (!is_file_name(file.path))
-            return Error{format("{}: {} is not a file name", path_text(listing), file.path)};
+            return Error{format("{}: {} is not a file name", path_text(listing), text::shown(file.path))};
         const fs::path path = folder / file.path;
         // The entry itself is measured; a link to a clip is refused, as every outside file is.
         const fs::file_status clip_status = fs::symlink_status(path, ec);
-        if (ec) return system_error(path, ec);
+        if (ec) return system_error(clip_text(path), ec);
         if (clip_status.type() != fs::file_type::regular)
-            return Error{format("{}: not a regular file", path_text(path))};
+            return Error{format("{}: not a regular file", clip_text(path))};
         const std::uintmax_t size = fs::file_size(path, ec);
-        if (ec) return system_error(path, ec);
+        if (ec) return system_error(clip_text(path), ec);
         if (size != file.size)
-            return Error{format("{} is {} bytes, not the {} the manifest records", path_text(path), size, file.size)};
+            return Error{format("{} is {} bytes, not the {} the manifest records", clip_text(path), size, file.size)};
         const std::string stem = path.stem().native();
-        if (!text::is_valid_utf8(stem)) return Error{format("{}: unreadable name", path_text(path))};
+        if (!text::is_valid_utf8(stem)) return Error{format("{}: unreadable name", clip_text(path))};
         clips[text::ascii_upper(stem)] = Clip{path, size};
     }
     if (clips.empty()) return std::optional<Library>{};
@@ -190,23 +197,23 @@ Result<orv_convert::avi::Video> Library::load(std::string_view name) const {
     const auto clip = clips_.find(text::ascii_upper(name));
     if (clip == clips_.end()) return Error{format("no video {} in {}", name, path_text(folder_))};
     const Clip& c = clip->second;
-    if (c.size > kClipLimit) return Error{format("{} is larger than the decoder accepts", path_text(c.path))};
+    if (c.size > kClipLimit) return Error{format("{} is larger than the decoder accepts", clip_text(c.path))};
 
     files::ReadOutcome read = files::read_regular(c.path, kClipLimit);
     switch (read.fault) {
     case files::ReadFault::None:
         break;
     case files::ReadFault::TooLarge:
-        return Error{format("{} changed size since it was listed", path_text(c.path))};
+        return Error{format("{} changed size since it was listed", clip_text(c.path))};
     case files::ReadFault::NotRegular:
-        return Error{format("{}: not a regular file", path_text(c.path))};
+        return Error{format("{}: not a regular file", clip_text(c.path))};
     case files::ReadFault::Missing:
     case files::ReadFault::Io:
-        return Error{format("{}: {}", path_text(c.path), read.system_text)};
+        return Error{format("{}: {}", clip_text(c.path), read.system_text)};
     }
-    if (read.bytes.size() != c.size) return Error{format("{} changed size since it was listed", path_text(c.path))};
+    if (read.bytes.size() != c.size) return Error{format("{} changed size since it was listed", clip_text(c.path))};
     auto video = orv_convert::avi::decode_avi(read.bytes);
-    if (!video) return Error{format("{}: {}", path_text(c.path), video.error().text)};
+    if (!video) return Error{format("{}: {}", clip_text(c.path), video.error().text)};
     return std::move(*video);
 }
 

@@ -201,6 +201,20 @@ void capture_starport(RunState& s, Navigator& nav, const of::OriginalFlight& f) 
         s.status_line = orv_core::format(kCaptureStarport, body->name);
 }
 
+// A docking sequence has begun at `station`, by a bay contact or by the autopilot's
+// completion under time acceleration: time back to 1x, the docking sound and the notice.
+// Every docking start goes through here, so that none docks with the clock accelerated
+// (the keys 6 to 0 act only in flight, so nothing would slow it again while docked).
+void docking_begun(RunState& s, const Navigator& nav, of::OriginalFlight& f, std::size_t station) {
+    s.time_accel = 0;
+    f.time_rate = of::kTimeRates[0];
+    s.audio.play(kDockingSound, 0);
+    s.pending_log.push(messages::Event{.text = nav.bodies[station].name + ": docking, aligning with the lift.",
+                                       .replace = true,
+                                       .repeat = false,
+                                       .kind = kNoticeKind});
+}
+
 // Steps 7 and 8: the sequence hold, else the autopilot's hand-over. `keys` is cleared when
 // the autopilot flies.
 void autopilot_handover(RunState& s, const Options& opts, Navigator& nav, of::OriginalFlight& f,
@@ -242,7 +256,11 @@ void autopilot_handover(RunState& s, const Options& opts, Navigator& nav, of::Or
     if (!f.pad_bodies)
         if (const auto carried_to = nav.follow(f.absolute_position()).shifted) f.shift(*carried_to);
     const orv_content::CacheLookup lookup(*s.cache);
-    if (const auto command = nav.source_command_with(lookup, f, s.config.enhancements)) {
+    const auto command = nav.source_command_with(lookup, f, s.config.enhancements);
+    // No docking ran before the command (the hold above returns): one running now was begun
+    // by the autopilot's completion under time acceleration.
+    if (nav.sequence && !nav.sequence->launching) docking_begun(s, nav, f, nav.sequence->station);
+    if (command) {
         f.guidance = of::words_of(command->guidance);
         f.player.mode = of::kModeAutopilot;
         keys = {};
@@ -405,13 +423,7 @@ void bay(RunState& s, Navigator& nav, of::OriginalFlight& f, const Contact& cont
             if (nav.bodies[contact.body].kind == Kind::Starport) {
                 touch_down(s, nav, f, contact.body);
             } else if (nav.begin_docking(contact.body)) {
-                s.time_accel = 0;
-                f.time_rate = of::kTimeRates[0];
-                s.audio.play(kDockingSound, 0);
-                s.pending_log.push(messages::Event{.text = nav.bodies[contact.body].name + ": docking, aligning with the lift.",
-                                                   .replace = true,
-                                                   .repeat = false,
-                                                   .kind = kNoticeKind});
+                docking_begun(s, nav, f, contact.body);
             }
             return;
         case navigation::Touch::NoClearance:
@@ -743,6 +755,10 @@ Result<void> complete_launch(RunState& s, const FlightContext& ctx) {
                     f.face(*world);
                 }
                 if (nav->bodies[*station].kind == Kind::Station) s.flight_stage.launch_port = station;
+                // The ship is placed with the station's present rows: the spin of the steps
+                // before the docking must not carry it through all the time spent docked.
+                s.flight_stage.last_station.reset();
+                s.flight_stage.last_rotation.reset();
             } else if (const auto world = nav->nearest_world(f.absolute_position())) {
                 f.face(*world);
             }

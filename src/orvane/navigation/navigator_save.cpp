@@ -535,6 +535,11 @@ Result<void> NavigatorSave::validate() const {
     for (const auto& [name, value] : {std::pair{"clock", clock}, {"start_clock", start_clock}})
         if (!in_range(value, 0, kMaxClock))
             return fail(kClockOutOfRange, format("`{}` is {:?}, outside 0.0 to {:?}", name, value, kMaxClock));
+    // No game runs its clock back past its start. The calendar counts a clock before the
+    // start as day 0, so such a save would pass the calendar's ties to the clock and then
+    // keep the calendar, the offers and the boards standing until the clock caught up.
+    if (clock < start_clock)
+        return fail(kClockBeforeStart, format("`clock` is {:?}, `start_clock` is {:?}", clock, start_clock));
     const std::pair<const char*, std::optional<std::size_t>> indices[] = {
         {"page", page}, {"selected", selected}, {"spawned", spawned}, {"docked", docked}, {"target", target}, {"locked", locked}};
     for (const auto& [name, index] : indices)

@@ -193,6 +193,7 @@ inline constexpr std::string_view kBadLiveState = "Save has invalid live navigat
 inline constexpr std::string_view kTooManyShips = "Save has too many ships.";
 inline constexpr std::string_view kNonFiniteShip = "Save has a ship with a non-finite motion.";
 inline constexpr std::string_view kClockOutOfRange = "Save has an out-of-range navigation clock.";
+inline constexpr std::string_view kClockBeforeStart = "Save has a navigation clock before its start clock.";
 inline constexpr std::string_view kIndexOutOfRange = "Save has an out-of-range navigation index.";
 inline constexpr std::string_view kNegativeAltitude = "Save has a negative altitude.";
 inline constexpr std::string_view kBadSequenceStage = "Save has an invalid docking/launch stage.";

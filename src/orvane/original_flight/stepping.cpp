@@ -92,6 +92,17 @@ Triple32 turned(const Triple32& v, const physics::Matrix& m) {
     return out;
 }
 
+// The ship (entry 1) into the rotating frame of the world (entry 2). The velocity goes in
+// rounded, not through the frame's floored 1.31 products as in the DOS engine: kept apart
+// on purpose, since a floored word on every step would slow a slow ship by up to a word on
+// each axis. The round-trip trial goes in the same way, so that the loss it measures is
+// the one the step's way back has to make good.
+void enter_world_frame(frames::Bodies& table) {
+    const Triple32 linear_velocity = table.bodies[1].velocity;
+    table.to_rotating(1, 2);
+    table.bodies[1].velocity = turned(linear_velocity, table.bodies[2].orientation);
+}
+
 }  // namespace
 
 Guidance words_of(const orv_core::autopilot::Guidance& g) { return {g.velocity_change, g.thrust, g.turn}; }
@@ -185,9 +196,9 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
     frames::Body& ship = table.bodies[1];
 
     // What a trip into the rotating frame and back loses to the 1.31 products, added back
-    // on the way out (step 8).
+    // on the way out when the step has left the world's frame.
     frames::Bodies trial = table;
-    trial.to_rotating(1, 2);
+    enter_world_frame(trial);
     trial.to_linear(1, 2);
     Triple64 position_loss{};
     Triple32 velocity_loss{};
@@ -198,10 +209,7 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
 
     const Triple64 linear_position = ship.position;
     const Triple32 linear_velocity = ship.velocity;
-    table.to_rotating(1, 2);
-    // The velocity goes in rounded, not floored: a floored word on every step would slow a
-    // slow ship by up to a word on each axis.
-    ship.velocity = turned(linear_velocity, table.bodies[2].orientation);
+    enter_world_frame(table);
     const Triple64 rotating_position = ship.position;
     const Triple32 rotating_velocity = ship.velocity;
     ship.switch_delay = kSwitchHold;
@@ -225,10 +233,13 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
     // not be left in the private table's coordinates.
     player::store_motion(table, 1, m);
     if (ship.parent == 2 && ship.rotating != 0) {
-        // Still in the world's frame: only the step's own change is turned back, so that
-        // a slow ship keeps its motion. Turned back whole, the position would go through
-        // the frame's 28-bit fit (16 mm steps at a world's surface) and every 1.31 product
-        // would floor, and a ship creeping along at a few velocity words would stand still.
+        // Still in the world's frame: only the step's own change is turned back. This
+        // departs from the DOS engine on purpose. The DOS engine turns the whole position
+        // and velocity back and adds the trial's loss, as the other branch does; past
+        // 2^28 units from the centre (every world larger than 268 km) the position goes
+        // through the frame's 28-bit fit in steps of two units or more, and the step's move
+        // is lost to it, so a ship slower than one fit step a frame stands still on some
+        // axes. Turning back only the change keeps its motion.
         const physics::Matrix turn = table.bodies[2].orientation;
         const Triple64 moved = ship.position;
         const Triple32 sped = ship.velocity;

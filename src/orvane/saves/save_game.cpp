@@ -79,20 +79,6 @@ orv_core::Result<T> read_whole(orv_core::json::Reader& in, const M& members, Unk
     return record;
 }
 
-// A control character: U+0000 to U+001F or U+007F to U+009F (in UTF-8 the latter are
-// 0x7F and 0xC2 followed by 0x80 to 0x9F).
-bool has_control_character(std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); i += orv_core::text::character_length(name, i)) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        if (b < 0x20 || b == 0x7F) return true;
-        if (b == 0xC2 && i + 1 < name.size()) {
-            const auto next = static_cast<unsigned char>(name[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return true;
-        }
-    }
-    return false;
-}
-
 Error unsupported_format(std::string_view found) {
     return Error{format("Unsupported save format {}; expected {}.", orv_core::text::quoted(found), orv_core::text::quoted(kFormat))};
 }
@@ -140,7 +126,7 @@ orv_core::Result<void> SaveGame::validate() const {
         return Error{orv_core::format("Unsupported save version {}; this build writes version {}.", version, kVersion)};
     if (commander.name.size() > kMaxNameBytes)
         return Error{orv_core::format("Commander name is longer than {} bytes.", kMaxNameBytes)};
-    if (has_control_character(commander.name)) return Error{"Commander name contains a control character."};
+    if (orv_core::text::has_control_character(commander.name)) return Error{"Commander name contains a control character."};
     using orv_core::text::with_detail;
     for (std::uint32_t rank : commander.ranks)
         if (rank > kMaxRank)

@@ -40,6 +40,14 @@ Result<RestoredGame> restore_save(const orv_content::VerifiedCache& cache, saves
                         .original = std::move(original)};
 }
 
+RestoreTrial restore_trial(const orv_content::VerifiedCache& cache) {
+    return [&cache](saves::SaveGame save) -> Result<void> {
+        auto restored = restore_save(cache, std::move(save));
+        if (!restored) return std::move(restored).error();
+        return {};
+    };
+}
+
 Result<void> apply_save(const orv_content::VerifiedCache& cache, saves::SaveGame save, flight::Flight& player,
                         std::optional<navigation::Navigator>& navigator,
                         std::optional<original_flight::OriginalFlight>& original, station::DockState& dock,

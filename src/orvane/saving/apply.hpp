@@ -10,6 +10,7 @@
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
 #include "orvane/saves/save_game.hpp"
+#include "orvane/saving/restore_trial.hpp"
 #include "orvane/station/dock_state.hpp"
 
 #include <cstdint>
@@ -37,6 +38,12 @@ struct RestoredGame {
 // Checks `save` against the cache, rebuilds its navigator and resumes its flight state;
 // the failure's text says why it cannot be restored.
 orv_core::Result<RestoredGame> restore_save(const orv_content::VerifiedCache& cache, saves::SaveGame save);
+
+// The load picker's trial of a chosen save wherever it is opened (the intro, the restart
+// after a game over, the preference pages): the restore above, its game dropped, so that a
+// save that reads but would not restore stays in the picker with its reason. `cache` must
+// outlive the trial.
+RestoreTrial restore_trial(const orv_content::VerifiedCache& cache);
 
 // Makes `save` the running game: restores it (above), and only then replaces the player's
 // record, the navigator, the commander, the acceleration step and the flight state, resets

@@ -152,10 +152,16 @@ std::vector<std::vector<std::uint8_t>> Screen::note_lines(std::string_view note,
         line.assign(word.begin(), word.end());
     }
     if (!line.empty()) lines.push_back(std::move(line));
+    // A note longer than its lines loses lines from its middle: a refusal says what is
+    // wrong at its start and where in the file at its end. The start keeps the larger half
+    // of the lines and ends in "...".
     if (lines.size() > max_lines) {
-        lines.resize(max_lines);
-        if (max_lines > 0) {
-            std::vector<std::uint8_t>& last = lines.back();
+        const std::size_t tail = max_lines / 2;
+        const std::size_t head = max_lines - tail;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(head),
+                    lines.end() - static_cast<std::ptrdiff_t>(tail));
+        if (head > 0) {
+            std::vector<std::uint8_t>& last = lines[head - 1];
             const std::vector<std::uint8_t> cut = font_bytes(kNoteCut);
             while (!last.empty() && text_width(last) + text_width(cut) > kNoteWidth) last.pop_back();
             last.insert(last.end(), cut.begin(), cut.end());

@@ -395,9 +395,14 @@ public:
     // their first 30 characters, help at (32, 140). A `note` is wrapped at its spaces to
     // lines 256 pixels wide (a word wider than that broken where it reaches the edge) and
     // drawn on the row lines from the larger of kRowsBesideNote and the row count on,
-    // through the eleventh; a note longer than those lines ends in "..." on the last.
+    // through the eleventh (note_lines). A note longer than those lines keeps its first
+    // lines and its last ones: the first part ends in "..." and the lines between are left
+    // out.
     void draw_pref_list(std::string_view title, std::string_view heading, std::span<const ListRow> rows,
                         std::string_view help, std::string_view note = {});
+    // A list page's note as font bytes, wrapped and cut as draw_pref_list draws it on at
+    // most `max_lines` lines.
+    std::vector<std::vector<std::uint8_t>> note_lines(std::string_view note, std::size_t max_lines) const;
     // A list page without rows whose one-line text box shows `text`, the text cursor when
     // `cursor` is set, and `suffix` after it.
     void draw_pref_textbox(std::string_view title, std::string_view heading, std::string_view text,
@@ -747,8 +752,6 @@ private:
                                             std::uint32_t t);
     // The pages' common parts (pref_pages.cpp).
     void page_base();
-    // A list page's note as font bytes, wrapped to at most `max_lines` lines.
-    std::vector<std::vector<std::uint8_t>> note_lines(std::string_view note, std::size_t max_lines) const;
     // A text drawn shadowed: at (x + 1, y + 1) in colour 0, then at (x, y) in `colour`.
     void shadowed_text(std::int64_t x, std::int64_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour);
     void shadowed_text(std::int64_t x, std::int64_t y, std::string_view text, std::uint8_t colour) {

@@ -127,7 +127,9 @@ Result<std::unique_ptr<Recorder>> create_recording(const std::filesystem::path& 
     auto recorder = std::make_unique<Recorder>(fd, path, errors);
 
     std::string header = std::string(kRecordingHeader) + '\n';
-    header += std::string(kArgsPrefix) + std::string(args) + '\n';
+    // The arguments are a note for a reader and never read back; escaped, an argument holding
+    // a line feed cannot add a line that a replay would take for a frame.
+    header += std::string(kArgsPrefix) + orv_core::text::shown_whole(args) + '\n';
     for (const orv_core::lines::Line& line : orv_core::lines::split(config))
         header += std::string(kConfigPrefix) + std::string(line.text) + '\n';
     ORV_TRY_VOID(recorder->write(header));

@@ -64,6 +64,47 @@ TEST(Text, ShownEscapesAndCutsOutsideText) {
     EXPECT_EQ(text::shown("say \"hi\""), "say \"hi\"");
 }
 
+// A path the user gave, shown whole: the same escapes, no cut, and invalid UTF-8 as U+FFFD
+// (a path's text form); files::path_text shows every path so.
+TEST(Text, ShownWholeEscapesWithoutACut) {
+    struct Case {
+        std::string bytes;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"/games/orb", "/games/orb"},
+        {"/g/a\x1B]0;t\x07\x1B[2J", "/g/a\\u{1b}]0;t\\u{7}\\u{1b}[2J"},
+        {"/g/line\nfeed\r\xC2\x85", "/g/line\\nfeed\\r\\u{85}"},
+        {"/g/back\\slash", "/g/back\\\\slash"},
+        {"/g/\xFF\xE2\x82x", "/g/\xEF\xBF\xBD\xEF\xBF\xBDx"},
+        {"/" + std::string(300, 'k'), "/" + std::string(300, 'k')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::shown_whole(c.bytes), c.want) << text::shown(c.bytes);
+        EXPECT_EQ(files::path_text(fs::path(c.bytes)), c.want) << text::shown(c.bytes);
+        EXPECT_FALSE(text::has_control_character(text::shown_whole(c.bytes))) << text::shown(c.bytes);
+    }
+}
+
+TEST(Text, ControlCharactersAreC0DeleteAndC1) {
+    struct Case {
+        std::string bytes;
+        bool control;
+    };
+    const Case cases[] = {
+        {"plain caf\xC3\xA9 \xC2\xA0", false},  // a no-break space is no control
+        {std::string("nul\0", 4), true},
+        {"lf\n", true},
+        {"esc\x1B", true},
+        {"del\x7F", true},
+        {"c1 \xC2\x80", true},
+        {"c1 \xC2\x9F", true},
+        {"cut \xC2", false},       // an invalid byte, not a control
+        {"bad \xFF\x85", false},  // a lone continuation byte is no C1 control
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::has_control_character(c.bytes), c.control) << text::shown(c.bytes);
+}
+
 TEST(Text, AsciiCaseTouchesOnlyTheLetters) {
     EXPECT_EQ(text::ascii_upper("isy25.avi \xC3\xA9z"), "ISY25.AVI \xC3\xA9Z");
     EXPECT_EQ(text::ascii_lower("ISY25.AVI \xC3\x89Z"), "isy25.avi \xC3\x89z");

@@ -2,6 +2,7 @@
 // changing the game folder, and saving both settings files.
 #include "orv_launcher/app/app.hpp"
 
+#include "orv_core/base/lines.hpp"
 #include "orvane/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,43 @@ TEST(AppChecks, AGameFolderThatCannotBeChangedChangesNothing) {
     EXPECT_TRUE(f.app.jobs.empty());
     EXPECT_EQ(f.app.report->title, "kept");
     EXPECT_FALSE(fs::exists(f.tmp / "saves/launcher.cfg"));
+}
+
+// A chosen folder whose name holds a line feed (or another control character) is refused
+// as a save name is: nothing changes, the status line says why with the name escaped, and
+// launcher.cfg keeps one setting a line.
+TEST(AppChecks, AChosenFolderWithAControlCharacterIsRefused) {
+    Fixture f;
+    f.app.save_launcher();
+    const std::string kept = read_file(f.tmp / "saves/launcher.cfg");
+    struct Row {
+        std::string name, shown;
+    };
+    const Row rows[] = {
+        {"cd\nstart=3", "cd\\nstart=3"},
+        {"cd\x1B]0;title\x07", "cd\\u{1b}]0;title\\u{7}"},
+        {"cd\xC2\x9B" "2J", "cd\\u{9b}2J"},
+    };
+    for (const Row& row : rows) {
+        const fs::path folder = f.tmp / row.name;
+        f.tmp.write(row.name + "/VESSAMND.EXE", "x");
+        f.tmp.write(row.name + "/DATA/INTRO.AVI", "x");
+        const Status refused{Tone::Error, "The folder " + f.tmp.path().string() + "/" + row.shown +
+                                              " cannot be used: its name holds a control character."};
+        f.app.verify_game_folder(folder);
+        EXPECT_EQ(f.app.status, refused) << row.shown;
+        EXPECT_EQ(f.app.launcher.game, f.tmp / "game") << row.shown;
+        EXPECT_TRUE(f.app.jobs.empty()) << row.shown;
+        f.app.status.reset();
+        f.app.choose_videos(folder);
+        EXPECT_EQ(f.app.status, (Status{Tone::Error, "The folder " + f.tmp.path().string() + "/" + row.shown +
+                                                         "/DATA cannot be used: its name holds a control character."}))
+            << row.shown;
+        EXPECT_FALSE(f.app.launcher.videos) << row.shown;
+    }
+    EXPECT_EQ(read_file(f.tmp / "saves/launcher.cfg"), kept);
+    for (const std::string_view line : orv_core::lines::fields(kept, '\n'))
+        EXPECT_TRUE(line.empty() || line.starts_with('#') || line.find('=') != std::string_view::npos) << line;
 }
 
 TEST(AppSettings, SavedPreferencesReadBackEqual) {

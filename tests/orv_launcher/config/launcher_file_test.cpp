@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orv_launcher::config {
 namespace {
 
@@ -49,6 +51,11 @@ TEST(LauncherFile, ReadsEachKeyLeniently) {
         {"version=7\nGame=/x\nstart\nunknown=1\n", kBase},
         {"start=1\r\nrecord=on\r\n", with([](Launcher& l) { l.start = 1, l.record = true; })},
         {"game=/with = sign\n", with([](Launcher& l) { l.game = "/with = sign"; })},
+        // A value this file never writes: one that holds a control character.
+        {"game=/a\x1B[2J\n", kBase},
+        {"videos=/v\x07\n", kBase},
+        {"skipped_update=v1.2.3-rc\xC2\x85\n", kBase},
+        {"game=/a\ngame=/b\x1B\n", with([](Launcher& l) { l.game = "/a"; })},
     };
     for (const Case& c : cases) EXPECT_EQ(Launcher::parse(c.text, kBase), c.want) << c.text;
 }
@@ -120,6 +127,40 @@ TEST(LauncherFile, GameFolderIsCheckedAgainstTheRoot) {
     EXPECT_EQ(Launcher::load(tmp / "saves2", tmp / "root").game, tmp / "root/game");
     // And kept when the root holds nothing either.
     EXPECT_EQ(Launcher::load(tmp / "saves2", tmp / "empty").game, tmp / "empty");
+    // Nor is a folder found below the root taken when the file could not keep its name.
+    tmp.write("odd/ga\nme/VESSAMND.EXE", "x");
+    EXPECT_EQ(Launcher::load(tmp / "saves2", tmp / "odd").game, tmp / "empty");
+}
+
+// A folder whose name holds a line feed would write a second setting: it is refused with
+// a text that shows the name escaped, and the file on disk keeps one setting a line.
+TEST(LauncherFile, AFolderWithAControlCharacterIsNeverWritten) {
+    TempFolder tmp;
+    const Launcher good = Launcher::defaults(tmp.path());
+    ASSERT_TRUE(good.save(tmp / "saves").ok());
+    const std::string kept = read_file(tmp / "saves/launcher.cfg");
+    struct Row {
+        const char* label;
+        std::function<void(Launcher&)> change;
+    };
+    const fs::path bad = tmp / "cd\nstart=3";
+    const Row rows[] = {
+        {"game", [&](Launcher& l) { l.game = bad; }},
+        {"videos", [&](Launcher& l) { l.videos = bad; }},
+    };
+    for (const Row& row : rows) {
+        Launcher l = good;
+        row.change(l);
+        auto saved = l.save(tmp / "saves");
+        ASSERT_FALSE(saved.ok()) << row.label;
+        EXPECT_EQ(saved.error().text,
+                  "The folder " + tmp.path().string() + "/cd\\nstart=3 cannot be used: its name holds a control character.")
+            << row.label;
+        EXPECT_EQ(read_file(tmp / "saves/launcher.cfg"), kept) << row.label;
+    }
+    EXPECT_FALSE(folder_refusal(tmp / "caf\xC3\xA9 \xFF"));
+    EXPECT_TRUE(folder_refusal(tmp / "bell\x07"));
+    EXPECT_TRUE(folder_refusal(tmp / "c1\xC2\x9B"));
 }
 
 TEST(LauncherFile, FailedSaveNamesTheFileAndLeavesNoTemporaryFile) {

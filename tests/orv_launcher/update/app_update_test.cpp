@@ -329,6 +329,40 @@ TEST(UpdatePopup, TheNewVersionOfferAndItsSkip) {
     EXPECT_TRUE(p.shows("New version available"));
 }
 
+// A tag's extra part is the service's text: the pop-up, the bottom line and the About page
+// show it escaped, and Skip keeps only the version part, so launcher.cfg keeps one setting a
+// line.
+TEST(UpdatePopup, ATagsExtraPartIsShownEscapedAndNeverWritten) {
+    const std::string tag = "v0.9.30-rc\nskip_intro=on\xC2\x85\x1B[2J";
+    const std::string shown = "v0.9.30-rc\\nskip_intro=on\\u{85}\\u{1b}[2J";
+    Pages p;
+    p.app.update_state = us::Available{release_of(tag, true)};
+    p.app.running_appimage = [] { return std::optional<fs::path>(); };
+    p.frame();
+    p.frame();
+    EXPECT_TRUE(p.shows(shown + " (you have v0.9.27)"));
+    EXPECT_TRUE(p.shows(shown + " is available - click for the page"));
+    ASSERT_TRUE(p.click("Skip"));
+    EXPECT_EQ(p.app.launcher.skipped_update, "v0.9.30");
+    std::ifstream in(p.launcher_file());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nskipped_update=v0.9.30\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("skip_intro=on"), std::string::npos) << text;
+    EXPECT_EQ(config::Launcher::load(p.root / "saves", p.root).skip_intro, false);
+    p.app.current_page = Page::About;
+    p.frame();
+    p.frame();
+    EXPECT_FALSE(p.shows("New version available"));
+    EXPECT_TRUE(p.shows(shown + " is available (you have v0.9.27)."));
+
+    std::promise<orv_core::Result<void>> install;
+    p.app.update_state = us::Installing{install.get_future(), release_of(tag, true)};
+    p.frame();
+    p.frame();
+    EXPECT_TRUE(p.shows("Updating to " + shown + "..."));
+    EXPECT_TRUE(p.shows("Installing " + shown + "..."));
+}
+
 TEST(UpdatePopup, InstallingShowsItsPopupAndNotice) {
     Pages p;
     std::promise<orv_core::Result<void>> install;

@@ -40,6 +40,42 @@ TEST(UpdateRelease, ParseVersion) {
     for (const VersionCase& c : cases) EXPECT_EQ(parse_version(c.tag), c.want) << c.tag;
 }
 
+// What the pages show of an accepted tag, and what launcher.cfg keeps of a skipped one:
+// the version part as it is; the rest escaped and cut, never raw.
+TEST(UpdateRelease, ShownTagsAndTheirVersionPart) {
+    struct Case {
+        std::string tag;
+        std::string_view version;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"v0.9.30", "v0.9.30", "v0.9.30"},
+        {" V1.2.3-rc1\n", "V1.2.3", "V1.2.3-rc1"},
+        {"1.2.3-rc\nskip_intro=on", "1.2.3", "1.2.3-rc\\nskip_intro=on"},
+        {"1.2.3+b\xC2\x85\x1B]0;t\x07", "1.2.3", "1.2.3+b\\u{85}\\u{1b}]0;t\\u{7}"},
+        {"1.2.3-" + std::string(100, 'r'), "1.2.3", "1.2.3-" + std::string(63, 'r') + "..."},
+        // No version: escaped whole.
+        {"1.2\n", "1.2", "1.2\\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(version_part(c.tag), c.version) << c.shown;
+        EXPECT_EQ(shown_tag(c.tag), c.shown);
+    }
+    struct Skip {
+        std::string_view tag, skipped;
+        bool want;
+    };
+    constexpr Skip kSkips[] = {
+        {"v0.9.30", "v0.9.30", true},
+        {"v0.9.30-rc\n1", "v0.9.30", true},
+        {"v0.9.30", "v0.9.30-rc1", true},  // a whole tag kept by an earlier launcher
+        {"v0.9.31", "v0.9.30", false},
+        {"0.9.30", "v0.9.30", false},  // the same text, not the same number
+        {"v0.9.30", "", false},
+    };
+    for (const Skip& k : kSkips) EXPECT_EQ(is_skipped(k.tag, k.skipped), k.want) << k.tag << " / " << k.skipped;
+}
+
 TEST(UpdateRelease, OnlyAStrictlyHigherVersionIsNewer) {
     EXPECT_FALSE(is_newer({0, 9, 27}));
     EXPECT_FALSE(is_newer({0, 9, 26}));
@@ -130,6 +166,11 @@ TEST(UpdateRelease, AnswersThatAreNoRelease) {
         {R"({"tag_name":"1.2"})", "Unrecognised release tag \"1.2\"."},
         {R"({"tag_name":"1.2.3.4"})", "Unrecognised release tag \"1.2.3.4\"."},
         {R"({"tag_name":"a\"b\\c\nd"})", "Unrecognised release tag \"a\\\"b\\\\c\\nd\"."},
+        // C1 controls escaped too, and a long tag cut.
+        {R"({"tag_name":"1.2\u0085\u009b2J\u001b]0;t\u0007"})",
+         "Unrecognised release tag \"1.2\\u{85}\\u{9b}2J\\u{1b}]0;t\\u{7}\"."},
+        {R"({"tag_name":")" + std::string(200'000, 'x') + R"("})",
+         "Unrecognised release tag \"" + std::string(64, 'x') + "...\"."},
         {R"({"name":"v1.0.0"})", "The release has no tag."},
         {R"({"tag_name":10})", "The release has no tag."},
         {R"([1,2])", "The release has no tag."},

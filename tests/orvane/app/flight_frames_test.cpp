@@ -742,5 +742,102 @@ TEST(FlightFrames, ALoadWhileDockedGreetsAtTheLoadedStation) {
     EXPECT_TRUE(greeting()) << "no greeting at the loaded station";
 }
 
+// From start 3: 1 rides the lift out, Enter flies the ship clear, T locks the station and
+// K hands the ship to the autopilot at 1x. Once the clearance is given, 0 speeds time to
+// 10000x with the ship some 1.4 km from the station, and the autopilot's completion under
+// time acceleration begins the docking. From that frame on the clock runs at 1x, through
+// the lift and docked (the keys 6 to 0 act only in flight, so nothing would slow it there),
+// and the cash and the legal record are as the start left them.
+TEST(FlightFrames, AnAutopilotDockingAtTopRateBeginsAtOneX) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    navigation::Navigator& nav = *s.navigator;
+    ASSERT_TRUE(nav.docked.has_value());
+    const std::size_t station = *nav.docked;
+    g.idle(5);
+    const Record before = record_of(s);
+
+    g.play({WindowKey::Key1});
+    for (std::size_t frames = 0; (nav.sequence || s.player.mode != flight::Mode::Flight) && frames < 2000; ++frames)
+        g.play();
+    ASSERT_EQ(s.player.mode, flight::Mode::Flight) << "the lift did not take the ship out";
+    g.hold({WindowKey::Enter}, 100);
+    g.idle(50);
+    g.play({WindowKey::T});
+    g.idle(3);
+    g.play({WindowKey::K});
+    ASSERT_EQ(nav.target, std::optional<std::size_t>(station)) << s.status_line;
+
+    const auto metres_away = [&] {
+        const auto ship = ship_position(s.original ? &*s.original : nullptr, s.player);
+        double sum = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const double d = static_cast<double>(ship[k] - nav.bodies[station].position[k]) / 1000.0;
+            sum += d * d;
+        }
+        return std::sqrt(sum);
+    };
+    for (std::size_t frames = 0; !(nav.final_leg && metres_away() < 1400) && frames < 60'000; ++frames) {
+        ASSERT_TRUE(g.play());
+        ASSERT_FALSE(nav.sequence.has_value()) << "docked at 1x before 0 was pressed";
+    }
+    ASSERT_TRUE(nav.final_leg) << "no clearance: " << s.status_line;
+    ASSERT_EQ(s.time_accel, 0u);
+
+    // The autopilot snaps to the bay at once at 10000x: the docking may begin in the
+    // key's own frame.
+    g.play({WindowKey::Key0});
+    ASSERT_EQ(s.status_line, "Time acceleration 10000X.");
+    std::size_t frames = 0;
+    for (; !nav.sequence && frames < 3000; ++frames) ASSERT_TRUE(g.play());
+    ASSERT_TRUE(nav.sequence.has_value() && !nav.sequence->launching) << "no docking began at 10000x";
+    EXPECT_EQ(s.time_accel, 0u) << "the docking began at 10000x";
+    ASSERT_TRUE(s.original.has_value());
+    EXPECT_EQ(s.original->time_rate, 994u);
+    EXPECT_NE(std::find(log_texts(s).begin(), log_texts(s).end(), nav.bodies[station].name + ": docking, aligning with the lift."),
+              log_texts(s).end());
+
+    for (frames = 0; s.player.mode != flight::Mode::Docked && frames < 3000; ++frames) {
+        ASSERT_TRUE(g.play());
+        ASSERT_EQ(s.time_accel, 0u) << "time sped up in the docking, frame " << frames;
+    }
+    ASSERT_EQ(s.player.mode, flight::Mode::Docked) << "the docking did not end";
+    EXPECT_EQ(nav.docked, std::optional<std::size_t>(station));
+    for (const WindowKey key : {WindowKey::Key6, WindowKey::Key0}) {
+        g.play({key});
+        g.idle(5);
+        EXPECT_EQ(s.time_accel, 0u) << "docked, time sped up";
+    }
+    EXPECT_EQ(record_of(s), before) << testing::PrintToString(log_texts(s));
+}
+
+// Docked at start 3's station with a spin remembered from the station steps before an
+// earlier docking (a quarter turn away from the station's rows now), 1 rides the lift out.
+// The launch places the ship with the station's present rows, and the next step carries it
+// only by the spin of one frame: it does not swing through the spin of the docked stay.
+TEST(FlightFrames, ALaunchedShipLeavesTheStationAsTheLiftPlacedIt) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    navigation::Navigator& nav = *s.navigator;
+    ASSERT_TRUE(nav.docked.has_value());
+    g.idle(5);
+    s.flight_stage.last_station = *nav.docked;
+    s.flight_stage.last_rotation = original_flight::FloatMatrix{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+
+    g.play({WindowKey::Key1});
+    for (std::size_t frames = 0; (nav.sequence || s.player.mode != flight::Mode::Flight) && frames < 2000; ++frames)
+        g.play();
+    ASSERT_EQ(s.player.mode, flight::Mode::Flight) << "the lift did not take the ship out";
+    ASSERT_TRUE(s.original.has_value());
+    const original_flight::Matrix placed = s.original->player.motion.orientation;
+    g.play();
+    const original_flight::Matrix stepped = s.original->player.motion.orientation;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(stepped[i][j], placed[i][j], 0.001 * 2147483647.0) << "row " << i << ", column " << j;
+}
+
 }  // namespace
 }  // namespace orvane

@@ -7,6 +7,7 @@
 #include "orvane/platform/headless_window.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/saving/apply.hpp"
+#include "support/app/played_game.hpp"
 #include "support/audio/recording_audio.hpp"
 #include "support/media/ppm_reader.hpp"
 #include "support/navigation/live_world.hpp"
@@ -407,6 +408,72 @@ TEST(GameFlow, RestartIntoANewGame) {
     const Lines calls = rig.take();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "play_sample 16 63 -1"), calls.end()) << "the docked sound";
     EXPECT_EQ(s.frame_counter, 1u);
+}
+
+// The pause chain's Load, played from a recording through the game's frame, of a quick save
+// that reads but that the restore refuses (its docked body 0 is no station): the
+// picker stays open with the reason on its page, the whole refusal goes to standard error,
+// and once the picker and the pages are left the game goes on as it was.
+TEST(GameFlow, PauseChainLoadShowsTheRefusal) {
+    // The main preference page's rows from the first: Down to the Load row.
+    const std::vector<prefs::Row> rows = prefs::Prefs::from_config(settings::Config::defaults(), false).rows();
+    std::size_t load_row = 0;
+    while (load_row < rows.size() && rows[load_row].action.kind != prefs::ActionKind::Load) ++load_row;
+    ASSERT_LT(load_row, rows.size());
+
+    RecordingBuilder frames;
+    frames.keys({WindowKey::Escape}).keys({WindowKey::Escape});
+    for (std::size_t k = 0; k < load_row; ++k) frames.keys({WindowKey::Down});
+    frames.keys({WindowKey::Enter});                        // the picker opens
+    frames.keys({WindowKey::Enter}).idle(2);                // the save is chosen and refused
+    frames.keys({WindowKey::Escape});                       // the picker is left
+    frames.keys({WindowKey::Escape}).keys({WindowKey::P});  // the pages, then the pause
+    frames.idle(5);
+    orv_test::app::DockedReplay game(frames);
+    ASSERT_TRUE(game.ready());
+    RunState& s = game.state();
+    ASSERT_TRUE(s.navigator && s.navigator->docked);
+    const std::size_t docked = *s.navigator->docked;
+    const saves::Commander commander = s.commander;
+
+    saves::SaveGame quick = build_save(s.commander, s.player, &*s.navigator, s.original.has_value(), s.time_accel);
+    ASSERT_TRUE(quick.navigation.has_value());
+    quick.navigation->docked = 0;
+    const auto written = saves::save_quick(s.saves, quick);
+    ASSERT_TRUE(written.ok()) << written.error().text;
+    const auto restored = restore_save(*s.cache, quick);
+    ASSERT_FALSE(restored.ok());
+    const std::string reason = restored.error().text;
+    EXPECT_EQ(reason, "Save's docking body 0 is not a station.");
+
+    // The picker's page with the refusal, as the window must have shown it.
+    auto expected = screen::Screen::create(*s.cache);
+    ASSERT_TRUE(expected.ok()) << expected.error().text;
+    const std::vector<screen::ListRow> listed = {{.text = "quick.json", .chosen = true}};
+    expected->draw_pref_list("Load Commander", "Saved commanders:", listed,
+                             "Click a save to load it (or Up/Down, Enter); Esc to go back",
+                             "Cannot load quick.json: " + reason);
+    std::size_t refusal_shown = 0;
+    s.presenter.on_shown([&](display::GameWindow&) { refusal_shown += s.screen.rgb == expected->rgb; });
+
+    testing::internal::CaptureStderr();
+    game.frames(2 + load_row + 1);  // the picker's frames are read within the last of them
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "LOAD ERROR: Cannot load " + written->string() + ": " + reason + "\n");
+    EXPECT_EQ(refusal_shown, 3u);  // every pass after the refused choice, the Escape's last
+    EXPECT_TRUE(s.prefs.open);
+    EXPECT_EQ(s.status_line, "Paused. Escape again for the preference pages.");
+
+    game.frames(2);
+    EXPECT_FALSE(s.prefs.open);
+    EXPECT_FALSE(s.paused);
+    const double clock = s.navigator->clock;
+    game.frames(5);
+    EXPECT_GT(s.navigator->clock, clock);
+    EXPECT_EQ(s.navigator->docked, std::optional<std::size_t>(docked));
+    EXPECT_EQ(s.commander, commander);
+    EXPECT_EQ(s.player.mode, flight::Mode::Docked);
+    EXPECT_TRUE(s.session.replay_finished());
 }
 
 }  // namespace

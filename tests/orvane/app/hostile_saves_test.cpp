@@ -137,6 +137,13 @@ TEST(Program, ChangedSavesAreRefusedOrRepaired) {
          "Save has calendar day 0 but its clock is on day 11574."},
         {"a calendar day past the last", kNavigation, "calendar_day", "11574076", false,
          "Save has invalid station/event/navigation continuation state: `calendar_day` is 11574076, above 11574075."},
+        // A clock before its start clock would be on the calendar's day 0 until it caught up
+        // (10,000 days here, or one second), the calendar, offers and boards standing still.
+        {"a clock 10,000 days before its start clock", kNavigation, "clock", "101698286400.0", false,
+         "Save has a navigation clock before its start clock: `clock` is 101698286400.0, `start_clock` is "
+         "102562286400.0."},
+        {"a clock a second before its start clock", kNavigation, "clock", "102562286399.0", false,
+         "Save has a navigation clock before its start clock: `clock` is 102562286399.0, "},
         // A market runs with the clock: one ahead of it is refused (one far behind is made
         // anew when it is asked for); one of the clock's day loads.
         {"a market ahead of the clock", kNavigation, "markets", market_on(5), false,

@@ -482,6 +482,61 @@ TEST(Program, TheSavesFolderMustBeARealFolder) {
     EXPECT_FALSE(fs::exists(folder.root() / "nowhere"));
 }
 
+// A name the user gives, or one a listing holds, that carries ESC, BEL and a line feed
+// reaches standard error escaped: the terminal shows the name and takes from it no title,
+// no screen clear and no line of its own.
+TEST(Program, OutsideNamesAreShownEscaped) {
+    const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Cd);
+    const install::GameFolder folder(x.exe, x.mission_dat, {"VESSAMND.EXE", false});
+    const std::string root = folder.root().string();
+    const std::string name = "n\x1B]0;owned\x07\x1B[2J\nx";
+    const std::string shown = "n\\u{1b}]0;owned\\u{7}\\u{1b}[2J\\nx";
+    // A file where the recording's folder would be made.
+    std::ofstream(folder.root() / name) << "a file";
+    struct Row {
+        const char* label;
+        std::vector<std::string> args;
+        std::string error;  // a line of standard error
+        bool window = false;  // reached only once the game window is open
+    };
+    const Row rows[] = {
+        {"game folder", {"--game", root + "/game/" + name},
+         "ORVANE ERROR: The Varanthe: Vessamund game files were not found in " + root + "/game/" + shown + "."},
+        {"--replay", {"--replay", root + "/r" + name}, "ORVANE ERROR: cannot open " + root + "/r" + shown + ": No such file or directory"},
+        {"--record", {"--record", root + "/" + name + "/a.orv-input"},
+         "ORVANE ERROR: cannot create " + root + "/" + shown + ": Not a directory"},
+        {"--load", {"--load", root + "/s" + name + ".json"}, "ORVANE ERROR: Cannot load " + root + "/s" + shown + ".json: ", true},
+    };
+    for (const Row& row : rows) {
+        if (row.window && !display_reachable()) continue;
+        std::vector<std::string> args{"--root", root};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const Outcome r = run_program(args, row.window ? std::vector<std::string>{} : std::vector<std::string>{"DISPLAY="},
+                                      "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2) << row.label;
+        EXPECT_NE(("\n" + r.err).find("\n" + row.error), std::string::npos) << row.label << ": " << r.err;
+        EXPECT_EQ(r.err.find_first_of("\x1B\x07"), std::string::npos) << row.label;
+    }
+
+    // The CD listing's clip names come from a file: escaped, and a long one cut.
+    const std::string listing = R"({"files": [{"path": "n\u001b]0;owned\u0007\u001b[2J\nx.avi", "size": 1}]})";
+    const std::string long_listing = R"({"files": [{"path": ")" + std::string(200'000, 'k') + R"(.avi", "size": 1}]})";
+    const struct {
+        std::string manifest, error;
+    } listed[] = {
+        {listing, "CD videos not used: " + root + "/FMVs/" + shown + ".avi: No such file or directory\n"},
+        {long_listing, "CD videos not used: " + root + "/FMVs/" + std::string(64, 'k') + "...: File name too long\n"},
+    };
+    for (const auto& l : listed) {
+        fs::create_directories(folder.root() / "FMVs");
+        std::ofstream(folder.root() / "FMVs/manifest.json") << l.manifest;
+        const Outcome r = run_program({"--root", root}, {"DISPLAY="}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.starts_with(l.error)) << r.err.substr(0, 400);
+        EXPECT_LT(r.err.size(), 1000u);
+    }
+}
+
 // Each capture mode once on the CD installation, its pictures left in the build's
 // `captures` folder.
 TEST(Program, CapturesOfTheSyntheticInstallation) {

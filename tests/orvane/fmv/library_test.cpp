@@ -111,6 +111,13 @@ TEST(VideoLibrary, FromTheListing) {
         {"a folder part", R"({"files": [{"path": "sub/isy1.avi", "size": 1}]})", nullptr,
          "{L}: sub/isy1.avi is not a file name"},
         {"a parent folder", R"({"files": [{"path": "../x.avi", "size": 1}]})", nullptr, "{L}: ../x.avi is not a file name"},
+        // A listed name is the file's text: escaped, and cut when long.
+        {"a name with ESC and a line feed", R"({"files": [{"path": "a\u001b[2J\nb.avi", "size": 1}]})", nullptr,
+         "{F}/a\\u{1b}[2J\\nb.avi: No such file or directory"},
+        {"a folder part with a C1 control", R"({"files": [{"path": "s/\u009b2J.avi", "size": 1}]})", nullptr,
+         "{L}: s/\\u{9b}2J.avi is not a file name"},
+        {"a long name", R"({"files": [{"path": ")" + std::string(200'000, 'k') + R"(.avi", "size": 1}]})", nullptr,
+         "{F}/" + std::string(64, 'k') + "...: File name too long"},
         {"a listed clip missing", R"({"files": [{"path": "gone.AVI", "size": 1}]})", nullptr,
          "{F}/gone.AVI: No such file or directory"},
         {"another size", R"({"files": [{"path": "isy1.avi", "size": 7}]})", put_clip,

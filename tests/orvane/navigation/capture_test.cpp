@@ -410,7 +410,7 @@ TEST_F(Capture, CalendarDayFromTheClocksWithoutContinuation) {
         double offset;
         std::uint32_t want;
     };
-    constexpr Case cases[] = {{43'199, 0}, {43'200, 1}, {-5'000, 0}, {43'200 + 86'400 * 3, 4}};
+    constexpr Case cases[] = {{43'199, 0}, {43'200, 1}, {0, 0}, {43'200 + 86'400 * 3, 4}};
     for (const Case& c : cases) {
         NavigatorSave record = quiet();
         record.start_clock = kStartClock;
@@ -420,6 +420,15 @@ TEST_F(Capture, CalendarDayFromTheClocksWithoutContinuation) {
         record.runtime.reset();
         EXPECT_EQ(restored(record).calendar_day, c.want) << c.offset << " without runtime";
     }
+    // A clock before the start clock, which the calendar would count as day 0, is refused.
+    NavigatorSave early = quiet();
+    early.start_clock = kStartClock;
+    early.clock = kStartClock - 5'000;
+    early.runtime.reset();
+    const auto refused = Navigator::from_save(cache, early);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().text.starts_with("Save has a navigation clock before its start clock: "))
+        << refused.error().text;
     NavigatorSave carried = quiet();
     carried.clock = kStartClock + 43'200;
     carried.start_clock = kStartClock;

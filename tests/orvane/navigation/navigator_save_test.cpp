@@ -775,19 +775,36 @@ TEST(NavigatorSaveValidation, EveryCheck) {
          },
          ok},
         {"clock -1", [](NavigatorSave& s) { s.clock = -1; }, "Save has an out-of-range navigation clock: `clock` is -1.0, outside 0.0 to 1000000000000.0."},
-        {"clock -0.0 with its calendar, offers and markets on day 0",
+        {"clock -0.0 from start clock 0 with its calendar, offers and markets on day 0",
          [](NavigatorSave& s) {
              s.clock = -0.0;
+             s.start_clock = 0;
              on_day_zero(s);
              for (auto& m : s.markets) m.day = 0;
          },
          ok},
-        {"clock -0.0 with a market of day 9",
+        {"clock -0.0 from start clock 0 with a market of day 9",
          [](NavigatorSave& s) {
              s.clock = -0.0;
+             s.start_clock = 0;
              on_day_zero(s);
          },
          "Save has a market of day 9 (`markets[0]`) ahead of its clock's day 0."},
+        // A clock before its start clock is on the calendar's day 0 too, but no game has it.
+        {"clock on its start clock",
+         [](NavigatorSave& s) {
+             s.clock = s.start_clock;
+             on_day_zero(s);
+             for (auto& m : s.markets) m.day = 0;
+         },
+         ok},
+        {"clock a second before its start clock",
+         [](NavigatorSave& s) {
+             s.clock = s.start_clock - 1;
+             on_day_zero(s);
+             for (auto& m : s.markets) m.day = 0;
+         },
+         "Save has a navigation clock before its start clock: `clock` is 7775999.0, `start_clock` is 7776000.0."},
         {"start clock above 10^12", [](NavigatorSave& s) { s.start_clock = 1.5e12; }, "Save has an out-of-range navigation clock: `start_clock` is 1500000000000.0, outside 0.0 to 1000000000000.0."},
         // 9: indices
         {"page 10^6", [](NavigatorSave& s) { s.page = 1'000'000; }, ok},

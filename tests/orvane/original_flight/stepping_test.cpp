@@ -223,29 +223,47 @@ TEST(FlightStep, SurfaceFrameStepAtRest) {
         for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(s.player.motion.orientation[i][j], rows[i][j], 2);
 }
 
-TEST(FlightStep, SurfaceFrameKeepsASlowShipsMotion) {
-    // A ship coasting at a few velocity words past a world's surface, some 4,300 km from its
-    // centre, moves as its words say step after step and keeps them, whichever way the
-    // world's frame is turned. Turned back whole every step, the position went through the
-    // frame's 28-bit fit (16 mm steps this far out) and the velocity through flooring 1.31
-    // products: the ship stood still or crept along the wrong way.
+TEST(FlightStep, SurfaceFrameKeepsACoastingShipsMotion) {
+    // A ship coasting at a few velocity words moves as its words say step after step and
+    // keeps them, whichever way the world's frame is turned, in both ways out of the step:
+    // still in the world's frame 4,300 km from its centre, just over its surface (only the
+    // step's own change is turned back; turned back whole, the position went through the
+    // frame's 28-bit fit, 16 mm steps this far out, and the velocity through flooring 1.31
+    // products, so the ship stood still or crept along the wrong way), or far from a small
+    // world, where the sweep takes it out of the world's frame again (the trip's loss is
+    // added back; measured on a trip other than the step's, it gained a word per axis and
+    // step). Coasting under the autopilot's empty guidance and on the keys with the engines
+    // off goes the same way.
     constexpr std::int32_t k = 0x7FFFFFFF, h = 0x5A82799A;  // 1 and 1 / sqrt(2)
+    constexpr Matrix kQuarterTurnY{{{0, 0, -k}, {0, k, 0}, {k, 0, 0}}};
+    constexpr Matrix kEighthTurnZ{{{h, h, 0}, {-h, h, 0}, {0, 0, k}}};
+    constexpr std::int64_t kOverTheSurface = 4'300'000'000, kFarOut = 100'000'000;
     struct Case {
         const char* label;
         Matrix world;
         Triple32 velocity;
+        std::int64_t out;     // the ship's distance from the world's centre
+        std::int64_t radius;  // the world's
+        bool guided;          // else on the keys, engines off
     };
     const Case kCases[] = {
-        {"a quarter turn about y", {{{0, 0, -k}, {0, k, 0}, {k, 0, 0}}}, {-6, 9, -14}},
-        {"an eighth turn about z", {{{h, h, 0}, {-h, h, 0}, {0, 0, k}}}, {11, -5, 7}},
-        {"unturned", kIdentity, {8, 0, -3}},
+        {"in the frame, a quarter turn about y", kQuarterTurnY, {-6, 9, -14}, kOverTheSurface, kOverTheSurface - 1'000'000, true},
+        {"in the frame, an eighth turn about z", kEighthTurnZ, {11, -5, 7}, kOverTheSurface, kOverTheSurface - 1'000'000, true},
+        {"in the frame, unturned", kIdentity, {8, 0, -3}, kOverTheSurface, kOverTheSurface - 1'000'000, true},
+        {"in the frame, on the keys", kEighthTurnZ, {-9, 4, 12}, kOverTheSurface, kOverTheSurface - 1'000'000, false},
+        {"out of the frame, a quarter turn about y", kQuarterTurnY, {-6, 9, -14}, kFarOut, 1'000'000, true},
+        {"out of the frame, an eighth turn about z", kEighthTurnZ, {11, -5, 7}, kFarOut, 1'000'000, true},
+        {"out of the frame, unturned", kIdentity, {8, 0, -3}, kFarOut, 1'000'000, true},
+        {"out of the frame, on the keys", kEighthTurnZ, {-9, 4, 12}, kFarOut, 1'000'000, false},
     };
-    constexpr std::int64_t kOut = 4'300'000'000;
     constexpr int kSteps = 100;
     for (const Case& c : kCases) {
-        OriginalFlight s = at({kOut * 48 / 100, kOut * 60 / 100, kOut * 64 / 100}, c.velocity);
-        s.guidance = Guidance{};
-        orv_core::frames::Body world = landing_body(kOut - 1'000'000, kOut - 1'000'000);
+        OriginalFlight s = at({c.out * 48 / 100, c.out * 60 / 100, c.out * 64 / 100}, c.velocity);
+        if (c.guided)
+            s.guidance = Guidance{};
+        else
+            s.player.flags = orv_core::player::kEnginesOff;
+        orv_core::frames::Body world = landing_body(c.radius, c.radius);
         world.orientation = c.world;
         const Triple64 start = s.player.motion.position;
         for (int i = 0; i < kSteps; ++i) {
@@ -253,11 +271,14 @@ TEST(FlightStep, SurfaceFrameKeepsASlowShipsMotion) {
             ASSERT_TRUE(contact.ok()) << c.label << ": " << contact.error().text;
         }
         EXPECT_EQ(s.player.motion.velocity, c.velocity) << c.label;
+        // A 20 ms step moves a ship 7/4 mm per velocity word: to within a millimetre in the
+        // world's frame, and to within 3 mm out of it, where the position's way back goes
+        // through three floored 1.31 products per axis.
+        const double slack = (c.out == kOverTheSurface ? 1 : 3) * kSteps;
         for (std::size_t i = 0; i < 3; ++i) {
-            // A 20 ms step moves a ship 7/4 mm per velocity word, to within a millimetre.
             const double want = c.velocity[i] * 1.75 * kSteps;
             const double moved = static_cast<double>(s.player.motion.position[i] - start[i]);
-            EXPECT_NEAR(moved, want, kSteps) << c.label << ", axis " << i;
+            EXPECT_NEAR(moved, want, slack) << c.label << ", axis " << i;
         }
     }
 }

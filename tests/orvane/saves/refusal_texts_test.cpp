@@ -2,15 +2,21 @@
 // refusal quotes it (a key, a variant, a format, a string, a recorded key name or number),
 // the text carries no control byte and no invalid UTF-8 to the terminal or the log, and
 // stays short however long the value is.
+#include "orv_content/cache/archive.hpp"
 #include "orv_core/base/text.hpp"
+#include "orvane/display/display_settings.hpp"
 #include "orvane/saves/folder.hpp"
 #include "orvane/saves/save_game.hpp"
+#include "orvane/saving/pickers.hpp"
+#include "orvane/screen/screen.hpp"
 #include "orvane/session/session.hpp"
+#include "support/install/installation_cache.hpp"
 #include "support/saves/builders.hpp"
 #include "orvane/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -112,6 +118,69 @@ TEST(RefusalTexts, AChangedSaveOrRecordingHandsNoBytesOn) {
             ASSERT_FALSE(opened.ok());
             expect_harmless(opened.error().text, replay.string().size() + 256);
         }
+    }
+}
+
+// A refusal on the load picker's page, drawn in the synthetic installation's font: however
+// long its reason, the page shows its start (what is wrong) and its end (where in the
+// file), within the row lines below the rows that hold the selection.
+TEST(RefusalTexts, ThePickerShowsTheStartAndTheEndOfAReason) {
+    const auto& image = orv_test::install::installation_cache(orv_test::exe::Release::Floppy);
+    ASSERT_TRUE(image.ok()) << image.error().text;
+    auto cache = orv_content::read(*image);
+    ASSERT_TRUE(cache.ok()) << cache.error().text;
+    auto screen = screen::Screen::create(*cache);
+    ASSERT_TRUE(screen.ok()) << screen.error().text;
+    const auto encoded = saves::encode_game(orv_test::saves::sample_save());
+    ASSERT_TRUE(encoded.ok()) << encoded.error().text;
+
+    struct Case {
+        const char* label;
+        std::string_view from;
+        std::string to;
+        bool cut;  // the note is longer than its lines
+    };
+    const Case cases[] = {
+        // Some 350 characters: the resume words' members listed, then the place.
+        {"an unknown member deep in the resume words", "\"state\": {", "\"state\": {\"resume\": {\"spare\": 0}, ",
+         true},
+        {"a short reason", "\"format\": \"orvane-save\"", "\"format\": \"other\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder dir;
+        const fs::path path = dir.write("saves/changed.json", replaced(*encoded, c.from, c.to));
+        std::ostringstream errors;
+        LoadPicker picker = LoadPicker::open(dir / "saves", {}, errors);
+        session::Frame enter;
+        enter.pressed_repeat = {input::WindowKey::Enter};
+        ASSERT_FALSE(picker.act(enter, {}).ends);
+        const auto refused = saves::read_game(path);
+        ASSERT_FALSE(refused.ok());
+        const std::string& reason = refused.error().text;
+        EXPECT_EQ(errors.str(), "LOAD ERROR: Cannot load " + path.string() + ": " + reason + "\n");
+
+        const ListPage page = picker.page();
+        ASSERT_EQ(page.note, "Cannot load changed.json: " + reason);
+        const std::size_t room = screen::kListRows - std::max(page.rows.size(), screen::kRowsBesideNote);
+        const auto lines = screen->note_lines(page.note, room);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LE(lines.size(), room);
+        std::string shown;
+        for (const auto& line : lines) shown.append(shown.empty() ? "" : " ").append(line.begin(), line.end());
+        if (!c.cut) {
+            EXPECT_EQ(shown, page.note);
+            continue;
+        }
+        EXPECT_GE(reason.size(), 300u) << reason;
+        EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+        EXPECT_TRUE(shown.starts_with("Cannot load changed.json: Invalid save v2: unknown field `spare` in "
+                                      "`state.resume`"))
+            << shown;
+        // The end, from " at line ", is shown whole.
+        const std::size_t place = reason.rfind(" at line ");
+        ASSERT_NE(place, std::string::npos) << reason;
+        EXPECT_TRUE(shown.ends_with(reason.substr(place))) << shown;
     }
 }
 

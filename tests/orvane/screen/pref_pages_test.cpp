@@ -1,5 +1,7 @@
 #include "orvane/screen/screen.hpp"
 
+#include "orv_core/base/format.hpp"
+
 #include "support/screen/frame_probe.hpp"
 #include "support/screen/screen_assets.hpp"
 #include "support/screen/test_screen.hpp"
@@ -99,8 +101,9 @@ TEST(PrefPages, OptionBoxesAndBullet) {
 }
 
 // A note wraps at its spaces to 256 pixels (64 coded glyphs) on the row lines below the rows
-// (from the fifth on), breaks a word wider than a line, and ends a note longer than its
-// lines with "..." on the last one.
+// (from the fifth on), breaks a word wider than a line, and cuts a note longer than its
+// lines in the middle: its first lines, the last of them ending in "...", then its last
+// lines.
 TEST(PrefPages, ListPageNote) {
     const auto lines_of = [](const Screen& s) {
         std::vector<std::string> lines;
@@ -116,16 +119,20 @@ TEST(PrefPages, ListPageNote) {
     EXPECT_EQ(lines_of(s), (std::vector<std::string>{"", "", "", "", "Cannot load a.json:", std::string(64, 'x'),
                                                       std::string(6, 'x'), word60 + " end", "", "", ""}));
     // Six rows push the note down; eighty words of five letters, ten a line, overfill its
-    // five lines.
-    std::string many;
-    for (int i = 0; i < 80; ++i) many.append(i ? " abcde" : "abcde");
-    s.draw_pref_list("Load Commander", "Saved commanders:", std::vector<ListRow>(6, {"row", false}), "help", many);
-    const auto lines = lines_of(s);
-    std::string ten;
-    for (int i = 0; i < 10; ++i) ten.append(i ? " abcde" : "abcde");
-    EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(lines[6], ten);
-    EXPECT_EQ(lines[10], ten + "...");
+    // five lines: words 1 to 30 and 61 to 80 are shown.
+    const auto words = [](int from, int to) {
+        std::string out;
+        for (int i = from; i <= to; ++i) out += orv_core::format("{}w{:04}", i == from ? "" : " ", i);
+        return out;
+    };
+    s.draw_pref_list("Load Commander", "Saved commanders:", std::vector<ListRow>(6, {"row", false}), "help",
+                     words(1, 80));
+    EXPECT_EQ(lines_of(s), (std::vector<std::string>{"", "", "", "", "", "", words(1, 10), words(11, 20),
+                                                      words(21, 30) + "...", words(61, 70), words(71, 80)}));
+    // One line left: the start alone, cut where "..." fits.
+    s.draw_pref_list("Load Commander", "Saved commanders:", std::vector<ListRow>(10, {"row", false}), "help",
+                     words(1, 80));
+    EXPECT_EQ(lines_of(s).back(), words(1, 10) + "...");
 }
 
 TEST(PrefPages, ListPage) {

@@ -375,5 +375,24 @@ TEST(Bindings, RemapTableFromBindLines) {
     EXPECT_EQ(frame.keys_down, (input::KeyList{A, C, D}));
 }
 
+// The arguments line is a note, never read back: an argument holding a line feed or ESC is
+// written escaped, so the recording keeps one header line for it and a replay reads no
+// frame that nobody recorded.
+TEST(Session, ArgumentsWithControlCharactersStayOnTheirLine) {
+    TempFolder folder;
+    const std::filesystem::path record = folder / "args.orv-input";
+    {
+        auto session = Session::open(record, std::nullopt, "--load a\n0.5|640,480|1|L|-|-|-|-\x1b[2J", "", false);
+        ASSERT_TRUE(session.ok()) << session.error().text;
+        auto [window, shown] = headless();
+        session->frame(window, 0.02);
+    }
+    EXPECT_EQ(lines_of(read_file(record)),
+              (std::vector<std::string>{"orvane input v1", "# args: --load a\\n0.5|640,480|1|L|-|-|-|-\\u{1b}[2J",
+                                        "0.020000|640,480|1|-|-|-|-|-"}));
+    auto replay = Session::open(std::nullopt, record, "", "", false);
+    ASSERT_TRUE(replay.ok()) << replay.error().text;
+}
+
 }  // namespace
 }  // namespace orvane::session

@@ -69,9 +69,11 @@ orv_core::Result<void> save_choice(RunState& state) {
 }
 
 orv_core::Result<void> load_choice(RunState& state, const Context& ctx) {
+    // The picker tries the restore before it lets a save go: one that reads but would not
+    // restore stays there with its reason, and the game goes on as it was.
     ORV_TRY(const std::optional<std::filesystem::path> path,
             run_load_picker(state.window, state.presenter, state.config.display, state.screen, state.session,
-                            state.saves));
+                            state.saves, restore_trial(*state.cache)));
     if (!path) return {};
     auto save = saves::load_game(*path);
     if (!save) {

@@ -219,7 +219,8 @@ TEST(PauseChain, TheNewGamePromptDeclinedConfirmedOrFailing) {
 }
 
 // Saved from the pages, then loaded back from them. A save made without a navigator does
-// not resume: the text says so and nothing else changes, the pages staying open.
+// not resume: the picker keeps it with the refusal on standard error (and on its page) and
+// nothing else changes, the pages staying open once the picker is left.
 TEST(PauseChain, ASaveThatCannotResumeIsALoadError) {
     const std::filesystem::path replay =
         std::filesystem::temp_directory_path() / ("orv-keys-load-" + std::to_string(::getpid()) + ".txt");
@@ -239,9 +240,13 @@ TEST(PauseChain, ASaveThatCannotResumeIsALoadError) {
     rig.run(key_frame({WindowKey::Escape}));
     ASSERT_TRUE(state.prefs.open);
     ASSERT_TRUE(select_row(state.prefs, orvane::prefs::ActionKind::Load));
+    testing::internal::CaptureStderr();
     rig.run(key_frame({WindowKey::Enter}));
+    const std::string errors = testing::internal::GetCapturedStderr();
     std::filesystem::remove(replay);
-    EXPECT_TRUE(state.status_line.starts_with("LOAD ERROR: ")) << state.status_line;
+    const std::filesystem::path saved = rig.root / "saves" / "commander-00000001.json";
+    EXPECT_TRUE(errors.starts_with("LOAD ERROR: Cannot load " + saved.string() + ": ")) << errors;
+    EXPECT_EQ(state.status_line, "Saved commander-00000001.json.");
     EXPECT_EQ(state.player.credits, 99u);
     EXPECT_TRUE(state.prefs.open);
     EXPECT_EQ(state.view.view, orvane::camera::ViewMode::External);
