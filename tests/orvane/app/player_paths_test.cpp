@@ -21,6 +21,7 @@
 #include "support/app/player_paths.hpp"
 #include "support/app/replayed_game.hpp"
 #include "support/app/run_state.hpp"
+#include "support/app/whole_game.hpp"
 #include "support/build/build_files.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/exe/synthetic_world.hpp"
@@ -499,6 +500,28 @@ TEST(PlayerPaths, ThreeBodySaveLoadGivesTheSavedGameBack) {
     EXPECT_EQ(state_field(states[saved], "system"), orv_core::format("\"{}\"", exe::kNeighbourName));
     EXPECT_EQ(state_field(states[saved], "dock"), "null") << "in flight";
     EXPECT_NE(state_text(states[loaded - 1]), state_text(states[saved])) << "the game moved on after the save";
+    for (std::size_t k = 0; k <= kAfter; ++k)
+        EXPECT_EQ(state_text(states[loaded + k]), state_text(states[saved + k])) << k << " frames after the load";
+}
+
+// The same save and load low over the start moon, the autopilot engaged on the start
+// port: the game loaded near the ground plays on as the continued one did.
+TEST(PlayerPaths, SaveLowOverTheStartMoonLoadsAsTheContinuedGame) {
+    if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
+    ASSERT_TRUE(w);
+    constexpr std::size_t kBetween = orv_test::app::kSaveLoadBetween, kAfter = orv_test::app::kSaveLoadAfter;
+    RecordingBuilder builder = orv_test::app::lifted_off();
+    const auto [x, y] = orv_test::app::place_point(w->start_row);
+    builder.keys({WindowKey::N}, 0.02).idle(3, 0.02).pointer(x, y, true, 0.02).pointer(x, y, false, 0.02).idle(20, 0.02);
+    builder.keys({WindowKey::F5}, 0.02).idle(kBetween, 0.02);
+    builder.keys({WindowKey::LeftShift, WindowKey::F5}, 0.02).idle(kAfter, 0.02);
+    const std::vector<std::string> states = play(builder, "save-low");
+    ASSERT_GT(states.size(), 300u);
+    const std::size_t loaded = states.size() - kAfter - 1;
+    const std::size_t saved = loaded - kBetween - 1;
+    EXPECT_EQ(state_field(states[saved], "dock"), "null") << "in flight";
+    EXPECT_NE(state_field(states[saved], "altitude"), "2147483647") << "near the ground: " << states[saved];
     for (std::size_t k = 0; k <= kAfter; ++k)
         EXPECT_EQ(state_text(states[loaded + k]), state_text(states[saved + k])) << k << " frames after the load";
 }

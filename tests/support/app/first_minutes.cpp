@@ -41,7 +41,9 @@ void held(Stage& stage, WindowKey key, std::size_t frames) {
 // first frames of play. On the pad F4 opens the services; 4 the Stockmarket, where Down and
 // Up move the selection and B buys one unit of the first good; Backspace goes back to the
 // services menu, where 1 (Launch Request) asks traffic control for the launch. F1 closes
-// the services, L lifts off and Enter held raises the set speed. G opens the galaxy map,
+// the services, L lifts off and Enter held raises the set speed. The drive refuses within
+// 12 km of the ground: Z held raises the nose, Enter held the set speed to its top, 0 runs
+// the clock at 10000x for some frames and 6 brings it back to 1x. G opens the galaxy map,
 // whose cursor, moved left and up, selects the neighbour Talvenor; H jumps. The places
 // list (N) lists Talvenor's ports; a click on the seventh's marker, a station, engages the
 // autopilot, and 0 speeds time up.
@@ -59,6 +61,8 @@ FirstMinutes first_minutes_from_the_pad() {
     s.back().keys({WindowKey::Key1}).idle(3).keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5);
     s.back().hold({WindowKey::Enter, WindowKey::Z}, kPadClimbPitchFrames).hold({WindowKey::Enter}, kPadClimbSpeedFrames);
     s.back().idle(200);
+    s.emplace_back("climb");
+    climb_for_a_jump(s.back().input);
     s.emplace_back("galaxy view");
     s.back().keys({WindowKey::G}).idle(5).hold({WindowKey::Left}, 9).hold({WindowKey::Up}, 11).idle(5);
     s.emplace_back("jump");

@@ -13,8 +13,8 @@
 namespace orv_test::app {
 
 // One way through the first minutes: the stages that play the README's keys from one
-// start, each named after its step ("intro", "buy", "launch", "galaxy view", "jump",
-// "dock", "sell"; a start that skips the jump has neither of its two stages), whether
+// start, each named after its step ("intro", "buy", "launch", "climb", "galaxy view",
+// "jump", "dock", "sell"; a start that skips the jump has none of its three stages), whether
 // the station lies far enough for time to run at 10000x on the way, and whether the
 // commander starts with a clean record (start type 3's owes fines from the start).
 struct FirstMinutes {

@@ -129,9 +129,8 @@ session::RecordingBuilder planet_port_landing(const PathWorlds& worlds, const Pl
     session::RecordingBuilder builder = lifted_off(false, course.waypoints);
     if (course.climb) {
         // The take-off ends first: until then the pad holds the controls.
-        builder.idle(70, kPathStep).hold({WindowKey::Z}, 40, kPathStep).hold({WindowKey::Enter}, 60, kPathStep);
-        builder.keys({WindowKey::Key0}, kPathStep).idle(kClearClimb, kPathStep);
-        builder.keys({WindowKey::Key6}, kPathStep).idle(3, kPathStep);
+        builder.idle(70, kPathStep);
+        climb_at_top_rate(builder, kClearClimb);
     }
     click_place(builder, worlds.planet_row);
     builder.idle(3, kPathStep).keys({WindowKey::Key0}, kPathStep).idle(frames, kPathStep);
@@ -164,6 +163,7 @@ session::RecordingBuilder galaxy_cursor() {
 
 session::RecordingBuilder three_body_save_load(const PathWorlds& worlds) {
     session::RecordingBuilder builder = lifted_off();
+    climb_for_a_jump(builder);
     click_start_port(builder, worlds);
     builder.idle(3, kPathStep).keys({WindowKey::G}, kPathStep).idle(5, kPathStep);
     builder.hold({WindowKey::Left}, 9, kPathStep).hold({WindowKey::Up}, 11, kPathStep).idle(5, kPathStep);

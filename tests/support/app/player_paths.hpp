@@ -59,9 +59,7 @@ session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std:
 
 // How a flight to the planet's port begins after the lift-off: at once, with the
 // autopilot's detour around worlds switched on; or, with the detour off, after a climb
-// clear of the start moon: Z held (the classic scheme's inverted pitch) to turn the nose
-// from the moon, the set speed raised to its top with Enter and `kClearClimb` frames at
-// 10,000x, then 1x again.
+// clear of the start moon: the climb before a jump with `kClearClimb` frames at 10,000x.
 struct PlanetCourse {
     bool waypoints = false;
     bool climb = false;
@@ -91,8 +89,8 @@ session::RecordingBuilder galaxy_cursor();
 
 // The frames between F5 and Shift+F5, and after the load, on the save-and-load path.
 inline constexpr std::size_t kSaveLoadBetween = 25, kSaveLoadAfter = 5;
-// After the lift-off, the start port's marker clicked on the places list; G, the cursor
-// moved onto Talvenor, H; F5, the frames between, Shift+F5 and the frames after.
+// After the lift-off and the climb before a jump, the start port's marker clicked on the
+// places list; G, the cursor moved onto Talvenor, H; F5, the frames between, Shift+F5 and the frames after.
 session::RecordingBuilder three_body_save_load(const PathWorlds& worlds);
 
 }  // namespace orv_test::app

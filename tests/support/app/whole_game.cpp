@@ -94,6 +94,11 @@ std::vector<Stage> whole_game() {
     stages.back().keys({WindowKey::F1}).idle(3).keys({WindowKey::L}).idle(5);
     stages.back().hold({WindowKey::Enter, WindowKey::Z}, kPadClimbPitchFrames).hold({WindowKey::Enter}, kPadClimbSpeedFrames).idle(320);
     stages.back().shot("flight").idle(5);
+    // The drive refuses within 12 km of a world's ground: Z held raises the nose further,
+    // Enter held the set speed to its top, 0 runs the clock at 10000x for some frames and 6
+    // brings it back to 1x.
+    stages.emplace_back("climb");
+    climb_for_a_jump(stages.back().input);
     // G opens the galaxy map on the current system; the cursor, moved left and up, selects
     // Talvenor; H makes the jump.
     stages.emplace_back("galaxy map");
