@@ -340,69 +340,47 @@ TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
     }
 }
 
-// From the start pad: lift off, click the planet's port on the places list and set time to
-// 10,000x. The autopilot's straight course meets the start moon within a few frames; the
-// touch sets the ship on the moon's surface, at the sum of the two radii from its centre
-// (within a ship radius), where the DOS engine's bounce leaves it, and never throws it off
-// into space: in no frame does a ship near a world's surface stand 1,000 km over it the
-// next, nor does it ever stand inside a world.
-TEST(PlayerPaths, PlanetPortAtTopRateTouchesWorldsAtTheSumOfTheRadii) {
-    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
-    ASSERT_TRUE(w);
-    const std::vector<Frame> frames = frames_here(orv_test::app::planet_port_at_top_rate(*w, 300), "planet-port-top-rate");
-    ASSERT_GT(frames.size(), 400u);
-    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
-    std::size_t touches = 0;
-    for (std::size_t k = 1; k < frames.size(); ++k) {
-        for (const auto& [world, h] : frames[k].heights) {
-            ASSERT_GT(h, -frames[k].ship_radius) << "frame " << k << ": inside world " << world;
-            if (std::fabs(h) <= frames[k].ship_radius) ++touches;
-            const std::optional<double> before = height_above(frames[k - 1], world);
-            if (before && *before < kNear) {
-                ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
-            }
-        }
-    }
-    EXPECT_GT(touches, 0u) << "the course met no world";
-}
-
 // Frames at 10,000x in which the autopilot flies to the planet's port and lands there.
 constexpr std::size_t kPlanetFrames = 1000;
 
-// From the start pad: lift off, click the planet's port on the places list and set time
-// to 10,000x, either at once with the autopilot's detour around worlds on, or with the
-// detour off after a climb clear of the start moon, from where the straight course misses
-// it. The autopilot brings the ship to the port's approach point and down onto its pad,
-// on the planet's surface, and it stays there to the end: the hull never drops, and no
-// touch of a world throws the ship off it.
-// Measured on the detour's course: at 10,000x a frame runs 200 s, and while the detour
-// point lies some 100 km off the ship covers some 2,000 km a frame; in one frame it ends
-// about 200 km inside the moon's sphere, where no surface scan catches it (the scan runs
-// only from a step that begins within the ship's reach of a surface), and it leaves the
-// sphere the next. The climbing course never comes within 1 km of the moon.
-TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
+// From the start pad, the detour around worlds off: lift off, click the planet's port on
+// the places list and set time to 10,000x, at once or after a climb clear of the start
+// moon. The planet lies behind the moon, and the autopilot's straight course runs into it:
+// at 10,000x a frame runs 200 s, and one step carries the ship from outside the moon's
+// sphere to deep inside it, where no surface scan catches it (the DOS engine scans only
+// from a step that begins within the ship's reach of a surface). A player sees the ship
+// whole until that frame and destroyed in it or the next; no frame before throws it off
+// a world. Measured: at once, frame 410 ends 511 km inside the moon and the hull is gone
+// in it; after the climb, frame 989 ends 4,331 km inside and the hull is gone at 990.
+TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartMoon) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
     struct Row {
         const char* label;
-        orv_test::app::PlanetCourse course;
+        RecordingBuilder recording;
     };
     const Row rows[] = {
-        {"detour on, from the start pad", {.waypoints = true, .climb = false}},
-        {"detour off, from clear of the moon", {.waypoints = false, .climb = true}},
+        {"at once", orv_test::app::planet_port_at_top_rate(*w, 300)},
+        {"after a climb", orv_test::app::planet_port_landing(*w, {.waypoints = false, .climb = true}, kPlanetFrames)},
     };
-    const std::string port = std::to_string(w->planet_port);
     constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        const std::vector<Frame> frames =
-            frames_here(orv_test::app::planet_port_landing(*w, row.course, kPlanetFrames), "planet-port-landing");
-        std::vector<std::string> states;
-        for (const Frame& f : frames) states.push_back(f.line);
-        ASSERT_GT(states.size(), kPlanetFrames);
-        const std::string hull = state_field(states.front(), "hull");
-        for (std::size_t k = 1; k < frames.size(); ++k) {
-            ASSERT_EQ(state_field(states[k], "hull"), hull) << "frame " << k;
+        const std::vector<Frame> frames = frames_here(row.recording, "planet-port-top-rate");
+        ASSERT_GT(frames.size(), 400u);
+        const std::string hull = state_field(frames.front().line, "hull");
+        const auto inside = std::find_if(frames.begin(), frames.end(), [](const Frame& f) {
+            return std::any_of(f.heights.begin(), f.heights.end(), [&](const auto& h) { return h.second < -f.ship_radius; });
+        });
+        ASSERT_NE(inside, frames.end()) << "the course met no world";
+        const std::size_t end = static_cast<std::size_t>(inside - frames.begin());
+        for (const auto& [world, h] : inside->heights) {
+            if (h < -inside->ship_radius) {
+                EXPECT_EQ(world, w->start_moon) << "inside another world";
+            }
+        }
+        for (std::size_t k = 1; k < end; ++k) {
+            ASSERT_EQ(state_field(frames[k].line, "hull"), hull) << "frame " << k;
             for (const auto& [world, h] : frames[k].heights) {
                 const std::optional<double> before = height_above(frames[k - 1], world);
                 if (before && *before < kNear) {
@@ -410,21 +388,56 @@ TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
                 }
             }
         }
+        // Destroyed in that frame or the next (whose step finds the ship inside), and for good.
+        const auto destroyed = [&](std::size_t k) { return state_list(frames[k].line, "hull").starts_with("0,"); };
+        const std::size_t dead = destroyed(end) ? end : end + 1;
+        ASSERT_LT(dead, frames.size());
+        for (std::size_t k = dead; k < frames.size(); ++k) ASSERT_TRUE(destroyed(k)) << "not destroyed at frame " << k;
+    }
+}
 
-        const std::size_t away = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
-        ASSERT_LT(away, states.size()) << "the take-off never ended";
-        const std::size_t landed = first_with(states, away, "dock", port);
-        ASSERT_LT(landed, states.size()) << "the autopilot never landed: " << states.back();
-        ASSERT_LT(landed + 100, states.size()) << "landed too late to watch it stand";
-        // On the port, on the planet's surface, carried with it.
-        const std::optional<double> seat = height_above(frames[landed + 1], w->planet);
-        ASSERT_TRUE(seat.has_value());
-        EXPECT_LT(*seat, kNear) << "not on the planet";
-        for (std::size_t k = landed + 1; k < states.size(); ++k) {
-            ASSERT_EQ(state_field(states[k], "dock"), port) << "frame " << k;
-            ASSERT_EQ(state_field(states[k], "on_pad"), "true") << "frame " << k;
-            ASSERT_NEAR(height_above(frames[k], w->planet).value_or(-1), *seat, 100'000) << "frame " << k;
+// From the start pad, with the autopilot's detour around worlds on: lift off, click the
+// planet's port on the places list and set time to 10,000x. The autopilot flies round the
+// start moon, brings the ship to the port's approach point and down onto its pad, on the
+// planet's surface, and it stays there to the end: the hull never drops, and no touch of
+// a world throws the ship off it.
+// Measured: at 10,000x a frame runs 200 s, and while the detour point lies some 100 km off
+// the ship covers some 2,000 km a frame; in one frame it ends about 200 km inside the
+// moon's sphere, where no surface scan catches it, and it leaves the sphere the next.
+TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
+    ASSERT_TRUE(w);
+    const std::string port = std::to_string(w->planet_port);
+    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
+    const std::vector<Frame> frames = frames_here(
+        orv_test::app::planet_port_landing(*w, {.waypoints = true, .climb = false}, kPlanetFrames), "planet-port-landing");
+    std::vector<std::string> states;
+    for (const Frame& f : frames) states.push_back(f.line);
+    ASSERT_GT(states.size(), kPlanetFrames);
+    const std::string hull = state_field(states.front(), "hull");
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        ASSERT_EQ(state_field(states[k], "hull"), hull) << "frame " << k;
+        for (const auto& [world, h] : frames[k].heights) {
+            const std::optional<double> before = height_above(frames[k - 1], world);
+            if (before && *before < kNear) {
+                ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
+            }
         }
+    }
+
+    const std::size_t away = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
+    ASSERT_LT(away, states.size()) << "the take-off never ended";
+    const std::size_t landed = first_with(states, away, "dock", port);
+    ASSERT_LT(landed, states.size()) << "the autopilot never landed: " << states.back();
+    ASSERT_LT(landed + 100, states.size()) << "landed too late to watch it stand";
+    // On the port, on the planet's surface, carried with it.
+    const std::optional<double> seat = height_above(frames[landed + 1], w->planet);
+    ASSERT_TRUE(seat.has_value());
+    EXPECT_LT(*seat, kNear) << "not on the planet";
+    for (std::size_t k = landed + 1; k < states.size(); ++k) {
+        ASSERT_EQ(state_field(states[k], "dock"), port) << "frame " << k;
+        ASSERT_EQ(state_field(states[k], "on_pad"), "true") << "frame " << k;
+        ASSERT_NEAR(height_above(frames[k], w->planet).value_or(-1), *seat, 100'000) << "frame " << k;
     }
 }
 

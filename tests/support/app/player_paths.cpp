@@ -59,6 +59,8 @@ std::optional<PathWorlds> path_worlds() {
     PathWorlds w;
     w.start_port = *nav.docked;
     w.start_row = place_row(nav, w.start_port);
+    if (!nav.bodies[w.start_port].parent) return std::nullopt;
+    w.start_moon = *nav.bodies[w.start_port].parent;
     const auto on_planet = std::find_if(nav.bodies.begin(), nav.bodies.end(), [&](const navigation::Body& b) {
         return b.kind == navigation::Kind::Starport && b.parent && nav.bodies[*b.parent].kind == navigation::Kind::Planet;
     });
