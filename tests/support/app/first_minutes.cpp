@@ -42,7 +42,7 @@ void held(Stage& stage, WindowKey key, std::size_t frames) {
 // Up move the selection and B buys one unit of the first good; Backspace goes back to the
 // services menu, where 1 (Launch Request) asks traffic control for the launch. F1 closes
 // the services, L lifts off and Enter held raises the set speed. The drive refuses within
-// 12 km of the ground: Z held raises the nose, Enter held the set speed to its top, 0 runs
+// 12 km of the ground: Z held raises the nose, Enter held raises the set speed, 0 runs
 // the clock at 10000x for some frames and 6 brings it back to 1x. G opens the galaxy map,
 // whose cursor, moved left and up, selects the neighbour Talvenor; H jumps. The places
 // list (N) lists Talvenor's ports; a click on the seventh's marker, a station, engages the

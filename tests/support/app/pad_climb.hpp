@@ -2,7 +2,7 @@
 // (classic Enter, modern W) with the nose pitched up (classic Z, modern Up) for its first
 // frames, then the set speed alone, which takes the ship up and away from the start moon.
 // And the climb a player makes before a jump, since the drive refuses within 12 km of a
-// world's ground: the nose raised further, the set speed to its top, the clock at 10000x
+// world's ground: the nose raised further, the set speed raised, the clock at 10000x
 // for some frames and back to 1x. Frames of 0.02 s.
 #pragma once
 
@@ -31,7 +31,7 @@ inline session::RecordingBuilder& climb_off_pad(session::RecordingBuilder& build
 }
 
 // Frames of the climb before a jump: Z held (the classic scheme's key that raises the nose),
-// then Enter held, which raises the set speed to its top; then 0 and the frames at 10000x,
+// then Enter held, which raises the set speed; then 0 and the frames at 10000x,
 // 6 (1x again) and a few frames.
 inline constexpr std::size_t kJumpClimbPitchFrames = 40;
 inline constexpr std::size_t kJumpClimbSpeedFrames = 60;

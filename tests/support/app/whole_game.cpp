@@ -95,7 +95,7 @@ std::vector<Stage> whole_game() {
     stages.back().hold({WindowKey::Enter, WindowKey::Z}, kPadClimbPitchFrames).hold({WindowKey::Enter}, kPadClimbSpeedFrames).idle(320);
     stages.back().shot("flight").idle(5);
     // The drive refuses within 12 km of a world's ground: Z held raises the nose further,
-    // Enter held the set speed to its top, 0 runs the clock at 10000x for some frames and 6
+    // Enter held raises the set speed, 0 runs the clock at 10000x for some frames and 6
     // brings it back to 1x.
     stages.emplace_back("climb");
     climb_for_a_jump(stages.back().input);
