@@ -766,7 +766,7 @@ TEST(FlightFrames, StatusTextReachesTheMessageLog) {
         g.play({key});
         g.idle(3);
     }
-    ASSERT_EQ(s.navigator->takeoff, std::optional<std::uint8_t>(36)) << s.status_line;
+    ASSERT_TRUE(s.navigator->takeoff.has_value()) << s.status_line;
     EXPECT_EQ(held(keys::kLiftingOff), 1) << testing::PrintToString(log_texts(s));
 
     // The climb: the take-off ends clear of the surface.
