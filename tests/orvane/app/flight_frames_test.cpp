@@ -248,8 +248,8 @@ TEST(FlightFrames, LockAndAutopilotMessagesAreForced) {
     s.navigator->lock_ship(ship.id);
     g.play({WindowKey::LeftShift, WindowKey::T});
     ASSERT_EQ(s.navigator->missile_lock, std::optional<std::uint32_t>(5));
-    EXPECT_EQ(log_texts(s),
-              (std::vector<std::string>{"Docking: Traffic Control busy.", "Missile target locked: Brindle Moth. M launches."}));
+    EXPECT_EQ(log_texts(s), (std::vector<std::string>{"New game.", "Docking: Traffic Control busy.",
+                                                      "Missile target locked: Brindle Moth. M launches."}));
     EXPECT_FALSE(s.screen.messages.entries.back().replaceable);
 
     // The engines switched off and on again by the launch button with a body locked:
