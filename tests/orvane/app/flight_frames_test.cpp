@@ -782,15 +782,15 @@ TEST(FlightFrames, StatusTextReachesTheMessageLog) {
     ASSERT_EQ(s.time_accel, 4u) << s.status_line;
     EXPECT_EQ(held("Time acceleration 10000X."), 1) << testing::PrintToString(log_texts(s));
 
-    const std::size_t before = s.screen.messages.entries.size();
+    std::vector<std::string> before = log_texts(s);
+    ASSERT_LT(before.size(), messages::kMaxEntries);  // room for one line more
     for (int press = 0; press < 10; ++press) {
         g.play({WindowKey::F5});
         g.play();
     }
     ASSERT_TRUE(s.status_line.starts_with("Saved ")) << s.status_line;
-    EXPECT_EQ(held(s.status_line), 1) << testing::PrintToString(log_texts(s));
-    EXPECT_EQ(held_starting("Saved "), 1) << testing::PrintToString(log_texts(s));
-    EXPECT_LE(s.screen.messages.entries.size(), before + 1) << testing::PrintToString(log_texts(s));
+    before.push_back(s.status_line);  // one line more, and every line before it kept
+    EXPECT_EQ(log_texts(s), before);
     EXPECT_EQ(s.time_accel, 4u);
 
     // A quick save that reads but would not restore: the load is refused on the screen and
