@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -75,21 +77,31 @@ std::vector<PlacedText> placed(const std::vector<DrawnText>& drawn) {
     return texts;
 }
 
-// The frame of the page just drawn: no two texts' boxes meet, and every pixel of a text's
-// ink still holds the text's colour.
+// The frame of the page just drawn: every text that shows keeps each pixel of its ink in
+// its colour, and no two shown texts' boxes meet. A text shows when a pixel of its ink
+// that no later text inked still holds its colour: the flight's speeds, which the status
+// pages' ship panel covers whole, do not.
 void expect_texts_apart(const screen::Screen& screen, const std::vector<DrawnText>& drawn) {
     const std::vector<PlacedText> texts = placed(drawn);
-    EXPECT_FALSE(texts.empty());
-    for (std::size_t a = 0; a < texts.size(); ++a) {
-        for (std::size_t b = a + 1; b < texts.size(); ++b)
-            EXPECT_FALSE(texts[a].box.meets(texts[b].box))
-                << texts[a].text << " (" << box_text(texts[a].box) << ") meets " << texts[b].text << " ("
-                << box_text(texts[b].box) << ")";
-        const DrawnText& d = *texts[a].drawn;
-        const std::size_t covered = static_cast<std::size_t>(std::count_if(
-            d.ink.begin(), d.ink.end(), [&](std::uint32_t p) { return screen.rgb[p] != screen.palette[d.colour]; }));
-        EXPECT_EQ(covered, 0u) << texts[a].text << ": pixels drawn over";
+    std::vector<std::size_t> last_inked(screen.rgb.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::uint32_t p : texts[i].drawn->ink) last_inked[p] = i;
+    std::vector<const PlacedText*> shown;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const DrawnText& d = *texts[i].drawn;
+        const auto holds = [&](std::uint32_t p) { return screen.rgb[p] == screen.palette[d.colour]; };
+        if (std::none_of(d.ink.begin(), d.ink.end(), [&](std::uint32_t p) { return last_inked[p] == i && holds(p); }))
+            continue;
+        const auto kept = static_cast<std::size_t>(std::count_if(d.ink.begin(), d.ink.end(), holds));
+        EXPECT_EQ(kept, d.ink.size()) << texts[i].text << ": " << d.ink.size() - kept << " pixels drawn over";
+        shown.push_back(&texts[i]);
     }
+    EXPECT_FALSE(shown.empty());
+    for (std::size_t a = 0; a < shown.size(); ++a)
+        for (std::size_t b = a + 1; b < shown.size(); ++b)
+            EXPECT_FALSE(shown[a]->box.meets(shown[b]->box))
+                << shown[a]->text << " (" << box_text(shown[a]->box) << ") meets " << shown[b]->text << " ("
+                << box_text(shown[b]->box) << ")";
 }
 
 struct Page {
@@ -131,6 +143,11 @@ TEST(PageTexts, FirstPagesHoldTheirTextsApart) {
         drawn.clear();
         g.idle(1);
         ASSERT_TRUE(drew(drawn, page.mark));
+        if (const char* dir = std::getenv("PAGE_TEXTS_DUMP")) {
+            std::ofstream out(std::string(dir) + "/" + page.name + ".ppm", std::ios::binary);
+            out << "P6 320 200 255\n";
+            for (std::uint32_t p : s.screen.rgb) out << char(p >> 16) << char(p >> 8) << char(p);
+        }
         expect_texts_apart(s.screen, drawn);
     }
     s.screen.drawn_texts = nullptr;
