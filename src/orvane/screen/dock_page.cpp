@@ -70,16 +70,18 @@ constexpr std::size_t kMarketRowsShown = 13;
 std::string price_text(std::int32_t tenths) { return format("${}", trade::credits(tenths)); }
 
 // Where each of a line's texts starts, given left to right as (column x, width): at its
-// column, unless it would run into the next column; then early enough that its last glyph
-// ends a blank column before the next one's x, yet never over the text before it. The
-// DOS game's narrow font keeps every header and value inside its column; a wider face's
-// "$ for Removal" or seven-digit ship price would otherwise overprint the next column.
+// column, unless it would run into the next column; then early enough that three blank
+// columns part its last glyph from the next one's x, yet never over the text before it.
+// The DOS game's narrow font keeps every header and value inside its column; a wider
+// face's "$ for Removal" or seven-digit ship price would otherwise overprint the next.
+constexpr std::int64_t kColumnGap = 2;  // blank columns beyond the one each advance holds
+
 std::vector<std::int64_t> fitted_starts(std::span<const std::pair<std::int64_t, std::int64_t>> texts) {
     std::vector<std::int64_t> starts;
     std::int64_t free_from = std::numeric_limits<std::int64_t>::min();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const auto [x, width] = texts[i];
-        const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width : x;
+        const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width - kColumnGap : x;
         starts.push_back(std::max(std::min(x, latest), free_from));
         free_from = starts.back() + width;
     }

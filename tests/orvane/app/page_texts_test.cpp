@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -143,11 +141,6 @@ TEST(PageTexts, FirstPagesHoldTheirTextsApart) {
         drawn.clear();
         g.idle(1);
         ASSERT_TRUE(drew(drawn, page.mark));
-        if (const char* dir = std::getenv("PAGE_TEXTS_DUMP")) {
-            std::ofstream out(std::string(dir) + "/" + page.name + ".ppm", std::ios::binary);
-            out << "P6 320 200 255\n";
-            for (std::uint32_t p : s.screen.rgb) out << char(p >> 16) << char(p >> 8) << char(p);
-        }
         expect_texts_apart(s.screen, drawn);
     }
     s.screen.drawn_texts = nullptr;
