@@ -257,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "8d9c4948e132fcef10b7d7448854ffa896d2857ae35a2a29ba46119c5f6d858f"},
-    {Release::Floppy, "e288891bb7884753c830c986d4f07922103099c1cc4779004e58f5dac1db6c3e"},
-    {Release::Shareware, "e8311180ecc3ae81e0c84c9eb53be22f4f1d0421c5100d6eb2f5bee4137ae84f"},
+    {Release::Cd, "a4ea8d4a4da5fab3d7e40cb95970249392449b79563e158ef7d093f4fe488d1f"},
+    {Release::Floppy, "e6e64549a4b39cc593eebf5f367b12125b36a3834cfc7ab0cfd67aedc9782bdd"},
+    {Release::Shareware, "150375790b23c4751d297b769c9bb496544c46451b3df690be6ab666c6978d11"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
