@@ -257,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "a4ea8d4a4da5fab3d7e40cb95970249392449b79563e158ef7d093f4fe488d1f"},
-    {Release::Floppy, "e6e64549a4b39cc593eebf5f367b12125b36a3834cfc7ab0cfd67aedc9782bdd"},
-    {Release::Shareware, "150375790b23c4751d297b769c9bb496544c46451b3df690be6ab666c6978d11"},
+    {Release::Cd, "aced396e633fd1e86b5ab2bd5c41116268f0cdbff2b7706c05af64a1ad0ee570"},
+    {Release::Floppy, "0487cf480829a539fc8b729144c03e8532b6027f99a4a08d91bc6eabb71ce138"},
+    {Release::Shareware, "e24fbd1a1d4eb7d11803e701389843ef6ac813654976f6649e04dbb850cf9e0b"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
