@@ -1,7 +1,8 @@
 // The docked menu page and the market page over the 3D view. The docked page draws the
 // title, the screen's column headers, the rows from the scroll position (buttons, wrapped
-// texts, value columns, detail lines) with the layout numbers of station/texts.hpp, the
-// arrows and "Go Back..." under the list, and the cargo, cabin and cash figures. The market
+// texts, value columns, detail lines) with the layout numbers of station/texts.hpp, a
+// header or value that would run into the next column ended before it, the arrows and
+// "Go Back..." under the list, and the cargo, cabin and cash figures. The market
 // page is a docked page of commodity rows, with a price mark behind each price and the
 // selected commodity's galactic average where the rows carry averages.
 #include "orvane/screen/screen.hpp"
@@ -106,9 +107,11 @@ void Screen::draw_dock(const station::DockView& dock) {
                                  std::span<const std::uint8_t> colours) {
         std::vector<std::size_t> order(line.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return line[a].first < line[b].first; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return line[a].first < line[b].first; });
         std::vector<std::pair<std::int64_t, std::int64_t>> extents;
-        for (const std::size_t i : order) extents.emplace_back(line[i].first, static_cast<std::int64_t>(measure(line[i].second)));
+        for (const std::size_t i : order)
+            extents.emplace_back(line[i].first, static_cast<std::int64_t>(measure(line[i].second)));
         const std::vector<std::int64_t> starts = fitted_starts(extents);
         for (std::size_t k = 0; k < order.size(); ++k) text(starts[k], y, line[order[k]].second, colours[order[k]]);
     };

@@ -75,7 +75,8 @@ Tour tour() {
     t.mark("equipment status");
     t.input.keys({WindowKey::F2}, kStep).idle(3, kStep);
     t.mark("profile");
-    t.input.keys({WindowKey::F3}, kStep).idle(2, kStep).keys({WindowKey::F1}, kStep).idle(3, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
+    t.input.keys({WindowKey::F3}, kStep).idle(2, kStep);
+    t.input.keys({WindowKey::F1}, kStep).idle(3, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
     orv_test::app::climb_off_pad(t.input).idle(20, kStep);
     t.mark("flight");
     t.input.keys({WindowKey::G}, kStep).idle(5, kStep);
