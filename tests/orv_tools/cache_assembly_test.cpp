@@ -257,9 +257,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "8d9c4948e132fcef10b7d7448854ffa896d2857ae35a2a29ba46119c5f6d858f"},
-    {Release::Floppy, "e288891bb7884753c830c986d4f07922103099c1cc4779004e58f5dac1db6c3e"},
-    {Release::Shareware, "e8311180ecc3ae81e0c84c9eb53be22f4f1d0421c5100d6eb2f5bee4137ae84f"},
+    {Release::Cd, "aced396e633fd1e86b5ab2bd5c41116268f0cdbff2b7706c05af64a1ad0ee570"},
+    {Release::Floppy, "0487cf480829a539fc8b729144c03e8532b6027f99a4a08d91bc6eabb71ce138"},
+    {Release::Shareware, "e24fbd1a1d4eb7d11803e701389843ef6ac813654976f6649e04dbb850cf9e0b"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

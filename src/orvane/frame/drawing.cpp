@@ -2,18 +2,20 @@
 
 #include "orvane/app/run_state.hpp"
 #include "orvane/frame/loop_head.hpp"
-#include "orvane/station/texts.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvane::frame {
 
-void note_status_line(const std::string& status_line, std::string& last_status_line, PendingLog& log,
-                      const std::function<bool(std::string_view)>& is_prompt) {
+void note_status_line(const std::string& status_line, std::string& last_status_line, PendingLog& log) {
     if (status_line == last_status_line) return;
-    if (is_prompt && is_prompt(status_line)) log.add(status_line, 10);
     last_status_line = status_line;
+    if (status_line.empty()) return;  // an empty event would withdraw the replaceable entry
+    const auto& queued = log.events();
+    if (std::any_of(queued.begin(), queued.end(), [&](const messages::Event& e) { return e.text == status_line; }))
+        return;
+    log.push({.text = status_line, .replace = false, .repeat = false, .kind = kStatusKind, .unique = true});
 }
 
 Drained drain(PendingLog& log, messages::Channel& channel, messages::MessageLog& messages, std::string_view stamp,
@@ -49,8 +51,7 @@ std::optional<bool> scroll_older(const session::Frame& frame) {
 void post_messages(RunState& state, const session::Frame& input, double step) {
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     state.screen.stamp = nav ? nav->date_text() : std::string{};
-    note_status_line(state.status_line, state.last_status_line, state.pending_log,
-                     [](std::string_view text) { return station::is_prompt(text); });
+    note_status_line(state.status_line, state.last_status_line, state.pending_log);
     const bool jump_pending = state.keys.jump_charge.has_value() || (nav && nav->transit.has_value());
     const Drained drained =
         drain(state.pending_log, state.channel, state.screen.messages, state.screen.stamp, state.time_accel,

@@ -1,7 +1,7 @@
-// The message stage of the frame's drawing: the date text of the message times, the docked
-// prompt taken from the status line, the pending log drained into the HUD message log (each
-// new entry with its sound, and time acceleration back to 1x for the kinds that call for
-// it), the log's animation and its scrolling by PageUp and PageDown.
+// The message stage of the frame's drawing: the date text of the message times, the status
+// line's changes, the pending log drained into the HUD message log (each new entry with its
+// sound, and time acceleration back to 1x for the kinds that call for it), the log's
+// animation and its scrolling by PageUp and PageDown.
 #pragma once
 
 #include "orvane/frame/pending_log.hpp"
@@ -25,10 +25,20 @@ inline constexpr std::uint32_t kSlowingKinds = 0x2AF8;
 // The message sound of a new log entry.
 inline constexpr std::uint8_t kMessageSound = 3;
 
-// The status line reaches the log only as a docked screen prompt, posted once when it
-// changes (kind 10); any change becomes the last status line. `is_prompt` tells a prompt.
-void note_status_line(const std::string& status_line, std::string& last_status_line, PendingLog& log,
-                      const std::function<bool(std::string_view)>& is_prompt);
+// The status line's texts go to the log as kind 10, the kind of the station services and
+// the docked prompts, which leaves time acceleration alone: "Time acceleration 10000X."
+// must not undo itself.
+inline constexpr std::uint8_t kStatusKind = 10;
+
+// The status line reaches the log when it changes: the docked screens' prompts, the
+// take-off's stages, the key dispatch's answers and refusals (F5's "Saved ...", "LOAD
+// ERROR: ..."). The DOS game posts only the docked prompts; here every text goes, since no
+// screen draws the line and a text not posted is never seen. A changed, non-empty text is
+// posted once, as a unique entry: one that comes back (a take-off that bounces on its pad,
+// saves between changes of rate) takes the place of its earlier entry instead of stacking.
+// A text the frame already queued for the log is not queued twice. Any change becomes the
+// last status line.
+void note_status_line(const std::string& status_line, std::string& last_status_line, PendingLog& log);
 
 // What draining did to time: whether the index was returned to 0 (the caller then puts
 // the DOS flight's rate word back to 994).
@@ -56,9 +66,9 @@ std::optional<bool> scroll_older(const session::Frame& frame);
 void scroll_messages(RunState& state, const session::Frame& input);
 
 // The whole stage over the loop state, `step` the frame's simulation step: the navigator's
-// date text (empty without one), the docked prompt, the drain (a jump is pending while the
-// hyperdrive charges or the transit runs; slowed time puts the DOS flight's rate word back
-// to 994), the log animation at the frame's rate, and the scroll keys (scroll_messages).
+// date text (empty without one), the status line's change, the drain (a jump is pending
+// while the hyperdrive charges or the transit runs; slowed time puts the DOS flight's rate
+// word back to 994), the log animation at the frame's rate, and the scroll keys.
 void post_messages(RunState& state, const session::Frame& input, double step);
 
 }  // namespace orvane::frame

@@ -5,6 +5,7 @@
 #include "orvane/app/run_state.hpp"
 #include "orvane/boot/ship_stats.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
+#include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/input/flight_input.hpp"
 #include "orvane/navigation/autopilot.hpp"
 #include "orvane/navigation/library.hpp"
@@ -62,8 +63,7 @@ constexpr std::string_view kPrototypeBarred =
 constexpr std::string_view kLaunchFirst = "Launch before engaging the autopilot.";
 constexpr std::string_view kNoAutopilot = "No autopilot fitted.";
 constexpr std::string_view kGearWarning = "WARNING: Undercarriage down.\n   (It may be damaged by micrometeorites)";
-constexpr std::string_view kLiftingOff =
-    "Lifting off: raise the set speed (W or Enter) and pitch up (Up or A) to clear the starport.";
+using keys::kLiftingOff;  // the one lift-off line, which the launch keys set as well
 constexpr std::string_view kClear = "Clear of the surface: free flight.";
 constexpr std::string_view kBackOnPad = "Back on the pad: lifting off again.";
 constexpr std::string_view kLaunchedClassic =

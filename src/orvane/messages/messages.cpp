@@ -193,6 +193,8 @@ std::uint8_t Channel::post(MessageLog& log, Event event, std::string_view stamp)
         log.insert(std::move(event.text), stamp, true, event.kind, false);
         return 2;
     }
+    if (event.unique)
+        std::erase_if(log.entries, [&](const Entry& e) { return !e.replaceable && e.text == event.text; });
     log.insert(std::move(event.text), stamp, false, event.kind, event.repeat);
     return 1;
 }

@@ -2,8 +2,8 @@
 // message area shows, each under the date at which it was posted. The log keeps at most
 // ten entries, replaces a replaceable newest entry in place, animates its scroll offset two
 // pixels a frame and drifts back to a rest position after a quiet period. The main loop
-// posts through one `Channel`, which drops repeats of its last text; the screen owns the
-// log, ticks it and draws the lines that `lines` lists.
+// posts through one `Channel`, which drops repeats of its last text and keeps a unique text
+// once in the log; the screen owns the log, ticks it and draws the lines that `lines` lists.
 #pragma once
 
 #include "orvane/indexed/font.hpp"
@@ -31,6 +31,8 @@ struct Event {
     bool replace = false;  // replaces a replaceable newest entry, and is replaceable itself
     bool repeat = false;   // posted even when it equals the last text posted
     std::uint8_t kind = 0;  // category, read by the main loop when a post adds an entry
+    bool unique = false;    // an earlier plain entry of the same text leaves the log: the text
+                            // stands once, as the newest entry, however often it comes back
 };
 
 struct Entry {
@@ -81,7 +83,8 @@ struct Channel {
 
     // 0: nothing changed (a repeat, or nothing to withdraw); 1: posted as a plain entry,
     // also when the log then drops it as a copy of its newest entry; 2: posted as a
-    // replaceable entry; 3: the replaceable newest entry was withdrawn.
+    // replaceable entry; 3: the replaceable newest entry was withdrawn. A unique plain
+    // text first takes its earlier plain entries out of the log.
     std::uint8_t post(MessageLog& log, Event event, std::string_view stamp);
 };
 

@@ -1,7 +1,8 @@
 // The docked menu page and the market page over the 3D view. The docked page draws the
 // title, the screen's column headers, the rows from the scroll position (buttons, wrapped
-// texts, value columns, detail lines) with the layout numbers of station/texts.hpp, the
-// arrows and "Go Back..." under the list, and the cargo, cabin and cash figures. The market
+// texts, value columns, detail lines) with the layout numbers of station/texts.hpp, a
+// header or value that would run into the next column ended before it, the arrows and
+// "Go Back..." under the list, and the cargo, cabin and cash figures. The market
 // page is a docked page of commodity rows, with a price mark behind each price and the
 // selected commodity's galactic average where the rows carry averages.
 #include "orvane/screen/screen.hpp"
@@ -12,6 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace orvane::screen {
 namespace {
@@ -65,6 +70,25 @@ constexpr std::size_t kMarketRowsShown = 13;
 
 std::string price_text(std::int32_t tenths) { return format("${}", trade::credits(tenths)); }
 
+// Where each of a line's texts starts, given left to right as (column x, width): at its
+// column, unless it would run into the next column; then early enough that three blank
+// columns part its last glyph from the next one's x, yet never over the text before it.
+// The DOS game's narrow font keeps every header and value inside its column; a wider
+// face's "$ for Removal" or seven-digit ship price would otherwise overprint the next.
+constexpr std::int64_t kColumnGap = 2;  // blank columns beyond the one each advance holds
+
+std::vector<std::int64_t> fitted_starts(std::span<const std::pair<std::int64_t, std::int64_t>> texts) {
+    std::vector<std::int64_t> starts;
+    std::int64_t free_from = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto [x, width] = texts[i];
+        const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width - kColumnGap : x;
+        starts.push_back(std::max(std::min(x, latest), free_from));
+        free_from = starts.back() + width;
+    }
+    return starts;
+}
+
 }  // namespace
 
 void Screen::draw_dock(const station::DockView& dock) {
@@ -78,8 +102,23 @@ void Screen::draw_dock(const station::DockView& dock) {
     const bool journal = dock.screen == Page::Journal || dock.screen == Page::Comms;
 
     text(kTitleX, kTitleY, dock.title, page_text_colour);
+    // The headers, then each row's value columns, fitted to their columns.
+    const auto fitted_line = [&](std::span<const std::pair<std::int64_t, std::string_view>> line, std::int64_t y,
+                                 std::span<const std::uint8_t> colours) {
+        std::vector<std::size_t> order(line.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return line[a].first < line[b].first; });
+        std::vector<std::pair<std::int64_t, std::int64_t>> extents;
+        for (const std::size_t i : order)
+            extents.emplace_back(line[i].first, static_cast<std::int64_t>(measure(line[i].second)));
+        const std::vector<std::int64_t> starts = fitted_starts(extents);
+        for (std::size_t k = 0; k < order.size(); ++k) text(starts[k], y, line[order[k]].second, colours[order[k]]);
+    };
+    std::vector<std::pair<std::int64_t, std::string_view>> headers;
     for (const Header& h : kHeaders)
-        if (h.screen == dock.screen) text(h.x, kHeaderY, h.text, page_header_colour);
+        if (h.screen == dock.screen) headers.emplace_back(h.x, h.text);
+    fitted_line(headers, kHeaderY, std::vector<std::uint8_t>(headers.size(), page_header_colour));
 
     const station::Measure measure = [this](std::string_view t) { return this->measure(t); };
     std::int64_t y = station::kFirstRowY;
@@ -94,7 +133,13 @@ void Screen::draw_dock(const station::DockView& dock) {
         const std::vector<std::string> lines = station::wrap_words(row.text, layout.text_width, measure);
         for (std::size_t i = 0; i < lines.size(); ++i)
             text(layout.text_x, y + 1 + 10 * static_cast<std::int64_t>(i), lines[i], page_text_colour);
-        for (const station::DockColumn& column : row.columns) text(column.x, y + 1, column.text, column.colour);
+        std::vector<std::pair<std::int64_t, std::string_view>> columns;
+        std::vector<std::uint8_t> colours;
+        for (const station::DockColumn& column : row.columns) {
+            columns.emplace_back(column.x, column.text);
+            colours.push_back(column.colour);
+        }
+        fitted_line(columns, y + 1, colours);
         if (row.detail)
             text(layout.text_x, y + 1 + 10 * static_cast<std::int64_t>(lines.size()), *row.detail, kDetailColour);
         y += std::max<std::int64_t>(10 * static_cast<std::int64_t>(lines.size()), layout.min_height);

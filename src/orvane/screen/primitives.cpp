@@ -68,6 +68,8 @@ void Screen::text_bytes_rows(std::int32_t x, std::int32_t y, std::span<const std
     if (colour >= palette.size()) return;
     const std::uint32_t value = palette[colour];
     const std::int64_t top = std::max<std::int64_t>(first_row, 0), bottom = std::min<std::int64_t>(end_row, kHeight);
+    DrawnText* drawn = nullptr;
+    if (drawn_texts) drawn = &drawn_texts->emplace_back(DrawnText{x, y, {bytes.begin(), bytes.end()}, colour, {}});
     std::int64_t pen = x;
     for (std::uint8_t b : bytes) {
         if (pen > kLastPenStart) break;
@@ -81,7 +83,9 @@ void Screen::text_bytes_rows(std::int32_t x, std::int32_t y, std::span<const std
                 const int k = std::countl_zero(static_cast<std::uint8_t>(bits));
                 bits &= ~(0x80u >> k);
                 const std::int64_t column = pen + k;
-                if (column >= 0 && column < kWidth) rgb[static_cast<std::size_t>(row * kWidth + column)] = value;
+                if (column < 0 || column >= kWidth) continue;
+                rgb[static_cast<std::size_t>(row * kWidth + column)] = value;
+                if (drawn) drawn->ink.push_back(static_cast<std::uint32_t>(row * kWidth + column));
             }
         }
         pen += glyph.advance();

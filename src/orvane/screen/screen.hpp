@@ -299,6 +299,17 @@ public:
     // columns 0..319. No glyph starts beyond x 315; bytes without a glyph are skipped.
     void text_bytes_rows(std::int32_t x, std::int32_t y, std::span<const std::uint8_t> bytes, std::uint8_t colour,
                          std::int32_t first_row, std::int32_t end_row);
+    // A text the primitives drew: where it started, its font bytes and colour, and the frame
+    // pixels (row * 320 + column) its glyphs inked.
+    struct DrawnText {
+        std::int32_t x = 0, y = 0;
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t colour = 0;
+        std::vector<std::uint32_t> ink;
+    };
+    // While set, every text drawn is added here: the layout checks of the pages read where
+    // each text fell. Unset, nothing is kept.
+    std::vector<DrawnText>* drawn_texts = nullptr;
     // A text converted to font bytes, drawn over rows 0..199.
     void text_screen(std::int32_t x, std::int32_t y, std::string_view text, std::uint8_t colour);
     // The same as text_screen (the composer's and pages' form).

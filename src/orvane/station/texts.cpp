@@ -70,11 +70,6 @@ constexpr std::string_view kNoMissionsHint =
 constexpr std::string_view kMilitaryHint =
     "Listed above are mercenary missions on offer appropriate to your current security and combat ratings with us.";
 
-constexpr std::array<std::string_view, 13> kPrompts = {
-    kServicesHint, kMarketHint,  kUpgradesHint, kRepairsHint, kNoShipsHint,    kShipsHint,    kNoAdvertsHint,
-    kBulletinHint, kPoliceHint,  kJournalHint,  kCommsHint,   kNoMissionsHint, kMilitaryHint,
-};
-
 constexpr std::int32_t kFirstButtonX = 124;
 constexpr std::int32_t kSecondButtonX = 136;
 constexpr std::int32_t kButtonRight = 7;   // 8 pixels wide: x0..x0 + 7
@@ -161,10 +156,6 @@ std::string_view hint(Screen screen, std::size_t listed, std::size_t ships) {
     case Screen::Script: break;
     }
     return {};
-}
-
-bool is_prompt(std::string_view text) {
-    return !text.empty() && std::find(kPrompts.begin(), kPrompts.end(), text) != kPrompts.end();
 }
 
 std::vector<std::string> menu_rows(std::span<const orv_core::script::menu::Entry> entries,

@@ -42,8 +42,6 @@ std::string title(Screen screen, std::string_view station_name);
 // The prompt of a screen; `listed` counts the Bulletin's adverts or the Military offers
 // shown, `ships` the hulls for sale. Reply, Briefing and Script have the empty prompt.
 std::string_view hint(Screen screen, std::size_t listed, std::size_t ships);
-// Whether the text is one of the 13 non-empty prompts.
-bool is_prompt(std::string_view text);
 
 // One text per script menu entry, in order: an entry tagged "NATV" (words[0]) with an
 // index (code) of 0 or more takes that native text (empty past the natives); every other

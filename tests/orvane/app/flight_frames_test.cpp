@@ -34,6 +34,7 @@
 #include "support/app/run_state.hpp"
 #include "support/exe/synthetic_exe.hpp"
 #include "support/install/installation_cache.hpp"
+#include "support/saves/builders.hpp"
 #include "support/media/avi_builder.hpp"
 #include "support/session/recording.hpp"
 #include "../temp_folder.hpp"
@@ -247,8 +248,8 @@ TEST(FlightFrames, LockAndAutopilotMessagesAreForced) {
     s.navigator->lock_ship(ship.id);
     g.play({WindowKey::LeftShift, WindowKey::T});
     ASSERT_EQ(s.navigator->missile_lock, std::optional<std::uint32_t>(5));
-    EXPECT_EQ(log_texts(s),
-              (std::vector<std::string>{"Docking: Traffic Control busy.", "Missile target locked: Brindle Moth. M launches."}));
+    EXPECT_EQ(log_texts(s), (std::vector<std::string>{"New game.", "Docking: Traffic Control busy.",
+                                                      "Missile target locked: Brindle Moth. M launches."}));
     EXPECT_FALSE(s.screen.messages.entries.back().replaceable);
 
     // The engines switched off and on again by the launch button with a body locked:
@@ -837,6 +838,74 @@ TEST(FlightFrames, ALaunchedShipLeavesTheStationAsTheLiftPlacedIt) {
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
             EXPECT_NEAR(stepped[i][j], placed[i][j], 0.001 * 2147483647.0) << "row " << i << ", column " << j;
+}
+
+// Whatever the status line says in flight reaches the message log once: the lift-off, the
+// take-off's end, the time rate, F5's save and a load that Shift+F5 is refused. F5 pressed
+// ten times and the refused load tried twice stand once each, and none of them returns the
+// time rate of 10000x to 1x.
+TEST(FlightFrames, StatusTextReachesTheMessageLog) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    const auto held = [&](std::string_view text) {
+        const auto& entries = s.screen.messages.entries;
+        return std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.text == text; });
+    };
+    const auto held_starting = [&](std::string_view start) {
+        const auto& entries = s.screen.messages.entries;
+        return std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.text.starts_with(start); });
+    };
+
+    // The launch request on the services menu, then L off the pad.
+    g.idle(10);
+    for (const WindowKey key : {WindowKey::F4, WindowKey::Key1, WindowKey::F1, WindowKey::L}) {
+        g.play({key});
+        g.idle(3);
+    }
+    ASSERT_TRUE(s.navigator->takeoff.has_value()) << s.status_line;
+    EXPECT_EQ(held(keys::kLiftingOff), 1) << testing::PrintToString(log_texts(s));
+
+    // The climb: the take-off ends clear of the surface.
+    g.hold({WindowKey::Enter, WindowKey::Z}, orv_test::app::kPadClimbPitchFrames);
+    g.hold({WindowKey::Enter}, orv_test::app::kPadClimbSpeedFrames);
+    for (std::size_t frames = 0; s.navigator->takeoff && frames < 1500; ++frames) g.play();
+    ASSERT_FALSE(s.navigator->takeoff.has_value()) << "still taking off";
+    EXPECT_EQ(held("Clear of the surface: free flight."), 1) << testing::PrintToString(log_texts(s));
+
+    // 10000x, announced in the log, stays through the saves and the refused load.
+    g.play({WindowKey::Key0});
+    g.play();
+    ASSERT_EQ(s.time_accel, 4u) << s.status_line;
+    EXPECT_EQ(held("Time acceleration 10000X."), 1) << testing::PrintToString(log_texts(s));
+
+    std::vector<std::string> before = log_texts(s);
+    ASSERT_LT(before.size(), messages::kMaxEntries);  // room for one line more
+    for (int press = 0; press < 10; ++press) {
+        g.play({WindowKey::F5});
+        g.play();
+    }
+    ASSERT_TRUE(s.status_line.starts_with("Saved ")) << s.status_line;
+    before.push_back(s.status_line);  // one line more, and every line before it kept
+    EXPECT_EQ(log_texts(s), before);
+    EXPECT_EQ(s.time_accel, 4u);
+
+    // A quick save that reads but would not restore: the load is refused on the screen and
+    // on the error stream, and the game goes on as it was.
+    const auto refused = saves::save_quick(s.saves, orv_test::saves::sample_save());
+    ASSERT_TRUE(refused.ok()) << refused.error().text;
+    testing::internal::CaptureStderr();
+    for (int press = 0; press < 2; ++press) {
+        g.play({WindowKey::F5}, {WindowKey::LeftShift});
+        g.play({}, {WindowKey::LeftShift});
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(s.status_line.starts_with("LOAD ERROR: Cannot load ")) << s.status_line;
+    EXPECT_EQ(held(s.status_line), 1) << testing::PrintToString(log_texts(s));
+    EXPECT_EQ(held_starting("LOAD ERROR: "), 1) << testing::PrintToString(log_texts(s));
+    EXPECT_NE(errors.find(s.status_line + "\n"), std::string::npos) << errors;
+    EXPECT_EQ(s.player.mode, flight::Mode::Flight);
+    EXPECT_EQ(s.time_accel, 4u);
 }
 
 }  // namespace

@@ -585,10 +585,10 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     for (const char* name : {"prefs-main.ppm", "prefs-graphic.ppm", "prefs-sound.ppm", "prefs-others.ppm",
                              "prefs-maps.ppm", "prefs-port.ppm", "prefs-display.ppm"})
         picture(name);
-    // "Commander Tarquell" at (32, 8) in colour 17: the synthetic font's 'C' has ".###." in
-    // its top row, and the 'o' after it (from x 38) a blank one.
+    // "Commander Tarquell" at (32, 8) in colour 17: the synthetic font's 'C' has ".##." in
+    // its second row (frame row 9), and the 'o' after it (from x 37) a blank one.
     const auto main = picture("prefs-main.ppm");
-    for (std::uint32_t y : {20u, 21u}) colours(main, y, 64, {3, 3, 17, 17, 17, 17, 17, 17, 3, 3, 3, 3, 3, 3, 3, 3});
+    for (std::uint32_t y : {22u, 23u}) colours(main, y, 64, {3, 3, 17, 17, 17, 17, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3});
     // The console rows are the same in both space pictures; the view shows the space colour.
     const auto light = picture("space-light-blue.ppm"), black = picture("space-black.ppm");
     EXPECT_TRUE(std::equal(light.pixels.begin() + 380 * 640, light.pixels.end(), black.pixels.begin() + 380 * 640));
@@ -622,14 +622,14 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
                             1'578'292u, 7'841'752u, 8'289'141u})
         picture(orv_core::format("intro-{:08x}.ppm", t));
     const auto credit = picture("intro-0008276e.ppm"), version = picture("intro-version.ppm");
-    // Both lines start with a 'C': ".###." on its top row, "#...#" on the next.
-    for (std::uint32_t y : {36u, 37u, 38u}) {
-        colours(credit, y, 180, {0, 0, 15, 15, 15, 15, 15, 15, 0, 0, 0, 0});
-        colours(version, y + 108, 20, {0, 0, 16, 16, 16, 16, 16, 16, 0, 0, 0, 0});
-    }
+    // Both lines start with a 'C': ".##." on its second row, "#..#" on the next.
     for (std::uint32_t y : {39u, 40u}) {
-        colours(credit, y, 180, {15, 15, 0, 0, 0, 0, 0, 0, 15, 15, 0, 0});
-        colours(version, y + 108, 20, {16, 16, 0, 0, 0, 0, 0, 0, 16, 16, 0, 0});
+        colours(credit, y, 180, {0, 0, 15, 15, 15, 15, 0, 0, 0, 0, 0, 0});
+        colours(version, y + 108, 20, {0, 0, 16, 16, 16, 16, 0, 0, 0, 0, 0, 0});
+    }
+    for (std::uint32_t y : {41u, 42u, 43u}) {
+        colours(credit, y, 180, {15, 15, 0, 0, 0, 0, 15, 15, 0, 0, 0, 0});
+        colours(version, y + 108, 20, {16, 16, 0, 0, 0, 0, 16, 16, 0, 0, 0, 0});
     }
     // The 7x1 logo, all frame (colour 59), at no offset: source row 158, x 157..163.
     colours(picture("intro-000795cd.ppm"), 380, 312, {0, 0, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 0, 0});

@@ -51,9 +51,11 @@ bool one_colour(const std::vector<std::uint32_t>& pixels) {
 }
 
 // The intro, the new commander of the default start on a starport's pad in Gateway with
-// the station's Services page (F4) and its Market (4), the flight after the take-off (L,
-// then Enter and Up held), the galaxy map (G), and the preference pages (Escape twice),
-// each page marked by the number of input frames after which its picture is taken.
+// the station's Services page (F4) and its Market (4), the status pages' ship equipment
+// and commander profile (F3 closes the services, then F2 and F2 again), the flight after
+// the take-off (L, then Enter and Up held), the galaxy map (G), and the preference pages
+// (Escape twice), each page marked by the number of input frames after which its picture
+// is taken.
 struct Tour {
     RecordingBuilder input{640, 480};
     std::vector<std::pair<std::string, std::uint64_t>> marks;
@@ -69,6 +71,11 @@ Tour tour() {
     t.mark("services");
     t.input.keys({WindowKey::Key4}, kStep).idle(3, kStep);
     t.mark("market");
+    t.input.keys({WindowKey::F3}, kStep).idle(2, kStep).keys({WindowKey::F2}, kStep).idle(3, kStep);
+    t.mark("equipment status");
+    t.input.keys({WindowKey::F2}, kStep).idle(3, kStep);
+    t.mark("profile");
+    t.input.keys({WindowKey::F3}, kStep).idle(2, kStep);
     t.input.keys({WindowKey::F1}, kStep).idle(3, kStep).keys({WindowKey::L}, kStep).idle(5, kStep);
     orv_test::app::climb_off_pad(t.input).idle(20, kStep);
     t.mark("flight");

@@ -66,20 +66,54 @@ TEST(Drawing, SlowingKindsReturnTimeToNormalUnlessAJumpIsPending) {
     }
 }
 
-TEST(Drawing, OnlyADockedPromptFromAChangedStatusLineIsPosted) {
+// A changed status line is queued once, unique and of a kind that keeps the time rate; an
+// unchanged or empty line, or a text the frame already queued, is not.
+TEST(Drawing, AChangedStatusLineIsQueuedOnce) {
+    struct Case {
+        const char* line;
+        std::size_t queued;  // events in the queue after the line was noted
+    };
+    constexpr Case kCases[] = {
+        {"Which service do you require?", 2},       // after the launch text queued before it
+        {"Which service do you require?", 2},       // unchanged: not again
+        {"", 2},                                    // empty: nothing to post
+        {"Clear of the surface: free flight.", 3},
+        {"Launching: leaving Harrowgate.", 3},      // already on its way to the log
+    };
     PendingLog pending;
+    pending.add("Launching: leaving Harrowgate.", 4);
     std::string last;
-    const auto prompt = [](std::string_view text) { return text == "Which service do you require?"; };
-    note_status_line("Which service do you require?", last, pending, prompt);
-    note_status_line("Which service do you require?", last, pending, prompt);  // unchanged: not again
-    note_status_line("Launching: leaving Harrowgate.", last, pending, prompt);
-    EXPECT_EQ(last, "Launching: leaving Harrowgate.");
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending.events().front().kind, 10);
-    // Without a prompt test nothing is posted, and the line is still remembered.
-    note_status_line("New game.", last, pending, nullptr);
-    EXPECT_EQ(last, "New game.");
-    EXPECT_EQ(pending.size(), 1u);
+    for (const Case& c : kCases) {
+        note_status_line(c.line, last, pending);
+        EXPECT_EQ(last, c.line);
+        EXPECT_EQ(pending.size(), c.queued) << c.line;
+    }
+    for (std::size_t i = 1; i < pending.size(); ++i) {
+        const messages::Event& e = pending.events()[i];
+        EXPECT_EQ(e.kind, kStatusKind) << e.text;
+        EXPECT_TRUE(e.unique && !e.replace && !e.repeat) << e.text;
+    }
+}
+
+// A take-off that bounces on its pad, drained frame by frame at 10000x: each of its two
+// texts stands once in the log, each change rings, and the time rate stays.
+TEST(Drawing, AStatusLineThatTakesTurnsStandsOnceEachAndKeepsTheRate) {
+    PendingLog pending;
+    Drain d;
+    std::string last;
+    std::uint64_t accel = 4;
+    d.log.entries.push_back({.text = "Quillmere Down: launch granted.", .stamp = "", .replaceable = false});
+    for (int bounce = 0; bounce < 6; ++bounce)
+        for (const char* line : {"Lifting off: raise the set speed.", "Back on the pad: lifting off again."}) {
+            note_status_line(line, last, pending);
+            d.run(pending, accel, false);
+        }
+    EXPECT_EQ(accel, 4u);
+    EXPECT_EQ(d.sounds.size(), 12u);
+    std::vector<std::string> texts;
+    for (const auto& e : d.log.entries) texts.push_back(e.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Quillmere Down: launch granted.", "Lifting off: raise the set speed.",
+                                               "Back on the pad: lifting off again."}));
 }
 
 TEST(Drawing, TheLogTickFollowsTheRateAndSaturates) {

@@ -11,8 +11,9 @@ namespace {
 // Every glyph 4 pixels wide: a text of n bytes measures 4n.
 indexed::BitmapFont font4() { return *indexed::BitmapFont::create(orv_test::screen::font_bytes(4)); }
 
-Event plain(std::string text) { return Event{std::move(text), false, false, 0}; }
-Event replacing(std::string text) { return Event{std::move(text), true, false, 0}; }
+Event plain(std::string text) { return Event{std::move(text), false, false, 0, false}; }
+Event replacing(std::string text) { return Event{std::move(text), true, false, 0, false}; }
+Event unique(std::string text) { return Event{std::move(text), false, false, 0, true}; }
 
 std::vector<std::string> texts(const MessageLog& log) {
     std::vector<std::string> out;
@@ -25,7 +26,7 @@ TEST(MessageChannel, PostResults) {
     struct Case { const char* label; std::vector<Step> steps; };
     const Case cases[] = {
         {"a repeat is dropped", {{plain("A"), 1, {"A"}}, {plain("A"), 0, {"A"}}}},
-        {"repeat forces a copy", {{plain("A"), 1, {"A"}}, {Event{"A", false, true, 0}, 1, {"A", "A"}}}},
+        {"repeat forces a copy", {{plain("A"), 1, {"A"}}, {Event{"A", false, true, 0, false}, 1, {"A", "A"}}}},
         {"replaceable replaced", {{replacing("A"), 2, {"A"}}, {replacing("B"), 2, {"B"}}}},
         {"withdrawal of a replaceable entry", {{replacing("A"), 2, {"A"}}, {plain(""), 3, {}}, {replacing("A"), 2, {"A"}}}},
         {"no withdrawal of a plain entry", {{plain("A"), 1, {"A"}}, {plain(""), 0, {"A"}}}},
@@ -34,6 +35,14 @@ TEST(MessageChannel, PostResults) {
         // passes it; the log drops the copy, and the post still answers 1.
         {"a copy the log drops", {{plain("A"), 1, {"A"}}, {replacing("R"), 2, {"A", "R"}}, {plain(""), 3, {"A"}},
                                   {plain("A"), 1, {"A"}}}},
+        {"a unique text takes its earlier entry's place",
+         {{plain("A"), 1, {"A"}}, {plain("B"), 1, {"A", "B"}}, {unique("A"), 1, {"B", "A"}}}},
+        {"texts that take turns stand once each",
+         {{unique("A"), 1, {"A"}}, {unique("B"), 1, {"A", "B"}}, {unique("A"), 1, {"B", "A"}},
+          {unique("B"), 1, {"A", "B"}}, {unique("A"), 1, {"B", "A"}}}},
+        {"a unique repeat of the last text is dropped", {{unique("A"), 1, {"A"}}, {unique("A"), 0, {"A"}}}},
+        {"a unique text leaves a replaceable entry of its text",
+         {{replacing("A"), 2, {"A"}}, {plain("B"), 1, {"A", "B"}}, {unique("A"), 1, {"A", "B", "A"}}}},
     };
     for (const Case& c : cases) {
         MessageLog log;

@@ -64,7 +64,7 @@ TEST(ScreenComposer, TheDocumentedFrame) {
     Screen s = make_screen();
     EXPECT_TRUE(s.stamp.empty());
     messages::Channel channel;
-    const messages::Event warning{"WARNING: Undercarriage down.", false, false, 0};
+    const messages::Event warning{"WARNING: Undercarriage down.", false, false, 0, false};
     EXPECT_EQ(channel.post(s.messages, warning, "Day 1"), 1);
     EXPECT_EQ(channel.post(s.messages, warning, "Day 1"), 0);
     for (int tick = 0; tick < 12; ++tick) s.tick_messages(994);

@@ -96,21 +96,34 @@ TEST(DockPage, UpgradesRowsButtonsColumnsAndFigures) {
     EXPECT_EQ(text_at(s, 72, 148, 15), "$123.4");
 }
 
+// A row's value that would run into the next column ends three blank columns before it;
+// values that fit stay at their columns.
+TEST(DockPage, ValuesEndBeforeTheNextColumn) {
+    Screen s = page_screen();
+    s.draw_dock(view_of(S::Ships, {row("HULL", {{228, "$1234567", 125}, {258, "$99", 125}, {306, "9", 125}})}));
+    EXPECT_EQ(text_at(s, 224, 16, 125), "$1234567");  // 32 pixels: from 258 - 32 - 2
+    EXPECT_EQ(text_at(s, 258, 16, 125), "$99");
+    EXPECT_EQ(text_at(s, 306, 16, 125), "9");
+}
+
+// Each header at its column; in the test font (4 pixels a glyph) one that would run into
+// the next column starts early enough to leave three blank columns before it, and one
+// that then meets the header before it ("Wt" after "$ for Removal") starts after that.
 TEST(DockPage, HeadersPerScreen) {
     struct Header { int x; const char* text; };
     struct Case { S screen; std::vector<Header> headers; };
     const Case cases[] = {
-        {S::Market, {{120, "Buy Sell Item"}, {213, "Price per t"}, {255, "Stock"}, {286, "Cargo"}}},
-        {S::Upgrades, {{120, "Fit Remove"}, {152, "Item"}, {225, "$ to Fit"}, {265, "$ for Removal"}, {308, "Wt"}}},
+        {S::Market, {{120, "Buy Sell Item"}, {209, "Price per t"}, {255, "Stock"}, {286, "Cargo"}}},
+        {S::Upgrades, {{110, "Fit Remove"}, {152, "Item"}, {225, "$ to Fit"}, {257, "$ for Removal"}, {309, "Wt"}}},
         {S::Repairs, {{120, "Repair"}, {152, "Item"}, {286, "Cost"}}},
-        {S::Ships, {{120, "Buy View"}, {142, "Ship"}, {228, "Cost"}, {258, "Pt.Exchg"}, {306, "Cap."}}},
+        {S::Ships, {{108, "Buy View"}, {142, "Ship"}, {228, "Cost"}, {258, "Pt.Exchg"}, {306, "Cap."}}},
         {S::Reply, {{120, "Suggested Responses"}}},
         {S::Briefing, {{120, "Suggested Responses"}}},
         {S::Services, {}},
         {S::Police, {}},
     };
     for (const Case& c : cases) {
-        // Headers may overlap in the test font: compare with the texts drawn one by one.
+        // Compared with the texts drawn one by one at their places.
         Screen s = page_screen(), want = page_screen();
         s.draw_dock(view_of(c.screen, {}));
         for (const Header& h : c.headers) want.text_bytes_rows(h.x, 2, font_bytes(h.text), 16, 0, 200);

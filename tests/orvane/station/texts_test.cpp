@@ -54,17 +54,7 @@ TEST(StationTexts, HintsAndPrompts) {
         {S::Briefing, 1, 1, ""},
         {S::Script, 1, 1, ""},
     };
-    std::size_t prompts = 0;
-    for (const Case& c : cases) {
-        const std::string_view h = hint(c.screen, c.listed, c.ships);
-        EXPECT_EQ(h, c.want) << static_cast<int>(c.screen);
-        EXPECT_EQ(is_prompt(h), !c.want.empty()) << c.want;
-        if (is_prompt(h) && c.screen != S::Shipyard) ++prompts;
-    }
-    EXPECT_EQ(prompts, 13u);
-    EXPECT_FALSE(is_prompt(""));
-    EXPECT_FALSE(is_prompt("Contact Local Police"));
-    EXPECT_FALSE(is_prompt("contact local police."));
+    for (const Case& c : cases) EXPECT_EQ(hint(c.screen, c.listed, c.ships), c.want) << static_cast<int>(c.screen);
 }
 
 TEST(StationTexts, MenuRows) {

@@ -939,8 +939,8 @@ std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count
 }
 
 std::string journal_article(std::uint32_t i) {
-    // The journal's first article: a byline, a headline and three paragraphs, more than
-    // the page shows at once.
+    // The journal's first article: a byline, a headline and five paragraphs, more than
+    // the page shows at once in the synthetic installation's narrow font.
     if (i == static_cast<std::uint32_t>(kNewsArticle))
         return "harbour desk\n"
                "Seed grain reaches Talvenor\n"
@@ -950,7 +950,13 @@ std::string journal_article(std::uint32_t i) {
                "spokeswoman thanked the independent pilots who carried the cargo and said the "
                "fields would be sown within the week.\n"
                "Traders expect grain prices at Gateway to rise until the next convoy sails. "
-               "Pilots with room in their holds are asked to call at the bulletin board.\n";
+               "Pilots with room in their holds are asked to call at the bulletin board.\n"
+               "The harbour master reminded captains that the outer docking lanes close at "
+               "dusk while the beacon towers are repainted, and that late arrivals will be "
+               "held in the waiting orbit until the lanes open again at first light.\n"
+               "In other news, the mill at the river crossing will open its doors to visitors "
+               "on the first day of the harvest fair, and the school choir will sing at the "
+               "landing field when the last convoy of the season comes home.\n";
     return orv_core::format("Headline {}\nSubtitle {}\nThe story of article {}.", i, i % 17, i);
 }
 

@@ -1,6 +1,8 @@
-// The synthetic installation's bitmap font: a plain face of this project's own design, so
-// that the texts of the test variant's pictures can be read. Codes 32..126 are drawn as a
-// table of pixel rows; codes 127..147 are all one plain box.
+// The synthetic installation's bitmap font: a plain, narrow, proportional face of this
+// project's own design, so that the texts of the test variant's pictures can be read and
+// fit the columns of the pages. Codes 32..128 are drawn as a table of pixel rows (the
+// speed units, the degree sign and the four range arrows among them); codes 129..147 are
+// all one plain box.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"

@@ -7,8 +7,10 @@
 
 namespace orvane::keys {
 
+// The lift-off line names the keys that raise the nose in each scheme: modern Up and
+// classic Z, which sets the same pitch bit (the classic A lowers the nose).
 inline constexpr const char* kLiftingOff =
-    "Lifting off: raise the set speed (W or Enter) and pitch up (Up or A) to clear the starport.";
+    "Lifting off: raise the set speed (W or Enter) and pitch up (Up or Z) to clear the starport.";
 
 // Never fails yet: the escape rebuilds the flight model from the model front's table.
 orv_core::Result<void> launch_keys(RunState& state, const Context& ctx, FrameKeys& keys);
