@@ -182,19 +182,21 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
 
     // The collision index: each model with a stream points at its bytes (lead included),
     // stored one after the other in model order; every other entry is zero. The builder puts
-    // a stream after a lead of 2, 10 or 6 bytes on every fifth model and the start ships
-    // 23, 31 and 38: 47 bytes of records below model 20, the ending zero alone from 20 on;
-    // the station models 73 and 74 a shape of 17 bytes after a lead of 2, the starport
-    // models 81..90 one of 20 bytes after a lead of 2; 107 streams of 1,115 bytes behind an
-    // index of 466 entries of 12 bytes.
+    // a stream after a lead of 2, 10 or 6 bytes on every fifth model: 47 bytes of records
+    // below model 20, the ending zero alone from 20 on; the start ships 20, 23, 31 and 38 a
+    // box with its probe list, 13 bytes after a lead of 6; the station models 73 and 74 a
+    // shape of 17 bytes after a lead of 2, the starport models 81..90 one of 20 bytes after a
+    // lead of 2, the worlds 120..133 a terrain sphere of 15 bytes after a lead of 2; 118
+    // streams of 1,368 bytes behind an index of 466 entries of 12 bytes.
     const auto collision = *cache->asset("base:model/collision");
     struct Entry {
         std::uint32_t model, offset, length, lead;
     };
     constexpr Entry kEntries[] = {
         {0, 0, 47, 2}, {1, 0, 0, 0}, {5, 49, 47, 10}, {10, 106, 47, 6}, {15, 159, 47, 2},
-        {20, 208, 1, 10}, {31, 240, 1, 6}, {73, 318, 17, 2}, {74, 337, 17, 2}, {81, 370, 20, 2},
-        {90, 568, 20, 2}, {149, 0, 0, 0}, {460, 1105, 1, 6}, {464, 0, 0, 0}, {465, 1112, 1, 2},
+        {20, 208, 13, 6}, {23, 227, 13, 6}, {31, 256, 13, 6}, {38, 286, 13, 6}, {73, 354, 17, 2},
+        {74, 373, 17, 2}, {81, 406, 20, 2}, {90, 604, 20, 2}, {120, 665, 15, 2}, {125, 750, 15, 2},
+        {133, 886, 15, 2}, {149, 0, 0, 0}, {460, 1358, 1, 6}, {464, 0, 0, 0}, {465, 1365, 1, 2},
     };
     for (const Entry& e : kEntries) {
         EXPECT_EQ(le::u32(collision, 12 * e.model), e.offset) << e.model;
@@ -203,7 +205,7 @@ TEST_P(EveryLayout, ModelSlotPayloads) {
     }
     for (std::uint32_t i = 0; i < 466; ++i)
         EXPECT_EQ(le::u32(collision, 12 * i + 4) != 0, x.collision_models.contains(i)) << i;
-    EXPECT_EQ(collision.size(), 6707u);
+    EXPECT_EQ(collision.size(), 6960u);
 
     // Descriptor words 24 and 28 of each model with geometry; the null model's slot is zero.
     const auto descriptors = *cache->asset("base:model/descriptors");
@@ -257,9 +259,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "aced396e633fd1e86b5ab2bd5c41116268f0cdbff2b7706c05af64a1ad0ee570"},
-    {Release::Floppy, "0487cf480829a539fc8b729144c03e8532b6027f99a4a08d91bc6eabb71ce138"},
-    {Release::Shareware, "e24fbd1a1d4eb7d11803e701389843ef6ac813654976f6649e04dbb850cf9e0b"},
+    {Release::Cd, "9bc645b46ca6d9396b898be6daf38f071ddd3ec589a24b68309b6461a6d55258"},
+    {Release::Floppy, "66a8e1e8e6f820095de0056adea68ec4a465af20d032e8cbd8e0a3386b2346be"},
+    {Release::Shareware, "1305dc54414445d346a0cc25bffea67099d696b0be5d88e3b46eaa47940513e2"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
