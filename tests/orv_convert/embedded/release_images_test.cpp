@@ -213,19 +213,21 @@ TEST_P(ReleaseImage, EveryModelDecodesAsDeclared) {
     expect_valid(AssetKind::ModelDescriptors{466}, descriptors);
     expect_valid(AssetKind::ShipStats{466}, stats);
 
-    // The builder's collision streams: on every fifth model and the start ships (23, 31,
-    // 38), after a lead of 2, 10 or 6 bytes; below model 20 47 bytes of records (6 + 27 + 5
-    // + 8 and the ending zero), from model 20 on the ending zero alone; and the station
-    // models 73 and 74, a shape of 17 bytes after a lead of 2; the starport models 81..90,
-    // one of 20 bytes after a lead of 2.
+    // The builder's collision streams: on every fifth model, after a lead of 2, 10 or 6
+    // bytes; below model 20 47 bytes of records (6 + 27 + 5 + 8 and the ending zero), from
+    // model 20 on the ending zero alone; the start ships 20, 23, 31 and 38, a box with its
+    // probe list of 13 bytes after a lead of 6; the station models 73 and 74, a shape of 17
+    // bytes after a lead of 2; the starport models 81..90, one of 20 bytes after a lead of
+    // 2; the worlds 120..133, a terrain sphere of 15 bytes after a lead of 2.
     struct Stream {
         std::uint32_t model, lead;
         std::size_t bytes;  // the lead included
     };
-    constexpr Stream kStreams[] = {{0, 2, 49},  {5, 10, 57}, {10, 6, 53}, {15, 2, 49},
-                                   {20, 10, 11}, {31, 6, 7},  {73, 2, 19}, {74, 2, 19},
-                                   {81, 2, 22},  {90, 2, 22}, {460, 6, 7},  {465, 2, 3}};
-    EXPECT_EQ(collisions.size(), 107u);
+    constexpr Stream kStreams[] = {{0, 2, 49},   {5, 10, 57},  {10, 6, 53},  {15, 2, 49},  {20, 6, 19},
+                                   {23, 6, 19},  {31, 6, 19},  {38, 6, 19},  {73, 2, 19},  {74, 2, 19},
+                                   {81, 2, 22},  {90, 2, 22},  {120, 2, 17}, {125, 2, 17}, {133, 2, 17},
+                                   {460, 6, 7},  {465, 2, 3}};
+    EXPECT_EQ(collisions.size(), 118u);
     for (const Stream& want : kStreams) {
         const auto found = collisions.find(want.model);
         ASSERT_NE(found, collisions.end()) << want.model;
