@@ -176,7 +176,9 @@ TEST(RefusalTexts, ThePickerShowsTheStartAndTheEndOfAReason) {
         // In the synthetic installation's narrow font the whole note may fit its lines; a
         // note that does not is cut in its middle (the numbered words of
         // PrefPages.ListPageNote show the cut in any font).
-        if (shown != page.note) EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+        if (shown != page.note) {
+            EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+        }
         EXPECT_TRUE(shown.starts_with("Cannot load changed.json: Invalid save v2: unknown field `spare` in "
                                       "`state.resume`"))
             << shown;
