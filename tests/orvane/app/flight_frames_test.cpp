@@ -796,8 +796,10 @@ TEST(FlightFrames, AnAutopilotDockingAtTopRateBeginsAtOneX) {
     EXPECT_EQ(s.time_accel, 0u) << "the docking began at 10000x";
     ASSERT_TRUE(s.original.has_value());
     EXPECT_EQ(s.original->time_rate, 994u);
-    EXPECT_NE(std::find(log_texts(s).begin(), log_texts(s).end(), nav.bodies[station].name + ": docking, aligning with the lift."),
-              log_texts(s).end());
+    const std::vector<std::string> texts = log_texts(s);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), nav.bodies[station].name + ": docking, aligning with the lift."),
+              texts.end())
+        << testing::PrintToString(texts);
 
     for (frames = 0; s.player.mode != flight::Mode::Docked && frames < 3000; ++frames) {
         ASSERT_TRUE(g.play());
