@@ -72,9 +72,10 @@ std::string_view controller_label(Action action) {
     return pad ? orvane::controls::pad_label(*pad) : std::string_view();
 }
 
+// The keys beside an action: those that do it in flight (the classic pitch keys crossed).
 std::string preset_text(Action action, bool modern) {
     std::string out;
-    for (orvane::input::WindowKey key : orvane::controls::preset_keys(action, modern)) {
+    for (orvane::input::WindowKey key : orvane::controls::shown_keys(action, modern)) {
         if (!out.empty()) out += kSeparator;
         out += orvane::controls::key_label(key);
     }
@@ -113,7 +114,7 @@ std::string_view scheme_note(Scheme scheme) {
     switch (scheme) {
         case Scheme::Classic:
             return "The original's keys. Hold the right mouse button and drag to steer; Enter and right Shift raise "
-                   "and lower the speed; A and Z pitch, comma and full stop yaw, [ and ] roll.";
+                   "and lower the speed; Z and A raise and lower the nose, comma and full stop yaw, [ and ] roll.";
         case Scheme::Modern:
             return "W and S raise and lower the speed, the arrow keys pitch and yaw, Q and E roll. The mouse does "
                    "not steer.";

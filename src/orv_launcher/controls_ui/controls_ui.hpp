@@ -41,7 +41,8 @@ std::span<const Group> groups();
 // for every other key: Escape, modifiers, shifted symbols, F13 and above, keypad keys.
 std::optional<std::string_view> key_name(std::int32_t key);
 
-// The fixed key table of Modern (true) or Classic (false), group by group.
+// The fixed key table of Modern (true) or Classic (false), group by group, each action
+// beside the keys that do it in flight.
 void readonly_list(bool modern);
 
 // What the toolkit reports of a chip.

@@ -1,5 +1,7 @@
 #include "orvane/controls/presets.hpp"
 
+#include "orvane/input/flight_input.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -28,7 +30,29 @@ constexpr DefaultKeys collect_default_keys() {
 constexpr DefaultKeys kDefaultKeys = collect_default_keys();
 static_assert(kDefaultKeys.count == 43);
 
+// The pitch keys by what they do in flight: the first pitch key raises the nose, the
+// second lowers it.
+struct NoseKeys {
+    std::array<input::WindowKey, 1> up, down;
+};
+constexpr NoseKeys nose_keys(const input::SchemeKeys& keys) { return {{keys.first_pitch}, {keys.second_pitch}}; }
+constexpr NoseKeys kModernNose = nose_keys(input::scheme_keys::kModern);
+constexpr NoseKeys kClassicNose = nose_keys(input::scheme_keys::kClassic);
+
+// The modern preset names its pitch keys as they act; the classic one names them crossed.
+static_assert(input::action_row(input::Action::PitchUp).modern.keys[0] == kModernNose.up[0]);
+static_assert(input::action_row(input::Action::PitchDown).modern.keys[0] == kModernNose.down[0]);
+static_assert(input::action_row(input::Action::PitchUp).classic.keys[0] == kClassicNose.down[0]);
+static_assert(input::action_row(input::Action::PitchDown).classic.keys[0] == kClassicNose.up[0]);
+
 }  // namespace
+
+std::span<const input::WindowKey> shown_keys(input::Action action, bool modern) {
+    const NoseKeys& nose = modern ? kModernNose : kClassicNose;
+    if (action == input::Action::PitchUp) return nose.up;
+    if (action == input::Action::PitchDown) return nose.down;
+    return preset_keys(action, modern);
+}
 
 std::span<const input::WindowKey> preset_keys(input::Action action, bool modern) {
     const input::ActionRow& row = input::action_row(action);

@@ -66,6 +66,8 @@ constexpr std::string_view kGearWarning = "WARNING: Undercarriage down.\n   (It 
 using keys::kLiftingOff;  // the one lift-off line, which the launch keys set as well
 constexpr std::string_view kClear = "Clear of the surface: free flight.";
 constexpr std::string_view kBackOnPad = "Back on the pad: lifting off again.";
+// Each pair names the key that raises first: Z raises the nose (the DOS engine's pitch bit),
+// as Enter raises the speed, although the action table calls Z `pitch_down`.
 constexpr std::string_view kLaunchedClassic =
     "Launched. Hold right mouse to steer; Enter/Shift speed, Z/A pitch, comma/period yaw, [ ] roll.";
 constexpr std::string_view kLaunchedModern =

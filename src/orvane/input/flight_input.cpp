@@ -7,17 +7,7 @@
 namespace orvane::input {
 namespace {
 
-// The keys of each scheme behind the thrust flags and the six control bits.
-struct SchemeKeys {
-    WindowKey thrust_up, thrust_down;
-    WindowKey first_pitch, second_pitch;
-    WindowKey first_yaw, second_yaw;
-    WindowKey first_roll, second_roll;
-};
-
 using enum WindowKey;
-constexpr SchemeKeys kClassicKeys{Enter, RightShift, Z, A, Comma, Period, LeftBracket, RightBracket};
-constexpr SchemeKeys kModernKeys{W, S, Up, Down, Left, Right, Q, E};
 
 bool has(std::span<const WindowKey> keys, WindowKey key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
 
@@ -34,7 +24,7 @@ OriginalKeyState original_keys(bool classic, SteerMode steer, std::span<const Wi
     for (WindowKey key : held)
         if (auto code = scancode(key)) state.scan_codes[*code / 64] |= std::uint64_t{1} << (*code % 64);
 
-    const SchemeKeys& keys = classic ? kClassicKeys : kModernKeys;
+    const SchemeKeys& keys = classic ? scheme_keys::kClassic : scheme_keys::kModern;
     state.thrust_up = has(held, keys.thrust_up);
     state.thrust_down = has(held, keys.thrust_down);
 

@@ -37,6 +37,21 @@ inline constexpr std::uint8_t kSecondYaw = 1u << 3;
 inline constexpr std::uint8_t kFirstRoll = 1u << 4;
 inline constexpr std::uint8_t kSecondRoll = 1u << 5;
 
+// The keys of each scheme behind the thrust flags and the six control bits, before the
+// reverse options: the first pitch key raises the nose. Shared with the launcher, whose
+// fixed key lists show the pitch keys by what they do (controls::shown_keys).
+struct SchemeKeys {
+    WindowKey thrust_up, thrust_down;
+    WindowKey first_pitch, second_pitch;
+    WindowKey first_yaw, second_yaw;
+    WindowKey first_roll, second_roll;
+};
+namespace scheme_keys {
+using enum WindowKey;
+inline constexpr SchemeKeys kClassic{Enter, RightShift, Z, A, Comma, Period, LeftBracket, RightBracket};
+inline constexpr SchemeKeys kModern{W, S, Up, Down, Left, Right, Q, E};
+}  // namespace scheme_keys
+
 // The DOS game's keyboard state for one frame.
 struct OriginalKeyState {
     std::array<std::uint64_t, 4> scan_codes{};  // bit n of word n / 64: scan code n is held

@@ -1,7 +1,8 @@
 // The player's guide to the keys, docs/CONTROLS.md, held against the game so that the two
 // cannot drift apart. The guide's rows that name a setting must list exactly the keys of
 // that action in the action table (the steering table per scheme, the others both
-// schemes' keys). Every other row, the setting rows outside the steering table among them,
+// schemes' keys); the steering table lists each key by what it does in flight, as the
+// launcher's fixed lists do, and names the classic keys' setting apart where it differs. Every other row, the setting rows outside the steering table among them,
 // is pressed: each of its keys, at the place the row is about, must change something the
 // player sees or the game keeps. In play that is a frame of the whole key dispatch with the
 // message log's scroll keys after it; at the intro, the save pickers and prompts and the
@@ -16,6 +17,7 @@
 #include "orv_core/base/format.hpp"
 #include "orvane/app/game_flow.hpp"
 #include "orvane/controls/labels.hpp"
+#include "orvane/controls/presets.hpp"
 #include "orvane/frame/drawing.hpp"
 #include "orvane/front_end/intro_loop.hpp"
 #include "orvane/front_end/intro_timeline.hpp"
@@ -48,6 +50,7 @@ struct GuideRow {
     std::string heading;  // the nearest heading above the row's table
     std::string keys;     // the keys cell (the steering table: empty)
     std::string setting;  // the action name, or empty
+    std::string classic_setting;  // the steering table: the classic keys' action name
     std::string modern;   // the steering table's two key cells
     std::string classic;
     bool steering = false;
@@ -74,6 +77,20 @@ std::string unquoted(const std::string& cell) {
     const auto open = cell.find('`');
     const auto close = open == std::string::npos ? open : cell.find('`', open + 1);
     return close == std::string::npos ? cell : cell.substr(open + 1, close - open - 1);
+}
+
+// The text between the second pair of backquotes, or nothing: "`pitch_up` (classic:
+// `pitch_down`)" gives "pitch_down".
+std::optional<std::string> second_quoted(const std::string& cell) {
+    std::size_t at = 0;
+    for (int skipped = 0; skipped < 2; ++skipped) {
+        at = cell.find('`', at);
+        if (at == std::string::npos) return std::nullopt;
+        ++at;
+    }
+    const std::string rest = cell.substr(at);
+    if (unquoted(rest) == rest) return std::nullopt;
+    return unquoted(rest);
 }
 
 // The guide's table rows; a table of an unknown shape fails the test.
@@ -104,11 +121,12 @@ std::vector<GuideRow> read_guide() {
         if (line.rfind("|---", 0) == 0) continue;
         EXPECT_EQ(c.size(), steering ? 4u : 3u) << line;
         if (c.size() < 3) continue;
-        GuideRow row{.heading = heading, .keys = "", .setting = unquoted(c.back()), .modern = "", .classic = "",
-                     .steering = steering};
+        GuideRow row{.heading = heading, .keys = "", .setting = unquoted(c.back()), .classic_setting = "",
+                     .modern = "", .classic = "", .steering = steering};
         if (steering) {
             row.modern = c[1];
             row.classic = c[2];
+            row.classic_setting = second_quoted(c.back()).value_or(row.setting);
         } else {
             row.keys = c[0];
         }
@@ -225,8 +243,16 @@ TEST(ControlsGuide, SettingRowsListTheActionTablesKeys) {
             return out;
         };
         if (row.steering) {
+            const auto shown = [&](bool modern) {
+                const auto keys = orvane::controls::shown_keys(*action, modern);
+                return std::vector<WindowKey>(keys.begin(), keys.end());
+            };
             EXPECT_EQ(in_cell(row.modern), listed(a.modern)) << row.setting;
-            EXPECT_EQ(in_cell(row.classic), listed(a.classic)) << row.setting;
+            EXPECT_EQ(in_cell(row.modern), shown(true)) << row.setting;
+            EXPECT_EQ(in_cell(row.classic), shown(false)) << row.setting;
+            const auto classic = orvane::input::action_from_name(row.classic_setting);
+            ASSERT_TRUE(classic) << "no action is named " << row.classic_setting;
+            EXPECT_EQ(in_cell(row.classic), listed(orvane::input::action_row(*classic).classic)) << row.setting;
         } else {
             std::set<WindowKey> both(a.modern.view().begin(), a.modern.view().end());
             both.insert(a.classic.view().begin(), a.classic.view().end());
