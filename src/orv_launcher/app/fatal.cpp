@@ -58,11 +58,10 @@ void report_fatal(std::string_view text) {
     const std::filesystem::path saves = config::find_root() / "saves";
     std::error_code ec;
     std::filesystem::create_directories(saves, ec);
-    const int fd = desktop::open_log(saves / "launcher.log");
-    if (fd >= 0) {
-        write_all(fd, text);
-        write_all(fd, "\n");
-        ::close(fd);
+    if (const auto fd = desktop::open_log(saves / "launcher.log")) {
+        write_all(*fd, text);
+        write_all(*fd, "\n");
+        ::close(*fd);
     }
     std::string line(text);
     line += '\n';

@@ -16,8 +16,50 @@ namespace text = orv_core::text;
 
 std::string_view on_off(bool on) { return on ? "on" : "off"; }
 
-// A path as launcher.cfg holds it.
-std::string path_value(const fs::path& path) { return text::lossy_utf8(path.native()); }
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hex_value(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+// Whether the value holds a byte escape, \x and two hex digits, at `i`.
+bool escape_at(std::string_view value, std::size_t i) {
+    return value.size() - i >= 4 && value[i] == '\\' && value[i + 1] == 'x' && is_hex_digit(value[i + 2]) &&
+           is_hex_digit(value[i + 3]);
+}
+
+// A path as launcher.cfg holds it: its bytes, but each byte of a sequence that is not UTF-8
+// as a byte escape (\xff), and a backslash that would start one as \x5c. So the file stays
+// UTF-8 text and a folder whose name is not UTF-8 reads back as the same bytes, where the
+// replacement character would name another folder.
+std::string path_value(const fs::path& path) {
+    const std::string& bytes = path.native();
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = text::character_length(bytes, i);
+        const std::string_view character(bytes.data() + i, n);
+        if (!text::is_valid_utf8(character)) {
+            for (const char b : character) out += orv_core::format("\\x{:02x}", static_cast<std::uint8_t>(b));
+        } else if (escape_at(bytes, i)) {
+            out += "\\x5c";
+        } else {
+            out += character;
+        }
+        i += n;
+    }
+    return out;
+}
+
+// The path of a launcher.cfg value: each byte escape read as its byte, the rest as it is.
+fs::path path_of_value(std::string_view value) {
+    std::string bytes;
+    for (std::size_t i = 0; i < value.size();) {
+        if (escape_at(value, i)) {
+            bytes += static_cast<char>(hex_value(value[i + 2]) << 4 | hex_value(value[i + 3]));
+            i += 4;
+        } else {
+            bytes += value[i++];
+        }
+    }
+    return fs::path(std::move(bytes));
+}
 
 // Why the settings cannot be written one setting a line: the first folder that cannot be
 // kept.
@@ -46,10 +88,13 @@ Launcher Launcher::parse(std::string_view text, Launcher l) {
         const auto kv = orv_core::lines::key_value(line.text);
         if (!kv) continue;
         const std::string_view key = kv->key, value = kv->value;
-        // No value this file writes holds one; a hand-made line that does is not used.
+        // No value this file writes holds one, escaped or not; a hand-made line that does is
+        // not used.
         if (text::has_control_character(value)) continue;
+        const bool path = key == "game" || key == "videos";
+        if (path && text::has_control_character(path_of_value(value).native())) continue;
         if (key == "game") {
-            if (!value.empty()) l.game = fs::path(std::string(value));
+            if (!value.empty()) l.game = path_of_value(value);
         } else if (key == "start") {
             const auto start = orv_core::decimal::parse_unsigned<std::uint64_t>(value);
             if (start && *start < kStartLocations) l.start = static_cast<std::uint8_t>(*start);
@@ -65,7 +110,7 @@ Launcher Launcher::parse(std::string_view text, Launcher l) {
             if (value.empty())
                 l.videos.reset();
             else
-                l.videos = fs::path(std::string(value));
+                l.videos = path_of_value(value);
         }
     }
     return l;

@@ -4,6 +4,8 @@
 // is skipped); written whole through a temporary file and a rename. No value holds a
 // control character: a line feed in a folder's name or a release tag would start a second
 // setting, so such a folder is refused when chosen and such a value is skipped when read.
+// A folder is kept byte for byte: the bytes of its name that are not UTF-8 are written as
+// byte escapes (\xff), and so is a backslash that would read as one (\x5c).
 //
 // launcher.cfg, UTF-8 lines ending in a line feed, in this order:
 //   # orvane launcher
@@ -53,12 +55,12 @@ struct Launcher {
     static Launcher load(const std::filesystem::path& saves, const std::filesystem::path& root,
                          std::optional<std::string>& refused);
     // The settings of a file's text over `base`, lines in file order (the last accepted
-    // line of a key wins); a value that holds a control character is skipped; the game
-    // folder is not checked.
+    // line of a key wins); a value that holds a control character, also through a byte
+    // escape in a folder, is skipped; the game folder is not checked.
     static Launcher parse(std::string_view text, Launcher base);
 
-    // The file's text; paths in their text form, invalid UTF-8 replaced by U+FFFD. One
-    // setting a line only when save would write it (no value holds a control character).
+    // The file's text; paths as their bytes, with byte escapes for those that are not UTF-8.
+    // One setting a line only when save would write it (no value holds a control character).
     std::string to_text() const;
     // Writes launcher.cfg in the folder, which is made when missing. The error is
     // folder_refusal's for a game or video folder that cannot be kept, the system's text

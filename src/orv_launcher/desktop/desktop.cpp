@@ -11,7 +11,9 @@ namespace orv_launcher {
 orv_core::Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title,
                                                                    const std::filesystem::path& start) {
     std::error_code ec;
-    const std::string from = std::filesystem::is_directory(start, ec) ? orv_core::text::lossy_utf8(start.native()) : ".";
+    // Paths go to the dialog and come back as the system's bytes: a folder whose name is not
+    // UTF-8 is that folder only as its bytes.
+    const std::string from = std::filesystem::is_directory(start, ec) ? start.native() : ".";
     struct Dialog {
         std::string program;
         std::vector<std::string> args;
@@ -23,8 +25,7 @@ orv_core::Result<std::optional<std::filesystem::path>> pick_folder(const std::st
     for (const Dialog& dialog : dialogs) {
         auto ran = desktop::run_captured(dialog.program, dialog.args);
         if (!ran) continue;  // not installed: the next one
-        const std::string answer = orv_core::text::lossy_utf8(ran->output);
-        const std::string_view chosen = orv_core::text::trim(answer);
+        const std::string_view chosen = orv_core::text::trim(ran->output);
         if (!ran->success || chosen.empty()) return std::optional<std::filesystem::path>();
         return std::optional<std::filesystem::path>(std::string(chosen));
     }

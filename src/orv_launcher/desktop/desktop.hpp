@@ -18,9 +18,9 @@ inline constexpr std::string_view kNoFolderDialog =
     "saves/launcher.cfg (game=<folder>, videos=<folder>).";
 
 // Asks the desktop for a folder with a dialog titled `title` that starts at `start` (at
-// "." when that is no folder), and waits while the dialog is open. None when the user
-// cancels or the answer is empty; the error kNoFolderDialog when neither dialog program can
-// be started.
+// "." when that is no folder), and waits while the dialog is open. The answer's bytes as
+// they came, white space at the ends trimmed; none when the user cancels or the answer is
+// empty; the error kNoFolderDialog when neither dialog program can be started.
 orv_core::Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title,
                                                                    const std::filesystem::path& start);
 

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,12 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+    // The descriptor, no longer owned.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -92,13 +99,30 @@ Result<Finished> run_captured(const std::string& program, const std::vector<std:
     return finished;
 }
 
-int open_log(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+Result<int> open_log(const std::filesystem::path& path) {
+    // Without O_NONBLOCK the open of a FIFO waits for a reader, for ever if none comes.
+    // Without O_TRUNC: nothing is emptied before it is known to be a regular file.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ELOOP) return Error{"a symbolic link"};
+        // A FIFO without a reader, a socket, or a device without its hardware.
+        if (error == ENXIO) return Error{"not a regular file"};
+        return Error{orv_core::files::system_text(error)};
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return Error{orv_core::files::system_text(errno)};
+    if (!S_ISREG(info.st_mode)) return Error{"not a regular file"};
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd.get(), 0) != 0)
+        return Error{orv_core::files::system_text(errno)};
+    return fd.release();
 }
 
 Result<Child> start_watched(const Watched& watched) {
     // Emptied before the start.
-    Fd log(open_log(watched.log));
+    Result<int> opened = open_log(watched.log);
+    Fd log(opened ? *opened : -1);
     Fd second(log.get() >= 0 ? ::fcntl(log.get(), F_DUPFD_CLOEXEC, 3) : -1);
 
     posix_spawn_file_actions_t actions;
@@ -114,7 +138,7 @@ Result<Child> start_watched(const Watched& watched) {
     const int started = ::posix_spawn(&pid, watched.program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return Error{orv_core::files::system_text(started)};
-    return Child{pid, log.get() >= 0};
+    return Child{.pid = pid, .logged = log.get() >= 0, .unlogged = opened ? std::string() : opened.error().text};
 }
 
 Poll poll(const Child& child) {

@@ -16,13 +16,16 @@ namespace orv_launcher::desktop {
 struct Child {
     int pid = -1;
     bool logged = false;  // its output goes to the log named at its start
+    std::string unlogged;  // when it does not: why the log could not be opened
 };
 
 // Opens a log for writing from its start: created with permission bits 0666 before the
-// process mask when absent, truncated, closed on exec. A symbolic link in its place is not
-// followed (the open fails), so the launcher never empties a file a link points at. The
-// descriptor, or -1 with errno set.
-int open_log(const std::filesystem::path& path);
+// process mask when absent, closed on exec. Only a regular file is taken, and then
+// truncated: a symbolic link in its place is not followed, so the launcher never empties a
+// file a link points at, and a FIFO or a device is opened without waiting and refused, so
+// that nothing in the log's place can hold the launcher up. The descriptor, which the
+// caller closes, or why not ("not a regular file", "a symbolic link", the system's text).
+orv_core::Result<int> open_log(const std::filesystem::path& path);
 
 // A watched child's start: the program (a path, not looked up on PATH) and its arguments,
 // the working folder, and the log that takes its standard output and error.
@@ -38,8 +41,9 @@ struct Watched {
 // first (created with permission bits 0666 before the process mask, truncated), so it is
 // emptied even when the start then fails; standard error goes to it and standard output to
 // a second handle on it (one shared offset, so neither overwrites the other). A log that
-// cannot be opened, or a link in its place, leaves both outputs the launcher's own and
-// `logged` false. The error is the system's text when the program cannot be started.
+// cannot be opened (a link, a FIFO or anything else that is not a regular file in its
+// place) leaves both outputs the launcher's own, `logged` false and the reason in
+// `unlogged`. The error is the system's text when the program cannot be started.
 orv_core::Result<Child> start_watched(const Watched& watched);
 
 // A question to the system, without waiting, whether the child has ended.

@@ -1,4 +1,5 @@
 // Starting the game program from the Play page and watching it from the per-frame update.
+#include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_launcher/app/app.hpp"
 #include "orv_launcher/game/command.hpp"
@@ -30,14 +31,18 @@ void App::launch() {
     }
     std::error_code ec;
     fs::create_directories(saves, ec);
-    auto started = desktop::start_watched(
-        {program->native(), game::arguments(root, launcher, videos, recording), root, saves / "last-run.log"});
+    const fs::path log = saves / "last-run.log";
+    auto started = desktop::start_watched({program->native(), game::arguments(root, launcher, videos, recording), root, log});
     if (!started) {
         status = Status{checks::Tone::Error, orv_core::format("Could not start the game: {}", started.error().text)};
         return;
     }
     child = *started;
-    status = Status{checks::Tone::Ok, "The game is running."};
+    if (child->logged)
+        status = Status{checks::Tone::Ok, "The game is running."};
+    else
+        status = Status{checks::Tone::Notice, orv_core::format("The game is running without its log: {}: {}.",
+                                                               orv_core::files::path_text(log), child->unlogged)};
 }
 
 void App::watch_game() {

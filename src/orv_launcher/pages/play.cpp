@@ -97,7 +97,7 @@ void App::play(ImVec2 origin) {
         game_row.subtitle = report->edition->second;
         game_row.icon = static_cast<Icon>(static_cast<std::uint8_t>(Icon::Disc) + static_cast<std::uint8_t>(report->edition->first));
     }
-    game_row.folder = orv_core::files::path_text(launcher.game);
+    game_row.folder = launcher.game;
     game_row.name = "game";
     game_row.prompt = "Choose the folder with VESSAMND.EXE";
     game_row.status = game_row_status(!jobs.empty(), report, launcher.game);
@@ -109,7 +109,7 @@ void App::play(ImVec2 origin) {
     FileRow videos_row;
     videos_row.title = "Game videos (FMV)";
     videos_row.subtitle = videos_subtitle(video_folder, avi_count);
-    videos_row.folder = video_folder ? orv_core::files::path_text(*video_folder) : std::string();
+    videos_row.folder = video_folder.value_or(fs::path());
     videos_row.name = "videos";
     videos_row.prompt = "Choose the folder with the game's AVI videos (the CD-ROM's DATA folder)";
     videos_row.status = avi_count > 0 ? RowStatus{"Verified", kGreen, false, Icon::Check}

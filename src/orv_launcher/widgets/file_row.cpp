@@ -1,5 +1,6 @@
 #include "orv_launcher/widgets/file_row.hpp"
 
+#include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_launcher/app/app.hpp"
 #include "orv_launcher/draw/shapes.hpp"
@@ -72,12 +73,11 @@ RowAction App::file_row(const draw::Rect& card, const FileRow& row) {
         if (row.folder.empty())
             tooltip("No folder chosen");
         else
-            tooltip(orv_core::format("Open {}", row.folder));
+            tooltip(orv_core::format("Open {}", orv_core::files::path_text(row.folder)));
     }
     if (open_clicked && !row.folder.empty()) {
         std::error_code ec;
-        const std::filesystem::path folder(row.folder);
-        if (std::filesystem::is_directory(folder, ec) && open) open(folder);
+        if (std::filesystem::is_directory(row.folder, ec) && open) open(row.folder);
     }
 
     // Browse...: asks for the desktop's folder dialog, which wins over Details.
@@ -88,7 +88,7 @@ RowAction App::file_row(const draw::Rect& card, const FileRow& row) {
     draw::text(painter, draw::Family::Regular, 21, kPrimary, browse_rect.center(), draw::Align::Centre, "Browse...");
     if (browse_hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     // The caller opens the dialog, off the window thread.
-    if (browse_clicked) result = RowAction{RowAction::Kind::Browse, std::filesystem::path(row.folder)};
+    if (browse_clicked) result = RowAction{RowAction::Kind::Browse, row.folder};
 
     ImGui::PopID();
     return result;

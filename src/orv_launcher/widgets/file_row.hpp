@@ -22,7 +22,7 @@ struct RowStatus {
 struct FileRow {
     std::string title;
     std::string subtitle;
-    std::string folder;  // the folder the row refers to, as text; empty when none
+    std::filesystem::path folder;  // the folder the row refers to, as its bytes; empty when none
     std::string name;    // makes the identifiers of the row's interactive parts
     std::string prompt;  // the title of the folder dialog that "Browse..." opens
     RowStatus status;

@@ -1,5 +1,6 @@
 #include "orv_launcher/config/launcher_file.hpp"
 
+#include "orv_core/base/text.hpp"
 #include "orvane/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,12 @@ TEST(LauncherFile, ReadsEachKeyLeniently) {
         {"videos=/v\x07\n", kBase},
         {"skipped_update=v1.2.3-rc\xC2\x85\n", kBase},
         {"game=/a\ngame=/b\x1B\n", with([](Launcher& l) { l.game = "/a"; })},
+        // Byte escapes stand for their bytes in a folder, in either letter case, and a
+        // control character through one is refused as well.
+        {"game=/\\xC3\\xa9\n", with([](Launcher& l) { l.game = "/\xC3\xA9"; })},
+        {"videos=/v\\x0a\n", kBase},
+        {"game=/a\\x1\n", with([](Launcher& l) { l.game = "/a\\x1"; })},
+        {"skipped_update=v\\xff\n", with([](Launcher& l) { l.skipped_update = "v\\xff"; })},
     };
     for (const Case& c : cases) EXPECT_EQ(Launcher::parse(c.text, kBase), c.want) << c.text;
 }
@@ -73,9 +80,35 @@ TEST(LauncherFile, WrittenInOrderWithOptionalLinesOnlyWhenSet) {
     EXPECT_EQ(l.to_text(),
               "# orvane launcher\nversion=1\ngame=/data/game\nstart=3\nskip_intro=on\nrecord=off\ncheck_updates=off\n"
               "skipped_update=v0.9.30\nvideos=/cd/DATA\n");
-    // Bytes that are not UTF-8 in a path are written as U+FFFD.
-    l.videos = fs::path("/cd/\xff");
-    EXPECT_NE(l.to_text().find("videos=/cd/\xEF\xBF\xBD\n"), std::string::npos);
+}
+
+// A folder's name may be any bytes: those that are not UTF-8 are written as byte escapes,
+// and a backslash only where it would read as one, so the file stays UTF-8 text and every
+// folder reads back byte for byte.
+TEST(LauncherFile, FoldersReadBackAsTheirBytes) {
+    struct FolderCase {
+        const char* folder;
+        const char* written;
+    };
+    const FolderCase cases[] = {
+        {"/cd/\xff", "/cd/\\xff"},
+        {"/g\xFF\xFEme \xC3\xA9t\xC3", "/g\\xff\\xfeme \xC3\xA9t\\xc3"},
+        {"/a\\x41", "/a\\x5cx41"},
+        {"/a\\\xff", "/a\\\\xff"},
+        {"/a\\b\\x4", "/a\\b\\x4"},
+        {"/\xE2\x82", "/\\xe2\\x82"},
+    };
+    for (const FolderCase& c : cases) {
+        Launcher l = kBase;
+        l.game = fs::path(c.folder);
+        l.videos = fs::path(c.folder);
+        const std::string text = l.to_text();
+        EXPECT_TRUE(orv_core::text::is_valid_utf8(text)) << c.written;
+        EXPECT_NE(text.find("\ngame=" + std::string(c.written) + "\n"), std::string::npos) << c.written;
+        const Launcher read = Launcher::parse(text, kBase);
+        EXPECT_EQ(read.game.native(), l.game.native()) << c.written;
+        EXPECT_EQ(read.videos, l.videos) << c.written;
+    }
 }
 
 TEST(LauncherFile, SavedFileReadsBackTheSame) {

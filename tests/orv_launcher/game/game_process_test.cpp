@@ -1,21 +1,31 @@
 // Starting the game program and watching it end, with a fake `orvane` (a shell script)
 // that records its arguments, working folder and standard input, writes to both outputs
 // and ends as each case asks.
+#include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
+#include "orv_convert/embedded/layouts.hpp"
 #include "orv_launcher/app/app.hpp"
 #include "orv_launcher/config/stamp.hpp"
+#include "orv_launcher/desktop/desktop.hpp"
 #include "orv_launcher/game/command.hpp"
 #include "orv_launcher/game/ending.hpp"
+#include "orv_launcher/pages/play.hpp"
 #include "orvane/temp_folder.hpp"
+#include "support/exe/synthetic_exe.hpp"
+#include "support/install/installation.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace orv_launcher {
 namespace {
@@ -209,6 +219,92 @@ TEST(GameProcess, ALogThatCouldNotBeOpenedIsNotRead) {
     EXPECT_FALSE(f.app.child->logged);
     f.settle();
     EXPECT_EQ(shown(f.app.status), "Error: The game stopped with exit status: 2.");
+}
+
+// What a launch meets in the data root that another program may have put there. LAUNCH
+// never waits on what stands at last-run.log: a FIFO, with or without a reader, is no log,
+// and the game starts without one, as the status line says. A game folder whose name is
+// not UTF-8, chosen with Browse, is kept as its bytes: found by the check, kept in
+// launcher.cfg and handed to the game. Every row chooses its folder through the dialog's
+// reply and runs the real check on a synthetic installation.
+TEST(GameProcess, LaunchNeverWaitsOnItsLogNorRenamesItsFolder) {
+    const orv_test::exe::SyntheticExe& exe = orv_test::exe::synthetic_exe(orv_test::exe::Release::Floppy);
+    const orv_test::install::Recognition recognition({{orv_convert::embedded::kFloppyProfile, &exe.exe}},
+                                                     exe.mission_dat);
+    enum class Log : std::uint8_t { None, Fifo, FifoWithReader };
+    struct Case {
+        const char* what;
+        std::string folder;  // the game folder's name in the root, as bytes
+        Log log;             // what stands at saves/last-run.log before LAUNCH
+    };
+    const Case cases[] = {
+        {"a folder whose name is not UTF-8", "g\xFF\xFEme \xE9t\xE9", Log::None},
+        {"a FIFO no one reads", "game", Log::Fifo},
+        {"a FIFO that is read", "game", Log::FifoWithReader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.fake("exit 0");
+        const fs::path game = f.root / c.folder;
+        ASSERT_TRUE(orv_test::install::write_game(game, exe.exe, exe.mission_dat).ok());
+        const fs::path log = f.app.saves / "last-run.log";
+        fs::create_directories(f.app.saves);
+        if (c.log != Log::None) {
+            ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+        }
+        const int reader = c.log == Log::FifoWithReader ? ::open(log.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+
+        // Browse...: the dialog answers the folder's bytes, which the check then looks at,
+        // with the synthetic release's tables and a music pack taken as made.
+        f.app.steps = checks::Steps::with_tables(recognition.tables());
+        f.app.steps.music = [](const auto&, const fs::path&, const auto&) -> orv_core::Result<bool> { return true; };
+        f.tmp.write("dialog/zenity", "#!/bin/sh\nprintf '%s\\n' '" + game.native() + "'\n");
+        fs::permissions(f.tmp / "dialog/zenity", fs::perms::owner_all);
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (f.tmp / "dialog").c_str(), 1);
+        f.app.pick = pick_folder;
+        f.app.ask_folder(App::FolderFor::Game, "Choose the folder with VESSAMND.EXE", f.app.launcher.game);
+        f.app.poll_dialog(true);
+        ::setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(f.app.launcher.game.native(), game.native());
+        const config::Launcher kept = config::Launcher::parse(read_file(f.app.saves / "launcher.cfg"), {});
+        EXPECT_EQ(kept.game.native(), game.native());
+
+        for (int i = 0; i < 6000 && !f.app.jobs.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            f.app.poll();
+        }
+        ASSERT_TRUE(f.app.report);
+        EXPECT_EQ(game_row_status(false, f.app.report, f.app.launcher.game).text, "Verified");
+
+        // LAUNCH on a thread of its own, so that an open that waits fails the row instead of
+        // holding the test; a reader then lets it go on.
+        std::future<void> launched = std::async(std::launch::async, [&] { f.app.launch(); });
+        if (launched.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "LAUNCH waits on " << log;
+            const int released = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+            launched.wait();
+            ::close(released);
+        }
+        ASSERT_TRUE(f.app.child);
+        EXPECT_EQ(f.app.child->logged, c.log == Log::None);
+        EXPECT_EQ(shown(f.app.status),
+                  c.log == Log::None ? "Ok: The game is running."
+                                     : "Notice: The game is running without its log: " +
+                                           orv_core::files::path_text(log) + ": not a regular file.");
+        f.settle();
+        const std::vector<std::string> args = f.argv();
+        ASSERT_GE(args.size(), 4u);
+        EXPECT_EQ(args[2], "--game");
+        EXPECT_EQ(args[3], game.native());
+        if (c.log == Log::None) {
+            EXPECT_EQ(read_file(log), "to-stdout\nto-stderr\n");
+        } else {
+            EXPECT_TRUE(fs::is_fifo(log));
+        }
+        if (reader >= 0) ::close(reader);
+    }
 }
 
 // However long the log grew, its end is read: the tail alone, from the first line that
