@@ -3,6 +3,7 @@
 // Services, Stockmarket, Shipyard and status pages share a pixel row and column, and every
 // pixel a text inked still shows its colour when the frame is done. Played frame by frame
 // through the game's own frame from Gateway's pad, the screen keeping where each text fell.
+// And the commander profile of start type 3 shows what the README says of that start.
 #include "orvane/screen/screen.hpp"
 #include "support/app/played_game.hpp"
 
@@ -144,6 +145,61 @@ TEST(PageTexts, FirstPagesHoldTheirTextsApart) {
         expect_texts_apart(s.screen, drawn);
     }
     s.screen.drawn_texts = nullptr;
+}
+
+// The texts drawn in colour (no shadows) of a frame, by their text.
+std::vector<const DrawnText*> inked(const std::vector<DrawnText>& drawn, const std::string& text) {
+    std::vector<const DrawnText*> out;
+    for (const DrawnText& d : drawn)
+        if (d.colour != kShadowColour && std::string(d.bytes.begin(), d.bytes.end()) == text) out.push_back(&d);
+    return out;
+}
+
+// The README's start type 3, played as it tells: F2 opens the status pages and F7 the
+// commander profile, which shows a fugitive with the Federation and the Empire, clean with
+// Interpol, and no offence on the criminal record of the system's allegiance, Interpol's.
+TEST(PageTexts, StartTypeThreesProfileShowsAFugitive) {
+    PlayedGame g(3);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    g.idle(2);
+    std::vector<DrawnText> drawn;
+    s.screen.drawn_texts = &drawn;
+    for (const WindowKey key : {WindowKey::F2, WindowKey::F7}) {
+        ASSERT_TRUE(g.play({key}));
+        g.idle(1);
+    }
+    drawn.clear();
+    g.idle(1);
+    s.screen.drawn_texts = nullptr;
+    ASSERT_TRUE(drew(drawn, "PROFILE FOR COMMANDER"));
+
+    struct Row {
+        const char* label;
+        const char* status;
+    };
+    constexpr Row kRows[] = {{"Federal:", "Fugitive"}, {"Imperial:", "Fugitive"}, {"Interpol:", "Clean"}};
+    for (const Row& row : kRows) {
+        const std::vector<const DrawnText*> labels = inked(drawn, row.label);
+        ASSERT_EQ(labels.size(), 1u) << row.label;
+        std::vector<std::string> beside;
+        for (const DrawnText& d : drawn)
+            if (d.colour != kShadowColour && d.y == labels[0]->y && d.x > labels[0]->x)
+                beside.emplace_back(d.bytes.begin(), d.bytes.end());
+        EXPECT_EQ(beside, std::vector<std::string>{row.status}) << row.label;
+    }
+
+    // The page draws the record's offences after its caption and before the medals'
+    // caption: nothing but that caption's shadow comes between them.
+    const std::vector<const DrawnText*> record = inked(drawn, "INTERPOL CRIMINAL RECORD");
+    const std::vector<const DrawnText*> medals = inked(drawn, "MEDALS AND PERMITS");
+    ASSERT_EQ(record.size(), 1u);
+    ASSERT_EQ(medals.size(), 1u);
+    ASSERT_LT(record[0], medals[0]);
+    for (const DrawnText* d = record[0] + 1; d != medals[0]; ++d) {
+        const std::string text(d->bytes.begin(), d->bytes.end());
+        EXPECT_TRUE(d->colour == kShadowColour && text == "MEDALS AND PERMITS") << "on the record: " << text;
+    }
 }
 
 }  // namespace
