@@ -115,13 +115,44 @@ bool drew(const std::vector<DrawnText>& drawn, const std::string& text) {
     });
 }
 
+// A new game whose screen keeps the texts it draws. `open` plays keys, each in a frame of
+// its own followed by an idle one, then keeps the texts of one more frame.
+class PageGame {
+public:
+    explicit PageGame(std::uint8_t start_type) : game_(start_type) {
+        if (!game_.ready()) return;
+        game_.idle(2);
+        game_.state().screen.drawn_texts = &drawn_;
+    }
+    ~PageGame() {
+        if (game_.ready()) game_.state().screen.drawn_texts = nullptr;
+    }
+    PageGame(const PageGame&) = delete;
+    PageGame& operator=(const PageGame&) = delete;
+
+    bool ready() const { return game_.ready(); }
+    const screen::Screen& screen() { return game_.state().screen; }
+    const std::vector<DrawnText>& drawn() const { return drawn_; }
+
+    // False when a frame failed, which fails the calling test.
+    bool open(const std::vector<WindowKey>& keys) {
+        for (const WindowKey key : keys) {
+            if (!game_.play({key})) return false;
+            game_.idle(1);
+        }
+        drawn_.clear();
+        game_.idle(1);
+        return true;
+    }
+
+private:
+    PlayedGame game_;
+    std::vector<DrawnText> drawn_;
+};
+
 TEST(PageTexts, FirstPagesHoldTheirTextsApart) {
-    PlayedGame g(0);
+    PageGame g(0);
     ASSERT_TRUE(g.ready());
-    RunState& s = g.state();
-    g.idle(2);
-    std::vector<DrawnText> drawn;
-    s.screen.drawn_texts = &drawn;
     // Each page opened by its keys, then drawn again on a frame of its own.
     const Page pages[] = {
         {"Services", {WindowKey::F4}, "Which service do you require?"},
@@ -135,16 +166,10 @@ TEST(PageTexts, FirstPagesHoldTheirTextsApart) {
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
-        for (WindowKey key : page.keys) {
-            ASSERT_TRUE(g.play({key}));
-            g.idle(1);
-        }
-        drawn.clear();
-        g.idle(1);
-        ASSERT_TRUE(drew(drawn, page.mark));
-        expect_texts_apart(s.screen, drawn);
+        ASSERT_TRUE(g.open(page.keys));
+        ASSERT_TRUE(drew(g.drawn(), page.mark));
+        expect_texts_apart(g.screen(), g.drawn());
     }
-    s.screen.drawn_texts = nullptr;
 }
 
 // The texts drawn in colour (no shadows) of a frame, by their text.
@@ -159,19 +184,10 @@ std::vector<const DrawnText*> inked(const std::vector<DrawnText>& drawn, const s
 // commander profile, which shows a fugitive with the Federation and the Empire, clean with
 // Interpol, and no offence on the criminal record of the system's allegiance, Interpol's.
 TEST(PageTexts, StartTypeThreesProfileShowsAFugitive) {
-    PlayedGame g(3);
+    PageGame g(3);
     ASSERT_TRUE(g.ready());
-    RunState& s = g.state();
-    g.idle(2);
-    std::vector<DrawnText> drawn;
-    s.screen.drawn_texts = &drawn;
-    for (const WindowKey key : {WindowKey::F2, WindowKey::F7}) {
-        ASSERT_TRUE(g.play({key}));
-        g.idle(1);
-    }
-    drawn.clear();
-    g.idle(1);
-    s.screen.drawn_texts = nullptr;
+    ASSERT_TRUE(g.open({WindowKey::F2, WindowKey::F7}));
+    const std::vector<DrawnText>& drawn = g.drawn();
     ASSERT_TRUE(drew(drawn, "PROFILE FOR COMMANDER"));
 
     struct Row {
