@@ -37,7 +37,9 @@ constexpr std::string_view kOptions[] = {
 }  // namespace
 
 std::string version_line(const Plays& plays) { return std::string(plays.program) + " " + std::string(kVersion); }
-std::string usage_text(const Plays& plays) { return "Usage: " + std::string(plays.program) + " " + std::string(kUsage); }
+std::string usage_text(const Plays& plays) {
+    return "Usage: " + std::string(plays.program) + " " + std::string(kUsage);
+}
 
 std::string help_text(const Plays& plays) {
     std::string out = version_line(plays);
