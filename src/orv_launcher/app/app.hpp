@@ -115,7 +115,7 @@ public:
     };
 
     ImTextureID background = nullptr;
-    // `update` in the design; renamed here, where it would clash with `update()`.
+    // The self-update's state; not named `update`, which is the shell's frame method.
     UpdateState update_state;
     std::filesystem::path root;
     std::filesystem::path saves;  // root/saves

@@ -5,8 +5,9 @@
 namespace orvane::cli {
 namespace {
 
+// The usage line after "Usage: {program} ".
 constexpr std::string_view kUsage =
-    "Usage: orvane [--game <game files folder>] [--root <data folder>] [--videos <AVI folder>] "
+    "[--game <game files folder>] [--root <data folder>] [--videos <AVI folder>] "
     "[--start 0..5|sol] [--skip-intro] [--dev] [--load SAVE.json] [--smoke-frames 1..300] "
     "[--capture DIR] [--capture-planet DIR] [--capture-traffic DIR] [--capture-start DIR] "
     "[--capture-prefs DIR] [--capture-intro DIR] [--capture-display DIR] [--capture-gameover DIR] "
@@ -35,17 +36,16 @@ constexpr std::string_view kOptions[] = {
 
 }  // namespace
 
-std::string_view version_line() {
-    static const std::string line = "orvane " + std::string(kVersion);
-    return line;
+std::string version_line(const Plays& plays) { return std::string(plays.program) + " " + std::string(kVersion); }
+std::string usage_text(const Plays& plays) {
+    return "Usage: " + std::string(plays.program) + " " + std::string(kUsage);
 }
-std::string_view usage_text() { return kUsage; }
 
 std::string help_text(const Plays& plays) {
-    std::string out(version_line());
+    std::string out = version_line(plays);
     out += '\n';
     for (std::string_view line : plays.about) (out += '\n') += line;
-    (out += "\n\n") += kUsage;
+    (out += "\n\n") += usage_text(plays);
     out += "\n\nOptions:\n";
     out += plays.game_option;
     for (std::string_view line : kOptions) (out += '\n') += line;
@@ -58,7 +58,7 @@ std::optional<std::string> early_answer(std::span<const std::string> args, const
         if (!orv_core::text::is_valid_utf8(arg)) continue;
         if (arg == "-h" || arg == "/?" || arg == "--help") return help_text(plays);
         // The walk goes on: a help argument after a version argument still wins.
-        if (arg == "-V" || arg == "--version") answer = std::string(version_line());
+        if (arg == "-V" || arg == "--version") answer = version_line(plays);
     }
     return answer;
 }

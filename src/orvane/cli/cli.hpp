@@ -13,11 +13,13 @@ namespace orvane::cli {
 // releases with it, read it from here.
 inline constexpr std::string_view kVersion = "0.9.27";
 
-// What the help says of the game files the program plays: the lines after the version
-// line, and the `--game` option's line. The shipped game reads a player's installation
-// (and refuses every real one, lacking their release tables); the test variant passes its
-// own, which say that it plays the synthetic installation.
+// The program's name, which its version line and usage line begin with, and what its help
+// says of the game files it plays: the lines after the version line, and the `--game`
+// option's line. The shipped game reads a player's installation (and refuses every real
+// one, lacking their release tables); the test variant passes its own, which name it and
+// say that it plays the synthetic installation.
 struct Plays {
+    std::string_view program;
     std::span<const std::string_view> about;
     std::string_view game_option;
 };
@@ -28,12 +30,14 @@ inline constexpr std::string_view kInstallationAbout[] = {
     "(see README.md).",
 };
 inline constexpr Plays kPlaysInstallations{
+    "orvane",
     kInstallationAbout,
     "  --game DIR         the installed original game (default: the `game` folder in the root)",
 };
 
-std::string_view version_line();
-std::string_view usage_text();
+// "{program} {version}" and "Usage: {program} [options...]".
+std::string version_line(const Plays& plays = kPlaysInstallations);
+std::string usage_text(const Plays& plays = kPlaysInstallations);
 // The version line, `plays.about`, the usage text and the options, joined by line feeds,
 // without a final one.
 std::string help_text(const Plays& plays = kPlaysInstallations);

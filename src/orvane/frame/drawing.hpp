@@ -32,8 +32,9 @@ inline constexpr std::uint8_t kStatusKind = 10;
 
 // The status line reaches the log when it changes: the docked screens' prompts, the
 // take-off's stages, the key dispatch's answers and refusals (F5's "Saved ...", "LOAD
-// ERROR: ..."). The DOS game posts only the docked prompts; here every text goes, since no
-// screen draws the line and a text not posted is never seen. A changed, non-empty text is
+// ERROR: ..."). The DOS game posts only the docked prompts; here every text goes, since the
+// only screen that draws the line is the navigator's systems list (in place of its help
+// line), and elsewhere a text not posted is never seen. A changed, non-empty text is
 // posted once, as a unique entry: one that comes back (a take-off that bounces on its pad,
 // saves between changes of rate) takes the place of its earlier entry instead of stacking.
 // A text the frame already queued for the log is not queued twice. Any change becomes the

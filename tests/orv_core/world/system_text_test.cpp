@@ -73,8 +73,9 @@ TEST(SystemText, CallerTexts) {
     EXPECT_EQ(expand(code(0x8200), {42}, nullptr), "");
 }
 
-// Texts whose codes refer to themselves several times over: the Part sets no limit, so the
-// expansion stops at 64 KiB of output or 65,536 codes instead of growing without end. The
+// Texts whose codes refer to themselves several times over: the DOS game's expansion has no
+// limit of its own, so this one stops at 64 KiB of output or 65,536 codes instead of
+// growing without end. The
 // lookup gives up after a million calls so that a walk without limits would still end.
 TEST(SystemText, SelfReferringTextsEnd) {
     struct Case {

@@ -121,9 +121,10 @@ TEST(CaptureRuns, StartCaptureFromAStation) {
     const fs::path recording = game.root() / "idle.rec";
     RecordingBuilder().idle(1'600, kStep).write(recording);
     const fs::path shots = game.root() / "start";
+    // The trace names every launch trigger: none may fire while docked.
     const Outcome r = game.run({"--capture-start", shots.string(), "--start", "3", "--replay", recording.string(),
                                 "--replay-exit"},
-                               {"ORV_TRACE_REPLAY_STATE=1"});
+                               {"ORV_TRACE_REPLAY_STATE=1", "ORV_TRACE=1"});
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     EXPECT_EQ(lines_starting(r.err, "LAUNCH t="), std::vector<std::string>{});
 

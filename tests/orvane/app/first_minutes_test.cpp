@@ -3,8 +3,8 @@
 // person holds it. From the default start (a new commander on a starport's pad in
 // Gateway): choose the start at the intro; buy one unit of a good on the pad's
 // Stockmarket; ask traffic control for the launch on the services menu, close the services,
-// lift off and fly clear; open the galaxy view, put the cursor on the neighbour Talvenor and
-// jump; choose one of its stations on the places list and let the autopilot dock at ten
+// lift off and fly clear; climb away from the ground, open the galaxy view, put the cursor
+// on the neighbour Talvenor and jump; choose one of its stations on the places list and let the autopilot dock at ten
 // thousand times the speed of time; sell the good. From start type 3 (docked at an orbital
 // station, with too little cash for any good and no station within a jump), the README's
 // other ways: sell a tonne of fuel before buying, ride the lift out, skip the jump, lock the

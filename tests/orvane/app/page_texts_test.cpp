@@ -3,6 +3,7 @@
 // Services, Stockmarket, Shipyard and status pages share a pixel row and column, and every
 // pixel a text inked still shows its colour when the frame is done. Played frame by frame
 // through the game's own frame from Gateway's pad, the screen keeping where each text fell.
+// And the commander profile of start type 3 shows what the README says of that start.
 #include "orvane/screen/screen.hpp"
 #include "support/app/played_game.hpp"
 
@@ -114,13 +115,44 @@ bool drew(const std::vector<DrawnText>& drawn, const std::string& text) {
     });
 }
 
+// A new game whose screen keeps the texts it draws. `open` plays keys, each in a frame of
+// its own followed by an idle one, then keeps the texts of one more frame.
+class PageGame {
+public:
+    explicit PageGame(std::uint8_t start_type) : game_(start_type) {
+        if (!game_.ready()) return;
+        game_.idle(2);
+        game_.state().screen.drawn_texts = &drawn_;
+    }
+    ~PageGame() {
+        if (game_.ready()) game_.state().screen.drawn_texts = nullptr;
+    }
+    PageGame(const PageGame&) = delete;
+    PageGame& operator=(const PageGame&) = delete;
+
+    bool ready() const { return game_.ready(); }
+    const screen::Screen& screen() { return game_.state().screen; }
+    const std::vector<DrawnText>& drawn() const { return drawn_; }
+
+    // False when a frame failed, which fails the calling test.
+    bool open(const std::vector<WindowKey>& keys) {
+        for (const WindowKey key : keys) {
+            if (!game_.play({key})) return false;
+            game_.idle(1);
+        }
+        drawn_.clear();
+        game_.idle(1);
+        return true;
+    }
+
+private:
+    PlayedGame game_;
+    std::vector<DrawnText> drawn_;
+};
+
 TEST(PageTexts, FirstPagesHoldTheirTextsApart) {
-    PlayedGame g(0);
+    PageGame g(0);
     ASSERT_TRUE(g.ready());
-    RunState& s = g.state();
-    g.idle(2);
-    std::vector<DrawnText> drawn;
-    s.screen.drawn_texts = &drawn;
     // Each page opened by its keys, then drawn again on a frame of its own.
     const Page pages[] = {
         {"Services", {WindowKey::F4}, "Which service do you require?"},
@@ -134,16 +166,56 @@ TEST(PageTexts, FirstPagesHoldTheirTextsApart) {
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
-        for (WindowKey key : page.keys) {
-            ASSERT_TRUE(g.play({key}));
-            g.idle(1);
-        }
-        drawn.clear();
-        g.idle(1);
-        ASSERT_TRUE(drew(drawn, page.mark));
-        expect_texts_apart(s.screen, drawn);
+        ASSERT_TRUE(g.open(page.keys));
+        ASSERT_TRUE(drew(g.drawn(), page.mark));
+        expect_texts_apart(g.screen(), g.drawn());
     }
-    s.screen.drawn_texts = nullptr;
+}
+
+// The texts drawn in colour (no shadows) of a frame, by their text.
+std::vector<const DrawnText*> inked(const std::vector<DrawnText>& drawn, const std::string& text) {
+    std::vector<const DrawnText*> out;
+    for (const DrawnText& d : drawn)
+        if (d.colour != kShadowColour && std::string(d.bytes.begin(), d.bytes.end()) == text) out.push_back(&d);
+    return out;
+}
+
+// The README's start type 3, played as it tells: F2 opens the status pages and F7 the
+// commander profile, which shows a fugitive with the Federation and the Empire, clean with
+// Interpol, and no offence on the criminal record of the system's allegiance, Interpol's.
+TEST(PageTexts, StartTypeThreesProfileShowsAFugitive) {
+    PageGame g(3);
+    ASSERT_TRUE(g.ready());
+    ASSERT_TRUE(g.open({WindowKey::F2, WindowKey::F7}));
+    const std::vector<DrawnText>& drawn = g.drawn();
+    ASSERT_TRUE(drew(drawn, "PROFILE FOR COMMANDER"));
+
+    struct Row {
+        const char* label;
+        const char* status;
+    };
+    constexpr Row kRows[] = {{"Federal:", "Fugitive"}, {"Imperial:", "Fugitive"}, {"Interpol:", "Clean"}};
+    for (const Row& row : kRows) {
+        const std::vector<const DrawnText*> labels = inked(drawn, row.label);
+        ASSERT_EQ(labels.size(), 1u) << row.label;
+        std::vector<std::string> beside;
+        for (const DrawnText& d : drawn)
+            if (d.colour != kShadowColour && d.y == labels[0]->y && d.x > labels[0]->x)
+                beside.emplace_back(d.bytes.begin(), d.bytes.end());
+        EXPECT_EQ(beside, std::vector<std::string>{row.status}) << row.label;
+    }
+
+    // The page draws the record's offences after its caption and before the medals'
+    // caption: nothing but that caption's shadow comes between them.
+    const std::vector<const DrawnText*> record = inked(drawn, "INTERPOL CRIMINAL RECORD");
+    const std::vector<const DrawnText*> medals = inked(drawn, "MEDALS AND PERMITS");
+    ASSERT_EQ(record.size(), 1u);
+    ASSERT_EQ(medals.size(), 1u);
+    ASSERT_LT(record[0], medals[0]);
+    for (const DrawnText* d = record[0] + 1; d != medals[0]; ++d) {
+        const std::string text(d->bytes.begin(), d->bytes.end());
+        EXPECT_TRUE(d->colour == kShadowColour && text == "MEDALS AND PERMITS") << "on the record: " << text;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 // clear, and then
 //   - lets the autopilot land the ship at that starport again (at 10,000x, or at 1x) and
 //     lifts off once more with L;
-//   - lets the autopilot fly to the planet's port at 10,000x, a course that meets the start
-//     moon: the touch sets the ship on its surface;
+//   - lets the autopilot fly to the planet's port at 10,000x: with its detour around worlds
+//     it lands there; without it, its straight course runs into the start moon, a 200 s
+//     frame carries the ship deep inside it, and the ship is destroyed;
 //   - opens the galaxy map and moves its cursor with the arrow keys, which leave the ship as
 //     it flies;
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the

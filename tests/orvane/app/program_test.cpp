@@ -74,9 +74,13 @@ TEST(Program, VersionAndHelp) {
     EXPECT_EQ(r.out, "orvane 0.9.27\n");
 }
 
-// The test variant's help says what it plays, the synthetic installation, where the game's
-// speaks of a player's installation; every other line is the game's.
-TEST(Program, TheTestVariantsHelpNamesTheSyntheticInstallation) {
+// The test variant's help and version lines name it, and its help says what it plays, the
+// synthetic installation, where the game's speaks of a player's installation; every other
+// line is the game's.
+TEST(Program, TheTestVariantsHelpNamesItAndTheSyntheticInstallation) {
+    const Outcome version = run_program({"--version"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvane-fixture 0.9.27\n");
     const Outcome r = run_program({"--help"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(r.status, 0);
     const auto lines = [](const std::string& text) {
@@ -90,12 +94,15 @@ TEST(Program, TheTestVariantsHelpNamesTheSyntheticInstallation) {
     std::vector<std::string> differ;
     for (std::size_t k = 0; k < game.size(); ++k)
         if (variant[k] != game[k]) differ.push_back(variant[k]);
-    ASSERT_EQ(differ.size(), 3u) << r.out;
-    EXPECT_NE(differ[0].find("test variant"), std::string::npos) << differ[0];
-    EXPECT_NE(differ[1].find("synthetic-game --layout floppy DIR/game, then --root DIR"), std::string::npos)
-        << differ[1];
-    EXPECT_TRUE(differ[2].starts_with("  --game DIR         the synthetic game folder")) << differ[2];
+    ASSERT_EQ(differ.size(), 5u) << r.out;
+    EXPECT_EQ(differ[0], "orvane-fixture 0.9.27");
+    EXPECT_NE(differ[1].find("test variant"), std::string::npos) << differ[1];
+    EXPECT_NE(differ[2].find("synthetic-game --layout floppy DIR/game, then --root DIR"), std::string::npos)
+        << differ[2];
+    EXPECT_TRUE(differ[3].starts_with("Usage: orvane-fixture [--game ")) << differ[3];
+    EXPECT_TRUE(differ[4].starts_with("  --game DIR         the synthetic game folder")) << differ[4];
     EXPECT_EQ(r.out.find("real installation"), std::string::npos);
+    EXPECT_EQ(r.out.find("orvane "), std::string::npos) << "the help names the game: " << r.out;
 }
 
 TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {

@@ -59,25 +59,36 @@ TEST(Cli, HelpTextLineByLine) {
     EXPECT_EQ(version_line(), kLines[0]);
 }
 
-// Another program's lines about its game files stand where the game's do, and nothing else
-// of the help changes: the test variant's help differs from the game's in those lines only.
-TEST(Cli, HelpTextTakesTheLinesAboutTheGameFiles) {
+// Another program's name begins its version and usage lines, its lines about its game
+// files stand where the game's do, and nothing else of the help changes: the test
+// variant's help differs from the game's in those lines only.
+TEST(Cli, HelpTextTakesTheProgramAndTheLinesAboutTheGameFiles) {
     constexpr std::string_view kAbout[] = {"Plays the Quillmere sample folder.", "Nothing else."};
-    const Plays plays{kAbout, "  --game DIR         the Quillmere folder"};
+    const Plays plays{"quillmere-check", kAbout, "  --game DIR         the Quillmere folder"};
     const std::vector<std::string> game = lines_of(help_text());
     const std::vector<std::string> other = lines_of(help_text(plays));
     ASSERT_EQ(other.size(), game.size());
+    const std::string_view game_usage = "Usage: orvane ";
+    ASSERT_TRUE(game[5].starts_with(game_usage)) << game[5];
     for (std::size_t k = 0; k < game.size(); ++k) {
-        if (k == 2 || k == 3) {
+        if (k == 0) {
+            EXPECT_EQ(other[k], "quillmere-check 0.9.27");
+        } else if (k == 2 || k == 3) {
             EXPECT_EQ(other[k], kAbout[k - 2]);
+        } else if (k == 5) {
+            EXPECT_EQ(other[k], "Usage: quillmere-check " + game[k].substr(game_usage.size()));
         } else if (game[k].starts_with("  --game ")) {
             EXPECT_EQ(other[k], plays.game_option);
         } else {
             EXPECT_EQ(other[k], game[k]) << k;
         }
     }
-    const std::vector<std::string> args = {"--help"};
-    EXPECT_EQ(early_answer(args, plays), help_text(plays));
+    EXPECT_EQ(version_line(plays), other[0]);
+    EXPECT_EQ(usage_text(plays), other[5]);
+    for (const std::string_view arg : {"--help", "-V"}) {
+        const std::vector<std::string> args = {std::string(arg)};
+        EXPECT_EQ(early_answer(args, plays), arg == "-V" ? other[0] : help_text(plays)) << arg;
+    }
 }
 
 struct EarlyCase {

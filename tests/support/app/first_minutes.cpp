@@ -41,12 +41,14 @@ void held(Stage& stage, WindowKey key, std::size_t frames) {
 // first frames of play. On the pad F4 opens the services; 4 the Stockmarket, where Down and
 // Up move the selection and B buys one unit of the first good; Backspace goes back to the
 // services menu, where 1 (Launch Request) asks traffic control for the launch. F1 closes
-// the services, L lifts off and Enter held raises the set speed. The drive refuses within
-// 12 km of the ground: Z held raises the nose, Enter held raises the set speed, 0 runs
-// the clock at 10000x for some frames and 6 brings it back to 1x. G opens the galaxy map,
-// whose cursor, moved left and up, selects the neighbour Talvenor; H jumps. The places
-// list (N) lists Talvenor's ports; a click on the seventh's marker, a station, engages the
-// autopilot, and 0 speeds time up.
+// the services, L lifts off and Enter held raises the set speed, with Z held too for its
+// first frames to raise the nose off the pad. The drive refuses within 12 km of the
+// ground, so the climb comes before the galaxy map: Z held raises the nose, Enter held
+// raises the set speed, 0 runs the clock at 10000x for some frames and 6 brings it back
+// to 1x. Then G opens the galaxy map, whose cursor, moved left and up, selects the
+// neighbour Talvenor; H jumps. The places list (N) lists Talvenor's ports; a click on the
+// seventh's marker, a station, engages the autopilot, and 0 speeds time up. Docked, F4
+// opens the services, 4 the Stockmarket, and N sells the good.
 FirstMinutes first_minutes_from_the_pad() {
     FirstMinutes play{.name = "the default start", .stages = {}, .far = true, .clean_start = true};
     std::vector<Stage>& s = play.stages;
@@ -78,8 +80,9 @@ FirstMinutes first_minutes_from_the_pad() {
 // With 3 at the intro, held into play as Space is: docked at a station, on its services
 // menu. On the Stockmarket N sells a tonne of the hold's fuel (the 20th row) before B buys
 // a unit of the first good. 1 (Launch Request) rides the lift out and Enter held flies the
-// ship clear of the station. No jump: T locks the station, the nearest body, and K hands
-// the ship to the autopilot.
+// ship clear of the station. No climb and no jump: T locks the station, the nearest body,
+// K hands the ship to the autopilot and 0 speeds time up; docked again, the good is sold
+// as from the default start.
 FirstMinutes first_minutes_from_a_station() {
     FirstMinutes play{.name = "start type 3", .stages = {}, .far = false, .clean_start = false};
     std::vector<Stage>& s = play.stages;

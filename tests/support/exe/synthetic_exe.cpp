@@ -93,10 +93,11 @@ struct ModelShape {
 // km) from the centre; the first radius lies 0x80 words (33.5 km) above it, so that the
 // height over the ground is read from there down, and the second radius as far below it.
 // The start moon, model 125, which the generator's classes give the start port, is far
-// larger: scale 28, its ground 0x7000 words (30,064 km) out, so that its pull on the pads
-// (the masses are the generator's) takes some 2% of a start ship's vertical thrust and a
-// ship flown level on its set speed sinks no more than a few metres a minute. Its terrain
-// record carries the atmosphere flag (bit 0): a ship low over it feels the drag.
+// larger: scale 28, a radius word 2^20 mm, its ground 0x7000 words (30,064 km) from the
+// centre, its first radius 0x80 words (134 km) above it, so that its pull on the pads (the
+// masses are the generator's) takes some 2% of a start ship's vertical thrust and a ship
+// flown level on its set speed sinks only slowly (docs/LIMITS.md says how fast). Its
+// terrain record carries the atmosphere flag (bit 0): a ship low over it feels the drag.
 // The surface starports (models 81..90) have scale 15 (a vertex unit is 32.768 m) and a
 // shape: the airspace over a field of pads along x, 120 units long, 8 wide and 5 high, standing
 // on the ground at the port's centre, and the pads' deck, one unit deep, on the ground.

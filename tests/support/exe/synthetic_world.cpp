@@ -28,8 +28,9 @@ constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
 // generator tests' typical tables: the class that carries the ports (3) takes masses from
 // 200 (an Earth is about 600) instead of 20,000, the moons' classes below it shrink to
 // match. Type 0's start star then puts its starport on a world of about a hundredth of the
-// typical tables' mass, whose pull on the pad (about one and a half g) the start ship's
-// thrust overcomes. The heavier classes stay as they are.
+// typical tables' mass, the start moon, whose pull on the pad the start ship's thrust
+// overcomes: some 2% of it at the ground's 30,064 km radius that synthetic_exe.cpp gives
+// the moon. The heavier classes stay as they are.
 constexpr std::array<std::uint32_t, 3> kWorldClassThresholds = {1, 20, 200};
 
 namespace {

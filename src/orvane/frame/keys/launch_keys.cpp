@@ -101,13 +101,13 @@ void launch_at_port(RunState& state, const Context& ctx) {
     }
     Result<void> launched = scripts_permit(state, ctx, 4, 1) ? nav.begin_launch() : Result<void>(orv_core::Error{""});
     if (!launched) {
-        std::cerr << "LAUNCH begin_launch ERR: " << orv_core::debug::of(launched.error().text) << "\n";
+        if (state.trace) std::cerr << "LAUNCH begin_launch ERR: " << orv_core::debug::of(launched.error().text) << "\n";
         state.status_line = launched.error().text;
         return;
     }
     state.time_accel = 0;
     const bool on_pad = pad_bodies(state);
-    std::cerr << orv_core::format("LAUNCH begin_launch OK on_pad={}\n", on_pad);
+    if (state.trace) std::cerr << orv_core::format("LAUNCH begin_launch OK on_pad={}\n", on_pad);
     if (on_pad) {
         lift_off(*state.original);
         state.status_line = kLiftingOff;
@@ -344,7 +344,8 @@ Result<void> launch_keys(RunState& state, const Context& ctx, FrameKeys& keys) {
         const bool trigger = pressed(ctx, WindowKey::L) || pressed(ctx, WindowKey::Tab) || launch_clicked ||
                              (ctx.opts.capture_start && state.frame_counter == 70);
         const bool pad = on_start_pad(state);
-        if (trigger) {
+        // The developer's trace names every launch trigger and what the game stood in.
+        if (trigger && state.trace) {
             std::cerr << orv_core::format(
                 "LAUNCH t={} landed={} pad_landed={} mode={} on_pad={} takeoff={} seq={}\n", state.frame_counter,
                 nav && nav->landed.has_value(), pad, flight::mode_names()[static_cast<std::size_t>(state.player.mode)],

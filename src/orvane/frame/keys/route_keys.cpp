@@ -100,7 +100,8 @@ void act_on(RunState& state, const enhanced_map::Star& star) {
     if (!text.ends_with('.')) state.status_line += ".";
 }
 
-// Part A: upkeep, dragging, the wheel, panning, zooming and Home.
+// The route map's upkeep (reach, current system) and movement: dragging, the wheel,
+// panning, zooming and Home.
 void move_route_map(RunState& state, const Context& ctx, const FrameKeys& keys) {
     enhanced_map::EnhancedMap& map = *state.maps.route;
     const navigation::Navigator& nav = *state.navigator;
@@ -147,7 +148,8 @@ void move_route_map(RunState& state, const Context& ctx, const FrameKeys& keys) 
     }
 }
 
-// Part B: hovering, clicks, I, X and Backspace; true when I queued the description.
+// The stars pointed at and clicked: hovering, clicks, I, X and Backspace; true when I
+// queued the description.
 bool point_at_stars(RunState& state, const Context& ctx, const FrameKeys& keys) {
     MapsState& maps = state.maps;
     enhanced_map::EnhancedMap& map = *maps.route;

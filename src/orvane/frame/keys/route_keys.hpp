@@ -19,13 +19,18 @@
 
 namespace orvane::keys {
 
-// Parts A and B with the route map open; true when I queued the description page.
+// With the route map open: its upkeep and movement (dragging, the wheel, panning, zooming,
+// Home), then the stars pointed at and clicked (X, I, Backspace) and the developer trace;
+// true when I queued the description page.
 bool route_map_keys(RunState& state, const Context& ctx, const FrameKeys& keys);
 
-// Part C with the galaxy map or the route map open.
+// With the galaxy map or the route map open: the map keys F5..F12, their console buttons
+// and a click on a page's body; `describe` adds the description page that I queued.
 void map_page_keys(RunState& state, const Context& ctx, const FrameKeys& keys, bool describe);
 
-// Part D.
+// The navigator's hyperspace destination, from the open map: the galaxy map's selection,
+// the route map's selected star or the row selected on the navigator's systems list (none
+// when nothing is selected there). With none of them open it stays as it is.
 void hyperspace_destination(RunState& state);
 
 // The fuel of one leg as the course search takes it: the navigator's figure, held to

@@ -95,23 +95,30 @@ TEST(LaunchKeys, GearWaitsForALiftOffToEnd) {
     }
 }
 
+// The launch lines go to standard error only under the developer's trace; the launch is
+// the same either way.
 TEST(LaunchKeys, BareSurfaceLiftsOff) {
-    Flying f;
-    ASSERT_TRUE(f.rig.ready());
-    f.s().navigator = ports();
-    f.s().navigator->landed = orvane::navigation::Landed{.index = 0, .state = 52};
-    f.s().time_accel = 3;
-    f.with_original();
-    f.s().original->time_rate = 994'200;
-    const std::string err = f.press({WindowKey::L});
-    EXPECT_EQ(err, "LAUNCH t=0 landed=true pad_landed=false mode=Flight on_pad=false takeoff=false seq=false\n");
-    EXPECT_EQ(f.s().status_line, orvane::keys::kLiftingOff);
-    EXPECT_EQ(f.s().navigator->takeoff, 36);
-    EXPECT_EQ(f.s().time_accel, 0u);
-    EXPECT_EQ(f.s().original->player.mode, 36);
-    EXPECT_EQ(f.s().original->time_rate, 994u);
-    EXPECT_FALSE(f.s().view.labels);  // L launched: the labels stay
-    EXPECT_EQ(f.events(), std::vector<Event>{});
+    for (const bool trace : {false, true}) {
+        Flying f;
+        ASSERT_TRUE(f.rig.ready());
+        f.s().trace = trace;
+        f.s().navigator = ports();
+        f.s().navigator->landed = orvane::navigation::Landed{.index = 0, .state = 52};
+        f.s().time_accel = 3;
+        f.with_original();
+        f.s().original->time_rate = 994'200;
+        const std::string err = f.press({WindowKey::L});
+        EXPECT_EQ(err, trace ? "LAUNCH t=0 landed=true pad_landed=false mode=Flight on_pad=false takeoff=false "
+                               "seq=false\n"
+                             : "");
+        EXPECT_EQ(f.s().status_line, orvane::keys::kLiftingOff) << trace;
+        EXPECT_EQ(f.s().navigator->takeoff, 36) << trace;
+        EXPECT_EQ(f.s().time_accel, 0u) << trace;
+        EXPECT_EQ(f.s().original->player.mode, 36) << trace;
+        EXPECT_EQ(f.s().original->time_rate, 994u) << trace;
+        EXPECT_FALSE(f.s().view.labels) << trace;  // L launched: the labels stay
+        EXPECT_EQ(f.events(), std::vector<Event>{}) << trace;
+    }
 }
 
 TEST(LaunchKeys, LaunchWithoutClearanceRecordsTheOffence) {
@@ -133,32 +140,37 @@ TEST(LaunchKeys, LaunchWithoutClearanceRecordsTheOffence) {
 }
 
 TEST(LaunchKeys, ScriptsRefusingTheStartPadLaunchEmptyTheStatusLine) {
-    Flying f;
-    ASSERT_TRUE(f.rig.ready());
-    f.s().navigator = ports();
-    f.s().navigator->docked = 1;
-    f.s().navigator->new_game = orvane::navigation::NewGameState{};
-    f.s().navigator->launch_cleared = true;
-    // Mission 0 answers global 4 with 0: no launch.
-    orv_test::script::Mission mission;
-    mission.local_count = 2;
-    mission.states = {orv_test::script::State{orv_test::script::Code().end(),
-                                              {orv_test::script::Code().global(4).op(7).constant(0).to_global(4).end()}}};
-    auto loaded = orv_test::script::load_script({mission});
-    f.scripts = orvane::scripts::Assets{.image = std::move(loaded.image), .stories = {}, .journal = {}, .queries = {}};
-    const orv_content::CacheLookup lookup(*f.s().cache);
-    std::ostringstream script_errors;
-    orvane::scripts::World world{f.s().player, *f.s().navigator, lookup, f.commerce, script_errors};
-    orvane::scripts::Pass pass;
-    orvane::scripts::with_all(world, *f.scripts, pass);
-    ASSERT_TRUE(f.s().player.scripts.has_value());
+    for (const bool trace : {false, true}) {
+        Flying f;
+        ASSERT_TRUE(f.rig.ready());
+        f.s().trace = trace;
+        f.s().navigator = ports();
+        f.s().navigator->docked = 1;
+        f.s().navigator->new_game = orvane::navigation::NewGameState{};
+        f.s().navigator->launch_cleared = true;
+        // Mission 0 answers global 4 with 0: no launch.
+        orv_test::script::Mission mission;
+        mission.local_count = 2;
+        const auto answer = orv_test::script::Code().global(4).op(7).constant(0).to_global(4).end();
+        mission.states = {orv_test::script::State{orv_test::script::Code().end(), {answer}}};
+        auto loaded = orv_test::script::load_script({mission});
+        f.scripts =
+            orvane::scripts::Assets{.image = std::move(loaded.image), .stories = {}, .journal = {}, .queries = {}};
+        const orv_content::CacheLookup lookup(*f.s().cache);
+        std::ostringstream script_errors;
+        orvane::scripts::World world{f.s().player, *f.s().navigator, lookup, f.commerce, script_errors};
+        orvane::scripts::Pass pass;
+        orvane::scripts::with_all(world, *f.scripts, pass);
+        ASSERT_TRUE(f.s().player.scripts.has_value());
 
-    f.s().status_line = "Docked.";
-    const std::string err = f.press({WindowKey::L});
-    EXPECT_EQ(err, "LAUNCH t=0 landed=false pad_landed=true mode=Flight on_pad=false takeoff=false seq=false\n"
-                   "LAUNCH begin_launch ERR: \"\"\n");
-    EXPECT_EQ(f.s().status_line, "");
-    EXPECT_FALSE(f.s().navigator->sequence.has_value());
+        f.s().status_line = "Docked.";
+        const std::string err = f.press({WindowKey::L});
+        EXPECT_EQ(err, trace ? "LAUNCH t=0 landed=false pad_landed=true mode=Flight on_pad=false takeoff=false "
+                               "seq=false\nLAUNCH begin_launch ERR: \"\"\n"
+                             : "");
+        EXPECT_EQ(f.s().status_line, "") << trace;
+        EXPECT_FALSE(f.s().navigator->sequence.has_value()) << trace;
+    }
 }
 
 TEST(LaunchKeys, LabelsToggleInFreeFlightOnly) {
