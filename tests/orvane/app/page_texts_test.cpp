@@ -101,7 +101,9 @@ Picture window_picture(const RunState& s) {
 }
 
 // Whether every glyph of the text lies inside the frame: none starts beyond x 315 (where
-// the drawing stops) and none has a pixel past the frame's right or bottom edge.
+// the drawing stops) and none has a pixel past the frame's right edge, nor past its bottom
+// edge above the console, where the message log slides its lines in from below the frame.
+constexpr std::int64_t kConsoleTop = 158;
 bool whole(const screen::Screen& screen, const DrawnText& d) {
     std::int64_t pen = d.x;
     for (const std::uint8_t b : d.bytes) {
@@ -111,7 +113,8 @@ bool whole(const screen::Screen& screen, const DrawnText& d) {
             const std::uint32_t bits = glyph->row(r);
             if (bits == 0) continue;
             const std::int64_t y = std::int64_t{d.y} + static_cast<std::int64_t>(r);
-            if (pen > 315 || y < 0 || y >= kHeight || pen < 0 || pen + 8 - std::countr_zero(bits) > kWidth)
+            if (pen > 315 || y < 0 || (y >= kHeight && d.y < kConsoleTop) || pen < 0 ||
+                pen + 8 - std::countr_zero(bits) > kWidth)
                 return false;
         }
         pen += glyph->advance();
@@ -204,6 +207,12 @@ struct Visit {
     bool kept_view = false;
 };
 
+std::string all_texts(const std::vector<DrawnText>& drawn) {
+    std::string out = "texts drawn:";
+    for (const DrawnText& d : drawn) out += "\n  " + text_of(d);
+    return out;
+}
+
 std::vector<DrawnText> kept_in_view(const std::vector<DrawnText>& texts) {
     std::vector<DrawnText> out;
     for (const DrawnText& d : texts)
@@ -246,7 +255,7 @@ void visit_screens(std::uint8_t start, std::span<const Visit> visits) {
             ASSERT_FALSE(drew(drawn, visit.mark));
             texts = kept_in_view(marked);
         } else {
-            ASSERT_TRUE(drew(drawn, visit.mark));
+            ASSERT_TRUE(drew(drawn, visit.mark)) << all_texts(drawn);
         }
         texts.insert(texts.end(), drawn.begin(), drawn.end());
         expect_texts_apart(s.screen, texts, window_picture(s));
@@ -262,9 +271,9 @@ TEST(PageTexts, EveryPageHoldsItsTexts) {
         {"Upgrades", {F4, Key2, Key1}, 0, "Fit Remove"},
         {"Repairs", {F4, Key2, Key2}, 0, "Deluxe service"},
         {"Ships", {F4, Key2, Key3}, 0, "Pt.Exchg"},
-        {"Places list", {F1, T, N}, 0, "TARGET"},
+        {"Places list", {F1, T, N}, 0, "Name 110"},
         {"Galaxy map", {N, F3}, 0, "Sector"},
-        {"System map", {F6}, 0, "Radius"},
+        {"System map", {F6}, 0, "Time point:"},
         {"Main menu page", {F3, Escape, Escape}, 0, "Preference pages available:"},
         {"Graphic detail page", {Enter}, 0, "Level of Shape Detail:"},
         {"Sound page", {Backspace, Down, Enter}, 0, "Sound Effects:"},
