@@ -73,8 +73,8 @@ std::string price_text(std::int32_t tenths) { return format("${}", trade::credit
 // Where each of a line's texts starts, given left to right as (column x, width): at its
 // column, unless it would run into the next column or past the frame's right edge; then
 // early enough that three blank columns part its last glyph from the next one's x (or that
-// it ends by kLineEnd), yet never over the text before it nor over what the line holds left
-// of its texts (`free_from`: the row's label), three blank columns after either. The DOS
+// it ends by kLineEnd), yet never over the text before it nor within three blank columns
+// of what the line holds left of its texts (`free_from`: the row's label). The DOS
 // game's narrow font keeps every header and value inside its column; a wider face's
 // "$ for Removal", seven-digit ship price or long repair label would otherwise overprint the
 // next, and the last header or value would run off the frame.
@@ -89,7 +89,7 @@ std::vector<std::int64_t> fitted_starts(std::span<const std::pair<std::int64_t, 
         const auto [x, width] = texts[i];
         const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width - kColumnGap : kLineEnd - width;
         starts.push_back(std::max(std::min(x, latest), free_from));
-        free_from = starts.back() + width + kColumnGap;
+        free_from = starts.back() + width;
     }
     return starts;
 }

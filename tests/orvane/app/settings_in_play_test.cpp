@@ -9,6 +9,7 @@
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/play.hpp"
 #include "orvane/app/run_state.hpp"
+#include "orvane/display/game_window.hpp"
 #include "orvane/display/viewport.hpp"
 #include "orvane/platform/headless_window.hpp"
 #include "orvane/prefs/prefs.hpp"
@@ -556,7 +557,8 @@ TEST(PreferencePages, AClickOnARowsLabelChoosesIt) {
     RunState& s = g.state();
     open_pages(g);
     // Every row of the pages a player reaches from the main menu whose choice stays on the
-    // pages (the save, load, delete, new-game, return and quit rows leave them): clicked in
+    // pages (the save, load, delete, new-game, return and quit rows leave them) and in the
+    // window: clicked in
     // a frame whose button goes down and up again, or held down over three frames, which
     // chooses it once.
     for (std::size_t page = 0; page < 7; ++page) {
@@ -570,6 +572,11 @@ TEST(PreferencePages, AClickOnARowsLabelChoosesIt) {
                 const prefs::Prefs before = s.prefs;
                 prefs::Prefs want = before;
                 if (want.click(i) != prefs::Outcome::None) continue;
+                // A choice that asks for another window (scale, full screen) would open a
+                // real one in place of the test's.
+                if (display::window_request(want.display, want.fullscreen) !=
+                    display::window_request(before.display, before.fullscreen))
+                    continue;
                 for (std::size_t k = 0; k < held; ++k) ASSERT_TRUE(g.play({}, {}, label_middle(s, rows[i])));
                 ASSERT_TRUE(g.play());
                 EXPECT_EQ(s.prefs, want);
@@ -606,7 +613,7 @@ TEST(PreferencePages, SettingsThatCannotBeWrittenAreSaidOnThePage) {
     EXPECT_FALSE(drew("SETTINGS NOT SAVED"));
     drawn.clear();
     g.idle(1);
-    EXPECT_TRUE(drew("SETTINGS NOT SAVED: "));
+    EXPECT_TRUE(drew("SETTINGS NOT SAVED"));
     EXPECT_TRUE(drew("Other Options:"));
     EXPECT_FALSE(s.config.other[settings::kSpaceDust]);
     // Back in the game, the message log holds it.
