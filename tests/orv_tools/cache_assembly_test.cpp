@@ -259,9 +259,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "9bc645b46ca6d9396b898be6daf38f071ddd3ec589a24b68309b6461a6d55258"},
-    {Release::Floppy, "66a8e1e8e6f820095de0056adea68ec4a465af20d032e8cbd8e0a3386b2346be"},
-    {Release::Shareware, "1305dc54414445d346a0cc25bffea67099d696b0be5d88e3b46eaa47940513e2"},
+    {Release::Cd, "db9a9f23a3f766a53d14e6b4f8c49efbaaac08d13329f300983a04a310de55aa"},
+    {Release::Floppy, "bf7502cfcc941c736ea6d3ac0c6e512b8eb7726966dbcdb0161e63c2ec945b87"},
+    {Release::Shareware, "a59916cff3b523c62877351f472ab358a283d2085bfe8f825198d1c964f8f9aa"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

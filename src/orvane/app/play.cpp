@@ -147,9 +147,21 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
             state.held.disarm(input.keys_down);
         }
         state.config = std::move(folded);
-        if (!state.session.is_replay())
-            if (auto saved = settings::save_config(state.saves, state.config); !saved)
+        // A refusal is said where the player made the change, on the preference pages, and
+        // queued for the message log, which shows it once the game goes on.
+        if (!state.session.is_replay()) {
+            if (auto saved = settings::save_config(state.saves, state.config); !saved) {
                 std::cerr << format("SETTINGS: {}\n", saved.error().text) << std::flush;
+                state.settings_refusal = format("SETTINGS NOT SAVED: {}", saved.error().text);
+                state.pending_log.push({.text = state.settings_refusal,
+                                        .replace = false,
+                                        .repeat = false,
+                                        .kind = frame::kStatusKind,
+                                        .unique = true});
+            } else {
+                state.settings_refusal.clear();
+            }
+        }
     }
     // The preferences the screen draws by; "Lock external view to ship" is also the
     // external camera's orbit flag for the camera keys.

@@ -80,6 +80,9 @@ struct RunState {
     screen::ViewRecord view{};
     std::string status_line{};
     std::string last_status_line{};  // the status line as last compared by the drawing stage
+    // Why the preferences last changed could not be written; empty once they could. The
+    // preference pages show it.
+    std::string settings_refusal{};
     std::uint64_t time_accel = 0;  // 0..4; above 4 counts as 4
     PendingLog pending_log{};
     messages::Channel channel{};

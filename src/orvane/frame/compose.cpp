@@ -101,6 +101,20 @@ flight::Flight lift_view_record(const RunState& state, const orv_content::AssetL
     return copy;
 }
 
+namespace {
+
+// Whether navigation_overlay draws a list over the frame.
+bool overlay_shown(const RunState& state) {
+    return state.navigator && !state.player.death && in_flight(state) && !state.maps.galaxy && !state.maps.route &&
+           state.navigator->view != navigation::View::Closed;
+}
+
+bool places_shown(const RunState& state) {
+    return overlay_shown(state) && state.navigator->view == navigation::View::Places;
+}
+
+}  // namespace
+
 void compose_frame(RunState& state, const orv_content::AssetLookup& cache, double now) {
     screen::Screen& screen = state.screen;
     screen.hyperspace = false;
@@ -109,6 +123,7 @@ void compose_frame(RunState& state, const orv_content::AssetLookup& cache, doubl
     screen.charging.reset();
     model_viewer::ModelViewer* front = state.model_viewer ? &*state.model_viewer : nullptr;
     if (lift_shown(state)) {
+        screen.places_list = false;
         screen.draw(lift_view_record(state, cache), state.view, front);
         return;
     }
@@ -130,6 +145,7 @@ void compose_frame(RunState& state, const orv_content::AssetLookup& cache, doubl
     screen.arrival = timers.arrival;
     screen.charging = timers.countdown;
     if (!timers.countdown) state.keys.jump_charge.reset();
+    screen.places_list = places_shown(state);
     screen.draw(state.player, state.view, front);
 }
 
@@ -151,8 +167,7 @@ NavList nav_list(const navigation::Navigator& nav, const navigation::Triple64& p
 }
 
 void navigation_overlay(RunState& state) {
-    if (!state.navigator || state.player.death || !in_flight(state)) return;
-    if (state.maps.galaxy || state.maps.route) return;
+    if (!overlay_shown(state)) return;
     const navigation::Navigator& nav = *state.navigator;
     // Kept from the DOS engine: without its flight state the ranges are measured from the
     // origin, not from the prototype's position.

@@ -8,12 +8,7 @@
 namespace orvane::prefs {
 namespace {
 
-constexpr std::int32_t kBoxSize = 8;
 constexpr std::int32_t kMusicTitleSpacing = 9;
-
-bool in_box(const Row& row, std::int32_t x, std::int32_t y) {
-    return x >= row.x && x < row.x + kBoxSize && y >= row.y && y < row.y + kBoxSize;
-}
 
 std::string music_title(std::size_t track) {
     const std::string_view title = kMusicTrackTitles[track];
@@ -123,15 +118,12 @@ Outcome Prefs::key(NavKey key) {
     return Outcome::None;
 }
 
-Outcome Prefs::click(std::int32_t x, std::int32_t y) {
+Outcome Prefs::click(std::size_t row) {
     const std::vector<Row> list = rows();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!in_box(list[i], x, y)) continue;
-        selected = i;
-        keyboard_focus = false;
-        return apply(list[i].action);
-    }
-    return Outcome::None;
+    if (row >= list.size()) return Outcome::None;
+    selected = row;
+    keyboard_focus = false;
+    return apply(list[row].action);
 }
 
 Outcome Prefs::apply(RowAction action) {

@@ -100,8 +100,10 @@ struct Prefs {
 
     // Does nothing while the pages are closed.
     Outcome key(NavKey key);
-    // Applies the first row whose 8x8 box holds the logical point; elsewhere nothing happens.
-    Outcome click(std::int32_t x, std::int32_t y);
+    // A click on row `row` of the current page (the screen says which row lies under the
+    // pointer: Screen::pref_row): the row is selected, the keyboard cursor put away and
+    // the row's action applied. A row beyond the page does nothing.
+    Outcome click(std::size_t row);
     Outcome apply(RowAction action);
 
     // Every field compared, the page, selection, open and focus flags too; the intensity as a

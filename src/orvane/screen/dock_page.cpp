@@ -71,18 +71,23 @@ constexpr std::size_t kMarketRowsShown = 13;
 std::string price_text(std::int32_t tenths) { return format("${}", trade::credits(tenths)); }
 
 // Where each of a line's texts starts, given left to right as (column x, width): at its
-// column, unless it would run into the next column; then early enough that three blank
-// columns part its last glyph from the next one's x, yet never over the text before it.
-// The DOS game's narrow font keeps every header and value inside its column; a wider
-// face's "$ for Removal" or seven-digit ship price would otherwise overprint the next.
+// column, unless it would run into the next column or past the frame's right edge; then
+// early enough that three blank columns part its last glyph from the next one's x (or that
+// it ends by kLineEnd), yet never over the text before it nor within three blank columns
+// of what the line holds left of its texts (`free_from`: the row's label). The DOS
+// game's narrow font keeps every header and value inside its column; a wider face's
+// "$ for Removal", seven-digit ship price or long repair label would otherwise overprint the
+// next, and the last header or value would run off the frame.
 constexpr std::int64_t kColumnGap = 2;  // blank columns beyond the one each advance holds
+// No glyph starts beyond x 315: a text that ends here keeps its last glyph whole.
+constexpr std::int64_t kLineEnd = 316;
 
-std::vector<std::int64_t> fitted_starts(std::span<const std::pair<std::int64_t, std::int64_t>> texts) {
+std::vector<std::int64_t> fitted_starts(std::span<const std::pair<std::int64_t, std::int64_t>> texts,
+                                        std::int64_t free_from) {
     std::vector<std::int64_t> starts;
-    std::int64_t free_from = std::numeric_limits<std::int64_t>::min();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const auto [x, width] = texts[i];
-        const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width - kColumnGap : x;
+        const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width - kColumnGap : kLineEnd - width;
         starts.push_back(std::max(std::min(x, latest), free_from));
         free_from = starts.back() + width;
     }
@@ -101,10 +106,9 @@ void Screen::draw_dock(const station::DockView& dock) {
     const station::Layout layout = station::layout(dock.screen);
     const bool journal = dock.screen == Page::Journal || dock.screen == Page::Comms;
 
-    text(kTitleX, kTitleY, dock.title, page_text_colour);
     // The headers, then each row's value columns, fitted to their columns.
     const auto fitted_line = [&](std::span<const std::pair<std::int64_t, std::string_view>> line, std::int64_t y,
-                                 std::span<const std::uint8_t> colours) {
+                                 std::span<const std::uint8_t> colours, std::int64_t free_from) {
         std::vector<std::size_t> order(line.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(),
@@ -112,13 +116,27 @@ void Screen::draw_dock(const station::DockView& dock) {
         std::vector<std::pair<std::int64_t, std::int64_t>> extents;
         for (const std::size_t i : order)
             extents.emplace_back(line[i].first, static_cast<std::int64_t>(measure(line[i].second)));
-        const std::vector<std::int64_t> starts = fitted_starts(extents);
+        const std::vector<std::int64_t> starts = fitted_starts(extents, free_from);
         for (std::size_t k = 0; k < order.size(); ++k) text(starts[k], y, line[order[k]].second, colours[order[k]]);
     };
     std::vector<std::pair<std::int64_t, std::string_view>> headers;
     for (const Header& h : kHeaders)
         if (h.screen == dock.screen) headers.emplace_back(h.x, h.text);
-    fitted_line(headers, kHeaderY, std::vector<std::uint8_t>(headers.size(), page_header_colour));
+    const std::int64_t no_floor = std::numeric_limits<std::int64_t>::min() / 2;
+    fitted_line(headers, kHeaderY, std::vector<std::uint8_t>(headers.size(), page_header_colour), no_floor);
+
+    // The title shares rows with the headers: where it would run into the first one, it
+    // keeps the words that fit before it and ends in "...".
+    const auto first_header =
+        std::min_element(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::int64_t title_room =
+        first_header == headers.end() ? kLineEnd - kTitleX : first_header->first - kColumnGap - kTitleX;
+    if (headers.empty() || static_cast<std::int64_t>(measure(dock.title)) <= title_room) {
+        text(kTitleX, kTitleY, dock.title, page_text_colour);
+    } else {
+        const auto lines = fitted_lines(dock.title, static_cast<std::uint64_t>(std::max<std::int64_t>(title_room, 0)), 1);
+        if (!lines.empty()) text_bytes_rows(kTitleX, kTitleY, lines.front(), page_text_colour, 0, kHeight);
+    }
 
     const station::Measure measure = [this](std::string_view t) { return this->measure(t); };
     std::int64_t y = station::kFirstRowY;
@@ -139,7 +157,10 @@ void Screen::draw_dock(const station::DockView& dock) {
             columns.emplace_back(column.x, column.text);
             colours.push_back(column.colour);
         }
-        fitted_line(columns, y + 1, colours);
+        // The values stand clear of the label's first line, which shares their row.
+        const std::int64_t label_end =
+            lines.empty() ? no_floor : layout.text_x + static_cast<std::int64_t>(measure(lines.front())) + kColumnGap;
+        fitted_line(columns, y + 1, colours, label_end);
         if (row.detail)
             text(layout.text_x, y + 1 + 10 * static_cast<std::int64_t>(lines.size()), *row.detail, kDetailColour);
         y += std::max<std::int64_t>(10 * static_cast<std::int64_t>(lines.size()), layout.min_height);

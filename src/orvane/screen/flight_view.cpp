@@ -60,21 +60,31 @@ void Screen::draw_flight_view(const flight::Flight& player, const ViewRecord& vi
         hyperspace_streaks::arrive(std::span(rgb).first(kViewWords), kWidth, kViewHeight,
                                    space_colour.value_or(background), since->first, since->second);
 
-    if (mode == camera::ViewMode::Combat && outside)
+    // The view's texts are left out while the lift draws over the view kept from the last
+    // frame (the docked page the ride began on), where the DOS engine's order draws them in
+    // every flight frame: over the kept page the speeds and target lines would overprint
+    // the page's texts. Under the places list they would overprint its names.
+    const bool view_texts = outside && !places_list;
+    if (mode == camera::ViewMode::Combat && view_texts)
         draw_combat_readouts(camera);
-    else if (view.labels && outside)
+    else if (view.labels && view_texts)
         draw_body_labels(camera);
 
+    // Over a kept page the sights go too; the scanner's contacts stay on the console.
     const bool cockpit_view = static_cast<int>(mode) < 4;
     if (!dying) {
-        draw_target_hud();
-        draw_player_hud(mode);
-        draw_target_tunnels();
-        draw_gunsight(mode);
-        if (mode == camera::ViewMode::Front || (cockpit_view && velocity_markers != 0))
-            draw_velocity_marker(player, camera);
-        if (cockpit_view && velocity_markers != 0) draw_retrograde_marker(rgb, player, camera);
-        draw_edge_indicator();
+        if (view_texts) {
+            draw_target_hud();
+            draw_player_hud(mode);
+        }
+        if (outside) {
+            draw_target_tunnels();
+            draw_gunsight(mode);
+            if (mode == camera::ViewMode::Front || (cockpit_view && velocity_markers != 0))
+                draw_velocity_marker(player, camera);
+            if (cockpit_view && velocity_markers != 0) draw_retrograde_marker(rgb, player, camera);
+            draw_edge_indicator();
+        }
         draw_scanner_contacts();
     }
 
@@ -83,7 +93,7 @@ void Screen::draw_flight_view(const flight::Flight& player, const ViewRecord& vi
     if (npc_button != 0) draw_npc_button();
 
     if (const auto lines = std::exchange(tracker, std::nullopt);
-        lines && mode != camera::ViewMode::Missile && !dying)
+        lines && mode != camera::ViewMode::Missile && !dying && view_texts)
         draw_mission_tracker({lines->first, lines->second}, lines->flag);
     if (const auto seconds = std::exchange(charging, std::nullopt); seconds && !dying)
         draw_jump_countdown("CHARGING", *seconds);

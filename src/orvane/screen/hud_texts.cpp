@@ -20,6 +20,8 @@ constexpr std::uint8_t kBracketColour = 16;    // also the marker colour that th
 constexpr std::uint8_t kStationColour = 17;    // a marker colour whose line sits higher
 constexpr std::uint8_t kTrackerColour = 17, kTrackerHighlight = 16;
 constexpr std::int32_t kStatusX = 235;
+constexpr std::uint64_t kStatusWidth = 316 - kStatusX;  // no glyph starts beyond x 315
+constexpr std::size_t kTargetLines = 3;
 constexpr std::int32_t kLineStep = 10;
 constexpr std::uint64_t kTrackerWidth = 158;
 constexpr std::int64_t kTrackerSpan = 306;  // the tracker's lines are centred on x 153
@@ -117,7 +119,14 @@ void Screen::draw_target_hud() {
         // The relative speed has no place of the DOS game's: it stands under the figures.
         if (s.speed) column_line(*s.speed);
     }
-    if (target_name) column_line(*target_name);
+    // The target line ("TARGET: NAME 0.265 AU") runs past the frame's edge from the column's
+    // x in a font as wide as the synthetic one: it goes on under itself, broken between
+    // words, so that its range keeps its unit.
+    if (target_name)
+        for (const std::vector<std::uint8_t>& line : fitted_lines(*target_name, kStatusWidth, kTargetLines)) {
+            text_bytes_rows(kStatusX, y, line, kTextColour, 0, kHeight);
+            y += kLineStep;
+        }
 }
 
 void Screen::draw_body_labels(const camera::Camera& camera) {

@@ -32,6 +32,20 @@ constexpr std::size_t kRowCharacters = 30;
 constexpr std::uint64_t kNoteWidth = 256;
 constexpr std::string_view kNoteCut = "...";
 
+// A preference row's place: its label starts this far right of its box, and the box's
+// eight rows and the label's shadow make nine.
+constexpr std::int64_t kLabelOffset = 16;
+constexpr std::int64_t kRowPlaceRows = 9;
+
+// A refusal on a preference page: in the console's message area, wrapped as the planet
+// pages' descriptions are there.
+constexpr std::int32_t kRefusalX = 195;
+constexpr std::int64_t kRefusalTop = 160;
+constexpr std::int64_t kRefusalStep = 8;
+constexpr std::uint64_t kRefusalWrap = 120;
+constexpr std::size_t kRefusalLines = 5;
+constexpr std::uint8_t kRefusalColour = 16;
+
 // The pointer's rows of a list page.
 constexpr std::int32_t kHitLeft = 20;
 constexpr std::int32_t kHitRight = 300;
@@ -121,13 +135,27 @@ std::optional<std::size_t> Screen::pref_list_row(std::int32_t x, std::int32_t y,
     return row;
 }
 
+std::optional<std::size_t> Screen::pref_row(std::int32_t x, std::int32_t y, std::span<const prefs::Row> rows) const {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const prefs::Row& row = rows[i];
+        const std::int64_t end = std::int64_t{row.x} + kLabelOffset + static_cast<std::int64_t>(measure(row.text));
+        if (x >= row.x && x < end && y >= row.y && y < std::int64_t{row.y} + kRowPlaceRows) return i;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::vector<std::uint8_t>> Screen::note_lines(std::string_view note, std::size_t max_lines) const {
-    const std::vector<std::uint8_t> bytes = font_bytes(note);
+    return fitted_lines(note, kNoteWidth, max_lines);
+}
+
+std::vector<std::vector<std::uint8_t>> Screen::fitted_lines(std::string_view text, std::uint64_t width,
+                                                            std::size_t max_lines) const {
+    const std::vector<std::uint8_t> bytes = font_bytes(text);
     std::vector<std::vector<std::uint8_t>> lines;
     std::vector<std::uint8_t> line;
     const std::uint64_t space = glyph_advance(' ').value_or(0);
     const auto fits = [&](std::span<const std::uint8_t> more, std::uint64_t extra) {
-        return text_width(line) + extra + text_width(more) <= kNoteWidth;
+        return text_width(line) + extra + text_width(more) <= width;
     };
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -163,7 +191,7 @@ std::vector<std::vector<std::uint8_t>> Screen::note_lines(std::string_view note,
         if (head > 0) {
             std::vector<std::uint8_t>& last = lines[head - 1];
             const std::vector<std::uint8_t> cut = font_bytes(kNoteCut);
-            while (!last.empty() && text_width(last) + text_width(cut) > kNoteWidth) last.pop_back();
+            while (!last.empty() && text_width(last) + text_width(cut) > width) last.pop_back();
             last.insert(last.end(), cut.begin(), cut.end());
         }
     }
@@ -212,11 +240,16 @@ void Screen::draw_pref_textbox(std::string_view title, std::string_view heading,
     recompose();
 }
 
-void Screen::draw_prefs(const prefs::Prefs& prefs) {
+void Screen::draw_prefs(const prefs::Prefs& prefs, std::string_view refusal) {
     const std::vector<prefs::Row> rows = prefs.rows();
     std::optional<std::size_t> cursor;
     if (prefs.keyboard_focus && prefs.selected < rows.size()) cursor = prefs.selected;
     draw_pref_rows(rows, prefs.texts(), cursor);
+    if (refusal.empty()) return;
+    const auto lines = fitted_lines(refusal, kRefusalWrap, kRefusalLines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        shadowed_text(kRefusalX, kRefusalTop + kRefusalStep * static_cast<std::int64_t>(i), lines[i], kRefusalColour);
+    recompose();
 }
 
 void Screen::draw_pref_rows(std::span<const prefs::Row> rows, std::span<const prefs::Caption> captions,
@@ -226,7 +259,7 @@ void Screen::draw_pref_rows(std::span<const prefs::Row> rows, std::span<const pr
         // A plain entry's box shows whether it is active; the others show their state.
         const bool chosen = row.marker != prefs::Marker::None ? row.checked : row.enabled;
         prefs_icon(row.x, row.y, chosen);
-        const std::int64_t text_x = std::int64_t{row.x} + 16;
+        const std::int64_t text_x = std::int64_t{row.x} + kLabelOffset;
         if (text_x >= 0 && row.y >= 0)
             shadowed_text(text_x, row.y, font_bytes(row.text), row.enabled ? row.colour : kInactiveColour);
     }

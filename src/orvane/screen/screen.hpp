@@ -398,7 +398,9 @@ public:
     // into `rgb` and `output`. ----
     // The preference page of the state: option boxes, labels (colour 8 when the row is not
     // active), captions, and the keyboard cursor's bullet.
-    void draw_prefs(const prefs::Prefs& prefs);
+    // A `refusal` (preferences that could not be written) stands in the console's message
+    // area, where the message log speaks in play.
+    void draw_prefs(const prefs::Prefs& prefs, std::string_view refusal = {});
     // The same from a page's rows and captions, with the bullet beside row `cursor`.
     void draw_pref_rows(std::span<const prefs::Row> rows, std::span<const prefs::Caption> captions,
                         std::optional<std::size_t> cursor);
@@ -414,6 +416,9 @@ public:
     // A list page's note as font bytes, wrapped and cut as draw_pref_list draws it on at
     // most `max_lines` lines.
     std::vector<std::vector<std::uint8_t>> note_lines(std::string_view note, std::size_t max_lines) const;
+    // The same for lines `width` pixels wide.
+    std::vector<std::vector<std::uint8_t>> fitted_lines(std::string_view text, std::uint64_t width,
+                                                        std::size_t max_lines) const;
     // A list page without rows whose one-line text box shows `text`, the text cursor when
     // `cursor` is set, and `suffix` after it.
     void draw_pref_textbox(std::string_view title, std::string_view heading, std::string_view text,
@@ -426,6 +431,10 @@ public:
     // The list page's row under a logical point, among the first min(rows, 11); none
     // outside x 20..300 or above y 27.
     static std::optional<std::size_t> pref_list_row(std::int32_t x, std::int32_t y, std::size_t rows);
+    // The preference page's row under a logical point: the first row, in list order, whose
+    // place holds it. A row's place runs from its box's left edge to the end of its label
+    // and over the box's eight rows and the shadowed label's ninth.
+    std::optional<std::size_t> pref_row(std::int32_t x, std::int32_t y, std::span<const prefs::Row> rows) const;
 
     // ---- The flight view's world (world_pass.cpp, world_objects.cpp) ----
     // The 3D world of the frame into the 3D view, far to near: background stars, discs,
@@ -698,6 +707,9 @@ public:
     std::uint8_t world_flag = 1;
     std::uint8_t camera_flag = 1;
     std::uint8_t station_pages = 0;  // in flight: the docked pages over the cockpit; docked: the flight console
+    // The places list stands over this frame's flight view: the view's texts (labels, the
+    // player's and the target's lines, the mission tracker) are left out under it.
+    bool places_list = false;
     std::uint8_t ring = 0;
     std::uint8_t blink = 0;
     std::uint8_t targeter = 0;

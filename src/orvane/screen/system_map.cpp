@@ -20,6 +20,18 @@ constexpr std::uint8_t kInfoColour = 18;
 constexpr std::uint8_t kTitleColour = 15;
 constexpr std::uint8_t kCaptionColour = 17;
 
+// The pixels a shadowed text may take: its glyph cells from (x, y), one more column and row
+// for the shadow (inclusive bounds).
+struct TextPlace {
+    std::int64_t x0, y0, x1, y1;
+    bool meets(const TextPlace& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+TextPlace place_of(std::int64_t x, std::int64_t y, std::uint64_t width) {
+    return {x, y, x + static_cast<std::int64_t>(width), y + 9};
+}
+// A label whose place reaches beyond this column would lose pixels at the frame's edge.
+constexpr std::int64_t kLabelEnd = 316;
+
 struct Segment {
     double x0, y0, x1, y1;
 };
@@ -87,13 +99,32 @@ void Screen::draw_system_map(const SystemMapScene& map, model_viewer::ModelViewe
         draw_clipped({left, bottom, left, top}, value);
     }
 
-    for (const SystemMapLabel& label : map.labels) {
-        if (label.x < 0 || label.y < 0) continue;
+    // The information lines upward from y 138, the last one lowest, and the time text; their
+    // places are kept free of labels.
+    std::vector<TextPlace> taken;
+    for (std::size_t k = 0; k < map.info_lines.size(); ++k) {
+        const std::int64_t y = 138 - 10 * static_cast<std::int64_t>(k);
+        if (y < 0) break;
+        taken.push_back(place_of(10, y, measure(map.info_lines[map.info_lines.size() - 1 - k])));
+    }
+    taken.push_back(place_of(10, 148, measure(map.title)));
+
+    // The labels, the selected bodies' first. A label that would overprint one already
+    // placed or a line below, or run off the view, is left out: the DOS engine draws every
+    // label, and its narrow font keeps most of them apart.
+    std::vector<const SystemMapLabel*> order;
+    for (const SystemMapLabel& label : map.labels) order.push_back(&label);
+    std::stable_partition(order.begin(), order.end(), [](const SystemMapLabel* l) { return l->choice != 0; });
+    for (const SystemMapLabel* label : order) {
+        if (label->x < 0 || label->y < 0) continue;
+        const TextPlace place = place_of(label->x, label->y, measure(label->text));
+        if (place.x1 > kLabelEnd || place.y1 >= kViewHeight) continue;
+        if (std::any_of(taken.begin(), taken.end(), [&](const TextPlace& t) { return t.meets(place); })) continue;
+        taken.push_back(place);
         // Choices past 37 name no low-palette colour; such a label draws only its shadow.
-        shadowed_text(label.x, label.y, label.text, static_cast<std::uint8_t>(std::min(15 + 3 * label.choice, 255)));
+        shadowed_text(label->x, label->y, label->text, static_cast<std::uint8_t>(std::min(15 + 3 * label->choice, 255)));
     }
 
-    // The information lines upward from y 138, the last one lowest.
     for (std::size_t k = 0; k < map.info_lines.size(); ++k) {
         const std::int64_t y = 138 - 10 * static_cast<std::int64_t>(k);
         if (y < 0) break;

@@ -9,6 +9,7 @@
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/app/play.hpp"
 #include "orvane/app/run_state.hpp"
+#include "orvane/display/game_window.hpp"
 #include "orvane/display/viewport.hpp"
 #include "orvane/platform/headless_window.hpp"
 #include "orvane/prefs/prefs.hpp"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -533,6 +536,93 @@ TEST(SettingsInPlay, TheTargetsScreenPlaceAndTheHeadingWord) {
     f.idle(1);
     EXPECT_FALSE(s.screen.target_projection.has_value());
     EXPECT_NE(s.navigator->locked_ship(), nullptr);
+}
+
+// The preference pages opened as a player opens them: paused by Escape, then Escape again.
+void open_pages(orv_test::app::PlayedGame& g) {
+    g.idle(2);
+    ASSERT_TRUE(g.play({WindowKey::Escape}));
+    ASSERT_TRUE(g.play({WindowKey::Escape}));
+    ASSERT_TRUE(g.state().prefs.open);
+}
+
+// The middle of a row's label, 16 pixels right of its box.
+std::pair<std::int32_t, std::int32_t> label_middle(const RunState& s, const prefs::Row& row) {
+    return {row.x + 16 + static_cast<std::int32_t>(s.screen.measure(row.text) / 2), row.y + 4};
+}
+
+TEST(PreferencePages, AClickOnARowsLabelChoosesIt) {
+    orv_test::app::PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    open_pages(g);
+    // Every row of the pages a player reaches from the main menu whose choice stays on the
+    // pages (the save, load, delete, new-game, return and quit rows leave them) and in the
+    // window: clicked in
+    // a frame whose button goes down and up again, or held down over three frames, which
+    // chooses it once.
+    for (std::size_t page = 0; page < 7; ++page) {
+        s.prefs.page = page;
+        const std::vector<prefs::Row> rows = s.prefs.rows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            for (const std::size_t held : {std::size_t{1}, std::size_t{3}}) {
+                SCOPED_TRACE(std::string(rows[i].text) + (held == 1 ? ", a short click" : ", held"));
+                s.prefs.page = page;
+                s.prefs.keyboard_focus = true;
+                const prefs::Prefs before = s.prefs;
+                prefs::Prefs want = before;
+                if (want.click(i) != prefs::Outcome::None) continue;
+                // A choice that asks for another window (scale, full screen) would open a
+                // real one in place of the test's.
+                if (display::window_request(want.display, want.fullscreen) !=
+                    display::window_request(before.display, before.fullscreen))
+                    continue;
+                for (std::size_t k = 0; k < held; ++k) ASSERT_TRUE(g.play({}, {}, label_middle(s, rows[i])));
+                ASSERT_TRUE(g.play());
+                EXPECT_EQ(s.prefs, want);
+                s.prefs = before;
+                g.idle(1);
+            }
+        }
+    }
+}
+
+TEST(PreferencePages, SettingsThatCannotBeWrittenAreSaidOnThePage) {
+    orv_test::app::PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    // A folder where the preferences file would be: writing it fails, for root too.
+    std::error_code ec;
+    std::filesystem::remove(s.saves / "config.cfg", ec);
+    ASSERT_TRUE(std::filesystem::create_directories(s.saves / "config.cfg", ec)) << ec.message();
+    std::vector<screen::Screen::DrawnText> drawn;
+    s.screen.drawn_texts = &drawn;
+    const auto drew = [&](std::string_view text) {
+        return std::any_of(drawn.begin(), drawn.end(), [&](const screen::Screen::DrawnText& d) {
+            return std::string(d.bytes.begin(), d.bytes.end()).find(text) != std::string::npos;
+        });
+    };
+    open_pages(g);
+    // "Others", then its first row, "Space dust, clouds etc", turned off.
+    ASSERT_TRUE(g.play({WindowKey::Down}));
+    ASSERT_TRUE(g.play({WindowKey::Down}));
+    ASSERT_TRUE(g.play({WindowKey::Enter}));
+    ASSERT_EQ(s.prefs.page, 3u);
+    drawn.clear();
+    ASSERT_TRUE(g.play({WindowKey::Enter}));
+    EXPECT_FALSE(drew("SETTINGS NOT SAVED"));
+    drawn.clear();
+    g.idle(1);
+    EXPECT_TRUE(drew("SETTINGS NOT SAVED"));
+    EXPECT_TRUE(drew("Other Options:"));
+    EXPECT_FALSE(s.config.other[settings::kSpaceDust]);
+    // Back in the game, the message log holds it.
+    ASSERT_TRUE(g.play({WindowKey::Escape}));
+    g.idle(2);
+    const std::vector<messages::Line> lines = s.screen.messages.lines(s.screen.font, s.screen.stamp);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const messages::Line& l) { return l.text.find("SETTINGS NOT SAVED") != std::string::npos; }));
+    s.screen.drawn_texts = nullptr;
 }
 
 }  // namespace

@@ -172,6 +172,23 @@ TEST(X11Window, KeysButtonsWheelAndClose) {
     EXPECT_EQ(window.input().mouse, (std::pair{10.0f, 20.0f}));
     ASSERT_TRUE(update_until(window, [](const InputState& in) { return !in.wheel.has_value(); }));  // one frame only
 
+    // A click shorter than a frame: the press and the release both come before the next
+    // update, which still reports the button down, and the update after it up.
+    button.xbutton.type = ButtonRelease;
+    button.xbutton.button = Button1;
+    send(probe, id, button, ButtonReleaseMask);
+    ASSERT_TRUE(update_until(window, [](const InputState& in) { return !in.left; }));
+    button.xbutton.type = ButtonPress;
+    send(probe, id, button, ButtonPressMask);
+    button.xbutton.type = ButtonRelease;
+    send(probe, id, button, ButtonReleaseMask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<std::uint32_t> pixels(window.width() * window.height());
+    ASSERT_TRUE(window.update(pixels, window.width(), window.height(), window.width()).ok());
+    EXPECT_TRUE(window.input().left);
+    ASSERT_TRUE(window.update(pixels, window.width(), window.height(), window.width()).ok());
+    EXPECT_FALSE(window.input().left);
+
     EXPECT_TRUE(window.is_open());
     XEvent close{};
     close.xclient.type = ClientMessage;

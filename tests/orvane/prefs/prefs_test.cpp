@@ -217,30 +217,29 @@ TEST(PrefsKeys, Navigation) {
     }
 }
 
-TEST(PrefsClicks, TheBoxRunsEightPixelsFromTheRowCorner) {
+TEST(PrefsClicks, AClickedRowIsSelectedAndApplied) {
     struct Case {
-        std::int32_t x, y;
+        std::size_t row;
         Outcome outcome;
         std::size_t want_page, want_selected;
     };
-    // Page 0 with row 3 selected; "Graphic Detail" has its box at (32, 28), "Load" at (112, 28).
+    // Page 0 with row 3 selected by key: "Graphic Detail" is row 0, "Load" row 6, "New
+    // Game" the last, row 10.
     const Case cases[] = {
-        {40, 30, Outcome::None, 0, 3},  // right of the box
-        {35, 30, Outcome::None, 1, 0},  // opens page 1
-        {32, 28, Outcome::None, 1, 0},  {39, 35, Outcome::None, 1, 0},
-        {31, 28, Outcome::None, 0, 3},  {32, 27, Outcome::None, 0, 3}, {32, 36, Outcome::None, 0, 3},
-        {33, 36, Outcome::None, 0, 3},  // between two rows
-        {112, 28, Outcome::Load, 0, 6}, {119, 85, Outcome::NewGame, 0, 10}, {-5, -5, Outcome::None, 0, 3},
+        {0, Outcome::None, 1, 0},        // opens page 1
+        {6, Outcome::Load, 0, 6},        //
+        {10, Outcome::NewGame, 0, 10},   //
+        {11, Outcome::None, 0, 3},       // beyond the page
     };
     for (const Case& c : cases) {
         Prefs p = open_prefs();
         p.selected = 3;
         p.keyboard_focus = true;
-        EXPECT_EQ(p.click(c.x, c.y), c.outcome) << c.x << "," << c.y;
-        EXPECT_EQ(p.page, c.want_page) << c.x << "," << c.y;
-        EXPECT_EQ(p.selected, c.want_selected) << c.x << "," << c.y;
-        const bool hit = c.want_page != 0 || c.want_selected != 3;
-        EXPECT_EQ(p.keyboard_focus, !hit) << c.x << "," << c.y;
+        EXPECT_EQ(p.click(c.row), c.outcome) << c.row;
+        EXPECT_EQ(p.page, c.want_page) << c.row;
+        EXPECT_EQ(p.selected, c.want_selected) << c.row;
+        const bool hit = c.row < 11;
+        EXPECT_EQ(p.keyboard_focus, !hit) << c.row;
     }
 }
 
@@ -250,7 +249,7 @@ TEST(PrefsClicks, ClickingTheIntensityRowCyclesItsCaption) {
     p.display.scanline_intensity = 0.2f;
     const char* want[] = {"30%", "50%", "70%", "90%", "20%"};
     for (const char* caption : want) {
-        p.click(32, 106);
+        p.click(15);
         EXPECT_EQ(p.selected, 15u);
         EXPECT_EQ(p.texts()[5].text, caption);
     }

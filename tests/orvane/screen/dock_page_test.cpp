@@ -106,9 +106,28 @@ TEST(DockPage, ValuesEndBeforeTheNextColumn) {
     EXPECT_EQ(text_at(s, 306, 16, 125), "9");
 }
 
+// A row's values stand three blank columns clear of its label's line; a title that would
+// run into the first header keeps the words that fit before it and ends in "...".
+TEST(DockPage, ValuesClearTheLabelAndTheTitleClearsTheHeaders) {
+    Screen s = page_screen();
+    // 38 glyphs of 4 pixels from x 140 end at 292: "$0" from 294 on.
+    s.draw_dock(view_of(S::Repairs, {row(std::string(38, 'R'), {{292, "$0", 125}})}));
+    EXPECT_EQ(text_at(s, 294, 16, 125), "$0");
+    EXPECT_EQ(text_at(s, 4, 6, 15), "Velder Dock Title");
+
+    // 114 pixels before "Buy Sell Item" at 120, three blank columns kept.
+    station::DockView market = view_of(S::Market, {});
+    market.title = "Aaaa Bbbb Cccc Dddd Eeee Ffff Stockmarket";
+    s = page_screen();
+    s.draw_dock(market);
+    EXPECT_EQ(text_at(s, 4, 6, 15), "Aaaa Bbbb Cccc Dddd Eeee...");
+    EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(15), {113, 6, 119, 14}));
+}
+
 // Each header at its column; in the test font (4 pixels a glyph) one that would run into
-// the next column starts early enough to leave three blank columns before it, and one
-// that then meets the header before it ("Wt" after "$ for Removal") starts after that.
+// the next column starts early enough to leave three blank columns before it, one that
+// then meets the header before it ("Wt" after "$ for Removal") starts after that, and the
+// last one ends by x 316, where its last glyph still shows ("Cap.").
 TEST(DockPage, HeadersPerScreen) {
     struct Header { int x; const char* text; };
     struct Case { S screen; std::vector<Header> headers; };
@@ -116,7 +135,7 @@ TEST(DockPage, HeadersPerScreen) {
         {S::Market, {{120, "Buy Sell Item"}, {209, "Price per t"}, {255, "Stock"}, {286, "Cargo"}}},
         {S::Upgrades, {{110, "Fit Remove"}, {152, "Item"}, {225, "$ to Fit"}, {257, "$ for Removal"}, {309, "Wt"}}},
         {S::Repairs, {{120, "Repair"}, {152, "Item"}, {286, "Cost"}}},
-        {S::Ships, {{108, "Buy View"}, {142, "Ship"}, {228, "Cost"}, {258, "Pt.Exchg"}, {306, "Cap."}}},
+        {S::Ships, {{108, "Buy View"}, {142, "Ship"}, {228, "Cost"}, {258, "Pt.Exchg"}, {300, "Cap."}}},
         {S::Reply, {{120, "Suggested Responses"}}},
         {S::Briefing, {{120, "Suggested Responses"}}},
         {S::Services, {}},

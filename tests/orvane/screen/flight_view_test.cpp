@@ -45,8 +45,9 @@ std::ostream& operator<<(std::ostream& os, const Drawn& d) {
 }
 
 // One frame with every gated overlay asked for, its probes placed by the frame's camera;
-// `ahead` sets the ship moving along the camera's forward row, else against it.
-Screen flight_frame(ViewMode view, bool dying, bool outside, bool markers, bool ahead) {
+// `ahead` sets the ship moving along the camera's forward row, else against it; `places`
+// puts the places list over the frame.
+Screen flight_frame(ViewMode view, bool dying, bool outside, bool markers, bool ahead, bool places) {
     ViewRecord record;
     record.view = view;
     record.labels = true;
@@ -64,6 +65,7 @@ Screen flight_frame(ViewMode view, bool dying, bool outside, bool markers, bool 
     s.tracker = Tracker{"TR", "", false};
     s.charging = 3.5;
     if (!outside) s.lift = Lift{.lift_full = false};
+    s.places_list = places;
     Vec3 velocity = cam.axes[2];
     if (!ahead) velocity = {-velocity[0], -velocity[1], -velocity[2]};
     s.draw(player(velocity, dying), record, nullptr);
@@ -72,9 +74,9 @@ Screen flight_frame(ViewMode view, bool dying, bool outside, bool markers, bool 
     return s;
 }
 
-Drawn drawn(ViewMode view, bool dying, bool outside, bool markers) {
-    const Screen ahead = flight_frame(view, dying, outside, markers, true);
-    const Screen back = flight_frame(view, dying, outside, markers, false);
+Drawn drawn(ViewMode view, bool dying, bool outside, bool markers, bool places) {
+    const Screen ahead = flight_frame(view, dying, outside, markers, true, places);
+    const Screen back = flight_frame(view, dying, outside, markers, false, places);
     Drawn d;
     d.readouts = text_at(ahead, 152, 88, 95) == "RD";
     d.labels = text_at(ahead, 36, 75, 15) == "LB";
@@ -97,6 +99,7 @@ TEST(FlightView, OverlayGating) {
         ViewMode view;
         bool dying, outside, markers;
         Drawn want;
+        bool places = false;
     };
     // readouts, labels, target (step 9), speed line, velocity, retrograde, tracker, charging
     const Case cases[] = {
@@ -109,15 +112,22 @@ TEST(FlightView, OverlayGating) {
         {"external with markers", ViewMode::External, false, true, true,
          {false, true, true, true, false, false, true, true}},
         {"combat", ViewMode::Combat, false, true, false, {true, false, true, true, false, false, true, true}},
+        // Over the page kept under the lift: no texts nor sights of the view.
         {"combat in the lift", ViewMode::Combat, false, false, false,
-         {false, false, true, true, false, false, true, true}},
-        {"front in the lift", ViewMode::Front, false, false, false, {false, false, true, true, true, false, true, true}},
+         {false, false, false, false, false, false, false, true}},
+        {"front in the lift", ViewMode::Front, false, false, false,
+         {false, false, false, false, false, false, false, true}},
+        // Under the places list: no texts of the view; its sights stay.
+        {"front under the places list", ViewMode::Front, false, true, true,
+         {false, false, false, false, true, true, false, true}, true},
+        {"combat under the places list", ViewMode::Combat, false, true, false,
+         {false, false, false, false, false, false, false, true}, true},
         {"missile: no tracker, no player lines", ViewMode::Missile, false, true, true,
          {false, true, true, false, false, false, false, true}},
         {"dying", ViewMode::Front, true, true, true, {false, true, false, false, false, false, false, false}},
         {"dying in combat", ViewMode::Combat, true, true, false, {true, false, false, false, false, false, false, false}},
     };
-    for (const Case& c : cases) EXPECT_EQ(drawn(c.view, c.dying, c.outside, c.markers), c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(drawn(c.view, c.dying, c.outside, c.markers, c.places), c.want) << c.name;
 }
 
 TEST(FlightView, ArrivalIsTakenEveryFrame) {

@@ -66,6 +66,30 @@ TEST(PrefPages, ListRowUnderAPoint) {
     for (const Case& k : cases) EXPECT_EQ(Screen::pref_list_row(k.x, k.y, k.rows), k.want) << k.x << "," << k.y;
 }
 
+TEST(PrefPages, PreferenceRowUnderAPoint) {
+    // Glyphs four pixels wide: "Graphic Detail" (14 characters) at (32, 28) runs to x 103,
+    // its place from the box at x 32 over rows 28..36; "Load" at (112, 28) to x 143.
+    struct Case { std::int32_t x, y; std::optional<std::size_t> want; };
+    const Case cases[] = {
+        {32, 28, 0},            // the box's corner
+        {40, 30, 0},            // between the box and the label
+        {103, 36, 0},           // the label's last column, the shadow's row
+        {104, 30, std::nullopt},
+        {31, 28, std::nullopt},
+        {32, 27, std::nullopt},
+        {32, 37, std::nullopt},  // between two rows
+        {33, 38, 1},            // "Sound Effects"
+        {112, 28, 6},           // "Load"
+        {143, 28, 6},
+        {144, 28, std::nullopt},
+        {-5, -5, std::nullopt},
+    };
+    const Screen s = page_screen();
+    prefs::Prefs state;
+    const std::vector<prefs::Row> rows = state.rows();
+    for (const Case& k : cases) EXPECT_EQ(s.pref_row(k.x, k.y, rows), k.want) << k.x << "," << k.y;
+}
+
 TEST(PrefPages, OptionBoxesAndBullet) {
     struct Case { const char* label; bool chosen; std::int32_t x, y; std::vector<std::tuple<int, int, std::uint32_t>> pixels; };
     const Case cases[] = {
@@ -238,6 +262,14 @@ TEST(PrefPages, PreferenceRows) {
     state.keyboard_focus = false;
     s.draw_prefs(state);
     EXPECT_EQ(at(s, 24, 40), c(3));
+
+    // Preferences that could not be written: the refusal in the console's message area from
+    // (195, 160), shadowed, in colour 16.
+    EXPECT_EQ(at(s, 195, 160), c(fixture::kPanelPixel));
+    s.draw_prefs(state, "SETTINGS NOT SAVED: no room");
+    EXPECT_EQ(at(s, 195, 160), c(16));
+    EXPECT_EQ(at(s, 48, 28), c(15));
+    EXPECT_TRUE(output_matches(s));
 }
 
 }  // namespace

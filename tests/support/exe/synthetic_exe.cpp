@@ -645,6 +645,23 @@ Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest, bool offset
     return bmp.take();
 }
 
+// The preference pages' option boxes, primary 044 (chosen) and 045 (not chosen), are
+// eight pixels square as the pages' rows are laid out for: a bright frame, filled slate
+// when chosen and dark when not.
+constexpr std::uint32_t kOptionChosen = 44, kOptionUnchosen = 45;
+constexpr std::uint32_t kOptionBoxSize = 8;
+
+Bytes option_box_bytes(bool chosen) {
+    ByteBuilder bmp;
+    bitmap_header(bmp, false, kOptionBoxSize, kOptionBoxSize, 0, 0);
+    for (std::uint32_t y = 0; y < kOptionBoxSize; ++y)
+        for (std::uint32_t x = 0; x < kOptionBoxSize; ++x) {
+            const bool edge = x == 0 || y == 0 || x + 1 == kOptionBoxSize || y + 1 == kOptionBoxSize;
+            bmp.u8(edge ? kBright : chosen ? kSlate : kPlaneDark);
+        }
+    return bmp.take();
+}
+
 Bytes console_panel_bytes() {
     ByteBuilder bmp;
     bitmap_header(bmp, false, 43, 320, 0, 0);
@@ -679,19 +696,20 @@ Bytes scanner_bytes(std::uint32_t zoom) {
     return bmp.take();
 }
 
-// The low palette and both bitmap tables; primary 43 is the console panel, 94 and 95 are
-// the texture blocks, secondary 158..165 the scanner pictures, and the last secondary
-// bitmap is as wide as a bitmap can be.
+// The low palette and both bitmap tables; primary 43 is the console panel, 44 and 45 the
+// option boxes, 94 and 95 the texture blocks, secondary 158..165 the scanner pictures, and
+// the last secondary bitmap is as wide as a bitmap can be.
 void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
     Bytes palette(embedded::kLowPaletteBytes);
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
     w.put(l.low_palette, palette);
     for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
         w.pointer(l.primary + 4 * j,
-                  w.block(j == kConsolePanel
-                              ? console_panel_bytes()
-                              : bitmap_bytes(j, j == 94 || j == 95, false,
-                                             j >= kFirstOffsetBitmap && j <= kLastOffsetBitmap),
+                  w.block(j == kConsolePanel                            ? console_panel_bytes()
+                          : j == kOptionChosen || j == kOptionUnchosen ? option_box_bytes(j == kOptionChosen)
+                                                                        : bitmap_bytes(j, j == 94 || j == 95, false,
+                                                                                       j >= kFirstOffsetBitmap &&
+                                                                                           j <= kLastOffsetBitmap),
                           1));
     for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j) {
         const bool scanner = j >= kFirstScanner && j < kFirstScanner + kScanners;

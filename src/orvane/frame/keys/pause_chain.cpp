@@ -132,7 +132,9 @@ orv_core::Result<End> pages_frame(RunState& state, const Context& ctx, const Fra
                 keyed = true;
                 break;
             }
-    if (!keyed && keys.left_press && keys.point) outcome = state.prefs.click(keys.point->first, keys.point->second);
+    if (!keyed && keys.left_press && keys.point)
+        if (const auto row = state.screen.pref_row(keys.point->first, keys.point->second, state.prefs.rows()))
+            outcome = state.prefs.click(*row);
 
     switch (outcome) {
     case prefs::Outcome::None:
@@ -162,7 +164,7 @@ orv_core::Result<End> pages_frame(RunState& state, const Context& ctx, const Fra
         state.audio.play(1, 0);
     }
 
-    state.screen.draw_prefs(state.prefs);
+    state.screen.draw_prefs(state.prefs, state.settings_refusal);
     // A capture picture that cannot be written is passed over, as in the flight frames.
     if (ctx.opts.capture_start && state.frame_counter % 10 == 0)
         (void)write_shot(*ctx.opts.capture_start, format("start-{:04}.ppm", state.frame_counter), state.screen.output);
