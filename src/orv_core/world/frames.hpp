@@ -68,6 +68,12 @@ struct Body {
     void give_motion(physics::Motion& motion) const;
     void take_motion(const physics::Motion& motion);
 
+    // The landing gear's word (bytes 158..159 of the record): 65535 while fully down, 0
+    // retracted. A touch settles a ship gently only while it reads 65535.
+    std::uint16_t gear_word() const { return record_tail[kGearTail]; }
+    void set_gear_word(std::uint16_t word) { record_tail[kGearTail] = word; }
+    static constexpr std::size_t kGearTail = 1;
+
     friend bool operator==(const Body&, const Body&) = default;
 };
 

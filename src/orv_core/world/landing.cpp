@@ -240,8 +240,8 @@ Contact contact(const Context& c, const Triple64& d, const ContactInfo& info, st
     };
 
     Contact out;
-    if (up >= 0x78000000 && speed <= 600 && le::u16(mover, kPadWord) == 0xFFFF) {
-        // A gentle, level landing on a pad: settled.
+    if (up >= 0x78000000 && speed <= 600 && le::u16(mover, kGearWord) == 0xFFFF) {
+        // A gentle, level touch with the gear fully down: settled, on a pad or bare ground.
         put_down();
         out.code = static_cast<std::uint8_t>((code & 0x3D) | 0x42);
         align(mover, n);

@@ -65,6 +65,10 @@ std::span<const std::string_view> mode_names();
 using Vec3 = std::array<double, 3>;
 using Axes = std::array<Vec3, 3>;  // rows: side, up, forward
 
+// The DOS engine's velocity words (97.0703125 DOS position units a second each) in one
+// record unit a second: the unit of the HUD's speeds and of the undercarriage warning.
+inline constexpr double kVelocityWordsPerUnit = 9'700.0 / 97.0703125;
+
 // The random words every record starts from, loaded ones included.
 inline constexpr orv_core::RandomState kStartRandom{0x2545F491u, 0x9E3779B9u};
 

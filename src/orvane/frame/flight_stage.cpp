@@ -46,7 +46,7 @@ constexpr std::uint8_t kModeSurface = 52;
 constexpr std::uint8_t kNoLandedRecord = 48;   // the landed state without a navigator record
 
 constexpr std::uint16_t kDefaultCollisionMass = 25;
-constexpr double kGearWarningSpeed = 100'000;  // record speed x 1000 / 97.0703125
+constexpr double kGearWarningSpeed = 100'000;  // velocity words
 constexpr double kSpeedUnit = 97.0703125;
 
 constexpr std::uint8_t kNoticeKind = 3;
@@ -384,7 +384,7 @@ void undercarriage(RunState& s, const Navigator* nav, of::OriginalFlight& f) {
         // Raising the gear does not arm the warning again: the gear key and the autopilot do.
         const bool landed = nav && nav->landed_view();
         if (f.gear_down && !landed && !s.keys.gear_warned &&
-            s.player.speed() * 1000.0 / kSpeedUnit >= kGearWarningSpeed) {
+            s.player.speed() * flight::kVelocityWordsPerUnit >= kGearWarningSpeed) {
             s.pending_log.add(kGearWarning, kGearWarningKind);
             s.keys.gear_warned = true;
         }

@@ -176,8 +176,9 @@ console::Status console_status(const console::Status& kept, const flight::Flight
 
 namespace {
 
+// The record's speed (units a second) in velocity words.
 std::int32_t speed_units(double speed) {
-    const double v = std::round(speed * 1'000.0 / 97.0703125);
+    const double v = std::round(speed * flight::kVelocityWordsPerUnit);
     if (std::isnan(v)) return 0;
     return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
                                                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
@@ -195,7 +196,7 @@ hud::PlayerHud player_hud(const hud::PlayerHud& kept, const flight::Flight& play
         out.turret = turret_angles(view.turret_azimuth, view.turret_elevation);
     out.shields = {player.shields[0], player.shields[1]};
     out.hull = {player.hull[0], player.hull[1]};
-    out.speed = speed_units(player.speed());
+    out.speed = world.speed ? *world.speed : speed_units(player.speed());
     out.show_hull = player.hull_display != 0;
     out.autopilot = world.autopilot;
     return out;

@@ -324,11 +324,14 @@ void world_hud_and_console(RunState& state, const Navigator& nav) {
     const model_viewer::ModelViewer* viewer = state.model_viewer ? &*state.model_viewer : nullptr;
     const bool autopilot = nav.target.has_value() || nav.ship_target.has_value();
 
-    WorldHud hud{.set_speed = std::nullopt, .altitude = std::nullopt, .autopilot = autopilot};
-    // The DOS flight's speed readout in the HUD's own units is its speed word.
-    if (state.original)
-        hud.set_speed = static_cast<std::int32_t>(
+    WorldHud hud{.set_speed = std::nullopt, .speed = std::nullopt, .altitude = std::nullopt, .autopilot = autopilot};
+    // In the DOS flight, "Set:" is the speed the player has set and "Act:" the speed word,
+    // both in velocity words.
+    if (state.original) {
+        hud.set_speed = state.original->player.set_speed;
+        hud.speed = static_cast<std::int32_t>(
             std::min<std::uint32_t>(state.original->speed_word, std::numeric_limits<std::int32_t>::max()));
+    }
     const std::optional<std::size_t> ground = nav.landed ? std::optional(nav.landed->index) : nav.docked;
     if (nav.landed_view() && valid(nav, ground) && nav.bodies[*ground].kind == Kind::Starport)
         hud.altitude = 0;

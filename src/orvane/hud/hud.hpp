@@ -24,12 +24,12 @@ struct PlacedLine {
 
 struct PlayerHud {
     std::string status_text;                 // a free status line, right column, when not empty
-    std::optional<std::int32_t> set_speed;   // HUD speed units
+    std::optional<std::int32_t> set_speed;   // velocity words; negative: reverse
     std::optional<std::int32_t> altitude;    // metres
     std::optional<std::pair<std::int32_t, std::int32_t>> turret;  // declination, rotation: tenths of a degree
     std::pair<std::uint16_t, std::uint16_t> shields{};  // current, maximum
     std::pair<std::uint16_t, std::uint16_t> hull{};     // current, maximum
-    std::int32_t speed = 0;                  // HUD speed units
+    std::int32_t speed = 0;                  // velocity words
     bool show_hull = false;
     bool autopilot = false;
 

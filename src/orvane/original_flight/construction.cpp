@@ -160,6 +160,8 @@ void OriginalFlight::take_resume(const ResumeState& r, std::uint32_t ship,
     speed_word = r.speed_word;
     collision_radius = r.collision_radius;
     guidance = r.guidance;
+    time_carry = r.time_carry % (20 * kTimeGranule);
+    real_carry = r.real_carry % (20 * kRealGranule);
 }
 
 OriginalFlight OriginalFlight::with_time_acceleration(std::uint32_t step) const {
@@ -208,7 +210,8 @@ void OriginalFlight::write(flight::Flight& record) const {
     record.resume = ResumeState{m,          s.mode,          s.flags,           s.altitude,     s.reference_counter,
                                 s.combat,   s.combat_velocity, s.scanner,       s.mouse_previous, s.view,
                                 s.turret,   s.gravity_vector, s.contact_flags,  gear_down,      gear_word,
-                                speed_word, collision_radius, guidance,         std::move(pad)};
+                                speed_word, collision_radius, guidance,         std::move(pad),
+                                time_carry, real_carry};
 }
 
 PadWords OriginalFlight::rotating_words() const {

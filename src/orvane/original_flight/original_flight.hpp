@@ -61,6 +61,9 @@ using FloatMatrix = std::array<std::array<double, 3>, 3>;
 
 // Game-clock units per 20 ms at acceleration steps 0..4.
 inline constexpr std::array<std::uint32_t, 5> kTimeRates{994, 9942, 99420, 994200, 9942000};
+// A frame steps the flight by whole granules of game-clock and real time (see `time_carry`).
+inline constexpr std::uint32_t kTimeGranule = 128;
+inline constexpr std::uint32_t kRealGranule = 256;
 
 // DOS flight-mode codes set here and by the main loop.
 inline constexpr std::uint8_t kModeNormal = 0;
@@ -101,6 +104,15 @@ struct OriginalFlight {
     orv_core::keyboard::Keyboard keys;                   // the DOS scan codes held
     orv_core::keyboard::Keyboard steering_keys;          // the six steering flags as codes 0..5
     std::uint64_t clock_us = 0;                          // real time summed from the frame times
+    // The game-clock time not yet stepped by, in twentieths of a unit. A frame steps by
+    // whole granules of its time (128 game-clock units, 256 real ones) and carries the
+    // rest to the next: the DOS engine's position step drops the time's low 7 bits and
+    // reverse thrust grows by the real time's bits above 8, so a frame shorter than the
+    // DOS machine's 20 ms tick would otherwise lose motion every frame (a tenth of it at
+    // 20 ms, about half at 5 ms) and reverse thrust would never build. A departure from
+    // the DOS engine, which stepped whole ticks.
+    std::uint32_t time_carry = 0;
+    std::uint32_t real_carry = 0;
     std::int64_t collision_radius = 0;
     std::uint32_t time_rate = kTimeRates[0];             // game-clock units per 20 ms
     std::uint32_t speed_word = 0;                        // length of the velocity words
@@ -272,7 +284,7 @@ orv_core::autopilot::Guidance body_guidance_record(const OriginalFlight& flight,
 Guidance words_of(const orv_core::autopilot::Guidance& g);
 
 // The frame table of the ship near a body: the ship (`motion`'s velocity, rows and model,
-// at `relative`) in entry 1 inside the body's frame, the body in entry 2 at
+// at `relative`, with the landing gear's word) in entry 1 inside the body's frame, the body in entry 2 at
 // `body_position`, and a separate starport in entry 3 when there is one; every entry a
 // frame and collision candidate with a stale cache. Returns the table and its last entry.
 struct SurfaceTable {
@@ -281,7 +293,8 @@ struct SurfaceTable {
 };
 SurfaceTable surface_table(std::int32_t step, const Triple64& relative, const orv_core::physics::Motion& motion,
                            const orv_core::objects::ModelInfo& ship_model, const orv_core::frames::Body& body,
-                           const Triple64& body_position, const std::optional<FramedBody>& starport);
+                           const Triple64& body_position, const std::optional<FramedBody>& starport,
+                           std::uint16_t gear_word);
 
 // One guided or key step of the ship in slot 1 of `table`, with the collision scan.
 orv_core::Result<orv_core::collision::Sweep> tick_guided(orv_core::player::Player& ship,

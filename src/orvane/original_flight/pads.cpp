@@ -49,7 +49,7 @@ void OriginalFlight::begin_pad_takeoff(const frames::Body& landing, const Triple
     std::optional<FramedBody> starport;
     if (port_position != landing_position || port.model != landing.model) starport = FramedBody{port, port_position};
     auto [table, last] = surface_table(static_cast<std::int32_t>(player.frame_time), relative, m, ship_model, landing,
-                                       landing_position, starport);
+                                       landing_position, starport, gear_word);
     if (last == 3) table.to_rotating(3, 2);
 
     m.position = relative;
@@ -123,7 +123,7 @@ bool OriginalFlight::take_pad_resume(const flight::Flight& record, const frames:
     std::optional<FramedBody> starport;
     if (port_position != landing_position || port.model != landing.model) starport = FramedBody{port, port_position};
     auto [table, last] = surface_table(saved.step, s.player.motion.position, s.player.motion, ship_model, landing,
-                                       landing_position, starport);
+                                       landing_position, starport, s.gear_word);
     if (last == 3) table.to_rotating(3, 2);
     if (saved.entries.size() != last) return false;
     for (std::size_t i = 1; i <= last; ++i) take_entry(table.bodies[i], saved.entries[i - 1]);
@@ -157,6 +157,7 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_pad(const inpu
     frames::Bodies& table = *pad_bodies;
     ++table.generation;
     table.step = static_cast<std::int32_t>(t);
+    table.bodies[1].set_gear_word(gear_word);  // `U` may have moved it since the last frame
     orv_core::Result<orv_core::collision::Sweep> contact = tick_guided(player, guidance, t, table, shapes);
 
     // Back to linear words, also after a failed step. The sweep may already have taken the

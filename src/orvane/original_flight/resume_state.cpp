@@ -8,6 +8,7 @@ namespace {
 
 using orv_core::json::member;
 constexpr auto kLeftOut = orv_core::json::Presence::Omissible;
+constexpr auto kKept = orv_core::json::Presence::Defaulted;
 
 const auto kMembers = orv_core::json::Members{
     "ResumeState",
@@ -30,8 +31,11 @@ const auto kMembers = orv_core::json::Members{
     member("collision_radius", &ResumeState::collision_radius),
     member("guidance", &ResumeState::guidance, kLeftOut),
     member("pad", &ResumeState::pad, kLeftOut),
+    member("time_carry", &ResumeState::time_carry, kKept),
+    member("real_carry", &ResumeState::real_carry, kKept),
 };
-static_assert(decltype(kMembers)::size() == 19);
+static_assert(decltype(kMembers)::size() == 21);
+constexpr std::size_t kFirstCarry = 19;
 
 const auto kPadWordsMembers = orv_core::json::Members{
     "PadWords",
@@ -79,7 +83,12 @@ const auto kPadResumeMembers = orv_core::json::Members{
 
 }  // namespace
 
-void ResumeState::write_json(orv_core::json::Writer& out) const { kMembers.write(out, *this); }
+void ResumeState::write_json(orv_core::json::Writer& out) const {
+    // The carries are left out while 0, so that a save without them reads as before.
+    kMembers.write(out, *this, [this](std::size_t i) {
+        return (i == kFirstCarry && time_carry == 0) || (i == kFirstCarry + 1 && real_carry == 0);
+    });
+}
 orv_core::Result<ResumeState> ResumeState::read_json(orv_core::json::Reader& in) { return kMembers.read_new(in); }
 
 void PadWords::write_json(orv_core::json::Writer& out) const { kPadWordsMembers.write(out, *this); }

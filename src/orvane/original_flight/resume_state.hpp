@@ -113,10 +113,14 @@ struct ResumeState {
     // words and table (left out of the JSON form when none).
     std::optional<Guidance> guidance;
     std::optional<PadResume> pad;
+    // The game-clock time the flight state has not yet stepped by, in twentieths of a
+    // game-clock unit (taken back modulo their granules; see OriginalFlight).
+    std::uint32_t time_carry = 0;
+    std::uint32_t real_carry = 0;
 
-    // JSON form: the 19 keys in declaration order, the first 17 required (or an array of
-    // the 17 values, or of all 19); `guidance` and `pad` left out when none; unknown keys
-    // refused.
+    // JSON form: the 21 keys in declaration order, the first 17 required (or an array of
+    // the first 17 values or more); `guidance` and `pad` left out when none, the carries
+    // while 0; unknown keys refused.
     void write_json(orv_core::json::Writer& out) const;
     static orv_core::Result<ResumeState> read_json(orv_core::json::Reader& in);
 

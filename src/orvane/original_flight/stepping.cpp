@@ -122,8 +122,16 @@ std::uint32_t OriginalFlight::prepare(const input::OriginalKeyState& input, doub
     keys.advance(d);
     steering_keys.advance(d);
     p.key_hold = keys.current_held;
-    p.real_frame_time = static_cast<std::uint32_t>(std::uint64_t{d} * kRealRate / 20);
-    p.frame_time = static_cast<std::uint32_t>(std::uint64_t{d} * time_rate / 20);
+    // Whole granules of the time this frame and the carry (twentieths of a unit), the rest
+    // carried on.
+    const auto granules = [d](std::uint32_t rate, std::uint32_t& carry, std::uint32_t granule) {
+        const std::uint64_t total = std::uint64_t{d} * rate + carry;
+        const std::uint64_t whole = total / (20 * std::uint64_t{granule}) * granule;
+        carry = static_cast<std::uint32_t>(total - whole * 20);
+        return static_cast<std::uint32_t>(whole);
+    };
+    p.real_frame_time = granules(kRealRate, real_carry, kRealGranule);
+    p.frame_time = granules(time_rate, time_carry, kTimeGranule);
 
     if (!guidance) {
         player::SteerKeys steer;
@@ -187,7 +195,7 @@ orv_core::Result<orv_core::collision::Sweep> OriginalFlight::step_scan(
         for (std::int32_t& w : row) w = to_saturating<std::int32_t>(static_cast<double>(w) * kShrink);
 
     auto [table, last] = surface_table(static_cast<std::int32_t>(t), relative, m, ship_model, body, body_position,
-                                       starport);
+                                       starport, gear_word);
     // The port rides in the world's rotating frame, as the ship does from step 5 on, so
     // that the collision query turns the ship's probes and the port's shape in one frame
     // (as at a pad take-off). Left linear, the port's axes and the ship's rows would stand
@@ -386,7 +394,8 @@ Atmosphere OriginalFlight::take_atmosphere() {
 
 SurfaceTable surface_table(std::int32_t step, const Triple64& relative, const physics::Motion& motion,
                            const orv_core::objects::ModelInfo& ship_model, const frames::Body& body,
-                           const Triple64& body_position, const std::optional<FramedBody>& starport) {
+                           const Triple64& body_position, const std::optional<FramedBody>& starport,
+                           std::uint16_t gear_word) {
     SurfaceTable out;
     frames::Bodies& table = out.table;
     table.step = step;
@@ -398,7 +407,8 @@ SurfaceTable surface_table(std::int32_t step, const Triple64& relative, const ph
     ship.radius_b = radii[1];
     ship.velocity = motion.velocity;
     ship.orientation = motion.orientation;
-    ship.model = motion.model;  // the table's entries carry no landing-gear word
+    ship.model = motion.model;
+    ship.set_gear_word(gear_word);
     ship.parent = 2;
     ship.slot = 1;
     ship.class_ = ship_model.class_byte();

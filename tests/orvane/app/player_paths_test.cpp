@@ -19,6 +19,8 @@
 #include "orvane/app/play.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/navigation/navigator.hpp"
+#include "orvane/screen/screen.hpp"
+#include "support/app/played_game.hpp"
 #include "support/app/player_paths.hpp"
 #include "support/app/replayed_game.hpp"
 #include "support/app/run_state.hpp"
@@ -208,6 +210,8 @@ struct Frame {
     std::string line;
     std::vector<std::pair<std::size_t, double>> heights;
     double ship_radius = 0;
+    std::optional<std::size_t> landed;  // the body the navigator has the ship landed on
+    std::string status;                 // the status line
 };
 
 std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::string& name) {
@@ -218,6 +222,8 @@ std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::strin
                                        .original = s.original ? &*s.original : nullptr,
                                        .berth = s.start_berth};
         if (auto line = frame::replay_state_line(s.frame_counter, s.player, s.view.view, world)) f.line = std::move(*line);
+        if (s.navigator && s.navigator->landed) f.landed = s.navigator->landed->index;
+        f.status = s.status_line;
         if (s.navigator && s.original) {
             const navigation::Triple64 ship = ship_position(&*s.original, s.player);
             f.ship_radius = static_cast<double>(s.original->collision_radius);
@@ -338,6 +344,258 @@ TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
         const std::optional<double> last = lowest(frames.back());
         ASSERT_TRUE(last.has_value());
         EXPECT_GT(*last, 0) << "in the ground at the end";
+    }
+}
+
+// The lift-off line the game shows on the pad ("raise the set speed (W or Enter) and pitch
+// up (Up or Z)"), followed as written: L, then from 0.5 s after it the set speed's key and
+// the nose-up key held together (classic Enter and Z, modern W and Up). Held 1 s the nose
+// comes up and the ship climbs out of the port; held 6 s it loops right over and climbs
+// out on the far side. Held 3 s the loop ends with the nose some 70 degrees down: the
+// ship dives back onto the pad and lifts off again, clear about 13 s after L. That is the
+// DOS engine's turn (the rate keeps turning the ship for about a second after the key is
+// let go, whatever the ship), kept as it is. Every take-off ends clear with the hull
+// whole and the record clean, and a minute later the ship still flies.
+TEST(PlayerPathsAtOneX, TheLiftOffLineFollowedClearsThePort) {
+    constexpr std::size_t kAfter = 3000;  // a minute
+    struct Row {
+        double seconds;
+        bool modern;
+        bool back_on_the_pad;
+    };
+    const Row rows[] = {{1, false, false}, {3, false, true}, {6, false, false},
+                        {1, true, false},  {3, true, true},  {6, true, false}};
+    for (const Row& row : rows) {
+        const std::string label = std::string(row.modern ? "modern" : "classic") + ", held " +
+                                  std::to_string(static_cast<int>(row.seconds)) + " s";
+        SCOPED_TRACE(label);
+        const auto held = static_cast<std::size_t>(row.seconds / orv_test::app::kPathStep);
+        const std::vector<Frame> frames =
+            frames_here(orv_test::app::player_takeoff(25, held, kAfter + 1000, true, row.modern), "lift-off-line");
+        std::vector<std::string> states;
+        for (const Frame& f : frames) states.push_back(f.line);
+        ASSERT_FALSE(states.empty());
+        const std::size_t begun = first_with(states, 0, "takeoff", "36");
+        ASSERT_LT(begun, states.size()) << "L began no take-off";
+        const std::size_t lifted = first_with(states, begun, "takeoff", "38");
+        ASSERT_LT(lifted, states.size()) << "the ship never lifted: " << states.back();
+        const std::size_t done = first_with(states, lifted, "takeoff", "null");
+        expect_ended_clear(states, frames, done);
+        EXPECT_LT(done - begun, 750u) << "not clear within 15 s of L";
+        const auto back = std::find_if(states.begin() + static_cast<std::ptrdiff_t>(lifted),
+                                       states.begin() + static_cast<std::ptrdiff_t>(done),
+                                       [](const std::string& line) { return state_field(line, "takeoff") == "36"; });
+        EXPECT_EQ(back != states.begin() + static_cast<std::ptrdiff_t>(done), row.back_on_the_pad);
+        for (const char* field : {"hull", "credits", "fines", "offences"})
+            for (std::size_t k = begun; k < states.size(); ++k)
+                ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
+        ASSERT_GE(states.size(), done + kAfter) << "the game ended: " << states.back();
+        const std::optional<double> last = lowest(frames.back());
+        ASSERT_TRUE(last.has_value());
+        EXPECT_GT(*last, 0) << "in the ground at the end";
+    }
+}
+
+// A ship left alone after the take-off (Enter held 1 s, a minute of flight, the set speed
+// brought to 0 with right Shift, time at 10x) sinks and meets the start moon's bare
+// ground away from the port. With the gear down (as it is since the pad) it settles there:
+// landed on the moon, the hull whole, the record clean; L lifts it off again and a minute
+// later it still flies clear of the ground. With the gear raised first (U) every touch
+// bounces it and costs hull, and it never lands.
+TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
+    const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
+    ASSERT_TRUE(w);
+    constexpr std::size_t kFlight = 2925, kBrake = 150, kWait = 2500, kAfter = 3000;
+    for (const bool gear_up : {false, true}) {
+        SCOPED_TRACE(gear_up ? "gear up" : "gear down");
+        const orv_test::app::SettlePath path{
+            .flight_frames = kFlight, .brake_frames = kBrake, .wait_frames = kWait, .after_frames = kAfter, .gear_up = gear_up};
+        const std::vector<Frame> frames = frames_here(orv_test::app::settle_on_the_ground(path), "settle");
+        std::vector<std::string> states;
+        for (const Frame& f : frames) states.push_back(f.line);
+        const std::size_t begun = first_with(states, 0, "takeoff", "36");
+        ASSERT_LT(begun, states.size()) << "L began no take-off";
+        const std::size_t clear = first_with(states, begun, "takeoff", "null");
+        ASSERT_LT(clear, states.size());
+        // The wait at 10x, from the frame 7 is pressed; L is pressed again after it.
+        std::size_t wait = clear;
+        while (wait < frames.size() && frames[wait].status != "Time acceleration 10X.") ++wait;
+        ASSERT_LT(wait, states.size()) << "time never went to 10x";
+        EXPECT_EQ(state_field(states[wait], "set_speed"), "0");
+        const std::string hull = state_field(states[begun], "hull");
+        if (gear_up) {
+            // Bounced from touch to touch, each costing hull, until the ship is lost.
+            const auto landed = std::find_if(frames.begin() + static_cast<std::ptrdiff_t>(clear), frames.end(),
+                                             [](const Frame& f) { return f.landed.has_value(); });
+            EXPECT_EQ(landed, frames.end()) << "landed with the gear up";
+            EXPECT_NE(state_field(states.back(), "hull"), hull) << "the touches cost no hull";
+            continue;
+        }
+        ASSERT_GT(states.size(), wait + kWait + kAfter) << "the game ended: " << states.back();
+        const std::size_t relaunch = first_with(states, wait, "takeoff", "36");
+        ASSERT_LT(relaunch, states.size()) << "L began no take-off from the ground";
+        const auto landed_at = std::find_if(frames.begin() + static_cast<std::ptrdiff_t>(clear),
+                                            frames.begin() + static_cast<std::ptrdiff_t>(relaunch),
+                                            [](const Frame& f) { return f.landed.has_value(); });
+        ASSERT_NE(landed_at, frames.begin() + static_cast<std::ptrdiff_t>(relaunch)) << "never settled: " << states[relaunch - 1];
+        const std::size_t landed = static_cast<std::size_t>(landed_at - frames.begin());
+        EXPECT_EQ(*frames[landed].landed, w->start_moon) << "landed on another body";
+        EXPECT_EQ(state_field(states[relaunch - 1], "source_mode"), "52");
+        for (std::size_t k = landed; k < relaunch; ++k) ASSERT_TRUE(frames[k].landed.has_value()) << "left the ground at " << k;
+        // It stands: the moon turns it along, its height over the ground stays.
+        EXPECT_NEAR(lowest(frames[landed + 50]).value_or(-1), lowest(frames[relaunch - 1]).value_or(1), 1.0)
+            << "the landed ship moved";
+        for (const char* field : {"hull", "credits", "fines", "offences"})
+            for (std::size_t k = begun; k < states.size(); ++k)
+                ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
+        // L: off the surface, clear, and flying a minute on.
+        const std::size_t off = first_with(states, relaunch, "takeoff", "null");
+        ASSERT_LT(off + 2000, states.size()) << "never clear of the surface again";
+        EXPECT_EQ(frames[off].status, "Clear of the surface: free flight.");
+        for (std::size_t k = off; k < frames.size(); ++k) {
+            ASSERT_FALSE(frames[k].landed.has_value()) << "down again at " << k;
+            ASSERT_GT(lowest(frames[k]).value_or(-1), 0) << "in the ground at " << k;
+        }
+    }
+}
+
+// The HUD's speed lines, read from the frame as drawn: the number of a "Set:" or "Act:"
+// line in km/h (km/s lines are a thousand times more); none when no such line was drawn.
+std::optional<double> hud_speed(const std::vector<screen::Screen::DrawnText>& drawn, std::string_view label) {
+    for (const screen::Screen::DrawnText& t : drawn) {
+        const std::string text(t.bytes.begin(), t.bytes.end());
+        if (!text.starts_with(label)) continue;
+        const std::size_t unit = text.find(" km");
+        if (unit == std::string::npos || unit + 3 >= text.size()) return std::nullopt;
+        const double value = std::stod(text.substr(label.size(), unit - label.size()));
+        return text[unit + 3] == '|' ? value * 3'600 : value;
+    }
+    return std::nullopt;
+}
+
+// The speeds the HUD shows against the ship's flight, in frames of 5, 16 and 20 ms: rising
+// off the pad on the lift-off thrust with the set speed 0, flying at a set speed reached,
+// under the autopilot, and in reverse. "Act:" reads the speed the ship flies, measured as
+// its change of position over the second before the frame, less the 2.1% by which the DOS
+// game's own readout (3.42 km/h for ten velocity words of 3.49 km/h) reads under it;
+// "Set:" reads the speed the player set, with its sign, and is left out while the
+// autopilot flies. And the undercarriage warning comes at 100,000 velocity words, not at
+// 99,000.
+TEST(PlayerPathsAtOneX, HudShowsTheSpeedsAPlayerFlies) {
+    constexpr double kReadout = 3.42 / (97.0703125 * 3.6 / 100);  // the DOS readout's part of the speed
+    enum class Flight { LiftOff, SetSpeed, Autopilot, Reverse };
+    struct Row {
+        const char* label;
+        Flight flight;
+        std::int32_t set_speed;
+        bool set_shown;
+    };
+    const Row rows[] = {{"rising on the lift-off thrust", Flight::LiftOff, 0, true},
+                        {"at a set speed reached", Flight::SetSpeed, 2'000, true},
+                        {"under the autopilot", Flight::Autopilot, 0, false},
+                        {"in reverse", Flight::Reverse, -300, true}};
+    for (const double dt : {0.005, 0.016, 0.02}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.label) + ", frames of " + std::to_string(dt) + " s");
+            orv_test::app::PlayedGame g(0);
+            ASSERT_TRUE(g.ready());
+            g.frame_length = std::chrono::microseconds(static_cast<std::int64_t>(dt * 1e6));
+            RunState& s = g.state();
+            const auto frames = [&](double seconds) { return static_cast<std::size_t>(std::lround(seconds / dt)); };
+            // Off the pad the ship rises straight up from the turning moon: its speed is
+            // the change of its distance from the moon's centre. Elsewhere it flies free.
+            std::optional<std::size_t> moon;
+            if (row.flight == Flight::LiftOff) {
+                ASSERT_TRUE(s.navigator->docked.has_value());
+                moon = s.navigator->bodies[*s.navigator->docked].parent;
+                ASSERT_TRUE(moon.has_value());
+                // The Launch Request on the services page, then L.
+                g.idle(10);
+                g.play({WindowKey::F4});
+                g.idle(3);
+                g.play({WindowKey::Key1});
+                g.idle(10);
+                g.play({WindowKey::F1});
+                g.idle(10);
+                g.play({WindowKey::L});
+                ASSERT_TRUE(s.navigator->takeoff.has_value()) << s.status_line;
+                g.idle(frames(1.5));  // the lift-off thrust has the ship rising
+                ASSERT_TRUE(s.navigator->takeoff.has_value());
+            } else {
+                g.to_free_flight();
+                g.idle(2);
+                if (row.flight == Flight::Autopilot) {
+                    const auto port = std::find_if(s.navigator->bodies.begin(), s.navigator->bodies.end(), [](const navigation::Body& b) {
+                        return b.kind == navigation::Kind::Starport;
+                    });
+                    ASSERT_NE(port, s.navigator->bodies.end());
+                    s.navigator->target = static_cast<std::size_t>(port - s.navigator->bodies.begin());
+                } else {
+                    s.original->player.set_speed = row.set_speed;
+                }
+                g.idle(frames(8));
+            }
+            // Half a second of flight, its texts read in the frame after the middle.
+            ASSERT_TRUE(s.original.has_value());
+            const std::size_t half = frames(0.25);
+            const auto from_moon = [&] {
+                const navigation::Triple64 at = ship_position(&*s.original, s.player);
+                const navigation::Triple64 centre = s.navigator->bodies[*moon].position;
+                return std::hypot(static_cast<double>(at[0] - centre[0]), static_cast<double>(at[1] - centre[1]),
+                                  static_cast<double>(at[2] - centre[2]));
+            };
+            const double height = moon ? from_moon() : 0;
+            const navigation::Triple64 from = ship_position(&*s.original, s.player);
+            g.idle(half);
+            std::vector<screen::Screen::DrawnText> drawn;
+            s.screen.drawn_texts = &drawn;
+            g.play();
+            s.screen.drawn_texts = nullptr;
+            g.idle(half - 1);
+            const navigation::Triple64 to = ship_position(&*s.original, s.player);
+            const double moved = moon ? from_moon() - height
+                                      : std::hypot(static_cast<double>(to[0] - from[0]), static_cast<double>(to[1] - from[1]),
+                                                   static_cast<double>(to[2] - from[2]));
+            const double flown = moved / (static_cast<double>(2 * half) * dt);  // DOS units a second
+            if (row.flight == Flight::LiftOff) ASSERT_TRUE(s.navigator->takeoff.has_value()) << "the take-off is over";
+            const double true_kmh = flown / 1'000'000.0 * 3'600.0;
+            const std::optional<double> act = hud_speed(drawn, "Act:");
+            ASSERT_TRUE(act.has_value()) << "no Act: line";
+            ASSERT_GT(true_kmh, 5.0) << "the ship stands";
+            EXPECT_NEAR(*act / true_kmh, kReadout, 0.015) << *act << " km/h shown, " << true_kmh << " km/h flown";
+            const std::optional<double> set = hud_speed(drawn, "Set:");
+            if (!row.set_shown) {
+                EXPECT_FALSE(set.has_value()) << "Set: shown under the autopilot";
+                continue;
+            }
+            ASSERT_TRUE(set.has_value()) << "no Set: line";
+            EXPECT_NEAR(*set, s.original->player.set_speed * 0.342, 0.1);
+            EXPECT_EQ(s.original->player.set_speed, row.set_speed);
+            if (row.flight == Flight::Reverse) EXPECT_LT(*set, 0);
+        }
+    }
+
+    // The warning, in velocity words.
+    for (const auto& [words, warned] : {std::pair{99'000.0, false}, std::pair{100'001.0, true}}) {
+        orv_test::app::PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        g.to_free_flight();
+        g.idle(2);
+        s.original->gear_down = true;
+        s.original->gear_word = 65535;
+        s.original->player.motion.velocity = {0, 0, static_cast<std::int32_t>(words)};
+        s.original->player.set_speed = static_cast<std::int32_t>(words);
+        s.original->apply(s.player);
+        s.status_line.clear();
+        g.idle(3);
+        const auto texts = [&] {
+            std::vector<std::string> out;
+            for (const auto& m : s.screen.messages.entries) out.push_back(m.text);
+            return out;
+        }();
+        const bool shown = std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with("WARNING: Undercarriage"); });
+        EXPECT_EQ(shown, warned) << words << " velocity words";
     }
 }
 

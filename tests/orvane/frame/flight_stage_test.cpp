@@ -162,12 +162,12 @@ TEST(FlightStage, AutopilotIsRefusedWhileLanded) {
 }
 
 TEST(FlightStage, UndercarriageWarnsOnceAtSpeed) {
-    // The threshold is a record speed of 100,000 x 97.0703125 / 1000.
+    // The threshold is 100,000 velocity words: a record speed of 1,000.72 units a second.
     struct Case {
         double speed;
         std::size_t warnings;
     };
-    const Case kCases[] = {{9707.03125, 1}, {12'000, 1}, {9000, 0}};
+    const Case kCases[] = {{1'001, 1}, {1'200, 1}, {999, 0}, {100, 0}};
     for (const Case& c : kCases) {
         Stage st;
         ASSERT_TRUE(st.ready());
@@ -609,7 +609,8 @@ TEST(FlightStage, PlanetCaptureLocksTheNearestStarportOnce) {
 }
 
 TEST(FlightStage, GearWordTravelsHalfTheFrameUnits) {
-    // A 20 ms frame is 994 game-clock units at 1x: the gear moves 497 a frame.
+    // A 20 ms frame is 994 game-clock units at 1x, the first one steps by the 896 of
+    // them that make whole granules: the gear moves 448 (and 497 a frame over many).
     struct Case {
         bool down;
         std::uint16_t before;
@@ -617,7 +618,7 @@ TEST(FlightStage, GearWordTravelsHalfTheFrameUnits) {
         std::uint16_t after;
     };
     const Case kCases[] = {
-        {true, 0, 0, 497},          {true, 65'300, 0, 65'535}, {false, 65'535, 0, 65'038},
+        {true, 0, 0, 448},          {true, 65'300, 0, 65'535}, {false, 65'535, 0, 65'087},
         {false, 300, 0, 0},         {false, 65'535, 4, 0},     {true, 0, 4, 65'535},
     };
     for (const Case& c : kCases) {

@@ -143,6 +143,12 @@ TEST(ViewLists, WithoutALiveWorldTheListsAreEmptyAndTheConsoleShowsThePlayer) {
     EXPECT_FALSE(hud.autopilot);
     view.view = camera::ViewMode::Front;
     EXPECT_FALSE(player_hud({}, player, view).turret);
+
+    // Without the DOS flight the record's speed is shown in velocity words: a record unit
+    // a second is 9,700 DOS units a second, 99.93 words.
+    player.velocity = {3.0, 0.0, 4.0};
+    EXPECT_EQ(player_hud({}, player, view).speed, 500);
+    EXPECT_EQ(player_hud({}, player, view, {.speed = 7}).speed, 7);
 }
 
 TEST(ViewLists, PassengersFillTheCabinsUpToSixteenBits) {

@@ -357,12 +357,15 @@ TEST(WorldLists, ConsoleFlagsAndHudValues) {
             s.original->player.flags |= orv_core::player::kEnginesOff;
             s.original->gear_down = false;
             s.original->speed_word = 1'234;
+            s.original->player.set_speed = -250;
         }
         w.run();
         EXPECT_EQ(s.screen.console_status.switches, c.switches) << c.label;
         EXPECT_EQ(s.screen.console_status.jump_bits, c.indicator) << c.label;
         EXPECT_EQ(s.screen.player_hud.altitude, c.hud_altitude) << c.label;
-        EXPECT_EQ(s.screen.player_hud.set_speed, c.dos_flight ? std::optional(1'234) : std::nullopt) << c.label;
+        // "Set:" is the speed the player set, "Act:" the speed the ship flies.
+        EXPECT_EQ(s.screen.player_hud.set_speed, c.dos_flight ? std::optional(-250) : std::nullopt) << c.label;
+        if (c.dos_flight) EXPECT_EQ(s.screen.player_hud.speed, 1'234) << c.label;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "orvane/original_flight/original_flight.hpp"
 
+#include "orv_core/world/collision.hpp"
+#include "orv_core/world/landing.hpp"
 #include "orv_core/world/objects.hpp"
 #include "orvane/actions/ship_position.hpp"
 #include "orvane/flight/flight.hpp"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -30,12 +34,13 @@ OriginalFlight at(const Triple64& position, const Triple32& velocity = {}) {
 }
 
 TEST(FlightStep, FrameTimes) {
+    // A frame steps by whole granules of its time: 128 game-clock units, 256 real ones.
     struct Case { double seconds; std::uint32_t rate; std::uint64_t want_clock; std::uint32_t want_time, want_real; };
     constexpr Case kCases[] = {
-        {0.02, 994, 20'000, 994, 994},
-        {0.35, 994, 100'000, 4970, 4970},   // at most 0.1 s
+        {0.02, 994, 20'000, 896, 768},     // 994 = 7.8 granules, 3.9 real ones
+        {0.35, 994, 100'000, 4864, 4864},  // at most 0.1 s
         {-1, 994, 0, 0, 0},
-        {0.02, 9942, 20'000, 9942, 994},
+        {0.02, 9942, 20'000, 9856, 768},
     };
     for (const Case& c : kCases) {
         OriginalFlight s = at({});
@@ -44,18 +49,48 @@ TEST(FlightStep, FrameTimes) {
         EXPECT_EQ(s.clock_us, c.want_clock) << c.seconds;
         EXPECT_EQ(s.player.real_frame_time, c.want_real) << c.seconds;
     }
-    // Remainders below a millisecond gather in the clock and make a millisecond later.
+    // Remainders below a millisecond gather in the clock and make a millisecond later; the
+    // time below a granule is carried to the next frame.
     OriginalFlight s = at({});
-    EXPECT_EQ(s.prepare(no_keys(), 0.0205), 994u);   // 20 ms of 20.5
-    EXPECT_EQ(s.prepare(no_keys(), 0.0205), 1043u);  // 21 ms: 41.0 - 20
-    EXPECT_EQ(s.prepare(no_keys(), 0.0205), 994u);
+    EXPECT_EQ(s.prepare(no_keys(), 0.0205), 896u);   // 20 ms of 20.5: 994 units
+    EXPECT_EQ(s.prepare(no_keys(), 0.0205), 1024u);  // 21 ms: 1,043.7 and 98 carried
+    EXPECT_EQ(s.prepare(no_keys(), 0.0205), 1024u);
     EXPECT_EQ(s.keys.clock, 61u);
+
+    // Over a second of frames of any length the flight steps by all of the second's time
+    // but the last granule's part, in game-clock and real units alike.
+    struct Frames { double seconds; int count; std::uint32_t rate; };
+    constexpr Frames kFrames[] = {{0.005, 200, 994}, {0.016, 63, 994}, {0.02, 50, 994}, {0.005, 200, 9942}};
+    for (const Frames& f : kFrames) {
+        OriginalFlight t = at({});
+        t.time_rate = f.rate;
+        std::uint64_t time = 0, real = 0;
+        for (int i = 0; i < f.count; ++i) {
+            time += t.prepare(no_keys(), f.seconds);
+            real += t.player.real_frame_time;
+            ASSERT_EQ(t.player.frame_time % 128, 0u) << f.seconds;
+        }
+        const std::uint64_t ms = t.clock_us / 1000;
+        EXPECT_EQ(time, ms * f.rate / 20 / 128 * 128) << f.seconds << " s frames";
+        EXPECT_EQ(real, ms * 994 / 20 / 256 * 256) << f.seconds << " s frames";
+        // The carries go into the save and come back, each below its granule.
+        Flight record;
+        t.write(record);
+        ASSERT_TRUE(record.resume);
+        EXPECT_EQ(record.resume->time_carry, t.time_carry);
+        EXPECT_EQ(record.resume->real_carry, t.real_carry);
+        record.resume->time_carry += 20 * 128;
+        const OriginalFlight back = OriginalFlight::from_flight(record, std::nullopt);
+        EXPECT_EQ(back.time_carry, t.time_carry);
+        EXPECT_EQ(back.real_carry, t.real_carry);
+    }
 }
 
 TEST(FlightStep, KeysAndMouse) {
     OriginalFlight s = at({});
     for (int i = 0; i < 3; ++i) s.prepare(keys({WindowKey::Enter, WindowKey::Z}), 0.02);
-    EXPECT_EQ(s.player.set_speed, 15 + 15 + 15);
+    // 15 a frame over many: the frames' real time comes in whole granules (768, 1,024, 1,024).
+    EXPECT_EQ(s.player.set_speed, 12 + 16 + 16);
     // Pitch-minus: 1 when pressed, then the ticks at 0, 20, 40 and 60 ms.
     EXPECT_EQ(s.steering_keys.held[0], 5u);
     EXPECT_LT(s.player.motion.rate[0], 0);
@@ -271,12 +306,13 @@ TEST(FlightStep, SurfaceFrameKeepsACoastingShipsMotion) {
             ASSERT_TRUE(contact.ok()) << c.label << ": " << contact.error().text;
         }
         EXPECT_EQ(s.player.motion.velocity, c.velocity) << c.label;
-        // A 20 ms step moves a ship 7/4 mm per velocity word: to within a millimetre in the
+        // A step moves a ship a quarter of a millimetre per velocity word and granule of
+        // its time (100 steps of 20 ms: 776 granules): to within a millimetre a step in the
         // world's frame, and to within 3 mm out of it, where the position's way back goes
         // through three floored 1.31 products per axis.
         const double slack = (c.out == kOverTheSurface ? 1 : 3) * kSteps;
         for (std::size_t i = 0; i < 3; ++i) {
-            const double want = c.velocity[i] * 1.75 * kSteps;
+            const double want = c.velocity[i] * 776 / 4.0;
             const double moved = static_cast<double>(s.player.motion.position[i] - start[i]);
             EXPECT_NEAR(moved, want, slack) << c.label << ", axis " << i;
         }
@@ -357,6 +393,59 @@ TEST(FlightStep, LandingOnTerrain) {
     const auto failed = shapeless.step_landing(no_keys(), world.planet, centre, 0.02, world.ship, &context);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().text, "The collision scan needs the models' records for this touch.");
+}
+
+TEST(FlightStep, ATouchSettlesOnlyAGentleLevelShipWithItsGearDown) {
+    // A ship touching bare ground, its entry as the surface-frame step builds it from the
+    // flight state (the gear word with it): the touch settles it, at rest and unharmed,
+    // only while the gear word reads fully down (65535), at 600 velocity words or less,
+    // its up row within about 20 degrees of the ground's normal; any other touch strikes
+    // and costs hull.
+    const orv_test::player::LandingWorld world;
+    orv_core::objects::ModelInfo ship = world.ship;
+    std::array<std::uint8_t, orv_core::objects::kStatsSize> stats{};
+    stats[6] = 100;  // the s6 word a bounce's damage is reckoned from
+    ship.stats = stats;
+    struct Case {
+        std::uint16_t gear;
+        std::int32_t speed;
+        double tilt;  // degrees
+        bool settles;
+    };
+    constexpr Case kCases[] = {
+        {65535, 600, 0, true},  {65535, 300, 19, true}, {65534, 600, 0, false}, {0, 600, 0, false},
+        {65535, 601, 0, false}, {65535, 600, 21, false}, {65535, 0, 40, false},  {0, 601, 21, false},
+    };
+    for (const Case& c : kCases) {
+        const std::string label = std::to_string(c.gear) + " gear, " + std::to_string(c.speed) + " words, " +
+                                  std::to_string(static_cast<int>(c.tilt)) + " degrees";
+        // Under the world, sinking towards it along +z; level is the up row along -z.
+        const Triple64 below{0, 0, -(std::int64_t{1} << 28)};
+        OriginalFlight s = at(below, {0, 0, c.speed});
+        s.player.motion.model = orv_test::player::kShipModel;
+        s.gear_word = c.gear;
+        const double a = c.tilt * std::numbers::pi / 180;
+        const auto word = [](double v) { return static_cast<std::int32_t>(std::lround(v * 0x7FFFFFFF)); };
+        s.player.motion.orientation = {{{0x7FFFFFFF, 0, 0},
+                                        {0, word(std::sin(a)), word(-std::cos(a))},
+                                        {0, word(std::cos(a)), word(std::sin(a))}}};
+        const SurfaceTable built =
+            surface_table(896, below, s.player.motion, ship, world.planet, {0, 0, 0}, std::nullopt, s.gear_word);
+        std::array<std::uint8_t, 338> mover = orv_core::collision::object_bytes(built.table.bodies[1]);
+        const std::array<std::uint8_t, 338> ground = orv_core::collision::object_bytes(built.table.bodies[2]);
+        const orv_core::landing::Contact touch = orv_core::landing::contact(
+            {mover, ground, ship, {}}, below, orv_core::landing::ContactInfo{0, 0, 300}, 0, true, 1);
+        orv_core::frames::Body after = built.table.bodies[1];
+        orv_core::collision::store_object(mover, after);
+        if (c.settles) {
+            EXPECT_EQ(touch.code & 0xC0, 0x40) << label;  // settled, not struck
+            EXPECT_EQ(touch.value, 0) << label;
+            EXPECT_EQ(after.velocity, Triple32{}) << label;
+        } else {
+            EXPECT_EQ(touch.code & 0xC0, 0x80) << label;
+            EXPECT_GE(touch.value, 100) << label;  // at least the s6 word
+        }
+    }
 }
 
 }  // namespace

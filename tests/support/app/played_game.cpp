@@ -18,7 +18,6 @@ namespace orv_test::app {
 
 namespace {
 
-constexpr auto kFrame = std::chrono::milliseconds(20);
 
 std::filesystem::path folder_of_test() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -79,7 +78,7 @@ orv_core::Result<bool> PlayedGame::frame(std::vector<orvane::input::WindowKey> p
     auto& window = static_cast<orvane::platform::HeadlessWindow&>(state().window.platform());
     window.set_input(input_state({.pressed = std::move(pressed), .held = std::move(held), .click = click},
                                  window.width(), window.height()));
-    clock_.at += kFrame;
+    clock_.at += frame_length;
     return orvane::play_frame(opts, state(), clock_);
 }
 

@@ -2,7 +2,7 @@
 // frame (`play_frame`). `PlayedGame`, a new game: the loop state of support/app/run_state with the
 // galaxy, system and sine tables, the navigator, the player's record and the DOS flight
 // of a new commander (no mission scripts), a still clock that
-// moves 20 ms before each frame, and the keys, clicks and pointer of each frame handed to
+// moves `frame_length` (20 ms) before each frame, and the keys, clicks and pointer of each frame handed to
 // the headless window as the window system would.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "support/app/run_state.hpp"
 #include "support/session/recording.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -45,8 +46,10 @@ public:
     orvane::RunState& state() { return *loop_.state; }
     Loop& loop() { return loop_; }
     orvane::Options opts;
+    // The clock's step before each frame.
+    std::chrono::microseconds frame_length{20'000};
 
-    // One 20 ms frame: `pressed` go down (and are held), `held` stay down, a left press at
+    // One frame: `pressed` go down (and are held), `held` stay down, a left press at
     // `click` (a 320x200 frame point); the frame's own answer (false: the loop ends).
     orv_core::Result<bool> frame(std::vector<orvane::input::WindowKey> pressed = {},
                                  std::vector<orvane::input::WindowKey> held = {},

@@ -93,14 +93,33 @@ session::RecordingBuilder lifted_off(bool modern, bool waypoints) {
     return builder;
 }
 
-session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames) {
-    session::RecordingBuilder builder(640, 480);
+session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames,
+                                         bool nose_up, bool modern) {
+    orvane::settings::Config config = orvane::settings::Config::defaults();
+    config.modern = modern;
+    session::RecordingBuilder builder(640, 480, "", modern ? config.to_config() : "");
     builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep);
     builder.keys({WindowKey::F4}, kPathStep).idle(3, kPathStep).keys({WindowKey::Key1}, kPathStep).idle(10, kPathStep);
     builder.keys({WindowKey::F1}, kPathStep).idle(10, kPathStep);
     builder.keys({WindowKey::L}, kPathStep);
-    if (enter_frames != 0) builder.idle(enter_after, kPathStep).hold({WindowKey::Enter}, enter_frames, kPathStep);
+    if (enter_frames != 0) {
+        builder.idle(enter_after, kPathStep);
+        if (nose_up)
+            builder.hold({pad_speed_key(modern), pad_nose_up_key(modern)}, enter_frames, kPathStep);
+        else
+            builder.hold({pad_speed_key(modern)}, enter_frames, kPathStep);
+    }
     builder.idle(frames, kPathStep);
+    return builder;
+}
+
+session::RecordingBuilder settle_on_the_ground(const SettlePath& path) {
+    session::RecordingBuilder builder = player_takeoff(25, 50, path.flight_frames);
+    builder.hold({WindowKey::RightShift}, path.brake_frames, kPathStep).idle(5, kPathStep);
+    if (path.gear_up) builder.keys({WindowKey::U}, kPathStep).idle(5, kPathStep);
+    builder.keys({WindowKey::Key7}, kPathStep).idle(path.wait_frames, kPathStep);
+    builder.keys({WindowKey::Key6}, kPathStep).idle(5, kPathStep);
+    builder.keys({WindowKey::L}, kPathStep).idle(path.after_frames, kPathStep);
     return builder;
 }
 

@@ -41,7 +41,21 @@ session::RecordingBuilder lifted_off(bool modern = false, bool waypoints = false
 // the services opened (F4), the Launch Request (1), the services closed (F1) and L; then, when
 // `enter_frames` is not 0, Enter held that many frames from `enter_after` frames after L;
 // then `frames` frames with no key.
-session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames);
+// With `nose_up` the nose-up key is held with the set speed's, as the lift-off line on the
+// screen says (classic Enter and Z, or with `modern` W and Up, the modern scheme then
+// chosen in the recording's preferences).
+session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames,
+                                         bool nose_up = false, bool modern = false);
+
+// A ship left to settle on the ground: the take-off above with Enter held 1 s from 0.5 s
+// after L, `flight_frames` frames of flight, right Shift held `brake_frames` frames (the set
+// speed brought to 0), U when `gear_up`, 7 (time at 10x) and `wait_frames` frames with no
+// key; then 6 (1x), L and `after_frames` frames.
+struct SettlePath {
+    std::size_t flight_frames = 0, brake_frames = 0, wait_frames = 0, after_frames = 0;
+    bool gear_up = false;
+};
+session::RecordingBuilder settle_on_the_ground(const SettlePath& path);
 
 // After the lift-off, the start port's marker clicked on the places list, time at 10,000x
 // until the autopilot has set the ship down there; then L, the set speed raised and the
