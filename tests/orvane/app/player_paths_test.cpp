@@ -242,6 +242,13 @@ std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::strin
     return out;
 }
 
+// The frames' replay state lines.
+std::vector<std::string> lines_of(const std::vector<Frame>& frames) {
+    std::vector<std::string> out;
+    for (const Frame& f : frames) out.push_back(f.line);
+    return out;
+}
+
 // The height of the frame's ship above world `world`; none when the frame has none.
 std::optional<double> height_above(const Frame& f, std::size_t world) {
     for (const auto& [k, h] : f.heights)
@@ -265,6 +272,19 @@ void expect_ended_clear(const std::vector<std::string>& states, const std::vecto
     const std::optional<double> clear = lowest(frames[done]);
     ASSERT_TRUE(clear.has_value());
     EXPECT_GT(*clear, 0) << "the take-off ended in the ground";
+}
+
+// From state `begun` on: the hull, the cash and the legal record as they were, the game
+// going on for at least `frames_at_least` frames, and the ship over the ground at the end.
+void expect_whole_and_flying(const std::vector<std::string>& states, const std::vector<Frame>& frames,
+                             std::size_t begun, std::size_t frames_at_least) {
+    for (const char* field : {"hull", "credits", "fines", "offences"})
+        for (std::size_t k = begun; k < states.size(); ++k)
+            ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
+    ASSERT_GE(states.size(), frames_at_least) << "the game ended: " << states.back();
+    const std::optional<double> last = lowest(frames.back());
+    ASSERT_TRUE(last.has_value());
+    EXPECT_GT(*last, 0) << "in the ground at the end";
 }
 
 // Frames of the autopilot's flight back to the start port at 1x, and after it on the pad.
@@ -322,8 +342,7 @@ TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
         SCOPED_TRACE(row.label);
         const std::vector<Frame> frames = frames_here(
             orv_test::app::player_takeoff(row.enter_after, row.enter_frames, kAfter + 1500), "player-takeoff");
-        std::vector<std::string> states;
-        for (const Frame& f : frames) states.push_back(f.line);
+        const std::vector<std::string> states = lines_of(frames);
         ASSERT_FALSE(states.empty());
         const std::size_t begun = first_with(states, 0, "takeoff", "36");
         ASSERT_LT(begun, states.size()) << "L began no take-off";
@@ -337,13 +356,7 @@ TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
         const std::size_t done = first_with(states, lifted, "takeoff", "null");
         expect_ended_clear(states, frames, done);
         for (std::size_t k = lifted; k < done; ++k) ASSERT_NE(state_field(states[k], "takeoff"), "36") << "back on the pad at " << k;
-        for (const char* field : {"hull", "credits", "fines", "offences"})
-            for (std::size_t k = begun; k < states.size(); ++k)
-                ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
-        ASSERT_GE(states.size(), done + kAfter) << "the game ended: " << states.back();
-        const std::optional<double> last = lowest(frames.back());
-        ASSERT_TRUE(last.has_value());
-        EXPECT_GT(*last, 0) << "in the ground at the end";
+        expect_whole_and_flying(states, frames, begun, done + kAfter);
     }
 }
 
@@ -372,8 +385,7 @@ TEST(PlayerPathsAtOneX, TheLiftOffLineFollowedClearsThePort) {
         const auto held = static_cast<std::size_t>(row.seconds / orv_test::app::kPathStep);
         const std::vector<Frame> frames =
             frames_here(orv_test::app::player_takeoff(25, held, kAfter + 1000, true, row.modern), "lift-off-line");
-        std::vector<std::string> states;
-        for (const Frame& f : frames) states.push_back(f.line);
+        const std::vector<std::string> states = lines_of(frames);
         ASSERT_FALSE(states.empty());
         const std::size_t begun = first_with(states, 0, "takeoff", "36");
         ASSERT_LT(begun, states.size()) << "L began no take-off";
@@ -386,13 +398,7 @@ TEST(PlayerPathsAtOneX, TheLiftOffLineFollowedClearsThePort) {
                                        states.begin() + static_cast<std::ptrdiff_t>(done),
                                        [](const std::string& line) { return state_field(line, "takeoff") == "36"; });
         EXPECT_EQ(back != states.begin() + static_cast<std::ptrdiff_t>(done), row.back_on_the_pad);
-        for (const char* field : {"hull", "credits", "fines", "offences"})
-            for (std::size_t k = begun; k < states.size(); ++k)
-                ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
-        ASSERT_GE(states.size(), done + kAfter) << "the game ended: " << states.back();
-        const std::optional<double> last = lowest(frames.back());
-        ASSERT_TRUE(last.has_value());
-        EXPECT_GT(*last, 0) << "in the ground at the end";
+        expect_whole_and_flying(states, frames, begun, done + kAfter);
     }
 }
 
@@ -411,8 +417,7 @@ TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
         const orv_test::app::SettlePath path{
             .flight_frames = kFlight, .brake_frames = kBrake, .wait_frames = kWait, .after_frames = kAfter, .gear_up = gear_up};
         const std::vector<Frame> frames = frames_here(orv_test::app::settle_on_the_ground(path), "settle");
-        std::vector<std::string> states;
-        for (const Frame& f : frames) states.push_back(f.line);
+        const std::vector<std::string> states = lines_of(frames);
         const std::size_t begun = first_with(states, 0, "takeoff", "36");
         ASSERT_LT(begun, states.size()) << "L began no take-off";
         const std::size_t clear = first_with(states, begun, "takeoff", "null");
@@ -445,9 +450,7 @@ TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
         // It stands: the moon turns it along, its height over the ground stays.
         EXPECT_NEAR(lowest(frames[landed + 50]).value_or(-1), lowest(frames[relaunch - 1]).value_or(1), 1.0)
             << "the landed ship moved";
-        for (const char* field : {"hull", "credits", "fines", "offences"})
-            for (std::size_t k = begun; k < states.size(); ++k)
-                ASSERT_EQ(state_field(states[k], field), state_field(states[begun], field)) << field << " at " << k;
+        expect_whole_and_flying(states, frames, begun, states.size());
         // L: off the surface, clear, and flying a minute on.
         const std::size_t off = first_with(states, relaunch, "takeoff", "null");
         ASSERT_LT(off + 2000, states.size()) << "never clear of the surface again";
