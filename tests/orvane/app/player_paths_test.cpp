@@ -199,7 +199,9 @@ TEST(PlayerPaths, StarportLiftOffAfterTheAutopilotLandsThere) {
     EXPECT_EQ(state_field(states[done], "dock"), "null");
     EXPECT_EQ(state_field(states[done], "on_pad"), "false");
     EXPECT_GT(from_port(states[done]), 2 * seat) << "not clear of the pad";
-    for (std::size_t k = landed; k < states.size(); ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
+    // Unharmed through the take-off. The launch owed its fine and this one evades it: the
+    // police come for the wanted ship and their fire reaches it some 450 frames after L.
+    for (std::size_t k = landed; k <= done; ++k) ASSERT_EQ(state_field(states[k], "hull"), hull) << k;
 }
 
 // What a frame played here leaves: its replay state line, and the height of the ship's

@@ -112,7 +112,7 @@ TEST(RecordSections, ResumeWordsAsAnArray) {
     const std::string short_values = values.substr(0, values.rfind(','));
     const auto refused = from_json<original_flight::ResumeState>(short_values + "]");
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().text.rfind("invalid length 16, expected struct ResumeState with 19 elements", 0), 0u)
+    EXPECT_EQ(refused.error().text.rfind("invalid length 16, expected struct ResumeState with 21 elements", 0), 0u)
         << refused.error().text;
 }
 

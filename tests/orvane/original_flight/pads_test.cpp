@@ -181,7 +181,7 @@ TEST(Landed, OnlyTurretsAim) {
         input::OriginalKeyState held = keys({WindowKey::Enter, WindowKey::Comma});
         held.mouse_steering = true;
         held.mouse_position = 9;
-        EXPECT_EQ(s.step_landed(held, 46, 0.02), 994u);
+        EXPECT_EQ(s.step_landed(held, 46, 0.02), 896u);  // whole granules of the first 994 units
         EXPECT_EQ(s.player.mode, 46);
         EXPECT_EQ(s.player.set_speed, 0);
         EXPECT_EQ(s.player.altitude, 0);

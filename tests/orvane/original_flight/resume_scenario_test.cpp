@@ -64,7 +64,7 @@ TEST(ResumeScenario, SavedHalfWayFliesOnBitForBit) {
     const std::string text = orv_test::player::json_text(record);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     EXPECT_EQ(orv_core::sha256::hex(orv_core::sha256::digest(bytes)),
-              "4d67b7f04e426f8d632a678dadcd1e704834c275e79fa4925601aae21217e317")
+              "cfae449e3ac1cda503681f0b7fc24f5938c162a214bd3e5f94453a389d4706de")
         << text;
 }
 

@@ -342,6 +342,17 @@ const Tweak kAsIs = nullptr;
 
 const Tweak kNavigationList = [](RunState& s) { s.player.loadout.general |= 1u << 5; };
 const Tweak kEngaged = [](RunState& s) { s.navigator->target = 1; };
+// Landed on a world's bare ground, where L and Tab lift off (in flight L switches the
+// labels and Tab does nothing).
+const Tweak kLandedOnGround = [](RunState& s) {
+    orvane::navigation::Navigator& nav = *s.navigator;
+    const auto world = std::ranges::find_if(nav.bodies, [](const orvane::navigation::Body& b) {
+        return b.kind == orvane::navigation::Kind::Planet || b.kind == orvane::navigation::Kind::Moon;
+    });
+    if (world == nav.bodies.end()) return;
+    nav.docked.reset();
+    nav.landed = orvane::navigation::Landed{.index = static_cast<std::size_t>(world - nav.bodies.begin()), .state = 52};
+};
 const Tweak kWithFlightRules = [](RunState& s) {
     s.original = orvane::original_flight::OriginalFlight::from_flight(s.player, std::nullopt);
 };
@@ -405,7 +416,7 @@ const std::map<std::pair<std::string, std::string>, Place>& places() {
         {{"The intro", "`Alt`+`Enter`"}, {W::Intro, kAsIs, S::Own}},
         {{"The intro", "Any other key but `Shift`, `Ctrl`, `Alt` or `Super`"}, {W::Intro, kAsIs, S::Own}},
 
-        {{"Launching, docking and the autopilot", "`L` or `Tab`"}, {W::Flight, kAsIs, S::FlightSide}},
+        {{"Launching, docking and the autopilot", "`L` or `Tab`"}, {W::Flight, kLandedOnGround, S::FlightSide}},
         {{"Launching, docking and the autopilot", "`U`"}, {W::Flight, kWithFlightRules, S::FlightSide}},
         {{"Launching, docking and the autopilot", "`D`"}, {W::Flight, kAsIs, S::Anywhere}},
         {{"Launching, docking and the autopilot", "`K`"}, {W::Flight, kAsIs, S::FlightSide}},
