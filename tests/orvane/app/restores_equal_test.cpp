@@ -106,6 +106,9 @@ orv_core::Result<void> restore_into(RunState& game, const std::string& text) {
     // The space dust in view is drawn but never saved (nor was it by the DOS engine): a load
     // starts a new field. The game goes on with the field it had.
     if (game.navigator) restored.navigator.dust = std::move(game.navigator->dust);
+    // Nor are the record's random words (a load starts them anew): the hits they pick, a
+    // police shot's among them, go on as they were.
+    restored.player.random = game.player.random;
     game.player = std::move(restored.player);
     game.navigator = std::move(restored.navigator);
     game.commander = std::move(restored.commander);
