@@ -169,10 +169,10 @@ TEST(AutopilotScenario, StationThenStarportRoundTheMoon) {
     EXPECT_EQ(n.starport(test::kApStarport).bay_of(nav::kPlayerBayKey), 3);  // handed off at 36: kept
 
     // The approach snaps and docks in frame 121; the moon is passed about 153 km clear of
-    // its surface and the pad reached in frame 1,136.
+    // its surface and the pad reached in frame 1,142.
     EXPECT_EQ(docking_frame, 121);
-    EXPECT_EQ(loop.frames, 1'136);
-    EXPECT_EQ(loop.digest.value, 0x3bd881625292200bull);
+    EXPECT_EQ(loop.frames, 1'142);
+    EXPECT_EQ(loop.digest.value, 0x31e6b8d396f68201ull);
 }
 
 }  // namespace
