@@ -44,7 +44,10 @@ void Screen::draw_planet_scene(const MapScene& scene, model_viewer::ModelViewer&
     recompose();
 }
 
-// The body's shapes over the cockpit picture.
+// The body's shapes (the galaxy map's stars and lines too) over the cockpit picture, clipped
+// to the whole 3D view as the flight view's are. The picture is the view's background, the
+// same 320x158, not a frame around it: what it shows at its edge lies inside the view, and
+// the map's lines cross it as the system map's orbits do.
 void Screen::draw_planet_body(const MapScene& scene, model_viewer::ModelViewer& model_front) {
     draw_shapes_in(model_front, scene.shapes, std::clamp(orv_core::model_execute::view_height(), 0, kHeight));
 }
