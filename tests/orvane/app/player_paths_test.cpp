@@ -562,7 +562,9 @@ TEST(PlayerPathsAtOneX, HudShowsTheSpeedsAPlayerFlies) {
                                       : std::hypot(static_cast<double>(to[0] - from[0]), static_cast<double>(to[1] - from[1]),
                                                    static_cast<double>(to[2] - from[2]));
             const double flown = moved / (static_cast<double>(2 * half) * dt);  // DOS units a second
-            if (row.flight == Flight::LiftOff) ASSERT_TRUE(s.navigator->takeoff.has_value()) << "the take-off is over";
+            if (row.flight == Flight::LiftOff) {
+                ASSERT_TRUE(s.navigator->takeoff.has_value()) << "the take-off is over";
+            }
             const double true_kmh = flown / 1'000'000.0 * 3'600.0;
             const std::optional<double> act = hud_speed(drawn, "Act:");
             ASSERT_TRUE(act.has_value()) << "no Act: line";
@@ -576,7 +578,9 @@ TEST(PlayerPathsAtOneX, HudShowsTheSpeedsAPlayerFlies) {
             ASSERT_TRUE(set.has_value()) << "no Set: line";
             EXPECT_NEAR(*set, s.original->player.set_speed * 0.342, 0.1);
             EXPECT_EQ(s.original->player.set_speed, row.set_speed);
-            if (row.flight == Flight::Reverse) EXPECT_LT(*set, 0);
+            if (row.flight == Flight::Reverse) {
+                EXPECT_LT(*set, 0);
+            }
         }
     }
 

@@ -365,7 +365,9 @@ TEST(WorldLists, ConsoleFlagsAndHudValues) {
         EXPECT_EQ(s.screen.player_hud.altitude, c.hud_altitude) << c.label;
         // "Set:" is the speed the player set, "Act:" the speed the ship flies.
         EXPECT_EQ(s.screen.player_hud.set_speed, c.dos_flight ? std::optional(-250) : std::nullopt) << c.label;
-        if (c.dos_flight) EXPECT_EQ(s.screen.player_hud.speed, 1'234) << c.label;
+        if (c.dos_flight) {
+            EXPECT_EQ(s.screen.player_hud.speed, 1'234) << c.label;
+        }
     }
 }
 
