@@ -103,8 +103,8 @@ struct WorldConsole {
 console::Status console_status(const console::Status& kept, const flight::Flight& player,
                                const model_viewer::ModelViewer* viewer, const ConsoleInputs& inputs,
                                const WorldConsole& world = {});
-// The same for the HUD. Its world values, speeds in velocity words: the set speed, the actual speed (else
-// the record's), the altitude in metres.
+// The same for the HUD. Its world values, speeds in velocity words: the set speed, the
+// actual speed (else the record's), the altitude in metres.
 struct WorldHud {
     std::optional<std::int32_t> set_speed{};
     std::optional<std::int32_t> speed{};

@@ -35,6 +35,7 @@ using Triple32 = orv_core::physics::Triple32;
 
 // The DOS engine's position unit per record unit.
 constexpr double kRecordUnit = 9'700.0;
+// The DOS velocity words in a record unit a second.
 constexpr double kVelocityWord = flight::kVelocityWordsPerUnit;
 constexpr std::uint16_t kNoStatsMass = 25;
 constexpr std::int64_t kNoModelRadius = 10'000;

@@ -284,9 +284,10 @@ orv_core::autopilot::Guidance body_guidance_record(const OriginalFlight& flight,
 Guidance words_of(const orv_core::autopilot::Guidance& g);
 
 // The frame table of the ship near a body: the ship (`motion`'s velocity, rows and model,
-// at `relative`, with the landing gear's word) in entry 1 inside the body's frame, the body in entry 2 at
-// `body_position`, and a separate starport in entry 3 when there is one; every entry a
-// frame and collision candidate with a stale cache. Returns the table and its last entry.
+// at `relative`, with the landing gear's word) in entry 1 inside the body's frame, the
+// body in entry 2 at `body_position`, and a separate starport in entry 3 when there is
+// one; every entry a frame and collision candidate with a stale cache. Returns the table
+// and its last entry.
 struct SurfaceTable {
     orv_core::frames::Bodies table;
     std::size_t last = 2;

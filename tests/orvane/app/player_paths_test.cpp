@@ -251,6 +251,13 @@ std::vector<std::string> lines_of(const std::vector<Frame>& frames) {
     return out;
 }
 
+// The first state of a take-off (stage 36) and the first after it with the ship lifted
+// (38); the end for either that never comes.
+std::pair<std::size_t, std::size_t> takeoff_marks(const std::vector<std::string>& states) {
+    const std::size_t begun = first_with(states, 0, "takeoff", "36");
+    return {begun, first_with(states, begun, "takeoff", "38")};
+}
+
 // The height of the frame's ship above world `world`; none when the frame has none.
 std::optional<double> height_above(const Frame& f, std::size_t world) {
     for (const auto& [k, h] : f.heights)
@@ -345,11 +352,8 @@ TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
         const std::vector<Frame> frames = frames_here(
             orv_test::app::player_takeoff(row.enter_after, row.enter_frames, kAfter + 1500), "player-takeoff");
         const std::vector<std::string> states = lines_of(frames);
-        ASSERT_FALSE(states.empty());
-        const std::size_t begun = first_with(states, 0, "takeoff", "36");
-        ASSERT_LT(begun, states.size()) << "L began no take-off";
-        const std::size_t lifted = first_with(states, begun, "takeoff", "38");
-        ASSERT_LT(lifted, states.size()) << "the ship never lifted: " << states.back();
+        const auto [begun, lifted] = takeoff_marks(states);
+        ASSERT_LT(lifted, states.size()) << (begun < states.size() ? "the ship never lifted" : "L began no take-off");
         if (row.enter_frames == 0) {
             EXPECT_LE(lifted - begun, kLiftWithin) << "not 200 m up within 15 s";
             EXPECT_EQ(state_field(states[lifted], "set_speed"), "0");
@@ -388,11 +392,8 @@ TEST(PlayerPathsAtOneX, TheLiftOffLineFollowedClearsThePort) {
         const std::vector<Frame> frames =
             frames_here(orv_test::app::player_takeoff(25, held, kAfter + 1000, true, row.modern), "lift-off-line");
         const std::vector<std::string> states = lines_of(frames);
-        ASSERT_FALSE(states.empty());
-        const std::size_t begun = first_with(states, 0, "takeoff", "36");
-        ASSERT_LT(begun, states.size()) << "L began no take-off";
-        const std::size_t lifted = first_with(states, begun, "takeoff", "38");
-        ASSERT_LT(lifted, states.size()) << "the ship never lifted: " << states.back();
+        const auto [begun, lifted] = takeoff_marks(states);
+        ASSERT_LT(lifted, states.size()) << (begun < states.size() ? "the ship never lifted" : "L began no take-off");
         const std::size_t done = first_with(states, lifted, "takeoff", "null");
         expect_ended_clear(states, frames, done);
         EXPECT_LT(done - begun, 750u) << "not clear within 15 s of L";
