@@ -136,7 +136,7 @@ std::string buy_ship(station::Dockside& dockside, const orv_content::AssetLookup
     if (!docked) return "Not docked.";
     auto offers = dockside.station_offers(cache, *docked);
     if (!offers) return offers.error().text;
-    auto bought = (*offers)->buy(index, player.ship, player.credits);
+    auto bought = (*offers)->buy(index, {.model = player.ship, .drive = player.loadout.drive}, player.credits);
     if (!bought) return bought.error().text;
 
     player.credits = bought->cash;

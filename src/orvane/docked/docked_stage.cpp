@@ -408,8 +408,8 @@ Lists gather(navigation::Navigator& navigator, const orv_content::AssetLookup& c
                                         player.loadout, player.combat.lasers, dock.upgrade_factor);
     l.repairs = station_repairs(player, sources.front);
     if (const auto offers = dockside.station_offers(cache, *station)) {
-        const std::uint8_t drive = dockside.hull_drive(cache, player.ship);
-        for (const auto& hull : (*offers)->rows(player.ship, drive != 0, drive))
+        // Priced as the purchase prices them: the figure shown is the sum paid.
+        for (const auto& hull : (*offers)->rows({.model = player.ship, .drive = player.loadout.drive}))
             l.ships.push_back({.name = hull.name,
                                .price = hull.list_price,
                                .exchange = hull.price,

@@ -38,8 +38,7 @@ orv_core::Result<std::pair<std::size_t, std::size_t>> DocksideCommerce::offer_co
     const auto station = dockside_.docked();
     if (!station) return std::pair<std::size_t, std::size_t>{0, 0};
     ORV_TRY(navigation::StationOffers* const offers, dockside_.station_offers(cache_, *station));
-    const std::uint8_t drive = dockside_.hull_drive(cache_, player_.ship);
-    return std::pair{offers->posts.size(), offers->rows(player_.ship, drive != 0, drive).size()};
+    return std::pair{offers->posts.size(), offers->rows({.model = player_.ship, .drive = player_.loadout.drive}).size()};
 }
 
 std::string DocksideCommerce::police_message() {

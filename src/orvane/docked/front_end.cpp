@@ -14,10 +14,10 @@ std::pair<std::size_t, std::size_t> station_offer_counts(navigation::Navigator* 
     if (!navigator || !navigator->docked || *navigator->docked >= navigator->bodies.size() ||
         navigator->bodies[*navigator->docked].kind != navigation::Kind::Station)
         return {0, 0};
-    const auto [drive, flag] = navigator->hull_drive(cache, ship_model);
     const auto offers = navigator->station_offers(cache, *navigator->docked);
     if (!offers) return {0, 0};
-    return {(*offers)->posts.size(), (*offers)->rows(ship_model, flag != 0, drive).size()};
+    // How many hulls give a row; their prices, which the fitted drive moves, do not count.
+    return {(*offers)->posts.size(), (*offers)->rows({.model = ship_model}).size()};
 }
 
 std::string police_text(std::uint32_t fine, std::string_view name) {

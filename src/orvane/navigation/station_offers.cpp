@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orv_core::json {
 
@@ -128,9 +129,19 @@ void StationOffers::bring_to(std::uint32_t to_day, const orv_core::names::Names*
     day = std::max(day, to_day);
 }
 
-orv_core::Result<Bought> StationOffers::buy(std::size_t index, std::uint32_t player_model, std::uint32_t cash) {
+namespace {
+
+// The one pricing of a hull against the player's ship, for the rows the Ships page shows
+// and for the purchase: the drive fitted counts at its own class.
+std::optional<orv_core::shipyard::Hull> priced(const orv_core::shipyard::StockEntry& hull, const TradeIn& player) {
+    return orv_core::shipyard::row(hull.model, player.model, player.drive != 0, player.drive, hull.word);
+}
+
+}  // namespace
+
+orv_core::Result<Bought> StationOffers::buy(std::size_t index, const TradeIn& player, std::uint32_t cash) {
     if (index >= hulls.size()) return orv_core::Error{std::string(kHullGone)};
-    const auto row = orv_core::shipyard::row(hulls[index].model, player_model, false, 0, hulls[index].word);
+    const auto row = priced(hulls[index], player);
     if (!row) return orv_core::Error{std::string(kHullGone)};
     // The price in tenths of a credit; a part exchange worth more than the hull makes it
     // negative, and the difference is paid out.
@@ -139,17 +150,15 @@ orv_core::Result<Bought> StationOffers::buy(std::size_t index, std::uint32_t pla
     const std::int64_t cost = row->price * 10;
     if (cost > std::int64_t{cash}) return orv_core::Error{std::string(kCannotAfford)};
     const std::int64_t left = std::int64_t{cash} - cost;
-    const std::uint32_t traded_in = player_model;
-    hulls[index].model = player_model;
+    const std::uint32_t traded_in = player.model;
+    hulls[index].model = player.model;
     return Bought{static_cast<std::uint32_t>(std::min<std::int64_t>(left, 0xFFFFFFFF)), row->model, traded_in};
 }
 
-std::vector<orv_core::shipyard::Hull> StationOffers::rows(std::uint32_t player_model, bool drive_override,
-                                                          std::uint32_t drive) const {
+std::vector<orv_core::shipyard::Hull> StationOffers::rows(const TradeIn& player) const {
     std::vector<orv_core::shipyard::Hull> out;
     for (const auto& hull : hulls)
-        if (auto row = orv_core::shipyard::row(hull.model, player_model, drive_override, drive, hull.word))
-            out.push_back(std::move(*row));
+        if (auto row = priced(hull, player)) out.push_back(std::move(*row));
     return out;
 }
 

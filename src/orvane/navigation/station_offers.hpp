@@ -43,6 +43,15 @@ std::uint32_t strike_base(std::uint32_t allegiance);
 // caught when r is below the system's byte 7. Clock in whole seconds, clamped to 32 bits.
 bool customs_caught(std::uint32_t offences, double clock, std::uint32_t code, std::uint8_t byte7);
 
+// The player's ship as the shipyard prices it in part exchange: its hull model and the
+// drive fitted in it (a drive code; 0 when none is fitted). A fitted drive is valued for
+// its own class, the hull's standard drive taken off; without one the hull is valued as
+// if its standard drive were fitted.
+struct TradeIn {
+    std::uint32_t model = 0;
+    std::uint8_t drive = 0;
+};
+
 // A bought hull: the cash left (tenths of a credit), the row's model and the model
 // traded in.
 struct Bought {
@@ -84,12 +93,12 @@ struct StationOffers {
     // larger of the two. A record ahead of `day` is left alone.
     void bring_to(std::uint32_t day, const orv_core::names::Names* names);
 
-    // Buying hull `index` with part exchange of the player's model; the traded-in model
-    // takes the hull's place in the list.
-    orv_core::Result<Bought> buy(std::size_t index, std::uint32_t player_model, std::uint32_t cash);
-    // The shipyard row of each hull that gives one, in list order.
-    std::vector<orv_core::shipyard::Hull> rows(std::uint32_t player_model, bool drive_override,
-                                               std::uint32_t drive) const;
+    // Buying hull `index` with part exchange of the player's ship, at the price its row
+    // shows (`rows`); the traded-in model takes the hull's place in the list.
+    orv_core::Result<Bought> buy(std::size_t index, const TradeIn& player, std::uint32_t cash);
+    // The shipyard row of each hull that gives one, in list order, priced with part
+    // exchange of the player's ship.
+    std::vector<orv_core::shipyard::Hull> rows(const TradeIn& player) const;
     // Taking post `index` off the board; an index past the end changes nothing.
     void clear_post(std::size_t index);
 

@@ -3,6 +3,9 @@
 // through the key dispatch as a player's do, at frames of 5, 16 and 20 ms. The news
 // journal's issue scrolls for every key and arrow click whatever the frame's length; the
 // Services greeting clip plays once per docking, the bought ship's clip after a purchase.
+// At the start port's shipyard every hull costs what its row's part-exchange figure says.
+#include "orv_core/base/format.hpp"
+#include "orv_core/world/shipyard.hpp"
 #include "orvane/fmv/fmv_select.hpp"
 #include "orvane/fmv/library.hpp"
 #include "support/app/played_game.hpp"
@@ -14,7 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +180,98 @@ TEST(DockedFrames, TheBoughtShipsClipPlaysAfterAPurchase) {
     d.frames();
     ASSERT_TRUE(d.state().docked_stage.clip.has_value());
     EXPECT_EQ(d.state().docked_stage.clip->name(), clip);
+}
+
+// The part-exchange column of the Ships page as the frame drew it: the figure ("$N", or
+// "-$N" when the allowance is worth more than the hull) of each hull row, top row first.
+std::vector<std::string> exchange_column(const std::vector<screen::Screen::DrawnText>& drawn) {
+    constexpr std::int32_t kColumn = 258;
+    std::map<std::int32_t, std::string> by_row;
+    for (const auto& d : drawn) {
+        const std::string text(d.bytes.begin(), d.bytes.end());
+        if (d.x == kColumn && (text.starts_with("$") || text.starts_with("-$"))) by_row[d.y] = text;
+    }
+    std::vector<std::string> out;
+    for (const auto& [y, text] : by_row) out.push_back(text);
+    return out;
+}
+
+// The figure of a cost in tenths of a credit, as the column shows it.
+std::string figure_of(std::int64_t tenths) {
+    const std::int64_t credits = tenths / 10;
+    return credits < 0 ? orv_core::format("-${}", -credits) : orv_core::format("${}", credits);
+}
+
+// On the start port's Ships page (F4, 2, 3) each hull is bought in turn (Down to its row,
+// Enter), and the cash changes by the figure its row showed the frame before: the
+// part-exchange allowance of the page is the one the purchase pays. So with the new
+// game's own drive, with a drive of another class than the hull's standard one fitted
+// (worth more: some rows then pay out) and with no drive. After each purchase the test puts
+// the ship and its drive back as they were, so every row is priced against the same ship.
+TEST(DockedFrames, EveryShipCostsTheFigureItsRowShows) {
+    struct Row {
+        const char* label;
+        bool own_drive;     // the new game's drive
+        std::uint8_t drive;  // else this drive fitted (0: none)
+    };
+    constexpr std::uint8_t kCostlier = 8;  // a class 8 drive, worth 480 in part exchange
+    const Row rows[] = {
+        {"the new game's drive", true, 0},
+        {"a drive of another class", false, kCostlier},
+        {"no drive", false, 0},
+    };
+    constexpr std::uint32_t kCash = 2'000'000'000;  // tenths of a credit
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        orv_test::app::PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        g.idle(2);
+        const std::uint32_t ship = s.player.ship;
+        const auto standard = orv_core::shipyard::model(ship);
+        ASSERT_TRUE(standard.has_value());
+        if (!row.own_drive) s.player.loadout.drive = row.drive;
+        const std::uint8_t drive = s.player.loadout.drive;
+        if (!row.own_drive && row.drive != 0) {
+            ASSERT_NE(drive, standard->drive_word & 0xFF) << "the standard drive";
+        }
+        s.player.credits = kCash;
+        for (const WindowKey key : {WindowKey::F4, WindowKey::Key2, WindowKey::Key3}) {
+            ASSERT_TRUE(g.play({key}));
+            g.idle(1);
+        }
+        ASSERT_EQ(s.dock.screen, station::Screen::Ships);
+
+        std::vector<screen::Screen::DrawnText> drawn;
+        std::size_t hulls = 0;
+        bool paid_out = false;
+        for (std::size_t k = 0;; ++k) {
+            drawn.clear();
+            s.screen.drawn_texts = &drawn;
+            g.idle(1);
+            s.screen.drawn_texts = nullptr;
+            const std::vector<std::string> figures = exchange_column(drawn);
+            if (k == 0) hulls = figures.size();
+            ASSERT_EQ(figures.size(), hulls) << "rows come and go";
+            if (k == hulls) break;
+            for (std::size_t step = 0; s.dock.selected != k && step < 2 * hulls; ++step)
+                ASSERT_TRUE(g.play({s.dock.selected < k ? WindowKey::Down : WindowKey::Up}));
+            ASSERT_EQ(s.dock.selected, k);
+            const std::uint32_t before = s.player.credits;
+            ASSERT_TRUE(g.play({WindowKey::Enter}));
+            ASSERT_NE(s.player.ship, ship) << "row " << k << " not bought: " << s.status_line;
+            const std::int64_t cost = std::int64_t{before} - s.player.credits;
+            EXPECT_EQ(figure_of(cost), figures[k]) << "row " << k;
+            paid_out = paid_out || cost < 0;
+            s.player.ship = ship;
+            s.player.loadout.drive = drive;
+            s.player.credits = kCash;
+        }
+        EXPECT_GE(hulls, 2u) << "the start port's shipyard";
+        if (!row.own_drive && row.drive == kCostlier) {
+            EXPECT_TRUE(paid_out) << "no hull cheaper than the costlier drive's allowance";
+        }
+    }
 }
 
 }  // namespace

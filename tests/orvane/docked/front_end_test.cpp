@@ -31,8 +31,7 @@ TEST(DockedFrontEnd, OfferCounts) {
     n.docked = body_of(n, nav::Kind::Station);
     const auto offers = n.station_offers(world.cache, *n.docked);
     ASSERT_TRUE(offers);
-    const auto [drive, flag] = n.hull_drive(world.cache, 20);
-    const std::pair<std::size_t, std::size_t> want{(*offers)->posts.size(), (*offers)->rows(20, flag != 0, drive).size()};
+    const std::pair<std::size_t, std::size_t> want{(*offers)->posts.size(), (*offers)->rows({.model = 20}).size()};
     EXPECT_GT(want.first, 0u);
     EXPECT_EQ(station_offer_counts(&n, world.cache, 20), want);
 }

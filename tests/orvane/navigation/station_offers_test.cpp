@@ -91,25 +91,26 @@ TEST(StationOffers, BuyWithPartExchange) {
     StationOffers o = facts();
     o.hulls = {{20, 7}, {999, 1}};
     const std::uint32_t player = 14;
+    const TradeIn ship{.model = player};
     const auto row = orv_core::shipyard::row(20, player, false, 0, 7);
     ASSERT_TRUE(row);
     ASSERT_GT(row->price, 0);
     const auto exact = static_cast<std::uint32_t>(row->price * 10);
 
     auto short_of = o;
-    EXPECT_EQ(short_of.buy(0, player, exact - 1).error().text,
+    EXPECT_EQ(short_of.buy(0, ship, exact - 1).error().text,
               "You cannot afford that ship, even with the part exchange.");
     EXPECT_EQ(short_of.hulls, o.hulls);
 
-    const auto bought = o.buy(0, player, exact);
+    const auto bought = o.buy(0, ship, exact);
     ASSERT_TRUE(bought.ok());
     EXPECT_EQ(*bought, (Bought{0, row->model, player}));
     EXPECT_EQ(o.hulls[0], (orv_core::shipyard::StockEntry{player, 7}));
 
-    EXPECT_EQ(o.buy(1, player, 0xFFFFFFFF).error().text, "That hull is no longer on the list.");
-    EXPECT_EQ(o.buy(2, player, 0xFFFFFFFF).error().text, "That hull is no longer on the list.");
+    EXPECT_EQ(o.buy(1, ship, 0xFFFFFFFF).error().text, "That hull is no longer on the list.");
+    EXPECT_EQ(o.buy(2, ship, 0xFFFFFFFF).error().text, "That hull is no longer on the list.");
     // Rows leave out the hull without a record.
-    EXPECT_EQ(o.rows(player, false, 0).size(), 1u);
+    EXPECT_EQ(o.rows(ship).size(), 1u);
 }
 
 TEST(StationOffers, ClearPost) {

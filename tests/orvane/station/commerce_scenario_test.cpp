@@ -103,7 +103,7 @@ TEST(StationCommerceScenario, OutfitTradeRepairAndBuyAHull) {
     menu.open(station::Screen::Ships);
     menu.saved_selected = 0;
     menu.viewed_ship = 0;
-    const auto price = dock.offers->rows(player.ship, false, 0).at(0).price;
+    const auto price = dock.offers->rows({.model = player.ship, .drive = player.loadout.drive}).at(0).price;
     dock.now = 3 * 86'400.0;
     EXPECT_EQ(buy_ship(dock, cache, player, 0),
               "Congratulations on your purchase. Call our upgrade department for the latest in additional equipment.");
