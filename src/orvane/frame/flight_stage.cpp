@@ -690,6 +690,12 @@ Result<void> flight_stage(RunState& s, const FlightContext& ctx) {
         input::flight_controls(classic, steer_of(s.view.view), s.held.held(), pointer, reverse_of(s));
 
     const bool in_flight = s.player.mode == flight::Mode::Flight;
+    // The launch key at a port (landed, or on the start pad without its pad frame) leaves
+    // the ship as the station's lift leaves it: the frame counts it docked until the launch
+    // completion, later in this frame, seats it on its pad. Until then it does not fly, as a
+    // docked ship does not; stepped from where the dropped flight state left it, the port
+    // around the seat would be a contact that takes the whole hull.
+    if (in_flight && s.world_order.docked_before) return {};
     if (in_flight && !ctx.opts.dev && s.cache) ORV_TRY_VOID(boot::ship_stats(*s.cache, s.player.ship));
 
     // The developer's O key drops the flight state and clears `system_flight`: that is the

@@ -33,6 +33,7 @@
 #include "support/app/replayed_game.hpp"
 #include "support/app/run_state.hpp"
 #include "support/exe/synthetic_exe.hpp"
+#include "support/exe/synthetic_world.hpp"
 #include "support/install/installation_cache.hpp"
 #include "support/saves/builders.hpp"
 #include "support/media/avi_builder.hpp"
@@ -42,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -145,6 +148,133 @@ TEST(FlightFrames, LandedAtAStarportLiftsOffItsPad) {
     }
     EXPECT_TRUE(lifted);
     EXPECT_FALSE(nav.takeoff.has_value()) << "still taking off";
+}
+
+// The middle of the marker box of a row of the places list, as a frame point.
+std::pair<std::int32_t, std::int32_t> place_marker(std::size_t row) {
+    for (std::int32_t y = 0; y < 200; ++y)
+        for (std::int32_t x = 0; x < 320; ++x)
+            if (screen::Screen::place_row(x, y) == row && screen::Screen::place_row(x - 2, y - 2) == row &&
+                screen::Screen::place_row(x + 2, y + 2) == row)
+                return {x, y};
+    ADD_FAILURE() << "no marker for row " << row;
+    return {0, 0};
+}
+
+// The row of body `index` on the places list, which lists the ports in body order.
+std::size_t place_row(const navigation::Navigator& nav, std::size_t index) {
+    return static_cast<std::size_t>(std::count_if(nav.bodies.begin(), nav.bodies.begin() + static_cast<std::ptrdiff_t>(index),
+                                                  [](const navigation::Body& b) {
+                                                      return b.kind == navigation::Kind::Station ||
+                                                             b.kind == navigation::Kind::Starport;
+                                                  }));
+}
+
+// The new game's take-off as README's first minutes fly it: F4, the Launch Request (1),
+// F1 and L, the set speed raised with the nose up and then alone, until the take-off ends.
+void lift_off_the_start_pad(PlayedGame& g) {
+    for (const WindowKey key : {WindowKey::F4, WindowKey::Key1, WindowKey::F1, WindowKey::L}) {
+        g.play({key});
+        g.idle(2);
+    }
+    g.hold({WindowKey::Enter, WindowKey::Z}, orv_test::app::kPadClimbPitchFrames);
+    g.hold({WindowKey::Enter}, orv_test::app::kPadClimbSpeedFrames);
+    for (std::size_t k = 0; g.state().navigator->takeoff && k < 600; ++k) g.play();
+    EXPECT_FALSE(g.state().navigator->takeoff.has_value()) << "the first take-off never ended";
+}
+
+// The drive's jump to Talvenor made at once, as a transit ends: the navigator in the new
+// system and the ship at its arrival point, at rest. The first starport there.
+std::size_t jump_to_talvenor(PlayedGame& g) {
+    RunState& s = g.state();
+    navigation::Navigator& nav = *s.navigator;
+    const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
+                                    [](const navigation::Entry& e) { return e.code == orv_test::exe::kNeighbour; });
+    EXPECT_NE(entry, nav.entries.end());
+    const orv_content::CacheLookup lookup(*s.cache);
+    const auto arrived = nav.jump(lookup, static_cast<std::size_t>(entry - nav.entries.begin()));
+    EXPECT_TRUE(arrived.ok()) << (arrived.ok() ? "" : arrived.error().text);
+    s.original->clear_guidance();
+    s.original->teleport(*arrived);
+    s.original->player.motion.velocity = {};
+    s.original->player.set_speed = 0;
+    s.original->apply(s.player);
+    const auto port = std::find_if(nav.bodies.begin(), nav.bodies.end(),
+                                   [](const navigation::Body& b) { return b.kind == navigation::Kind::Starport; });
+    EXPECT_NE(port, nav.bodies.end()) << "no starport at Talvenor";
+    return static_cast<std::size_t>(port - nav.bodies.begin());
+}
+
+// After the new game's take-off, at the start port again or at Talvenor's first starport:
+// N opens the places list, a click on the port's marker hands the ship to the autopilot
+// and 0 sets the time to 10,000x; the autopilot sets the ship down on the port's pad. Then,
+// as README's first minutes say, F4, the Launch Request (1), F1 and L. The frame of L
+// leaves the ship on its pad seat with its hull whole and the take-off begun (stage 36,
+// "Lifting off"), in frames of 16 and 20 ms. At the start port the take-off then runs:
+// with the set speed raised and the nose up the ship lifts (38) and the take-off ends, the
+// hull whole all along. At Talvenor's starport the take-off's first step meets the ground
+// of its planet around the pad: its rows stop at the frame of L.
+TEST(FlightFrames, ATakeOffAfterAnAutopilotLandingBeginsOnThePad) {
+    struct Row {
+        const char* label;
+        bool talvenor;
+        double dt;
+        bool whole_takeoff;  // else the frame of L alone
+    };
+    const Row rows[] = {{"the start port, 20 ms", false, 0.02, true},
+                        {"the start port, 16 ms", false, 0.016, true},
+                        {"Talvenor's starport, 20 ms", true, 0.02, false},
+                        {"Talvenor's starport, 16 ms", true, 0.016, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        PlayedGame g(0);
+        ASSERT_TRUE(g.ready());
+        RunState& s = g.state();
+        navigation::Navigator& nav = *s.navigator;
+        const std::size_t start_port = *nav.docked;
+        g.idle(2);
+        lift_off_the_start_pad(g);
+        const std::size_t port = row.talvenor ? jump_to_talvenor(g) : start_port;
+        ASSERT_LT(port, nav.bodies.size());
+        g.frame_length = std::chrono::microseconds(static_cast<std::int64_t>(row.dt * 1e6));
+
+        g.play({WindowKey::N});
+        g.idle(3);
+        g.play({}, {}, place_marker(place_row(nav, port)));
+        g.idle(3);
+        g.play({WindowKey::Key0});
+        for (std::size_t k = 0; !(nav.landed && nav.landed->index == port) && k < 4000; ++k) ASSERT_TRUE(g.play());
+        ASSERT_TRUE(nav.landed && nav.landed->index == port) << "the autopilot never landed: " << s.status_line;
+        g.idle(10);
+        const std::array<std::uint16_t, 2> hull = s.player.hull;
+        ASSERT_GT(hull[0], 0);
+
+        for (const WindowKey key : {WindowKey::F4, WindowKey::Key1, WindowKey::F1}) {
+            g.play({key});
+            g.idle(2);
+        }
+        ASSERT_FALSE(nav.launch_needs_permission()) << "no clearance: " << s.status_line;
+        g.play({WindowKey::L});
+        EXPECT_EQ(s.player.hull, hull) << "the frame of L";
+        EXPECT_FALSE(nav.landed.has_value());
+        ASSERT_EQ(nav.takeoff, std::optional<std::uint8_t>(36)) << s.status_line;
+        ASSERT_TRUE(s.original && s.original->pad_bodies.has_value()) << "not seated on the pad";
+        EXPECT_EQ(s.status_line, keys::kLiftingOff);
+        if (!row.whole_takeoff) continue;
+
+        g.hold({WindowKey::Enter, WindowKey::Z}, orv_test::app::kPadClimbPitchFrames);
+        g.hold({WindowKey::Enter}, orv_test::app::kPadClimbSpeedFrames);
+        bool lifted = nav.takeoff == 38;
+        for (std::size_t k = 0; nav.takeoff && k < 900; ++k) {
+            ASSERT_TRUE(g.play());
+            lifted = lifted || nav.takeoff == 38;
+            ASSERT_EQ(s.player.hull, hull) << "frame " << k << " of the take-off";
+        }
+        EXPECT_TRUE(lifted);
+        EXPECT_FALSE(nav.takeoff.has_value()) << "still taking off";
+        g.idle(250);
+        EXPECT_EQ(s.player.hull, hull) << "five seconds after the take-off";
+    }
 }
 
 // With the galaxy map open the arrows move its cursor and Enter is the jump key: the ship

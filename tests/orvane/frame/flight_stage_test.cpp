@@ -47,6 +47,8 @@ struct Stage {
         if (!ready()) return;
         s().player = orvane::flight::Flight::free_flight();
         s().player.system_flight = true;
+        // In flight at the last frame as well: no launch awaits its completion.
+        s().world_order.docked_before = false;
     }
     ~Stage() { std::filesystem::remove_all(root); }
     Stage(const Stage&) = delete;
