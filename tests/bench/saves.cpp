@@ -16,6 +16,7 @@
 //   taskset -c 2 build/bench/tests/bench/bench_saves --recording build/test/captures/whole-game.rec -- --dev
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orvane/app/entry.hpp"
+#include "orvane/app/game_flow.hpp"
 #include "orvane/app/play.hpp"
 #include "orvane/frame/keys/station_keys.hpp"
 #include "orvane/navigation/navigator_save.hpp"
@@ -167,8 +168,9 @@ void BM_GameSaveKey(benchmark::State& bench) {
 }
 BENCHMARK(BM_GameSaveKey)->Unit(benchmark::kMillisecond);
 
-// Shift+F5's work: the quick save read, decoded, checked and applied to a game of its own
-// (counters: the reading and decoding, and the check and the rebuild of the game).
+// Shift+F5's work: the quick save read, decoded, checked and put in the game's place as
+// every load puts it, the game rebuilt and the frame's state about the game before made
+// anew, its screen among it (counters: the reading and decoding, and the load).
 void BM_GameLoadKey(benchmark::State& bench) {
     PlayedGame& game = played_game();
     if (!game.error().empty()) return bench.SkipWithError(game.error().c_str());
@@ -183,20 +185,12 @@ void BM_GameLoadKey(benchmark::State& bench) {
         auto loaded = orvane::saves::load_quick_or_latest(s.saves);
         if (!loaded) return bench.SkipWithError(loaded.error().text.c_str());
         const Clock::time_point t1 = Clock::now();
-        orvane::flight::Flight player = s.player;
-        std::optional<orvane::navigation::Navigator> navigator;
-        std::optional<orvane::original_flight::OriginalFlight> original;
-        orvane::station::DockState dock;
-        std::uint64_t acceleration = 0;
-        orvane::saves::Commander commander;
-        std::string status;
-        auto applied = orvane::apply_save(*s.cache, std::move(loaded->second), player, navigator, original, dock,
-                                          acceleration, commander, status);
+        auto applied = orvane::load_into(s, std::move(loaded->second));
         if (!applied) return bench.SkipWithError(applied.error().text.c_str());
         phases.add(t0, t1, Clock::now());
-        benchmark::DoNotOptimize(navigator);
+        benchmark::DoNotOptimize(s.navigator);
     }
-    phases.report(bench, "read_decode_ms", "apply_ms");
+    phases.report(bench, "read_decode_ms", "load_ms");
 }
 BENCHMARK(BM_GameLoadKey)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "orvane/boot/new_commander.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/death/escape.hpp"
+#include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/screen_switches.hpp"
@@ -28,35 +29,60 @@ namespace {
 // The port models whose depth and radius the navigator takes from the model front.
 constexpr std::array<std::uint32_t, 10> kPortModels{69, 72, 73, 74, 75, 76, 77, 78, 79, 80};
 
-// What every restart resets once the new or loaded game is in place.
-Result<void> after_restart(RunState& state) {
+// The camera record back to its start: the front view, the turrets, the combat and the
+// external cameras. The labels switch and the console readouts live for the whole run.
+void reset_camera(screen::ViewRecord& view) {
+    view.view = camera::ViewMode::Front;
+    view.missile.reset();
+    view.external = {};
+    view.turret_azimuth = 0;
+    view.turret_elevation = 0;
+    view.combat_zoom = 0;
+    view.combat_angle = 0;
+}
+
+// What every restart resets once the new or loaded game is in place, `screen` the fresh
+// screen it is drawn on: everything the frame keeps from one frame to the next about the
+// game before, so that the game now in place plays alike whichever way it came.
+void after_restart(RunState& state, screen::Screen screen) {
     state.game_over.reset();
     state.game_over_viewer.reset();
-    ORV_TRY(screen::Screen screen, screen::Screen::create(*state.cache));
     state.screen = std::move(screen);
     frame::copy_screen_switches(state.config, state.screen);  // before the game's first frame
     state.last_status_line.clear();
     state.pending_log.clear();
-    state.world.present_missions.clear();
-    state.world.scripts_started = false;
+    state.channel = {};
     state.timer.carry = 0;
     state.paused = false;
     state.status_open = false;
     state.port_services = false;
-    // The key dispatch's status pages and console, and every map, start over; a pending
-    // jump report is dropped.
+    // The key dispatch's status pages and console, and every map, start over; the keys'
+    // hold on the game before (a hyperspace charge under way, the jump's report, the
+    // combat targeting's pick, the gear warning) is dropped.
     keys::reset_maps(state);
     state.keys.start_over();
-    state.keys.jump_report.reset();
+    state.keys.forget_game();
     // The docked screens start over: no script run seen, no Script screen, no video.
     if (state.docked_stage.clip) state.audio.engine().stop_stream();
     state.docked_stage = docked::StageState{};
     state.held.disarm(state.session.keys_down());
     state.keys.hold_since.clear();
+    // The world tick's scripts start as at a start: no run seen, nothing watched yet.
+    state.world = frame::WorldTickState{};
     state.world.docked_before = state.navigator && state.navigator->docked.has_value();
+    // The flight stage's and the world order's words about the ship: none landed, no port
+    // just left, no station's spin carrying it, no beam, no kill, no offence; docked at the
+    // last frame as the game now is, so that no launch completes on a game in flight.
+    state.flight_stage.forget_game();
+    state.world_order.forget_game();
     state.world_order.docked_before = state.player.mode == flight::Mode::Docked;
+    state.transit_watch = {};
+    // The replay state's start berth is the game now in place's: the berth where its new
+    // game began while it is still docked there, else none.
+    state.start_berth = frame::start_berth(state.navigator ? &*state.navigator : nullptr);
+    state.combat_tilt = 0;
+    state.autosave_requested = false;
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);
-    return {};
 }
 
 }  // namespace
@@ -124,6 +150,7 @@ Result<void> restart_new_game(RunState& state, std::uint8_t start_type) {
     const orv_core::npc::SpecSource specs = [&lookup](std::uint32_t model) { return ships::npc_spec(lookup, model); };
     ORV_TRY(navigation::Navigator navigator, navigation::Navigator::for_new_game(lookup, start_type, specs));
     ORV_TRY(auto made, boot::new_commander(*state.cache, navigator));
+    ORV_TRY(screen::Screen screen, screen::Screen::create(*state.cache));
     set_port_geometry(navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     state.navigator.emplace(std::move(navigator));
     state.player = std::move(made.first);
@@ -133,18 +160,26 @@ Result<void> restart_new_game(RunState& state, std::uint8_t start_type) {
     state.dock = station::DockState{};
     state.time_accel = 0;
     state.status_line = std::string(kNewGameStatus);
-    return after_restart(state);
+    after_restart(state, std::move(screen));
+    return {};
+}
+
+Result<void> load_into(RunState& state, saves::SaveGame save) {
+    // Made first: a load that fails changes nothing.
+    ORV_TRY(screen::Screen screen, screen::Screen::create(*state.cache));
+    ORV_TRY_VOID(apply_save(*state.cache, std::move(save), state.player, state.navigator, state.original, state.dock,
+                            state.time_accel, state.commander, state.status_line));
+    if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
+    reset_camera(state.view);
+    after_restart(state, std::move(screen));
+    return {};
 }
 
 Result<void> restart_load(RunState& state, const std::filesystem::path& save) {
     ORV_TRY(saves::SaveGame loaded, saves::load_game(save));
-    if (auto applied = apply_save(*state.cache, std::move(loaded), state.player, state.navigator, state.original,
-                                  state.dock, state.time_accel, state.commander, state.status_line);
-        !applied)
+    if (auto applied = load_into(state, std::move(loaded)); !applied)
         return orv_core::Error{saves::load_refusal(save, applied.error().text)};
-    if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
-    state.view = screen::ViewRecord{};
-    return after_restart(state);
+    return {};
 }
 
 Result<bool> game_over_frame(const Options& opts, RunState& state, const session::Frame& input, double step) {

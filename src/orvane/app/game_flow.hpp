@@ -58,10 +58,20 @@ Restart restart_route(bool ended_early, bool skip_intro, bool capture_mode);
 orv_core::Result<bool> game_over_frame(const Options& opts, RunState& state, const session::Frame& input, double step);
 
 // The restart's new game of `start_type` and its load of `save`, each followed by the
-// restart's resets (a fresh screen, an empty log, the world tick's and the pages' states
-// at their start values, the held keys disarmed, the docked sound when docked).
+// restart's resets: a fresh screen and an empty log; the world tick's, the flight
+// stage's, the world order's, the pages', the maps' and the keys' states about the game
+// before at their start values (the docked-last-frame flag as the game now in place
+// stands); the camera record at its start; the held keys disarmed; the docked sound when
+// docked. The load's error names the save.
 orv_core::Result<void> restart_new_game(RunState& state, std::uint8_t start_type);
 orv_core::Result<void> restart_load(RunState& state, const std::filesystem::path& save);
+
+// Every load's one way in (the start-up's `--load` and the intro's Load, the game over's,
+// the preference pages' and Shift+F5): `save` made the running game as `apply_save` makes
+// it, the ports' geometry set and the restart's resets made, so that one save gives one
+// game whichever way it is loaded and whatever game ran before. On failure nothing
+// changes and the text says why.
+orv_core::Result<void> load_into(RunState& state, saves::SaveGame save);
 
 // Each port model's depth and radius from the model front handed to the navigator.
 void set_port_geometry(navigation::Navigator& navigator, const model_viewer::ModelViewer* model_front);

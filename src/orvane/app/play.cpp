@@ -13,6 +13,7 @@
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/dispatch.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
+#include "orvane/frame/keys/station_keys.hpp"
 #include "orvane/frame/flight_stage.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/map_scenes.hpp"
@@ -310,6 +311,8 @@ Result<bool> play_frame(const Options& opts, RunState& state, platform::Clock& c
             state.player.hull[0] = 0;
     }
     destroy_at_empty_hull(state);
+    // F5's save of the game as the frame leaves it, or its load of a game in its place.
+    keys::save_keys_at_frame_end(state, input.keys_down);
     // The HUD and the console show the ship as the frame leaves it, then the mission
     // tracker's lines under the target line.
     frame::hud_and_console(state);

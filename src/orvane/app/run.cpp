@@ -242,13 +242,6 @@ Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& c
 
     ORV_TRY_VOID(make_model_front(opts, state));
 
-    // The game-over capture shows the tombstone of a commander of its own from the first
-    // frame, over the game made below.
-    if (opts.capture_gameover) {
-        ORV_TRY_VOID(make_capture_folder(*opts.capture_gameover));
-        state.game_over = gameover::GameOver::tombstone(kCaptureCommander, galaxy_map::date_short_text(0));
-        if (auto front = model_viewer::ModelViewer::create(cache)) state.game_over_viewer.emplace(std::move(*front));
-    }
     state.capture_mode = capture_mode(opts);
     state.start_type = opts.sandbox ? 0 : opts.start;
 
@@ -292,7 +285,8 @@ Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& c
     }
 
     std::cerr << intro.notice << std::flush;
-    if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);
+    // A loaded game sounds its docked start with the rest of the load below.
+    if (!save && state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);
 
     ORV_TRY(const std::optional<std::string> capture_planet, set_up_flight_captures(opts, state));
 
@@ -303,12 +297,16 @@ Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& c
         if (n.docked && *n.docked < n.bodies.size() && n.bodies[*n.docked].kind != navigation::Kind::Starport)
             state.status_line = std::string(kServicesPrompt);
     }
-    if (save) {
-        if (auto applied = apply_save(cache, std::move(*save), state.player, state.navigator, state.original, state.dock,
-                                      state.time_accel, state.commander, state.status_line);
-            !applied)
-            return refused(applied.error());
-        if (state.navigator) set_port_geometry(*state.navigator, front);
+    // A save comes in as every load does, the frame's state about the game before (here
+    // none) made anew.
+    if (save)
+        if (auto loaded = load_into(state, std::move(*save)); !loaded) return refused(loaded.error());
+    // The game-over capture shows the tombstone of a commander of its own from the first
+    // frame, over the game made above.
+    if (opts.capture_gameover) {
+        ORV_TRY_VOID(make_capture_folder(*opts.capture_gameover));
+        state.game_over = gameover::GameOver::tombstone(kCaptureCommander, galaxy_map::date_short_text(0));
+        if (auto viewer = model_viewer::ModelViewer::create(cache)) state.game_over_viewer.emplace(std::move(*viewer));
     }
     // The world order completes a launch when the record leaves the docked mode: a game
     // that starts in flight (on a pad) has launched nothing, unless --capture began a launch

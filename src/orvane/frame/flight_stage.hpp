@@ -58,6 +58,16 @@ struct FlightStageState {
     // --capture began during a pad take-off: set once as the frame loop begins, when the
     // navigator then holds a take-off record; the capture's automation lifts the ship off.
     bool capture_takeoff = false;
+    // Another game in place: its ship is on no pose, left no port and turns with no
+    // station, and the prototype's unspent time goes; the trace timer and the captures'
+    // marks stay with the run.
+    void forget_game() {
+        prototype_time = 0;
+        launch_port.reset();
+        last_station.reset();
+        last_rotation.reset();
+        landed_pose.reset();
+    }
     friend bool operator==(const FlightStageState&, const FlightStageState&) = default;
 };
 

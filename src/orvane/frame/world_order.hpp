@@ -59,6 +59,16 @@ struct WorldOrderState {
     bool docked_before = true;
     double status_seconds = 0;
     bool traffic_captured = false;
+    // Another game in place: no kill, no beam, no offence, no status pages open; the
+    // caller sets `docked_before` from the game now in place. The traffic capture is the
+    // run's.
+    void forget_game() {
+        destroyed.clear();
+        beam_timer = 0;
+        beam.reset();
+        last_offence.reset();
+        status_seconds = 0;
+    }
 };
 
 // The mission scripts' two questions of this stage; an empty function stands for scripts

@@ -870,6 +870,8 @@ TEST(FlightFrames, ALoadWhileDockedGreetsAtTheLoadedStation) {
     ASSERT_TRUE(s.navigator->docked.has_value());
     EXPECT_EQ(s.navigator->bodies[*s.navigator->docked].kind, navigation::Kind::Station);
     EXPECT_EQ(s.dock.screen, station::Screen::Services);
+    // The load puts its game in place at the end of its frame: the next frame greets.
+    g.play();
     EXPECT_TRUE(greeting()) << "no greeting at the loaded station";
 }
 

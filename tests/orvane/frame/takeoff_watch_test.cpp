@@ -48,6 +48,7 @@ orvane::frame::TakeoffWatch watched(const Case& c, const std::filesystem::path& 
     s.player = orvane::flight::Flight::free_flight();
     s.player.system_flight = true;
     s.player.loadout.general |= kAutopilotFitted;
+    s.world_order.docked_before = false;  // in flight at the last frame too
     s.navigator = nav_test::navigator_of(
         {nav_test::body(
              {.kind = Kind::Planet, .position = {40'000'000'000, 0, 0}, .radius = 6'000'000, .name = "Ombrel"}),

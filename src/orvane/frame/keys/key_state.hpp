@@ -25,6 +25,10 @@ struct JumpCharge {
     std::optional<std::vector<navigation::RouteLeg>> route;
 };
 
+// F5 pressed in this frame: the quick or numbered save, or with Shift the load, that the
+// frame's end makes.
+enum class SaveKey : std::uint8_t { None, Quick, Numbered, Load };
+
 // Kept for the whole run; a new game from the preference pages makes it anew.
 struct KeyState {
     std::uint8_t status_section = 0;   // the status page shown, 0..6
@@ -52,6 +56,7 @@ struct KeyState {
     std::optional<navigation::JumpResult> jump_report;  // distance, fuel, arrival
     bool gear_warned = false;        // the undercarriage warning sounded; the gear key clears it
     bool camera_changed = false;     // the camera view changed (with the mission fixes on)
+    SaveKey save_key = SaveKey::None;  // consumed at the frame's end
 
     // The combat targeting's selection (the frame's world lists switch targeting off when
     // its conditions fail): the view in which targeting was switched on and the ship last
@@ -69,6 +74,18 @@ struct KeyState {
         equipment_scroll = 0;
         combat_console = false;
         lift_view = false;
+    }
+    // Another game in place: what these keys hold of the game before goes, a hyperspace
+    // charge under way with the report it would give, the combat targeting and its pick,
+    // the undercarriage warning and the camera-changed flag.
+    void forget_game() {
+        jump_charge.reset();
+        jump_report.reset();
+        combat_targeting = false;
+        combat_targeting_view = camera::ViewMode::Front;
+        combat_selected.reset();
+        gear_warned = false;
+        camera_changed = false;
     }
 };
 

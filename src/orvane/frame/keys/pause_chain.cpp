@@ -31,18 +31,6 @@ constexpr std::array<std::pair<WindowKey, prefs::NavKey>, 6> kPageKeys{{
     {WindowKey::Backspace, prefs::NavKey::Back},
 }};
 
-// The camera record back to its start: the front view, the turrets, the combat and the
-// external cameras; the labels switch and the console stay.
-void reset_camera(screen::ViewRecord& view) {
-    view.view = camera::ViewMode::Front;
-    view.missile.reset();
-    view.external = {};
-    view.turret_azimuth = 0;
-    view.turret_elevation = 0;
-    view.combat_zoom = 0;
-    view.combat_angle = 0;
-}
-
 // Every key then down stops acting until released, and the key hold times start over.
 void forget_keys(RunState& state, const Context& ctx) {
     state.held.disarm(ctx.frame.keys_down);
@@ -80,18 +68,12 @@ orv_core::Result<void> load_choice(RunState& state, const Context& ctx) {
         state.status_line = format("LOAD ERROR: {}", save.error().text);
         return {};
     }
-    const auto applied = apply_save(*state.cache, std::move(*save), state.player, state.navigator, state.original,
-                                    state.dock, state.time_accel, state.commander, state.status_line);
-    if (!applied) {
-        state.status_line = format("LOAD ERROR: {}", saves::load_refusal(*path, applied.error().text));
+    const auto loaded = load_into(state, std::move(*save));
+    if (!loaded) {
+        state.status_line = format("LOAD ERROR: {}", saves::load_refusal(*path, loaded.error().text));
         return {};
     }
-    if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     state.prefs.open = false;
-    reset_camera(state.view);
-    state.game_over.reset();
-    state.game_over_viewer.reset();
-    state.docked_stage.begin_docking();
     forget_keys(state, ctx);
     return {};
 }

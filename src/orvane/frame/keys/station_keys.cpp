@@ -214,41 +214,36 @@ bool navigation_page_open(const RunState& state) {
 
 std::string file_name(const std::filesystem::path& path) { return orv_core::files::path_text(path.filename()); }
 
-void load_key(RunState& state, const Context& ctx) {
+// F5 asks here; the frame's end saves or loads (`save_keys_at_frame_end`).
+bool f5_key(RunState& state, const Context& ctx) {
+    if (!pressed(ctx, WindowKey::F5) || navigation_page_open(state)) return false;
+    state.keys.save_key = shift(ctx) ? SaveKey::Load : ctrl(ctx) ? SaveKey::Numbered : SaveKey::Quick;
+    return true;
+}
+
+void load_key(RunState& state, std::span<const WindowKey> keys_down) {
     auto loaded = saves::load_quick_or_latest(state.saves);
-    orv_core::Result<void> applied = loaded ? apply_save(*state.cache, std::move(loaded->second), state.player,
-                                                         state.navigator, state.original, state.dock, state.time_accel,
-                                                         state.commander, state.status_line)
-                                            : orv_core::Result<void>(loaded.error());
+    orv_core::Result<void> applied =
+        loaded ? load_into(state, std::move(loaded->second)) : orv_core::Result<void>(loaded.error());
     if (loaded && !applied) applied = orv_core::Error{saves::load_refusal(loaded->first, applied.error().text)};
     if (!applied) {
         std::cerr << format("LOAD ERROR: {}\n", applied.error().text);
         state.status_line = format("LOAD ERROR: {}", applied.error().text);
         return;
     }
-    if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
-    state.game_over.reset();
-    state.game_over_viewer.reset();
-    state.docked_stage.begin_docking();
-    state.held.disarm(ctx.frame.keys_down);
-    state.keys.hold_since.clear();
-    state.flight_stage.launch_port.reset();
-    state.keys.lift_view = false;
-    state.status_open = false;
+    state.held.disarm(keys_down);
     state.status_line = format("Loaded {}. Commander {}.", file_name(loaded->first), state.commander.name);
 }
 
-
-void save_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
+void save_key(RunState& state, bool numbered) {
     if (state.game_over || state.player.death) {
         state.status_line = "SAVE REFUSED: the commander is dead.";
         return;
     }
-    settle_for_save(state, cache);
+    if (state.cache) settle_for_save(state, orv_content::CacheLookup(*state.cache));
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     const saves::SaveGame save =
         build_save(state.commander, state.player, nav, state.original.has_value(), state.time_accel);
-    const bool numbered = ctrl(ctx);
     const auto written = numbered ? saves::save_numbered(state.saves, save) : saves::save_quick(state.saves, save);
     if (!written) {
         std::cerr << format("SAVE ERROR: {}\n", written.error().text);
@@ -258,20 +253,19 @@ void save_key(RunState& state, const Context& ctx, const orv_content::AssetLooku
     state.status_line = format("Saved {}.{}", file_name(*written), numbered ? " Previous saves kept." : "");
 }
 
-bool f5_key(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
-    if (!pressed(ctx, WindowKey::F5) || navigation_page_open(state)) return false;
-    if (shift(ctx))
-        load_key(state, ctx);
-    else
-        save_key(state, ctx, cache);
-    return true;
-}
-
 }  // namespace
 
 void station_keys(RunState& state, const Context& ctx, const orv_content::AssetLookup& cache) {
     (void)(launch_key(state, ctx, cache) || d_key(state, ctx, cache) || trade_key(state, ctx, cache) ||
-           f5_key(state, ctx, cache));
+           f5_key(state, ctx));
+}
+
+void save_keys_at_frame_end(RunState& state, std::span<const input::WindowKey> keys_down) {
+    const SaveKey key = std::exchange(state.keys.save_key, SaveKey::None);
+    if (key == SaveKey::Load)
+        load_key(state, keys_down);
+    else if (key != SaveKey::None)
+        save_key(state, key == SaveKey::Numbered);
 }
 
 void settle_for_save(RunState& state, const orv_content::AssetLookup& cache) {

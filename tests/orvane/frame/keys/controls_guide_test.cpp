@@ -11,6 +11,7 @@
 // after its row went, fails too. The bindings themselves live in the code alone; the guide
 // describes them and this test checks the description.
 #include "orvane/frame/keys/dispatch.hpp"
+#include "orvane/frame/keys/station_keys.hpp"
 
 #include "keys_rig.hpp"
 #include "map_rig.hpp"
@@ -704,7 +705,11 @@ public:
             (void)s().session.frame(s().window, frame.dt);
             testing::internal::CaptureStderr();
             done.end = map_.run(frame);
-            if (done.end == orvane::keys::End::Continue) orvane::frame::scroll_messages(s(), frame);
+            // The frame's end: F5's save or load, and the message log's scroll.
+            if (done.end == orvane::keys::End::Continue) {
+                orvane::keys::save_keys_at_frame_end(s(), frame.keys_down);
+                orvane::frame::scroll_messages(s(), frame);
+            }
             done.errors += testing::internal::GetCapturedStderr();
         }
         return done;

@@ -8,7 +8,9 @@
 #include "orvane/trade/trade.hpp"
 #include "support/navigation/live_world.hpp"
 #include "support/navigation/offers_world.hpp"
+#include "support/navigation/verified_world.hpp"
 #include "support/saves/resumable_world.hpp"
+#include "support/screen/screen_assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +40,13 @@ struct Keys {
     const orv_content::AssetLookup* lookup = nullptr;
 
     RunState& s() { return rig.state(); }
-    // One frame with `pressed` going down and `held` down; what went to standard error.
+    // One frame with `pressed` going down and `held` down, its F5 made at its end; what went
+    // to standard error.
     std::string press(std::vector<WindowKey> pressed, std::vector<WindowKey> held = {}) {
         const orvane::session::Frame frame = orv_test::app::key_frame(std::move(pressed), std::move(held));
         testing::internal::CaptureStderr();
         orvane::keys::station_keys(s(), rig.context(frame), lookup ? *lookup : world.cache);
+        orvane::keys::save_keys_at_frame_end(s(), frame.keys_down);
         return testing::internal::GetCapturedStderr();
     }
     std::vector<std::string> saves() {
@@ -53,6 +57,19 @@ struct Keys {
         return names;
     }
 };
+
+// The resumable world's cache with the screen's assets beside it: a load draws the loaded
+// game on a screen made anew.
+const orv_content::VerifiedCache& resumable_cache() {
+    static const orv_content::VerifiedCache cache = [] {
+        std::vector<orv_content::Asset> assets = nav_test::world_assets(orv_test::saves::resumable_world());
+        for (orv_content::Asset& a : orv_test::screen::screen_assets(4))
+            if (std::none_of(assets.begin(), assets.end(), [&](const orv_content::Asset& b) { return b.id == a.id; }))
+                assets.push_back(std::move(a));
+        return orv_test::screen::verified_cache(std::move(assets));
+    }();
+    return cache;
+}
 
 TEST(StationKeys, NoSaveOfADeadCommander) {
     for (const bool game_over : {true, false}) {
@@ -99,8 +116,9 @@ TEST(StationKeys, ShiftF5LoadsTheQuickSave) {
     EXPECT_EQ(broken, k.s().status_line + "\n");
     std::filesystem::remove(quick);
 
-    // A game that resumes: the resumable world's cache, its navigator and a docked record.
-    k.s().cache = std::shared_ptr<const orv_content::VerifiedCache>(&orv_test::saves::resumable_cache(),
+    // A game that resumes: the resumable world's cache (with the screen's assets), its
+    // navigator and a docked record.
+    k.s().cache = std::shared_ptr<const orv_content::VerifiedCache>(&resumable_cache(),
                                                                     [](const orv_content::VerifiedCache*) {});
     k.s().navigator = orv_test::saves::resumable_navigator();
     k.s().player = orv_test::saves::docked_player();
@@ -127,9 +145,9 @@ TEST(StationKeys, ShiftF5LoadsTheQuickSave) {
 TEST(StationKeys, ADockedSaveMakesTheBodiesAtTheClockAsItsLoadDoes) {
     Keys k;
     if (!k.rig.ready()) GTEST_SKIP() << "no synthetic cache";
-    const orv_content::CacheLookup lookup(orv_test::saves::resumable_cache());
+    const orv_content::CacheLookup lookup(resumable_cache());
     k.lookup = &lookup;
-    k.s().cache = std::shared_ptr<const orv_content::VerifiedCache>(&orv_test::saves::resumable_cache(),
+    k.s().cache = std::shared_ptr<const orv_content::VerifiedCache>(&resumable_cache(),
                                                                     [](const orv_content::VerifiedCache*) {});
     k.s().navigator = orv_test::saves::resumable_navigator();
     k.s().player = orv_test::saves::docked_player();
