@@ -7,7 +7,6 @@
 #include "orvane/boot/new_commander.hpp"
 #include "orvane/capture/shots.hpp"
 #include "orvane/death/escape.hpp"
-#include "orvane/frame/end_of_frame.hpp"
 #include "orvane/frame/keys/maps_state.hpp"
 #include "orvane/frame/loop_head.hpp"
 #include "orvane/frame/screen_switches.hpp"
@@ -77,9 +76,6 @@ void after_restart(RunState& state, screen::Screen screen) {
     state.world_order.forget_game();
     state.world_order.docked_before = state.player.mode == flight::Mode::Docked;
     state.transit_watch = {};
-    // The replay state's start berth is the game now in place's: the berth where its new
-    // game began while it is still docked there, else none.
-    state.start_berth = frame::start_berth(state.navigator ? &*state.navigator : nullptr);
     state.combat_tilt = 0;
     state.autosave_requested = false;
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);

@@ -66,8 +66,8 @@ std::string screen_digest(const screen::Screen& screen) {
 }
 
 // What a frame leaves of the game: the record, the navigator and the commander as a save
-// holds them, the replay state (the flight state's words and the start berth's port among
-// them), the status line and the screen.
+// holds them, the replay state (the flight state's words among them; not the run's start
+// berth, which stays where the run's new game began), the status line and the screen.
 struct Seen {
     std::string game, line, status, screen;
 };
@@ -79,7 +79,7 @@ Seen seen(const RunState& s) {
     out.game = text ? *text : text.error().text;
     const frame::ReplayWorld world{.navigator = s.navigator ? &*s.navigator : nullptr,
                                    .original = s.original ? &*s.original : nullptr,
-                                   .berth = s.start_berth};
+                                   .berth = std::nullopt};
     const auto line = frame::replay_state_line(0, s.player, s.view.view, world);
     // The JSON object alone, without the line's tag and line feed.
     out.line = line ? line->substr(line->find('{'), line->rfind('}') - line->find('{') + 1) : line.error().text;
