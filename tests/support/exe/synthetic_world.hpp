@@ -13,7 +13,9 @@
 //   - the scripts' news journal (kJournalName), opened by mission 0 with every new game;
 //   - a board advert of the mission scripts: mission 0, started with every new game, adds
 //     the entry kBoardAdvert to the script menu whenever the game enters the bulletin
-//     board (global 0 pulsed with 1); its message (table 20) is kBoardAdvertText;
+//     board (global 0 pulsed with 1) outside Talvenor until it is taken; its message
+//     (table 20) is kBoardAdvertText; chosen, it opens the scripts' dialog of a delivery
+//     to Talvenor (below);
 //   - flight statistics for the start ships: 20 (the default flight record), 23 (types 1
 //     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull; and for every
 //     model of the traffic lists, so that the ships spawned at start have hulls too;
