@@ -370,8 +370,9 @@ TEST(SyntheticStart, EveryWorldWithinReachLiesInsideItsStationsOrbit) {
             SCOPED_TRACE(name);
             bool station = false;
             for (const Body& b : bodies) {
-                if (b.kind == Kind::Planet || b.kind == Kind::Moon)
+                if (b.kind == Kind::Planet || b.kind == Kind::Moon) {
                     EXPECT_LT(static_cast<double>(b.radius), kStationOrbit) << b.name << " reaches a station's orbit";
+                }
                 if (b.kind != Kind::Station || !b.parent) continue;
                 station = true;
                 const Body& world = bodies[*b.parent];
