@@ -92,12 +92,15 @@ struct ModelShape {
 // radius word 2^18 mm. The ground lies at the axis vertices, 0x4000 radius words (4,295
 // km) from the centre; the first radius lies 0x80 words (33.5 km) above it, so that the
 // height over the ground is read from there down, and the second radius as far below it.
-// The start moon, model 125, which the generator's classes give the start port, is far
-// larger: scale 28, a radius word 2^20 mm, its ground 0x7000 words (30,064 km) from the
-// centre, its first radius 0x80 words (134 km) above it, so that its pull on the pads (the
-// masses are the generator's) takes some 2% of a start ship's vertical thrust and a ship
-// flown level on its set speed sinks only slowly (docs/LIMITS.md says how fast). Its
-// terrain record carries the atmosphere flag (bit 0): a ship low over it feels the drag.
+// The start moon's model, 125, which the generator's classes give it and every other world
+// that carries ports, is larger: scale 27, a radius word 2^19 mm, its ground
+// 0x7000 words (15,032 km) from the centre, its first radius 0x80 words (67 km) above it.
+// That lies well inside the orbit at which the generator puts every station (17,179 km),
+// and the start moon's pull on the pads (the masses are the generator's, light in this
+// installation: synthetic_world.cpp) takes about 1% of a start ship's vertical thrust, so
+// that a ship flown level on its set speed sinks only slowly (docs/LIMITS.md says how
+// fast). Its terrain record carries the atmosphere flag (bit 0): a ship low over it feels
+// the drag.
 // The surface starports (models 81..90) have scale 15 (a vertex unit is 32.768 m) and a
 // shape: the airspace over a field of pads along x, 120 units long, 8 wide and 5 high, standing
 // on the ground at the port's centre, and the pads' deck, one unit deep, on the ground.
@@ -117,7 +120,7 @@ bool is_world(std::uint32_t m) { return m >= kFirstWorld && m <= kLastWorld; }
 std::uint16_t ground(std::uint32_t m) { return m == kStartMoon ? kStartMoonGround : kGround; }
 std::optional<SurfaceSize> surface_size(std::uint32_t m) {
     if (is_world(m))
-        return SurfaceSize{m == kStartMoon ? 28u : 26u, static_cast<std::uint16_t>(ground(m) + kOverGround),
+        return SurfaceSize{m == kStartMoon ? 27u : 26u, static_cast<std::uint16_t>(ground(m) + kOverGround),
                            static_cast<std::uint16_t>(ground(m) - kOverGround)};
     if (is_starport(m)) return SurfaceSize{15, 0x7FFF, 0x7FFF};
     return std::nullopt;
@@ -498,8 +501,10 @@ std::string padded(std::string text, std::size_t length, char fill) {
 }
 
 std::string name_string(std::uint32_t i) {
-    // The first name is as long as a name can be.
-    return i == 0 ? padded("Name 0 ", 79, 'x') : "Name " + std::to_string(i);
+    // The last name is as long as a name can be. The generator draws no name from it (its
+    // lists and patterns end before it), as a player's copy has no name of that length in
+    // its lists: one in a board's advert would fill the page.
+    return i == kLongestName ? padded("Name 509 ", 79, 'x') : "Name " + std::to_string(i);
 }
 
 Bytes system_text_block() {
@@ -527,6 +532,64 @@ orv_test::script::Code news_journal() {
         .op(14).global(kJournalGlobal).constant(kNewsArticle).constant(1);
 }
 
+// Expression and statement bytes of the advert's state.
+constexpr std::uint8_t kEquals = 21, kDiffers = 22, kBoth = 26, kSum = 13, kDayOf = 54;
+constexpr std::uint8_t kStore = 7, kOpenMenu = 4, kClearMenu = 5, kShowMenu = 6, kEntry = 23, kEntryWords = 55,
+                       kLineWords = 31, kDelivery = 49;
+// Player variables: the current system's code and the time in the scripts' seconds.
+constexpr std::int32_t kSystemCode = 4, kTime = 5;
+constexpr std::int32_t kDay = 86'400;
+constexpr std::int32_t kDialogScreen = 1;  // a screen type outside the game's 2..8
+constexpr std::int32_t kParcel = 0x2000;   // the delivery's flag word: carried goods, no passengers
+
+// The reward and the due day: the words of the dialog's lines and rows.
+orv_test::script::Code terms() {
+    return orv_test::script::Code().constant(kGrainReward).op(kDayOf).global(kGrainDueGlobal);
+}
+orv_test::script::Code chosen(std::int32_t code) {
+    return orv_test::script::Code().op(kEquals).global(0).constant(code);
+}
+orv_test::script::Code line(std::uint32_t message) {
+    return orv_test::script::Code().op(kLineWords).constant(advert_message(message)).then(terms());
+}
+orv_test::script::Code row(std::uint32_t message) {
+    return orv_test::script::Code().op(kEntryWords).constant(advert_message(message)).then(terms());
+}
+
+// Mission 0's second state, where it stays from the new game on: it posts the board advert
+// each time the game enters the bulletin board (global 0 pulsed with 1), unless it is taken
+// or the board is Talvenor's, and answers the advert and its dialog's rows (global 0 pulsed
+// with the chosen entry's code) as synthetic_world.hpp says.
+orv_test::script::State advert_state() {
+    using orv_test::script::Code;
+    orv_test::script::State board;
+    board.conditions.push_back(Code()
+                                   .op(kBoth).op(kEquals).global(0).constant(1)
+                                   .op(kBoth).op(kEquals).global(kGrainTakenGlobal).constant(0)
+                                   .op(kDiffers).player(kSystemCode).constant(static_cast<std::int32_t>(kNeighbour))
+                                   .op(kEntry).constant(kBoardAdvert)
+                                   .end());
+    board.conditions.push_back(chosen(kBoardAdvert)
+                                   .op(kStore).op(kSum).player(kTime).constant(kGrainDays * kDay).to_global(kGrainDueGlobal)
+                                   .op(kOpenMenu).constant(kDialogScreen).constant(advert_message(kGrainTitle))
+                                   .then(terms()).constant(static_cast<std::int32_t>(kNeighbour)).constant(0)
+                                   .then(line(kGrainRequest))
+                                   .then(row(kGrainAskPay)).then(row(kGrainAskDue)).then(row(kGrainAccept))
+                                   .op(kEntry).constant(kHangUp)
+                                   .op(kShowMenu)
+                                   .end());
+    board.conditions.push_back(chosen(advert_message(kGrainAskPay)).then(line(kGrainPay)).end());
+    board.conditions.push_back(chosen(advert_message(kGrainAskDue)).then(line(kGrainDue)).end());
+    board.conditions.push_back(chosen(advert_message(kGrainAccept))
+                                   .op(kDelivery).constant(kParcel).constant(kGrainReward)
+                                   .constant(static_cast<std::int32_t>(kNeighbour)).global(kGrainDueGlobal).constant(0)
+                                   .op(kStore).constant(1).to_global(kGrainTakenGlobal)
+                                   .then(line(kGrainAccepted))
+                                   .op(kClearMenu).op(kEntry).constant(kHangUp).op(kShowMenu)
+                                   .end());
+    return board;
+}
+
 std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
     using orv_test::script::Code;
     std::vector<orv_test::script::Mission> out;
@@ -539,11 +602,7 @@ std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
         first.conditions.push_back(Code().constant(static_cast<std::int32_t>(m)).end());
         mission.states.push_back(first);
         if (m == 0) {
-            // Mission 0 runs from the new game on: its second state posts the board advert
-            // each time the game enters the bulletin board (global 0 pulsed with 1).
-            orv_test::script::State board;
-            board.conditions.push_back(Code().op(21).global(0).constant(1).op(23).constant(kBoardAdvert).end());
-            mission.states.push_back(board);
+            mission.states.push_back(advert_state());
         } else if (m % 2 == 0) {
             orv_test::script::State second;
             // It stays there: a way back to the first state, whose entry comes here again,
@@ -941,6 +1000,10 @@ std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count
             out.emplace_back();  // an empty message
         else if (table == kAdvertTable && i == kAdvertIndex)
             out.emplace_back(kBoardAdvertText);
+        else if (const auto dialog = table == kAdvertTable ? grain_message(static_cast<std::uint32_t>(i)) : std::nullopt)
+            out.push_back(*dialog);
+        else if (table == 12 && i == (kHangUp & 511))
+            out.emplace_back(kHangUpText);
         else if (table == kJournalTable && i == 1)
             out.emplace_back(kIssueHeading);
         else if (table == kJournalTable && i == 2)

@@ -13,7 +13,9 @@
 //   - the scripts' news journal (kJournalName), opened by mission 0 with every new game;
 //   - a board advert of the mission scripts: mission 0, started with every new game, adds
 //     the entry kBoardAdvert to the script menu whenever the game enters the bulletin
-//     board (global 0 pulsed with 1); its message (table 20) is kBoardAdvertText;
+//     board (global 0 pulsed with 1) outside Talvenor until it is taken; its message
+//     (table 20) is kBoardAdvertText; chosen, it opens the scripts' dialog of a delivery
+//     to Talvenor (below);
 //   - flight statistics for the start ships: 20 (the default flight record), 23 (types 1
 //     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull; and for every
 //     model of the traffic lists, so that the ships spawned at start have hulls too;
@@ -40,6 +42,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace orv_test::exe {
@@ -72,6 +75,43 @@ inline constexpr std::uint32_t kAdvertIndex = 400;
 inline constexpr std::int32_t kBoardAdvert = 0x8000 | (kAdvertTable << 9) | kAdvertIndex;
 inline constexpr std::string_view kBoardAdvertText =
     "PILOT WANTED: seed grain for the Talvenor farms. Fair pay on delivery.";
+
+// Mission 0 answers its advert as a DOS mission script answers the entries it posts.
+// Chosen, the advert opens the scripts' dialog (a menu of screen type 1, which the game
+// shows on its Script screen): the title kGrainTitle, the client's request as a menu line,
+// and four rows, the questions kGrainAskPay and kGrainAskDue, the acceptance kGrainAccept
+// and the built-in "Hang up." (kHangUp), which the game answers by closing the dialog.
+// The lines and rows carry the reward (word 0) and the day the grain is due (word 1),
+// kGrainDays after the choice. Each question is answered by a menu line (kGrainPay,
+// kGrainDue). Acceptance gives a delivery contract to Talvenor (game statement 49: the
+// reward, due that day), which the first day tick in Talvenor settles and pays; the advert
+// is then taken (global kGrainTakenGlobal) and the dialog offers only "Hang up.". The
+// advert is posted on no board once taken, and never in Talvenor, where the grain goes.
+inline constexpr std::int32_t kGrainReward = 1250;  // credits
+inline constexpr std::int32_t kGrainDays = 21;
+inline constexpr std::int32_t kGrainTakenGlobal = 21;  // 1 once accepted
+inline constexpr std::int32_t kGrainDueGlobal = 22;    // the due time, in the scripts' seconds
+constexpr std::int32_t advert_message(std::uint32_t index) {
+    return 0x8000 | (kAdvertTable << 9) | static_cast<std::int32_t>(index);
+}
+inline constexpr std::uint32_t kGrainTitle = 410, kGrainRequest = 411, kGrainAskPay = 412, kGrainAskDue = 413,
+                               kGrainAccept = 414, kGrainPay = 415, kGrainDue = 416, kGrainAccepted = 417;
+// The built-in hang-up code; its text is message 63 of table 12.
+inline constexpr std::int32_t kHangUp = 38975;
+inline constexpr std::string_view kHangUpText = "Hang up.";
+inline constexpr std::string_view kGrainTitleText = "Seed grain for Talvenor";
+inline constexpr std::string_view kGrainAskPayText = "\"What's the pay?\"";
+inline constexpr std::string_view kGrainAskDueText = "\"When must it be there?\"";
+inline constexpr std::string_view kGrainAcceptText = "\"OK - I'll carry it.\"";
+// The dialog's message of table 20 at `index` as the executable stores it (variable 0, the
+// reward, and variable 1, the due day as a date, by their control sequences); none for
+// another index.
+std::optional<std::string> grain_message(std::uint32_t index);
+// The texts with words, written out for a reward and a due date's text.
+std::string grain_request(std::int32_t reward, std::string_view due);
+std::string grain_pay(std::int32_t reward);
+std::string grain_due(std::string_view due);
+std::string grain_accepted(std::int32_t reward, std::string_view due);
 
 // The scripts' news journal: mission 0, at every new game, opens it (its slot's number kept
 // in global 20, the journal of the first story role), has it stocked at the stations,
