@@ -138,7 +138,7 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
     EXPECT_EQ(m.source_profile, embedded::profile_of(GetParam()));
     EXPECT_FALSE(m.complete_game_assets);
     const std::vector<std::string> notes = {
-        first_note(465, 29),
+        first_note(465, 105),
         "Upper 128 palette colours are runtime state; bitmap RGBA previews and upscale eligibility are not inferred.",
         "Texture descriptors and the 12-bit fixed colour map are imported; textured faces are drawn only by the diagnostic "
         "F6 viewer.",
@@ -155,9 +155,10 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
         if (!f.path.starts_with("DATA/")) sources.push_back({f.path, f.bytes.size(), orv_core::sha256::hex(f.bytes)});
     EXPECT_EQ(m.source_files, sources);
 
-    // 426 + O + 2G + C with O = 1, G = 465, C = 29 (10 known rows, the start station, 4 scene
-    // models, 12 map models and 2 sky models).
-    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 29);
+    // 426 + O + 2G + C with O = 1, G = 465, C = 105 (10 known rows, the start station, 4 scene
+    // models, 12 map models, 2 sky models and the 76 models of flight: 58 hulls, 8 missiles
+    // and 10 effects and scenes).
+    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 105);
     expect_catalogue_records(m, catalogue_assets(true, geometry_models(), program_models()));
 
     // Files taken as they are and files converted.
@@ -278,7 +279,7 @@ TEST(CacheAssembly, ArchiveBytesArePinned) {
 // and far-object dot tables that do not decode are simply left out outside floppy 1.02.
 TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     SyntheticExe x = exe::synthetic_exe(Release::Cd);
-    x.set_u32(x.descriptors[10] + 8, 3);                                    // an odd vertex count
+    x.set_u32(x.descriptors[200] + 8, 3);                                   // an odd vertex count
     x.set_u16(x.target(x.descriptors[465]), 0x0010);                        // a command the decoder refuses
     x.set_u8(embedded::object_dot_layout(embedded::kCdProfile)->second + 32, 1);  // a dot size out of range
     const Installation installation(x);
@@ -288,13 +289,13 @@ TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     ASSERT_TRUE(cache.ok()) << cache.error().text;
 
     std::set<std::uint32_t> geometries = geometry_models(), programs = program_models();
-    geometries.erase(10);
+    geometries.erase(200);
     programs.erase(465);
     expect_catalogue_records(cache->manifest(), catalogue_assets(false, geometries, programs));
-    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 28);
-    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 28));
+    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 104);
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 104));
     const auto descriptors = *cache->asset("base:model/descriptors");
-    EXPECT_EQ(le::u32(descriptors, 8 * 10) | le::u32(descriptors, 8 * 10 + 4), 0u);
+    EXPECT_EQ(le::u32(descriptors, 8 * 200) | le::u32(descriptors, 8 * 200 + 4), 0u);
 }
 
 // The scene models' programs come only from release tables that vouch for their rows: the
@@ -370,7 +371,7 @@ TEST(CacheAssembly, FailuresNameTheirCause) {
          nullptr, "expected all 17 songs in the cache, found 16; no cache written"},
         {"a report without an effect", Release::Cd, nullptr, nullptr,
          [](Inspection& r) { std::erase_if(r.files, [](const FileRecord& f) { return f.path == "FX/ECM.RAW"; }); }, nullptr,
-         "unexpected imported asset count 1385 (465 geometries, 29 command programs); no cache written"},
+         "unexpected imported asset count 1461 (465 geometries, 105 command programs); no cache written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -281,7 +281,7 @@ TEST(ShipTick, ShipsThatStayKeepTheirNames) {
         std::vector<std::string> want;
         for (std::size_t k = 0; k < c.leaves.size(); ++k) {
             NpcShip s = ship(c.leaves[k] ? State::Escaped : State::Hold, Role::Trader, static_cast<std::uint32_t>(k),
-                             {0, 0, 100'000'000});
+                             {0, 0, 1'000'000});
             s.name = names[k];
             s.type_name = names[k].substr(0, names[k].find(' '));
             n.ships.push_back(s);
