@@ -260,9 +260,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "db9a9f23a3f766a53d14e6b4f8c49efbaaac08d13329f300983a04a310de55aa"},
-    {Release::Floppy, "bf7502cfcc941c736ea6d3ac0c6e512b8eb7726966dbcdb0161e63c2ec945b87"},
-    {Release::Shareware, "a59916cff3b523c62877351f472ab358a283d2085bfe8f825198d1c964f8f9aa"},
+    {Release::Cd, "dec57ac4e636ab0ddac41bf6bf44563dea51f763cbfbdbad94d44e228e7a23ef"},
+    {Release::Floppy, "4e10193913782b009fbdae95ae28d923c95bdcc03b98417bee94e7ce292770ee"},
+    {Release::Shareware, "096bb5c07298a2807c0ae173320599211a7c0f05c5f0e25dda88888b5184da54"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

@@ -260,10 +260,12 @@ void engine(Hull& h, int rear, std::initializer_list<int> nozzle, bool mirrored,
     const std::vector<int> n(nozzle);
     ModelAsm shown;
     Hull::put(shown, kNozzle, nozzle, rear, mirrored);
+    // The flame: a glowing pyramid from the nozzle's edges (and its mirror's) to the tip.
     ModelAsm flame;
     program::arithmetic(flame, kShiftLeft, 0, global(kThrustWord), 4);
-    program::triangle(flame, kFlame, n[0], n[0] ^ 1, point, 0);
-    program::triangle(flame, kFlame, n.back() ^ 1, n.back(), point, 0);
+    for (const int side : mirrored ? std::vector<int>{0, 1} : std::vector<int>{0})
+        for (std::size_t k = 0; k < n.size(); ++k)
+            program::triangle(flame, kFlame, n[k] ^ side, n[(k + 1) % n.size()] ^ side, point, 0);
     ModelAsm forward;
     when_clear(forward, global(kThrustWord), 15, flame);
     when_set(shown, global(kThrustWord), std::nullopt, forward);
