@@ -11,13 +11,13 @@
 // station, launches, flies and hands the ship to the autopilot (1,502 frames of 20 ms on
 // the floppy installation, the first taken by the intro); `--scenario port-pass` takes
 // instead a new commander on the default start's pad who lifts off without clearance,
-// fires the laser over the port and flies low past it on a turn while the port's police
-// come and attack (2,007 frames); `--recording FILE` replays a recording file instead,
-// `--layout cd` takes the CD installation, and the arguments after `--` go to the game
-// (the run always has --root, --replay and --replay-exit); `--write-recording FILE`
-// writes the chosen scenario to FILE and ends, for replaying it in the game program itself
-// (or in another build's benchmark). The counter cpu_max_frame names the pass that took the most
-// CPU time. Run the release build on one core:
+// fires the laser over the port and flies on low past it while the port's police come and
+// attack, until they shoot the ship down (1,207 frames); `--recording FILE` replays a
+// recording file instead, `--layout cd` takes the CD installation, and the arguments after
+// `--` go to the game (the run always has --root, --replay and --replay-exit);
+// `--write-recording FILE` writes the chosen scenario to FILE and ends, for replaying it in
+// the game program itself (or in another build's benchmark). The counter cpu_max_frame
+// names the pass that took the most CPU time. Run the release build on one core:
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --recording whole.rec --layout cd
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --scenario port-pass
@@ -84,8 +84,8 @@ void write_launch_scenario(const fs::path& path) {
 
 // The low pass over the default start's port: the intro's Space, L without the launch
 // request, the climb off the pad, the laser fired (an unlawful discharge so near the port,
-// for which its police launch), then a wide turn low past the port while they come and
-// attack, and on.
+// for which its police launch), then on low past the port while they come and attack,
+// until they have shot the ship down and a little after.
 void write_port_pass_scenario(const fs::path& path) {
     constexpr double kStep = 0.02;
     orv_test::session::RecordingBuilder()
@@ -96,11 +96,7 @@ void write_port_pass_scenario(const fs::path& path) {
         .hold({WindowKey::Enter}, 30, kStep)
         .idle(120, kStep)
         .hold({WindowKey::Space}, 15, kStep)
-        .idle(200, kStep)
-        .hold({WindowKey::Comma}, 60, kStep)
-        .idle(600, kStep)
-        .hold({WindowKey::Comma}, 60, kStep)
-        .idle(880, kStep)
+        .idle(1'000, kStep)
         .write(path);
 }
 
