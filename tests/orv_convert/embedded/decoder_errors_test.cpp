@@ -310,7 +310,7 @@ const std::vector<Case>& cases() {
          "Model 75 descriptor (88, 87, 14) differs from its declaration; extent not trusted."},
         {"scale one more than declared", Shareware, [](X& x) { x.set_u32(descriptor(x, 465) + 20, 8); }, commands(465),
          "Model 465 descriptor (42, 36, 8) differs from its declaration; extent not trusted."},
-        {"row not known to this build", Cd, nullptr, commands(6), "Model 6 descriptor (4, 4, 6) differs from its declaration; extent not trusted."},
+        {"row not known to this build", Cd, nullptr, commands(200), "Model 200 descriptor (8, 2, 8) differs from its declaration; extent not trusted."},
         {"command pointer", Cd, [](X& x) { x.set_u32(descriptor(x, 4), 0); }, commands(4), "Command pointer precedes image base"},
         {"command program the decoder refuses", Cd, [](X& x) { x.set_u16(x.target(descriptor(x, 5)), 0x0010); }, commands(5),
          "Unsupported command 0x0010 at 0x0."},

@@ -1,6 +1,7 @@
 #include "support/exe/synthetic_exe.hpp"
 
 #include "support/exe/pe_image.hpp"
+#include "support/exe/ship_models.hpp"
 #include "support/exe/synthetic_world.hpp"
 #include "support/render/model_program.hpp"
 #include "support/render/payloads.hpp"
@@ -180,26 +181,14 @@ Bytes starport_collision_bytes() {
 }
 
 // The start ships (20, 23, 31, 38) are boxes of 8 x 8 x 12 units at scale 12 (a unit is
-// 4.096 m), both radii 20 m (radius words of 2^4 mm). Their probe list holds one probe
-// straight down (row 1, negated) 30 m from the centre, 10 m under the hull's sphere,
-// with a margin of 1 m: the point that stands on a pad.
+// 4.096 m), both radii 20 m (radius words of 2^4 mm); ship_models.hpp lays out the box and
+// draws a hull inside it. Their probe list holds one probe straight down (row 1, negated)
+// 30 m from the centre, 10 m under the hull's sphere, with a margin of 1 m: the point that
+// stands on a pad.
 const std::set<std::uint32_t> kStartShips{20, 23, 31, 38};
-constexpr std::uint32_t kShipScale = 12;
 constexpr std::uint16_t kShipRadius = 1250;
-constexpr std::uint32_t kShipVertices = 8, kShipNormals = 12;
 constexpr std::uint16_t kProbeDown = 1875;               // 30,000 mm in units of 16 mm
 constexpr std::uint16_t kProbeWord = 64 | 1 << 1 | 1;  // margin 64 x 16 mm; row 1, negated
-
-// Vertices 0..7: the corners (+-4, +-4, +-6), each record a corner and its mirror in x.
-Bytes ship_vertex_bytes() {
-    return orv_test::render::vertex_records({{0, 4, 4, 6}, {0, 4, -4, 6}, {0, 4, 4, -6}, {0, 4, -4, -6}});
-}
-
-// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z; 10: -z.
-Bytes ship_normal_bytes() {
-    return orv_test::render::normal_records(
-        {{0, 100, 0, 0}, {0, 0, 100, 0}, {2, 0, -100, 0}, {0, 0, 0, 100}, {4, 0, 0, -100}});
-}
 
 // The probe list (read backwards: the end's zero word first in memory, then the probe),
 // then the box: clear in front of any face, a touch inside all of them.
@@ -213,8 +202,9 @@ Bytes ship_collision_bytes() {
 }
 constexpr std::uint32_t kShipLead = 6;
 
-// Declared models take their declared row, the scene models theirs (synthetic_world.hpp);
-// the others a small shape of their own, whose program this build cannot cut out.
+// Declared models take their declared row, the scene and drawn models theirs
+// (synthetic_world.hpp, ship_models.hpp); the others a small shape of their own, whose
+// program this build cannot cut out.
 ModelShape model_shape(std::uint32_t m) {
     if (const auto& row = embedded::kDeclaredModels[m])
         return {row->vertices, row->normals, row->scale, row->program_bytes};
@@ -222,7 +212,6 @@ ModelShape model_shape(std::uint32_t m) {
         if (r.model == m) return {r.row.vertices, r.row.normals, r.row.scale, r.row.program_bytes};
     if (is_starport(m)) return {kStarportVertices, kStarportNormals, surface_size(m)->scale, 8};
     if (const auto size = surface_size(m)) return {kWorldVertices, 2 + 2 * (m % 5), size->scale, 8};
-    if (kStartShips.contains(m)) return {kShipVertices, kShipNormals, kShipScale, 8};
     return {4 + 2 * (m % 6), 2 + 2 * (m % 5), m % 16, 8};
 }
 
@@ -393,7 +382,9 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         if (m != embedded::kNullModel) {
             const bool station = is_station(m);
             const std::optional<SceneModel> scene = scene_model(m);
+            const std::optional<DrawnModel> drawn = drawn_model(m);
             pointers.push_back({0, w.block(scene     ? scene->program
+                                           : drawn   ? drawn->program
                                            : station ? station_program_bytes(shape.program_bytes)
                                                      : program_bytes(shape.program_bytes, shape.vertices),
                                            2)});
@@ -401,17 +392,17 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
             const bool world = is_world(m);
             const bool ship = kStartShips.contains(m);
             pointers.push_back({4, w.block(scene      ? scene->vertices
+                                           : drawn    ? drawn->vertices
                                            : station  ? station_vertex_bytes(shape.vertices)
                                            : starport ? starport_vertex_bytes()
                                            : world    ? world_vertex_bytes(m)
-                                           : ship     ? ship_vertex_bytes()
                                                       : vertex_bytes(m, shape.vertices),
                                            2)});
             if (shape.normals > 2)
                 pointers.push_back({12, w.block(scene      ? scene->normals
+                                                : drawn    ? drawn->normals
                                                 : station  ? station_normal_bytes(shape.normals)
                                                 : starport ? starport_normal_bytes()
-                                                : ship     ? ship_normal_bytes()
                                                            : normal_bytes(shape.normals),
                                                 1)});
             // The stations, ports, worlds and start ships carry the shapes the game's
@@ -466,6 +457,22 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
             orv_core::le::set_u16(d, 44, kShipRadius);
             orv_core::le::set_u16(d, 46, 0);
             orv_core::le::set_u16(d, 48, kShipRadius);
+        }
+        // The drawn models' distant test, dot and hull radii (ship_models.hpp).
+        if (const auto drawn = drawn_model(m); drawn && drawn->look) {
+            const ModelLook& look = *drawn->look;
+            set_word(d, 24, 0);
+            set_word(d, 28, look.radius);
+            set_word(d, 32, look.far_class);
+            set_word(d, 40, look.dot_class);
+            d[36] = byte((d[36] & 0xF0) | look.dot[0]);
+            d[37] = look.dot[1];
+            d[38] = look.dot[2];
+            if (look.hull_radius) {
+                orv_core::le::set_u16(d, 44, *look.hull_radius);
+                orv_core::le::set_u16(d, 46, 0);
+                orv_core::le::set_u16(d, 48, *look.hull_radius);
+            }
         }
 
         if (glyphs) {
@@ -662,8 +669,10 @@ void write_model_names(Writer& w, std::uint32_t names) {
 }
 
 // Plain pictures for the console, so that a capture of it reads: low-palette colours 59
-// (near white), 44 (slate), and the scanner plane's 40 (grey), 41 (light grey) and 43 (dark).
-constexpr std::uint8_t kBright = 59, kSlate = 44, kPlaneGrey = 40, kPlaneLine = 41, kPlaneDark = 43;
+// (near white), 44 (slate), and the scanner plane's 40 (grey), 41 (light grey) and 43
+// (dark). The plane's lines are drawn in these: the scanner leaves them over the marks of
+// contacts below the plane, which show between them, on the ellipse's dark ground 47.
+constexpr std::uint8_t kBright = 59, kSlate = 44, kPlaneGrey = 40, kPlaneLine = 41, kPlaneDark = 43, kScannerGround = 47;
 
 // The console panel, primary 043, is as large as the screen needs it: 320x43 at no offset,
 // a slate panel in a bright frame.
@@ -729,8 +738,9 @@ Bytes console_panel_bytes() {
     return bmp.take();
 }
 
-// Scanner picture `zoom`: a dark elliptic plane with a light rim, its centre lines, and an
-// inner ring that shrinks as the zoom grows; transparent around the ellipse.
+// Scanner picture `zoom`: a dark ellipse with a light rim, its centre lines, and an inner
+// ring that shrinks as the zoom grows, all of them the plane's lines; transparent around
+// the ellipse.
 Bytes scanner_bytes(std::uint32_t zoom) {
     ByteBuilder bmp;
     bitmap_header(bmp, true, kScannerHeight, kScannerWidth, 0, 0);
@@ -747,9 +757,9 @@ Bytes scanner_bytes(std::uint32_t zoom) {
             const std::int32_t outer = reach(x, y, 46, 12), inner = reach(x, y, 44, 11);
             const std::int32_t ring = reach(x, y, ring_a, ring_b);
             std::uint8_t pixel = 0;
-            if (outer <= 256) pixel = inner <= 256 ? kPlaneDark : kPlaneLine;
-            if (pixel == kPlaneDark && (x == kScannerWidth / 2 || y == kScannerHeight / 2)) pixel = kPlaneGrey;
-            if (pixel == kPlaneDark && ring <= 256 && ring >= 200) pixel = kPlaneGrey;
+            if (outer <= 256) pixel = inner <= 256 ? kScannerGround : kPlaneLine;
+            if (pixel == kScannerGround && (x == kScannerWidth / 2 || y == kScannerHeight / 2)) pixel = kPlaneGrey;
+            if (pixel == kScannerGround && ring <= 256 && ring >= 200) pixel = kPlaneGrey;
             bmp.u8(pixel);
         }
     return bmp.take();
@@ -789,9 +799,9 @@ void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
         for (std::uint32_t c = 0; c < 3 * colours; ++c) descriptors[at + 8 + c] = byte(static_cast<int>((r + c) % 16));
     }
     w.put(l.descriptors, descriptors);
-    Bytes colour_map(4096);
-    for (std::size_t i = 0; i < colour_map.size(); ++i) colour_map[i] = byte(static_cast<int>(i % 129));
-    w.put(l.colour_map, colour_map);
+    // No 12-bit colour has a low-palette entry of its own (none of the low palette's
+    // colours is one of them): the runtime palette gives every model colour its entry.
+    w.put(l.colour_map, Bytes(4096, 0));
 }
 
 void write_font_and_credits(Writer& w, std::uint32_t font, const embedded::IntroLayout& intro) {

@@ -1,5 +1,6 @@
 #include "support/exe/synthetic_world.hpp"
 
+#include "support/exe/ship_models.hpp"
 #include "support/navigation/start_world.hpp"
 #include "support/render/model_program.hpp"
 #include "support/terrain/terrain_tables.hpp"
@@ -149,7 +150,8 @@ const std::set<std::uint32_t>& traffic_models() {
     return out;
 }
 
-// A traffic hull of its own for each model: heavier with the model number, bulk carriers
+// A traffic hull of its own for each model (and for the other hulls from 14 to 71, the
+// escape vehicles among them): heavier with the model number, bulk carriers
 // (70 and 71) far heavier; drive classes 1..3.
 ShipRow traffic_row(std::uint32_t model) {
     const bool bulk = model >= 70;
@@ -173,7 +175,7 @@ std::optional<ShipRow> ship_row(std::uint32_t model) {
     const auto start = std::find_if(std::begin(kStartShips), std::end(kStartShips),
                                     [&](const ShipRow& s) { return s.model == model; });
     if (start != std::end(kStartShips)) return *start;
-    if (traffic_models().contains(model)) return traffic_row(model);
+    if (traffic_models().contains(model) || is_hull(model)) return traffic_row(model);
     return std::nullopt;
 }
 
@@ -231,8 +233,9 @@ std::optional<Bytes> ship_stats(std::uint32_t model) {
     b.u16(ship->shield_word).u16(ship->view_distance);           // 10, 12
     b.u16(static_cast<std::uint16_t>(model)).u16(u16(ship->crew));  // 14: name number, 16
     b.u16(ship->pylons).u16(u16(ship->drive)).u16(ship->rating);  // 18, 20, 22
-    b.u32(0).u32(0).u32(0);                                      // 24: placement, 28, 32: gun mount
-    b.u32(0).u32(0).u32(0);                                      // 36..47
+    const GunMounts guns = gun_mounts(model).value_or(GunMounts{});
+    b.u32(0).u32(0).u32(guns.front);                             // 24: placement, 28, 32: front gun
+    b.u32(guns.rear).u32(0).u32(0);                              // 36: rear gun, 40 and 44: turrets
     return b.take();
 }
 
@@ -416,6 +419,7 @@ const std::vector<embedded::DeclaredRow>& rows() {
         for (const std::uint32_t m : kMapFeatures)
             made.push_back({static_cast<std::uint16_t>(m),
                             {length(feature_program()), mark.vertices, 2, kFeatureScale}});
+        for (const embedded::DeclaredRow& r : drawn_model_rows()) made.push_back(r);
         std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.model < b.model; });
         return made;
     }();

@@ -18,7 +18,8 @@
 //     to Talvenor (below);
 //   - flight statistics for the start ships: 20 (the default flight record), 23 (types 1
 //     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull; and for every
-//     model of the traffic lists, so that the ships spawned at start have hulls too;
+//     other hull from 14 to 71 (every model of the traffic lists and the escape vehicles),
+//     so that the ships spawned at start have hulls too (ship_models.hpp draws them all);
 //   - the scene models: 175, a lit box at scale 7, and the three scenes that draw it as a
 //     child model: 172 (the tombstone of the game-over screen), 177 and 176 (the intro's
 //     first and second scene);
@@ -28,9 +29,10 @@
 //     every special sector's model (168, 173, 174, 341..345);
 //   - the flight view's sky models: 315, the background star field, a scatter of short
 //     dashes round the view's centre; 109, the space dust and clouds, a small cross.
-//   The declared rows of the start station (73), the scene, map and sky models are this
-//   installation's own: only the release tables of its test variant vouch for them, so
-//   the decoders' tests, which use the build's declared table, still refuse their programs.
+//   The declared rows of the start station (73), the scene, map and sky models and of the
+//   models drawn in flight (ship_models.hpp) are this installation's own: only the release
+//   tables of its test variant vouch for them, so the decoders' tests, which use the
+//   build's declared table, still refuse their programs.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"
@@ -132,7 +134,8 @@ inline constexpr std::string_view kBylineLabel = "by";
 inline constexpr std::string_view kSubscribedLine = "Subscribed: \xFF\x01 issues to come";
 inline constexpr std::string_view kUnsubscribedLine = "Not subscribed";
 
-// The 48-byte statistics block of a start ship or a traffic model; none for any other.
+// The 48-byte statistics block of a hull (14..71: the start ships, the traffic models and
+// the escape vehicles); none for any other model.
 std::optional<Bytes> ship_stats(std::uint32_t model);
 
 inline constexpr std::uint32_t kSceneBox = 175;
@@ -149,8 +152,8 @@ inline constexpr std::uint32_t kMapFeatures[] = {168, 173, 174, 341, 342, 343, 3
 inline constexpr std::uint32_t kBackgroundStars = 315;
 inline constexpr std::uint32_t kDustAndClouds = 109;
 
-// The declared rows of the start station (73), the scene, map and sky models, in model
-// order.
+// The declared rows of the start station (73), the scene, map and sky models and the
+// models drawn in flight (ship_models.hpp), in model order.
 std::span<const orv_convert::embedded::DeclaredRow> scene_model_rows();
 
 // A scene, map or sky model's program, vertex and normal tables at their declared lengths.
