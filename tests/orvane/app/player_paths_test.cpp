@@ -12,7 +12,17 @@
 //     it flies;
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
 //     autopilot takes it), saves with F5 and loads with Shift+F5: the game goes on from the
-//     loaded save exactly as it went on from the saved moment.
+//     loaded save exactly as it went on from the saved moment; and so it does after a save
+//     low over the start moon with the autopilot engaged.
+// And from the pad, frame by frame at 1x:
+//   - the take-off as a player flies it, with no key after L or with Enter held a while,
+//     ends clear of the port, and the ship still flies two minutes later;
+//   - the lift-off line the game shows on the pad, followed in both key schemes, ends
+//     clear of the port;
+//   - a ship left alone over the start moon settles on its ground with the gear down, and
+//     bounces off it with the gear up;
+//   - the HUD's speeds read the speed flown and the speed set, in frames of 5, 16 and
+//     20 ms.
 #include "program_runs.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/actions/ship_position.hpp"

@@ -76,7 +76,7 @@ TEST(Program, VersionAndHelp) {
 
 // The test variant's help and version lines name it, and its help says what it plays, the
 // synthetic installation, where the game's speaks of a player's installation; every other
-// line is the game's.
+// line is the game's. A command line it refuses ends in its own usage line.
 TEST(Program, TheTestVariantsHelpNamesItAndTheSyntheticInstallation) {
     const Outcome version = run_program({"--version"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(version.status, 0);
@@ -103,6 +103,15 @@ TEST(Program, TheTestVariantsHelpNamesItAndTheSyntheticInstallation) {
     EXPECT_TRUE(differ[4].starts_with("  --game DIR         the synthetic game folder")) << differ[4];
     EXPECT_EQ(r.out.find("real installation"), std::string::npos);
     EXPECT_EQ(r.out.find("orvane "), std::string::npos) << "the help names the game: " << r.out;
+
+    const std::string usage = cli::usage_text();
+    ASSERT_TRUE(usage.starts_with("Usage: orvane ["));
+    const std::string fixture_usage = "Usage: orvane-fixture " + usage.substr(std::string("Usage: orvane ").size());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"}, {"--dev", "--dev"}}) {
+        const Outcome refused = run_program(args, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "ORVANE ERROR: Unknown argument " + args.back() + ". " + fixture_usage + "\n");
+    }
 }
 
 TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {

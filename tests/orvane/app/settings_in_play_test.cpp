@@ -387,9 +387,9 @@ TEST(SettingsInPlay, EachSettingChangesWhatItShould) {
              },
          .check =
              [](const Outcome& off, const Outcome& on) {
-                 // The first three medals show either way; the others stand in three more
-                 // columns and under the first three.
-                 expect_differences_within(off.picture, on.picture, {4, 132}, {kWidth - 1, 168});
+                 // The first three medals show either way; the others stand in more columns
+                 // of three beside them, all above the cockpit picture's frame.
+                 expect_differences_within(off.picture, on.picture, {4, 125}, {kWidth - 1, 153});
                  bool beyond_first_column = false;
                  for (const Point& p : differences(off.picture, on.picture)) beyond_first_column |= p.x >= 80;
                  EXPECT_TRUE(beyond_first_column);
