@@ -9,14 +9,18 @@
 //
 // The recording is an input: by default the scenario of a new commander who starts in a
 // station, launches, flies and hands the ship to the autopilot (1,502 frames of 20 ms on
-// the floppy installation, the first taken by the intro); `--recording FILE` replays a
+// the floppy installation, the first taken by the intro); `--scenario port-pass` takes
+// instead a new commander on the default start's pad who lifts off without clearance,
+// fires the laser over the port and flies on low past it while the port's police come and
+// attack, until they shoot the ship down (1,207 frames); `--recording FILE` replays a
 // recording file instead, `--layout cd` takes the CD installation, and the arguments after
 // `--` go to the game (the run always has --root, --replay and --replay-exit);
-// `--write-recording FILE` writes the default scenario to FILE and ends, for replaying it
-// in the game program itself. The counter cpu_max_frame names the pass that took the most
-// CPU time. Run the release build on one core:
+// `--write-recording FILE` writes the chosen scenario to FILE and ends, for replaying it in
+// the game program itself (or in another build's benchmark). The counter cpu_max_frame
+// names the pass that took the most CPU time. Run the release build on one core:
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --recording whole.rec --layout cd
+//   taskset -c 2 build/release/tests/bench/bench_frame_replay --scenario port-pass
 // The whole game's recording that the whole_game test keeps (build/test/captures/
 // whole-game.rec) replays on the floppy installation with `-- --dev`.
 #include "support/session/recording.hpp"
@@ -51,6 +55,7 @@ using orvane::input::WindowKey;
 // What the command line chose; read by the benchmark.
 struct Input {
     std::optional<fs::path> recording;
+    bool port_pass = false;
     std::optional<fs::path> write_recording;
     orv_test::exe::Release release = orv_test::exe::Release::Floppy;
     std::vector<std::string> game_args;
@@ -75,6 +80,31 @@ void write_launch_scenario(const fs::path& path) {
         .keys({WindowKey::K}, kStep)
         .idle(200, kStep)
         .write(path);
+}
+
+// The low pass over the default start's port: the intro's Space, L without the launch
+// request, the climb off the pad, the laser fired (an unlawful discharge so near the port,
+// for which its police launch), then on low past the port while they come and attack,
+// until they have shot the ship down and a little after.
+void write_port_pass_scenario(const fs::path& path) {
+    constexpr double kStep = 0.02;
+    orv_test::session::RecordingBuilder()
+        .keys({WindowKey::Space}, kStep)
+        .idle(5, kStep)
+        .keys({WindowKey::L}, kStep)
+        .hold({WindowKey::Enter, WindowKey::Z}, 35, kStep)
+        .hold({WindowKey::Enter}, 30, kStep)
+        .idle(120, kStep)
+        .hold({WindowKey::Space}, 15, kStep)
+        .idle(1'000, kStep)
+        .write(path);
+}
+
+void write_scenario(const fs::path& path) {
+    if (g_input.port_pass)
+        write_port_pass_scenario(path);
+    else
+        write_launch_scenario(path);
 }
 
 struct Instants {
@@ -156,8 +186,8 @@ double percentile_ms(const std::vector<std::chrono::nanoseconds>& sorted, double
 void BM_ReplayRecording(benchmark::State& bench) {
     const orv_test::install::SyntheticInstallation installation(orv_test::exe::synthetic_exe(g_input.release));
     const fs::path root = installation.folder.root();
-    const fs::path recording = g_input.recording ? fs::absolute(*g_input.recording) : root / "launch.rec";
-    if (!g_input.recording) write_launch_scenario(recording);
+    const fs::path recording = g_input.recording ? fs::absolute(*g_input.recording) : root / "scenario.rec";
+    if (!g_input.recording) write_scenario(recording);
 
     auto opts = orv_test::app::replay_options(root, recording, g_input.game_args);
     if (!opts) {
@@ -226,7 +256,7 @@ bool take_arguments(int& argc, char** argv) {
             for (++i; i < argc; ++i) g_input.game_args.emplace_back(argv[i]);
             break;
         }
-        if (arg == "--recording" || arg == "--layout" || arg == "--write-recording") {
+        if (arg == "--recording" || arg == "--layout" || arg == "--write-recording" || arg == "--scenario") {
             if (i + 1 >= argc) {
                 std::cerr << arg << " needs a value\n";
                 return false;
@@ -234,6 +264,12 @@ bool take_arguments(int& argc, char** argv) {
             const std::string_view value = argv[++i];
             if (arg == "--recording") {
                 g_input.recording = fs::path(value);
+            } else if (arg == "--scenario") {
+                if (value != "port-pass" && value != "launch") {
+                    std::cerr << "--scenario takes launch or port-pass\n";
+                    return false;
+                }
+                g_input.port_pass = value == "port-pass";
             } else if (arg == "--write-recording") {
                 g_input.write_recording = fs::path(value);
             } else if (value == "cd") {
@@ -257,7 +293,7 @@ bool take_arguments(int& argc, char** argv) {
 int main(int argc, char** argv) {
     if (!take_arguments(argc, argv)) return 2;
     if (g_input.write_recording) {
-        write_launch_scenario(*g_input.write_recording);
+        write_scenario(*g_input.write_recording);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

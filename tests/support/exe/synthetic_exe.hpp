@@ -102,5 +102,7 @@ std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count
 std::string journal_article(std::uint32_t i);
 std::string query_name(std::uint32_t i);
 std::string model_name(std::uint32_t i);
+// The person-name string that is as long as a name can be (79 bytes).
+inline constexpr std::uint32_t kLongestName = 509;
 
 }  // namespace orv_test::exe
