@@ -15,10 +15,13 @@
 //     loaded save exactly as it went on from the saved moment; and so it does after a save
 //     low over the start moon with the autopilot engaged.
 // And from the pad, frame by frame at 1x:
-//   - the take-off as a player flies it, with no key after L or with Enter held a while,
-//     ends clear of the port, and the ship still flies two minutes later;
-//   - the lift-off line the game shows on the pad, followed in both key schemes, ends
-//     clear of the port;
+//   - the take-off with no key after L (as README's first minutes fly it) or with Enter
+//     held a while ends clear of the port, and the ship still flies two minutes later;
+//   - the lift-off line the game shows on the pad, followed in both key schemes in frames
+//     of 20 and 16 ms, ends clear of the port;
+//   - README's first minutes, played at a person's pace (holds half as long to half as long
+//     again as they say, keys 0.2 to 2 s after the screen changed, frames of 16 and 20 ms),
+//     dock at Talvenor's station with the hull whole;
 //   - a ship left alone over the start moon settles on its ground with the gear down, and
 //     bounces off it with the gear up;
 //   - the HUD's speeds read the speed flown and the speed set, in frames of 5, 16 and
@@ -339,10 +342,10 @@ TEST(PlayerPathsAtOneX, AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
     expect_ended_clear(states, frames, first_with(states, lifted, "takeoff", "null"));
 }
 
-// From the default start, as README's first minutes tell a player: the Launch Request
-// (1), F1 and L. With no key after L the lift-off thrust carries the ship off its pad and
-// past 200 m over the ground within 15 s (the take-off stage turns 38 with the set speed
-// still 0); with Enter held 1 s, from 0.5 s or from 2 s after L, it flies out of the port.
+// From the default start: the Launch Request (1), F1 and L. With no key after L, as
+// README's first minutes fly it, the lift-off thrust carries the ship off its pad and past
+// 200 m over the ground within 15 s (the take-off stage turns 38 with the set speed still
+// 0); with Enter alone held 1 s, from 0.5 s or from 2 s after L, it flies out of the port.
 // Every take-off ends clear, the ship never back on the pad; then, 120 s with no key near
 // the start moon, the hull stays whole, the record clean and the cash as it was.
 TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
@@ -378,40 +381,47 @@ TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
 
 // The lift-off line the game shows on the pad ("raise the set speed (W or Enter) and pitch
 // up (Up or Z)"), followed as written: L, then from 0.5 s after it the set speed's key and
-// the nose-up key held together (classic Enter and Z, modern W and Up). Held 1 s the nose
-// comes up and the ship climbs out of the port; held 6 s it loops right over and climbs
-// out on the far side. Held 3 s the loop ends with the nose some 70 degrees down: the
+// the nose-up key held together (classic Enter and Z, modern W and Up), in frames of 20 ms
+// and of 16 ms (some 60 a second). Held half a second or a second the nose comes up and the
+// ship climbs out of the port; in frames of 20 ms, held 6 s it loops right over and climbs
+// out on the far side, and held 3 s the loop ends with the nose some 70 degrees down: the
 // ship dives back onto the pad and lifts off again, clear about 13 s after L. That is the
 // DOS engine's turn (the rate keeps turning the ship for about a second after the key is
-// let go, whatever the ship), kept as it is. Every take-off ends clear with the hull
-// whole and the record clean, and a minute later the ship still flies.
+// let go, whatever the ship), kept as it is; how long holds end depends on the frames and
+// on when the hold begins. Every take-off here ends clear with the hull whole and the
+// record clean, and a minute later the ship still flies.
 TEST(PlayerPathsAtOneX, TheLiftOffLineFollowedClearsThePort) {
-    constexpr std::size_t kAfter = 3000;  // a minute
     struct Row {
         double seconds;
         bool modern;
         bool back_on_the_pad;
+        double dt;
     };
-    const Row rows[] = {{1, false, false}, {3, false, true}, {6, false, false},
-                        {1, true, false},  {3, true, true},  {6, true, false}};
+    const Row rows[] = {{1, false, false, 0.02},   {3, false, true, 0.02},    {6, false, false, 0.02},
+                        {1, true, false, 0.02},    {3, true, true, 0.02},     {6, true, false, 0.02},
+                        {0.5, false, false, 0.016}, {1, false, false, 0.016}, {0.5, true, false, 0.016},
+                        {1, true, false, 0.016}};
     for (const Row& row : rows) {
-        const std::string label = std::string(row.modern ? "modern" : "classic") + ", held " +
-                                  std::to_string(static_cast<int>(row.seconds)) + " s";
+        const std::string label = orv_core::format("{}, held {} s, frames of {} s", row.modern ? "modern" : "classic",
+                                                   row.seconds, row.dt);
         SCOPED_TRACE(label);
-        const auto held = static_cast<std::size_t>(row.seconds / orv_test::app::kPathStep);
+        const auto frames_of = [&](double seconds) { return static_cast<std::size_t>(std::lround(seconds / row.dt)); };
+        const std::size_t after = frames_of(60);
         const std::vector<Frame> frames =
-            frames_here(orv_test::app::player_takeoff(25, held, kAfter + 1000, true, row.modern), "lift-off-line");
+            frames_here(orv_test::app::player_takeoff(frames_of(0.5), frames_of(row.seconds), after + frames_of(20), true,
+                                                      row.modern, row.dt),
+                        "lift-off-line");
         const std::vector<std::string> states = lines_of(frames);
         const auto [begun, lifted] = takeoff_marks(states);
         ASSERT_LT(lifted, states.size()) << (begun < states.size() ? "the ship never lifted" : "L began no take-off");
         const std::size_t done = first_with(states, lifted, "takeoff", "null");
         expect_ended_clear(states, frames, done);
-        EXPECT_LT(done - begun, 750u) << "not clear within 15 s of L";
+        EXPECT_LT(done - begun, frames_of(15)) << "not clear within 15 s of L";
         const auto back = std::find_if(states.begin() + static_cast<std::ptrdiff_t>(lifted),
                                        states.begin() + static_cast<std::ptrdiff_t>(done),
                                        [](const std::string& line) { return state_field(line, "takeoff") == "36"; });
         EXPECT_EQ(back != states.begin() + static_cast<std::ptrdiff_t>(done), row.back_on_the_pad);
-        expect_whole_and_flying(states, frames, begun, done + kAfter);
+        expect_whole_and_flying(states, frames, begun, done + after);
     }
 }
 
@@ -471,6 +481,125 @@ TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
         for (std::size_t k = off; k < frames.size(); ++k) {
             ASSERT_FALSE(frames[k].landed.has_value()) << "down again at " << k;
             ASSERT_GT(lowest(frames[k]).value_or(-1), 0) << "in the ground at " << k;
+        }
+    }
+}
+
+// A person playing README's first minutes from the default start, reacting to what the
+// screen shows: every key `delay` seconds after the change it waits for, the holds the
+// README gives held `pace` times as long as it says (Enter "about a second", Z "about
+// half a second"), in frames of `dt` seconds. After L no flight key until "Clear of the
+// surface: free flight."; Z held, Enter held; 0 once "Alt:" has risen 100 m, 6 once it
+// has left the HUD (over 60,000 m); G, the cursor moved onto Talvenor, H; N, a click on
+// the 7th place's marker (a station) and 0. Played until docked, or for `limit` seconds.
+struct PersonsPace {
+    double dt = 0.02, pace = 1, delay = 0.2;
+};
+
+struct PacedPlay {
+    bool docked = false;
+    std::string system, status;
+    std::uint16_t hull_lost = 0;  // the most hull missing in any frame
+    bool clean = true;            // no offence and no fine in any frame
+    int hull_whole = 0;
+};
+
+PacedPlay play_first_minutes(const PersonsPace& pace) {
+    PacedPlay out;
+    orv_test::app::PlayedGame g(0);
+    EXPECT_TRUE(g.ready());
+    if (!g.ready()) return out;
+    g.frame_length = std::chrono::microseconds(std::lround(pace.dt * 1e6));
+    RunState& s = g.state();
+    const auto frames = [&](double seconds) { return static_cast<std::size_t>(std::lround(seconds / pace.dt)); };
+    out.hull_whole = s.player.hull[1];
+    bool alive = true;
+    const auto watch = [&] {
+        out.hull_lost = std::max<std::uint16_t>(out.hull_lost, static_cast<std::uint16_t>(s.player.hull[1] - s.player.hull[0]));
+        if (s.navigator)
+            for (std::size_t k = 0; k < s.navigator->legal.fines.size(); ++k)
+                if (s.navigator->legal.fines[k] != 0 || s.navigator->legal.records[k] != 0) out.clean = false;
+    };
+    const auto press = [&](std::vector<WindowKey> keys, std::optional<std::pair<std::int32_t, std::int32_t>> click = {}) {
+        alive = alive && g.play(std::move(keys), {}, click);
+        watch();
+    };
+    const auto wait = [&](double seconds) {
+        for (std::size_t k = 0; alive && k < frames(seconds); ++k) press({});
+    };
+    const auto hold = [&](WindowKey key, double seconds) {
+        for (std::size_t k = 0; alive && k < frames(seconds); ++k) {
+            alive = g.play(k == 0 ? std::vector{key} : std::vector<WindowKey>{}, k == 0 ? std::vector<WindowKey>{} : std::vector{key});
+            watch();
+        }
+    };
+    // Frames until `seen` holds (at most `limit` seconds); then the person's delay.
+    const auto until = [&](const std::function<bool()>& seen, double limit) {
+        for (std::size_t k = 0; alive && !seen() && k < frames(limit); ++k) press({});
+        wait(pace.delay);
+    };
+    const auto after = [&](std::vector<WindowKey> keys) {
+        press(std::move(keys));
+        wait(pace.delay);
+    };
+    wait(pace.delay);
+    // Buy one unit of the first good; the Launch Request; L.
+    for (const WindowKey key : {WindowKey::F4, WindowKey::Key4, WindowKey::Down, WindowKey::Up, WindowKey::B,
+                                WindowKey::Backspace, WindowKey::Key1, WindowKey::F1})
+        after({key});
+    press({WindowKey::L});
+    until([&] { return s.status_line == "Clear of the surface: free flight."; }, 30);
+    // The climb.
+    hold(WindowKey::Z, 0.5 * pace.pace);
+    wait(pace.delay);
+    hold(WindowKey::Enter, 1.0 * pace.pace);
+    const std::int32_t let_go = s.navigator ? s.navigator->altitude : 0;
+    until([&] { return s.navigator && s.navigator->altitude > let_go + 100'000; }, 120);
+    press({WindowKey::Key0});
+    until([&] { return s.navigator && s.navigator->altitude > 60'000'000; }, 60);
+    after({WindowKey::Key6});
+    // The jump.
+    after({WindowKey::G});
+    hold(WindowKey::Left, 0.18);
+    hold(WindowKey::Up, 0.22);
+    wait(pace.delay);
+    after({WindowKey::H});
+    // The autopilot to a station.
+    after({WindowKey::N});
+    std::optional<std::pair<std::int32_t, std::int32_t>> marker;
+    for (std::int32_t y = 0; y < 200 && !marker; ++y)
+        for (std::int32_t x = 0; x < 320 && !marker; ++x)
+            if (screen::Screen::place_row(x, y) == 6 && screen::Screen::place_row(x - 2, y - 2) == 6 &&
+                screen::Screen::place_row(x + 2, y + 2) == 6)
+                marker = std::pair{x, y};
+    press({}, marker);
+    wait(pace.delay);
+    press({WindowKey::Key0});
+    until([&] { return s.navigator && s.navigator->docked.has_value(); }, 240);
+    out.docked = s.navigator && s.navigator->docked.has_value();
+    if (s.navigator && s.navigator->system_index < s.navigator->entries.size())
+        out.system = s.navigator->entries[s.navigator->system_index].name;
+    out.status = s.status_line;
+    return out;
+}
+
+// README's first minutes at a person's pace: each hold half as long, as long and half as
+// long again as it says, each key 0.2, 1 or 2 s after the screen changed, in frames of 16
+// and 20 ms. Every play docks at Talvenor's station with the hull whole and the record
+// clean.
+TEST(PlayerPathsAtOneX, FirstMinutesAtAPersonsPace) {
+    struct Row {
+        double pace, delay;
+    };
+    constexpr Row kRows[] = {{0.5, 0.2}, {1.0, 1.0}, {1.5, 2.0}};
+    for (const double dt : {0.016, 0.02}) {
+        for (const Row& row : kRows) {
+            SCOPED_TRACE(orv_core::format("holds x{}, keys {} s late, frames of {} s", row.pace, row.delay, dt));
+            const PacedPlay play = play_first_minutes({.dt = dt, .pace = row.pace, .delay = row.delay});
+            EXPECT_TRUE(play.docked) << play.status;
+            EXPECT_EQ(play.system, exe::kNeighbourName);
+            EXPECT_EQ(play.hull_lost, 0u) << "of " << play.hull_whole;
+            EXPECT_TRUE(play.clean);
         }
     }
 }
@@ -853,3 +982,4 @@ TEST(PlayerPaths, SaveLowOverTheStartMoonLoadsAsTheContinuedGame) {
 
 }  // namespace
 }  // namespace orvane
+

@@ -95,22 +95,22 @@ session::RecordingBuilder lifted_off(bool modern, bool waypoints) {
 }
 
 session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames,
-                                         bool nose_up, bool modern) {
+                                         bool nose_up, bool modern, double step) {
     orvane::settings::Config config = orvane::settings::Config::defaults();
     config.modern = modern;
     session::RecordingBuilder builder(640, 480, "", modern ? config.to_config() : "");
-    builder.idle(5, kPathStep).keys({WindowKey::Space}, kPathStep).idle(30, kPathStep);
-    builder.keys({WindowKey::F4}, kPathStep).idle(3, kPathStep).keys({WindowKey::Key1}, kPathStep).idle(10, kPathStep);
-    builder.keys({WindowKey::F1}, kPathStep).idle(10, kPathStep);
-    builder.keys({WindowKey::L}, kPathStep);
+    builder.idle(5, step).keys({WindowKey::Space}, step).idle(30, step);
+    builder.keys({WindowKey::F4}, step).idle(3, step).keys({WindowKey::Key1}, step).idle(10, step);
+    builder.keys({WindowKey::F1}, step).idle(10, step);
+    builder.keys({WindowKey::L}, step);
     if (enter_frames != 0) {
-        builder.idle(enter_after, kPathStep);
+        builder.idle(enter_after, step);
         if (nose_up)
-            builder.hold({pad_speed_key(modern), pad_nose_up_key(modern)}, enter_frames, kPathStep);
+            builder.hold({pad_speed_key(modern), pad_nose_up_key(modern)}, enter_frames, step);
         else
-            builder.hold({pad_speed_key(modern)}, enter_frames, kPathStep);
+            builder.hold({pad_speed_key(modern)}, enter_frames, step);
     }
-    builder.idle(frames, kPathStep);
+    builder.idle(frames, step);
     return builder;
 }
 

@@ -37,15 +37,15 @@ std::optional<PathWorlds> path_worlds();
 // autopilot's detour around worlds switched on.
 session::RecordingBuilder lifted_off(bool modern = false, bool waypoints = false);
 
-// A take-off as a player flies it from the default start, as README's first minutes tell:
-// the services opened (F4), the Launch Request (1), the services closed (F1) and L; then, when
-// `enter_frames` is not 0, Enter held that many frames from `enter_after` frames after L;
-// then `frames` frames with no key.
+// A take-off from the default start: the services opened (F4), the Launch Request (1), the
+// services closed (F1) and L; then, when `enter_frames` is not 0, Enter held that many
+// frames from `enter_after` frames after L; then `frames` frames with no key. README's
+// first minutes press no flight key after L (`enter_frames` 0).
 // With `nose_up` the nose-up key is held with the set speed's, as the lift-off line on the
 // screen says (classic Enter and Z, or with `modern` W and Up, the modern scheme then
-// chosen in the recording's preferences).
+// chosen in the recording's preferences). The frames last `step` seconds.
 session::RecordingBuilder player_takeoff(std::size_t enter_after, std::size_t enter_frames, std::size_t frames,
-                                         bool nose_up = false, bool modern = false);
+                                         bool nose_up = false, bool modern = false, double step = kPathStep);
 
 // A ship left to settle on the ground: the take-off above with Enter held 1 s from 0.5 s
 // after L, `flight_frames` frames of flight, right Shift held `brake_frames` frames (the set
