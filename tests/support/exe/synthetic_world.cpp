@@ -1,5 +1,7 @@
 #include "support/exe/synthetic_world.hpp"
 
+#include "support/exe/synthetic_exe.hpp"
+
 #include "support/navigation/start_world.hpp"
 #include "support/render/model_program.hpp"
 #include "support/terrain/terrain_tables.hpp"
@@ -22,7 +24,11 @@ namespace embedded = orv_convert::embedded;
 // tonnes with class 3 reaches 33 light years, its 4 tonnes of fuel 25 of them.
 constexpr std::int32_t kRangePerClass = 40'000;
 
-constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
+// Type 0's star and its neighbour's (both start-mass entry 8) are stars of the class from
+// 300,000,000 on, as a generated system's first body is a star: their systems put a
+// starport on a moon in type 0's slot 106 and an orbital station seventh on the
+// neighbour's places list.
+constexpr std::uint32_t kTypeZeroStartMass = 439'000'000;
 
 // The installation's small worlds count as ports' worlds from a lower mass than in the
 // generator tests' typical tables: the class that carries the ports (3) takes masses from
@@ -368,6 +374,7 @@ const std::vector<embedded::DeclaredRow>& rows() {
         for (const std::uint32_t m : kMapFeatures)
             made.push_back({static_cast<std::uint16_t>(m),
                             {length(feature_program()), mark.vertices, 2, kFeatureScale}});
+        for (const embedded::DeclaredRow& r : drawn_model_rows()) made.push_back(r);
         std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.model < b.model; });
         return made;
     }();
