@@ -775,8 +775,8 @@ Bytes low_palette_bytes() {
 
 // The low palette and both bitmap tables; primary 43 is the console panel, 44 and 45 the
 // option boxes, 64 and 67 the ground's and the haze's textures, 94 and 95 the texture
-// blocks of the terrain's height ramps, secondary 158..165 the scanner pictures, 193 the
-// sea's texture (289), and the last secondary bitmap is as wide as a bitmap can be.
+// blocks of the terrain's height ramps, secondary 158..165 the scanner pictures, and the
+// last secondary bitmap is as wide as a bitmap can be.
 void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
     w.put(l.low_palette, low_palette_bytes());
     for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
@@ -791,8 +791,7 @@ void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
     for (std::uint32_t j = 0; j < embedded::kSecondaryBitmaps; ++j) {
         const bool scanner = j >= kFirstScanner && j < kFirstScanner + kScanners;
         w.pointer(l.secondary + 4 * j,
-                  w.block(scanner                                              ? scanner_bytes(j - kFirstScanner)
-                          : terrain_bitmap(embedded::kPrimaryBitmaps + j) ? *terrain_bitmap(embedded::kPrimaryBitmaps + j)
+                  w.block(scanner ? scanner_bytes(j - kFirstScanner)
                                   : bitmap_bytes(j, false, j == embedded::kSecondaryBitmaps - 1, false),
                           1));
     }

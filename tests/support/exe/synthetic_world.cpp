@@ -24,11 +24,7 @@ namespace embedded = orv_convert::embedded;
 // tonnes with class 3 reaches 33 light years, its 4 tonnes of fuel 25 of them.
 constexpr std::int32_t kRangePerClass = 40'000;
 
-// Type 0's star and its neighbour's (both start-mass entry 8) are stars of the class from
-// 300,000,000 on, as a generated system's first body is a star: their systems put a
-// starport on a moon in type 0's slot 106 and an orbital station seventh on the
-// neighbour's places list.
-constexpr std::uint32_t kTypeZeroStartMass = 439'000'000;
+constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
 
 // The installation's small worlds count as ports' worlds from a lower mass than in the
 // generator tests' typical tables: the class that carries the ports (3) takes masses from

@@ -21,11 +21,11 @@ using terrain::Mix;
 
 // ---- Terrain kinds and their colours -------------------------------------------------------
 // A kind's palette holds nine colours (red | green << 8 | blue << 16, each 0..15), by role:
-// the four waters (0 deep, 1 shallow, 2 deep again, 3 shallow again: the emission's rows
-// below height zero run from 0 to 2 in the deepest and from 1 to 3 in the shallowest), then
-// 4 the shore, 5 the lowland, 6 the upland, 7 the rock and 8 the snow. The colour tables
-// that every kind shares say which of them each height takes; so a world's class shows in
-// its palette. Colours stay dim: the light adds up to 7 to each channel on the day side.
+// the four waters (0 deep, 1 shallow, 2 deep again, 3 shallow again, which the emission's
+// rows below height zero would take, and the seas' band takes), then 4 the shore, 5 the
+// lowland, 6 the upland, 7 the rock and 8 the snow. The colour tables that every kind
+// shares say which of them each height takes; so a world's class shows in its palette.
+// Colours stay dim: the light adds up to 7 to each channel on the day side.
 enum Role : std::uint32_t { kDeep = 0, kShallow = 1, kDeepToo = 2, kShallowToo = 3, kShore, kLow, kHigh, kRock, kSnow };
 
 constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; }
@@ -104,7 +104,10 @@ Mix band_at(double v) {
 // A world's look: its terrain kind, its colour word (the atmosphere's colour, the dot's
 // from afar), its atmosphere's height in 1/32,768 of its radius (0: none) and its haze:
 // the haze step, in which the distance haze deepens by an eighth, is the radius divided
-// by `haze` (seen from afar the limb is then hazed, the middle of the disc clear).
+// by `haze` (seen from afar the limb is then hazed, the middle of the disc clear). The
+// haze takes an eye nearer the ground than 1/16 of the radius to stand that high: only an
+// atmosphere higher than 2,048 holds an eye on the ground, which then sees the sky's
+// colour by day; the little it rises above that height keeps that sky dark and blue.
 struct WorldLook {
     std::uint32_t model;
     WorldKinds kinds;
@@ -116,17 +119,17 @@ constexpr WorldLook kWorlds[] = {
     {120, kRocky, 0x0777, 0, 16},        // debris
     {121, kRocky, 0x0776, 0, 16},        // small rocky worlds and moons
     {122, kRocky, 0x0865, 0, 16},        // large moons
-    {123, kDesert, 0x0A63, 420, 20},     // hot and dry worlds
-    {124, kIce, 0x069B, 300, 20},        // cool worlds
-    {125, kTemperate, 0x058C, 600, 16},  // the ports' worlds of the gas-giant class
-    {126, kTemperate, 0x048D, 700, 16},  // habitable and terraformed worlds
-    {127, kTemperate, 0x057C, 650, 16},  // inhabited temperate worlds
-    {128, kIce, 0x08AC, 250, 24},        // cold-zone worlds
-    {129, kTemperate, 0x048D, 700, 16},  // the hand-made systems' worlds
-    {130, kDesert, 0x0B84, 500, 20},     // hot inhabited worlds
-    {131, kDesert, 0x0A74, 480, 20},     // warm inhabited worlds
-    {132, kTemperate, 0x037E, 800, 12},  // water worlds
-    {133, kDesert, 0x0C42, 550, 16},     // the special worlds
+    {123, kDesert, 0x0A63, 2300, 20},     // hot and dry worlds
+    {124, kIce, 0x069B, 2200, 20},        // cool worlds
+    {125, kTemperate, 0x058C, 2400, 16},  // the ports' worlds of the gas-giant class
+    {126, kTemperate, 0x048D, 2500, 16},  // habitable and terraformed worlds
+    {127, kTemperate, 0x057C, 2450, 16},  // inhabited temperate worlds
+    {128, kIce, 0x08AC, 2150, 24},        // cold-zone worlds
+    {129, kTemperate, 0x048D, 2500, 16},  // the hand-made systems' worlds
+    {130, kDesert, 0x0B84, 2350, 20},     // hot inhabited worlds
+    {131, kDesert, 0x0A74, 2330, 20},     // warm inhabited worlds
+    {132, kTemperate, 0x037E, 2600, 12},  // water worlds
+    {133, kDesert, 0x0C42, 2400, 16},     // the special worlds
 };
 
 const WorldLook* world_look(std::uint32_t model) {
@@ -168,13 +171,14 @@ std::array<std::uint16_t, 2> map_cell(const Projection& p, const Point3& at) {
     return {axis(p.u), axis(p.v)};
 }
 
-// The heights of map page 1: seas whose floor deepens away from the coasts, and level land
-// one unit above them. Near the eye a world's ground rises and falls by its relief, an
-// eighth of the step between a point's height and the mean of its neighbours' (the kinds
-// the worlds draw with near keep their seas level): so level land keeps the ground where
-// the worlds' collision sphere has it, and only a coast has a step, of a sixteen-thousandth
-// of the radius. The land is where round swells (centre in the disc's units, radius,
-// height) over a sea floor rise above zero; an island under each place a port can stand.
+// The heights of map page 1: seas one unit above height zero and land four, in the first
+// and the second band of the emission's heights. Every height lies above zero: a triangle
+// never crosses height zero, where the emission would cut it into a quad and a triangle, and
+// the quad, filled by the DOS engine's textured chain walk, would leave a gap wherever its
+// top and bottom corners are not opposite. The heights colour the ground and do not move it:
+// the midpoint kinds the worlds take keep it where the worlds' collision sphere has it. The
+// land is where round swells (centre in the disc's units, radius, height) over a sea floor
+// rise above zero; an island under each place a port can stand.
 struct Swell {
     double x, y, radius, height;
 };
@@ -185,7 +189,7 @@ constexpr Swell kSwells[] = {
 };
 constexpr double kSeaFloor = -4;
 constexpr int kIsland = 6;  // cells of land round a port's place
-constexpr std::int8_t kLand = 1, kDeepest = -12;
+constexpr std::int8_t kLand = 4, kSea = 1;
 
 std::vector<std::int8_t> world_heights() {
     std::vector<double> h(128 * 128, kSeaFloor);
@@ -211,8 +215,7 @@ std::vector<std::int8_t> world_heights() {
                 }
         }
     std::vector<std::int8_t> out(h.size());
-    for (std::size_t i = 0; i < h.size(); ++i)
-        out[i] = h[i] > 0 ? kLand : static_cast<std::int8_t>(std::clamp<long>(std::lround(h[i] * 2.5) - 1, kDeepest, -1));
+    for (std::size_t i = 0; i < h.size(); ++i) out[i] = h[i] > 0 ? kLand : kSea;
     return out;
 }
 
@@ -302,17 +305,6 @@ std::vector<std::uint8_t> ground_pixels() {
     return out;
 }
 
-// The sea's texture: rows of waves over the seven colours from its deep to its shallow end.
-std::vector<std::uint8_t> sea_pixels() {
-    std::vector<std::uint8_t> out(kSide * kSide);
-    for (std::uint32_t y = 0; y < kSide; ++y)
-        for (std::uint32_t x = 0; x < kSide; ++x) {
-            const std::uint32_t wave = (x + 3 * (y % 8) + speckle(x / 8, y / 8, 4) % 8) % 16;
-            out[y * kSide + x] = static_cast<std::uint8_t>(wave < 10 ? 1 + wave % 3 : wave < 14 ? 3 + wave % 2 : 5);
-        }
-    return out;
-}
-
 // The haze band's texture, laid from its outer edge (column 0, the sky's colour, 6) to the
 // limb (column 63, the atmosphere's own colour, 0).
 std::vector<std::uint8_t> haze_pixels() {
@@ -332,16 +324,25 @@ void add_world_terrain(terrain::TerrainTables& tables) {
         tables.kind(c.kinds.far, 0, kFarSelector, c.palette);
     }
     tables.kind(kStar, 0, 0);
-    // The bands above height zero: row r for the heights of band r of 21. The worlds' land
-    // is level, in row 0: its seven colours, which the ground's texture lays in patches, are
-    // the class's lands, the lowland first.
+    // The bands above height zero: row r for the heights of band r of 21. The worlds' seas
+    // lie in row 0 and their level land in row 1: the seven colours of each, which the
+    // ground's texture lays in patches, are the class's waters, the shallows first, and its
+    // lands, the lowland first.
+    constexpr Mix kWaters[7] = {{kShallow, 16, kShallow, 0}, {kShallow, 10, kDeep, 6},  {kShallowToo, 12, kShallow, 4},
+                             {kDeep, 8, kShallow, 8},     {kShallow, 12, kShore, 4}, {kDeepToo, 10, kShallow, 6},
+                             {kShallowToo, 16, kShallow, 0}};
     constexpr Mix kLevelLand[7] = {{kLow, 16, kLow, 0},   {kLow, 10, kHigh, 6}, {kShore, 8, kLow, 8}, {kHigh, 14, kLow, 2},
                                    {kLow, 12, kShore, 4}, {kRock, 8, kHigh, 8}, {kSnow, 6, kLow, 10}};
-    for (std::uint32_t i = 0; i < 7; ++i) tables.band(0, i, kLevelLand[i]);
-    for (std::uint32_t r = 1; r < 21; ++r)
-        for (std::uint32_t i = 0; i < 7; ++i) tables.band(r, i, land_at(r + 0.5));
-    // The 22 colours of the ramp by height band v (0..511): entry (22 v) >> 9, about a row.
-    for (std::uint32_t i = 0; i < 22; ++i) tables.mix22(i, land_at(i * 21.0 / 22.0 + 0.5));
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        tables.band(0, i, kWaters[i]);
+        tables.band(1, i, kLevelLand[i]);
+    }
+    for (std::uint32_t r = 2; r < 21; ++r)
+        for (std::uint32_t i = 0; i < 7; ++i) tables.band(r, i, land_at(r - 0.5));
+    // The 22 colours of the ramp by height band v (0..511): entry (22 v) >> 9, about a row:
+    // the sea, then the land.
+    tables.mix22(0, kWaters[0]);
+    for (std::uint32_t i = 1; i < 22; ++i) tables.mix22(i, land_at(i * 21.0 / 22.0 - 0.5));
     // The worlds' features: map page 1 over all 32 levels, no weights.
     tables.feature_type(kWorldFeature, 1, 0, 32);
     for (std::uint32_t i = 0; i < 32; ++i) tables.mix32(i, band_at((i + 0.5) / 32.0));
@@ -355,7 +356,6 @@ void paint_world_map(Bytes& maps) {
 std::optional<Bytes> terrain_bitmap(std::uint32_t texture) {
     if (texture == kGroundTexture) return bitmap(kSide, kSide, ground_pixels());
     if (texture == kHazeTexture) return bitmap(kSide, kSide, haze_pixels());
-    if (texture == kSeaTexture) return bitmap(kSide, kSide, sea_pixels());
     return std::nullopt;
 }
 
@@ -430,18 +430,20 @@ FarDrawing far_drawing(std::uint32_t radius, std::uint32_t scale, std::uint16_t 
 // At scale 15 (a unit is 32.768 m), beside the records its collision shape reads: an apron
 // on the ground, 120 x 32 units; on it the deck, 120 x 8 units and one unit deep, grey, its
 // long sides lit; on one side of the deck a hall of 8 x 4 x 2 units on each side of the
-// centre; beyond its other side a tower of 1 x 1 x 5 units on each side of the centre, its
-// top a beacon. Every record is a point and its mirror in x. The pad field, at the centre
-// on the ground, is model 91's. The apron keeps the ground at the foot of a ship on a pad
-// the port's own: the terrain's triangles are too large there to be drawn so near the eye.
+// centre; beyond its other side, where the ships on the pads face, a tower of 1 x 1 x 5
+// units on each side of the centre line, its top a beacon: from a pad the towers stand
+// against the sky ahead. Every record is a point and its mirror in x. The pad field, at the
+// centre on the ground, is model 91's. The apron keeps the ground at the foot of a ship on a
+// pad the port's own: the terrain's triangles are too large there to be drawn so near the
+// eye.
 
 // The records after the collision shape's four.
 constexpr VertexRecord kPortRecords[] = {
     {0, 60, 1, 4},  {0, 60, 1, -4},  {0, 60, 0, 4},  {0, 60, 0, -4},    // 8..15: the deck
     {0, 14, 2, 10}, {0, 6, 2, 10},   {0, 14, 2, 6},  {0, 6, 2, 6},      // 16..23: a hall's top
     {0, 14, 0, 10}, {0, 6, 0, 10},   {0, 14, 0, 6},  {0, 6, 0, 6},      // 24..31: its foot
-    {0, 13, 5, -12}, {0, 12, 5, -12}, {0, 13, 5, -13}, {0, 12, 5, -13}, // 32..39: a tower's top
-    {0, 13, 0, -12}, {0, 12, 0, -12}, {0, 13, 0, -13}, {0, 12, 0, -13}, // 40..47: its foot
+    {0, 3, 5, -12},  {0, 2, 5, -12},  {0, 3, 5, -13},  {0, 2, 5, -13},  // 32..39: a tower's top
+    {0, 3, 0, -12},  {0, 2, 0, -12},  {0, 3, 0, -13},  {0, 2, 0, -13},  // 40..47: its foot
     {0, 60, 0, 16},  {0, 60, 0, -16},                                    // 48..51: the apron
 };
 constexpr std::uint32_t kCollisionRecords = 4;

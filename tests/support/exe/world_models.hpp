@@ -91,10 +91,10 @@ void add_world_terrain(terrain::TerrainTables& tables);
 // The worlds' heights on page 1 of the terrain maps (their first 16,384 bytes).
 void paint_world_map(Bytes& maps);
 
-// The terrain textures: primary bitmaps 64 (ground) and 67 (haze), secondary bitmap 193
-// (texture 289, the sea), each as a bitmap with its header, and the pixels of the texture
-// blocks 94 and 95 (the height ramps of 22 and 32 colours).
-inline constexpr std::uint32_t kGroundTexture = 64, kHazeTexture = 67, kSeaTexture = 289;
+// The terrain textures: primary bitmaps 64 (ground) and 67 (haze), each as a bitmap with its
+// header, and the pixels of the texture blocks 94 and 95 (the height ramps of 22 and 32
+// colours).
+inline constexpr std::uint32_t kGroundTexture = 64, kHazeTexture = 67;
 inline constexpr std::uint32_t kRamp22Texture = 94, kRamp32Texture = 95;
 std::optional<Bytes> terrain_bitmap(std::uint32_t texture);
 Bytes ramp_block_pixels(std::uint32_t texture);
