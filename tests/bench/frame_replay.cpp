@@ -15,15 +15,19 @@
 // view; `--scenario approach` the flight to the planet's port: after the take-off, its
 // marker clicked on the places list with the autopilot's detour around worlds switched on
 // and time at 10,000x, the planet growing from afar to the landing (3,000 frames after
-// the take-off each). `--recording FILE` replays a recording file instead, `--layout cd`
-// takes the CD installation, and the arguments after `--` go to the game (the run always
-// has --root, --replay and --replay-exit); `--write-recording FILE` writes the chosen
-// scenario to FILE and ends, for replaying it in the game program itself. The counter
-// cpu_max_frame names the pass that took the most CPU time. Run the release build on one
-// core:
+// the take-off each); `--scenario port-pass` a new commander on the default start's pad
+// who lifts off without clearance, fires the laser over the port and flies on low past it
+// while the port's police come and attack, until they shoot the ship down (1,207 frames).
+// `--recording FILE` replays a recording file instead, `--layout cd` takes the CD
+// installation, and the arguments after `--` go to the game (the run always has --root,
+// --replay and --replay-exit); `--write-recording FILE` writes the chosen scenario to FILE
+// and ends, for replaying it in the game program itself (or in another build's
+// benchmark). The counter cpu_max_frame names the pass that took the most CPU time. Run
+// the release build on one core:
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --scenario low-pass
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --recording whole.rec --layout cd
+//   taskset -c 2 build/release/tests/bench/bench_frame_replay --scenario port-pass
 // The whole game's recording that the whole_game test keeps (build/test/captures/
 // whole-game.rec) replays on the floppy installation with `-- --dev`.
 #include "support/session/recording.hpp"
@@ -57,7 +61,7 @@ namespace fs = std::filesystem;
 using orvane::input::WindowKey;
 
 // What the command line chose; read by the benchmark.
-enum class Scenario { Launch, LowPass, Approach };
+enum class Scenario { Launch, LowPass, Approach, PortPass };
 
 struct Input {
     Scenario scenario = Scenario::Launch;
@@ -88,12 +92,33 @@ void write_launch_scenario(const fs::path& path) {
         .write(path);
 }
 
+// The low pass over the default start's port: the intro's Space, L without the launch
+// request, the climb off the pad, the laser fired (an unlawful discharge so near the port,
+// for which its police launch), then on low past the port while they come and attack,
+// until they have shot the ship down and a little after.
+void write_port_pass_scenario(const fs::path& path) {
+    constexpr double kStep = 0.02;
+    orv_test::session::RecordingBuilder()
+        .keys({WindowKey::Space}, kStep)
+        .idle(5, kStep)
+        .keys({WindowKey::L}, kStep)
+        .hold({WindowKey::Enter, WindowKey::Z}, 35, kStep)
+        .hold({WindowKey::Enter}, 30, kStep)
+        .idle(120, kStep)
+        .hold({WindowKey::Space}, 15, kStep)
+        .idle(1'000, kStep)
+        .write(path);
+}
+
 // Writes the chosen scenario's recording; false with a message when it cannot be made.
 bool write_scenario(const fs::path& path) {
     constexpr std::size_t kAfterTakeoff = 3000;
     switch (g_input.scenario) {
         case Scenario::Launch:
             write_launch_scenario(path);
+            return true;
+        case Scenario::PortPass:
+            write_port_pass_scenario(path);
             return true;
         case Scenario::LowPass:
             orv_test::app::player_takeoff(25, 50, kAfterTakeoff).write(path);
@@ -279,8 +304,10 @@ bool take_arguments(int& argc, char** argv) {
                     g_input.scenario = Scenario::LowPass;
                 } else if (value == "approach") {
                     g_input.scenario = Scenario::Approach;
+                } else if (value == "port-pass") {
+                    g_input.scenario = Scenario::PortPass;
                 } else {
-                    std::cerr << "--scenario takes launch, low-pass or approach\n";
+                    std::cerr << "--scenario takes launch, low-pass, approach or port-pass\n";
                     return false;
                 }
             } else if (value == "cd") {

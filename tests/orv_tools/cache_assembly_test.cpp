@@ -259,9 +259,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "db9a9f23a3f766a53d14e6b4f8c49efbaaac08d13329f300983a04a310de55aa"},
-    {Release::Floppy, "bf7502cfcc941c736ea6d3ac0c6e512b8eb7726966dbcdb0161e63c2ec945b87"},
-    {Release::Shareware, "a59916cff3b523c62877351f472ab358a283d2085bfe8f825198d1c964f8f9aa"},
+    {Release::Cd, "1beebc49be8c55ca5e63d6bb73e8d3dfb0eafdb302eadb2b4f98d7a4d4d73922"},
+    {Release::Floppy, "766570b5a2c6cc94424377742d031aaf55d9515b2278f0068ea8da651b97120c"},
+    {Release::Shareware, "8f01f138602f0e285aa6a3102ea600cb98f80cf30b7abe5a3719b98beed35f0a"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

@@ -9,6 +9,7 @@
 #include "orv_launcher/config/derived_files.hpp"
 #include "orv_launcher/config/detect_game.hpp"
 #include "orv_launcher/config/root.hpp"
+#include "orv_launcher/config/saves_folder.hpp"
 #include "orv_launcher/desktop/desktop.hpp"
 #include "orv_launcher/draw/background.hpp"
 #include "orv_launcher/draw/shapes.hpp"
@@ -225,11 +226,8 @@ void App::refresh_refusal(const std::string& shown) {
 }
 
 void App::save_config() {
-    std::error_code ec;
-    fs::create_directories(saves, ec);
-    if (ec) {
-        status = Status{checks::Tone::Error,
-                        format("Could not save config.cfg: {}", orv_core::files::system_text(ec.value()))};
+    if (auto made = cfg::make_saves(saves); !made) {
+        status = Status{checks::Tone::Error, format("Could not save config.cfg: {}", made.error().text)};
         return;
     }
     const std::string shown = refusal_text();

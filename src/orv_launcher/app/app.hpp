@@ -182,9 +182,11 @@ public:
     // The launcher settings and the game's preferences from the saves folder; a file that
     // exists but is refused gives the defaults and says why on the status line.
     void load_settings();
-    // Writes `config` to saves/config.cfg; a failure shows on the status line.
+    // Writes `config` to saves/config.cfg; a failure shows on the status line, among them a
+    // saves folder that is a link, through which nothing is written.
     void save_config();
-    // Writes `launcher` to saves/launcher.cfg; a failure shows on the status line.
+    // Writes `launcher` to saves/launcher.cfg; a failure shows on the status line, as for
+    // save_config.
     void save_launcher();
     // Takes a folder picked for the CD videos (or its DATA folder when the videos lie
     // there); one without AVI files, or one launcher.cfg could not keep, changes nothing

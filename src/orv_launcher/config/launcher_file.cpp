@@ -6,6 +6,7 @@
 #include "orv_core/base/lines.hpp"
 #include "orv_core/base/text.hpp"
 #include "orv_launcher/config/detect_game.hpp"
+#include "orv_launcher/config/saves_folder.hpp"
 #include "orvane/settings/text_file.hpp"
 
 namespace orv_launcher::config {
@@ -153,9 +154,7 @@ std::string Launcher::to_text() const {
 
 orv_core::Result<void> Launcher::save(const fs::path& folder) const {
     if (auto refused = settings_refusal(*this)) return orv_core::Error{std::move(*refused)};
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return orv_core::Error{orv_core::files::system_text(ec.value())};
+    ORV_TRY_VOID(make_saves(folder));
     // Through a temporary file of this process's own, removed on failure: two launchers
     // sharing one data root never move each other's half-written file into place.
     return orvane::settings::save_text(folder / "launcher.cfg", to_text());
@@ -163,9 +162,7 @@ orv_core::Result<void> Launcher::save(const fs::path& folder) const {
 
 orv_core::Result<void> Launcher::save(const fs::path& folder, std::optional<std::string>& refused) const {
     if (auto unkept = settings_refusal(*this)) return orv_core::Error{std::move(*unkept)};
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return orv_core::Error{orv_core::files::system_text(ec.value())};
+    ORV_TRY_VOID(make_saves(folder));
     return orvane::settings::save_text_keeping(folder / "launcher.cfg", to_text(), refused);
 }
 

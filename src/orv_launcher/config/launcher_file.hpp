@@ -62,9 +62,10 @@ struct Launcher {
     // The file's text; paths as their bytes, with byte escapes for those that are not UTF-8.
     // One setting a line only when save would write it (no value holds a control character).
     std::string to_text() const;
-    // Writes launcher.cfg in the folder, which is made when missing. The error is
-    // folder_refusal's for a game or video folder that cannot be kept, the system's text
-    // for the folder, or that of the atomic writer (which names the file).
+    // Writes launcher.cfg in the folder (the saves folder), which is made when missing and
+    // must be a real directory (`make_saves`). The error is folder_refusal's for a game or
+    // video folder that cannot be kept, make_saves' for the folder, or that of the atomic
+    // writer (which names the file).
     orv_core::Result<void> save(const std::filesystem::path& folder) const;
     // The same after a refused load: while `refused` holds the reason, the refused file is
     // first kept as launcher.cfg.refused (`settings::save_text_keeping`).

@@ -100,9 +100,19 @@ Result<Finished> run_captured(const std::string& program, const std::vector<std:
 }
 
 Result<int> open_log(const std::filesystem::path& path) {
+    // The folder is held first, without following a link in its place, and the log opened
+    // in it: a folder swapped for a link meanwhile is not written through either.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) {
+        const int error = errno;
+        if (error == ELOOP || error == ENOTDIR) return Error{"its folder is not a real directory"};
+        return Error{orv_core::files::system_text(error)};
+    }
     // Without O_NONBLOCK the open of a FIFO waits for a reader, for ever if none comes.
     // Without O_TRUNC: nothing is emptied before it is known to be a regular file.
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666));
+    Fd fd(::openat(dir.get(), path.filename().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK,
+                   0666));
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ELOOP) return Error{"a symbolic link"};
@@ -113,6 +123,9 @@ Result<int> open_log(const std::filesystem::path& path) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return Error{orv_core::files::system_text(errno)};
     if (!S_ISREG(info.st_mode)) return Error{"not a regular file"};
+    // A second name of the file may stand anywhere: emptying and filling the log would
+    // empty and fill the file of that name.
+    if (info.st_nlink != 1) return Error{"a hard link to another file"};
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd.get(), 0) != 0)
         return Error{orv_core::files::system_text(errno)};

@@ -20,11 +20,13 @@ struct Child {
 };
 
 // Opens a log for writing from its start: created with permission bits 0666 before the
-// process mask when absent, closed on exec. Only a regular file is taken, and then
-// truncated: a symbolic link in its place is not followed, so the launcher never empties a
-// file a link points at, and a FIFO or a device is opened without waiting and refused, so
-// that nothing in the log's place can hold the launcher up. The descriptor, which the
-// caller closes, or why not ("not a regular file", "a symbolic link", the system's text).
+// process mask when absent, closed on exec. Only a regular file of one name, in a folder
+// that is a real directory, is taken, and then truncated: a symbolic link in the log's or
+// its folder's place is not followed and a hard link is not written, so the launcher never
+// empties a file of another name, and a FIFO or a device is opened without waiting and
+// refused, so that nothing in the log's place can hold the launcher up. The descriptor,
+// which the caller closes, or why not ("not a regular file", "a symbolic link", "a hard
+// link to another file", "its folder is not a real directory", the system's text).
 orv_core::Result<int> open_log(const std::filesystem::path& path);
 
 // A watched child's start: the program (a path, not looked up on PATH) and its arguments,
@@ -41,8 +43,8 @@ struct Watched {
 // first (created with permission bits 0666 before the process mask, truncated), so it is
 // emptied even when the start then fails; standard error goes to it and standard output to
 // a second handle on it (one shared offset, so neither overwrites the other). A log that
-// cannot be opened (a link, a FIFO or anything else that is not a regular file in its
-// place) leaves both outputs the launcher's own, `logged` false and the reason in
+// cannot be opened (a link, a FIFO or anything else that is not a regular file of one
+// name in its place) leaves both outputs the launcher's own, `logged` false and the reason in
 // `unlogged`. The error is the system's text when the program cannot be started.
 orv_core::Result<Child> start_watched(const Watched& watched);
 

@@ -2,6 +2,7 @@
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 #include "orv_launcher/app/app.hpp"
+#include "orv_launcher/config/saves_folder.hpp"
 #include "orv_launcher/game/command.hpp"
 #include "orv_launcher/game/ending.hpp"
 
@@ -19,6 +20,12 @@ void App::launch() {
         status = Status{checks::Tone::Error, orv_core::format("{} was not found beside the launcher.", game_name)};
         return;
     }
+    // The game refuses a saves folder that is a link: it is not started to say so where no
+    // log can take its words.
+    if (auto made = config::make_saves(saves); !made) {
+        status = Status{checks::Tone::Error, orv_core::format("Could not start the game: {}", made.error().text)};
+        return;
+    }
     std::optional<fs::path> videos;
     if (video_folder && avi_count > 0) videos = video_folder;
     std::optional<fs::path> recording;
@@ -29,8 +36,6 @@ void App::launch() {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_1970).count();
         recording = game::recording_file(root, seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0);
     }
-    std::error_code ec;
-    fs::create_directories(saves, ec);
     const fs::path log = saves / "last-run.log";
     auto started = desktop::start_watched({program->native(), game::arguments(root, launcher, videos, recording), root, log});
     if (!started) {

@@ -84,7 +84,7 @@ int main(int argc, char** argv, const orv_tools::ReleaseTables& releases, const 
         std::cout << *answer << '\n' << std::flush;
         return kExitOk;
     }
-    auto result = run(releases);
+    auto result = run(releases, plays);
     if (result.ok()) return kExitOk;
     return report_fatal(result.error().text, std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1);
 }

@@ -63,8 +63,8 @@ constexpr std::size_t kSearchedFolders = 5;  // the executable's folder and four
 constexpr std::size_t kMaxSmokeFrames = 300;
 constexpr std::uint8_t kMaxStart = 5;
 
-Error unknown_argument(const std::string& arg) {
-    return Error{orv_core::format("Unknown argument {}. {}", lossy_utf8(arg), cli::usage_text())};
+Error unknown_argument(const std::string& arg, const std::string& usage) {
+    return Error{orv_core::format("Unknown argument {}. {}", lossy_utf8(arg), usage)};
 }
 
 // The start type: "sol" in any letter case for the sandbox, else a number 0..5.
@@ -152,11 +152,11 @@ Result<Options> parse_options(const OptionSources& sources, std::ostream& warnin
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto row = std::find_if(kOptionRows.begin(), kOptionRows.end(), [&](const OptionRow& r) { return r.name == arg; });
-        if (row == kOptionRows.end()) return unknown_argument(arg);
+        if (row == kOptionRows.end()) return unknown_argument(arg, sources.usage);
         // Each option once; --replay-exit may repeat. With ORV_DEV=1, --dev is already on.
         const bool repeats = row->name == "--replay-exit";
         if ((!repeats && !seen.insert(row->name).second) || (row->name == "--dev" && dev_from_environment))
-            return unknown_argument(arg);
+            return unknown_argument(arg, sources.usage);
 
         if (row->takes == Takes::Nothing) {
             out.*(row->flag) = true;
@@ -225,11 +225,12 @@ Result<fs::path> executable_path() {
     return path;
 }
 
-Result<Options> options() {
+Result<Options> options(const cli::Plays& plays) {
     OptionSources sources;
     sources.args = process_arguments();
     if (const char* dev = std::getenv("ORV_DEV")) sources.orv_dev = std::string(dev);
     sources.executable = executable_path;
+    sources.usage = cli::usage_text(plays);
     return parse_options(sources, std::cerr);
 }
 

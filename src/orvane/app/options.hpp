@@ -4,6 +4,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orvane/cli/cli.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,7 @@ struct OptionSources {
     std::vector<std::string> args;        // after the program name
     std::optional<std::string> orv_dev;   // the value of ORV_DEV when it is set
     std::function<orv_core::Result<std::filesystem::path>()> executable;  // the running program's path
+    std::string usage = cli::usage_text();  // ends the "Unknown argument" error: the running program's usage line
 };
 
 // Parses the command line and settles the data root; warnings (the unverified start types)
@@ -56,8 +58,8 @@ struct OptionSources {
 orv_core::Result<Options> parse_options(const OptionSources& sources, std::ostream& warnings);
 
 // The same on this process: its arguments, its environment and its executable, warnings on
-// standard error.
-orv_core::Result<Options> options();
+// standard error; the usage line is that of the program `plays` names.
+orv_core::Result<Options> options(const cli::Plays& plays = cli::kPlaysInstallations);
 
 // The first of `folder` and its four nearest ancestors whose "game" folder holds a regular
 // VESSAMND.EXE or VESSAMND.DAT, names in exactly that case; nothing when none does.

@@ -181,8 +181,8 @@ std::string argument_line() {
 
 Result<void> run() { return run(orv_tools::kShippedReleaseTables); }
 
-Result<void> run(const orv_tools::ReleaseTables& releases) {
-    ORV_TRY(const Options opts, options());
+Result<void> run(const orv_tools::ReleaseTables& releases, const cli::Plays& plays) {
+    ORV_TRY(const Options opts, options(plays));
 
     if (opts.prepare_music) return prepare_music(opts);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "orv_core/base/result.hpp"
+#include "orvane/cli/cli.hpp"
 #include "orv_tools/installation/release_tables.hpp"
 
 namespace orvane {
@@ -13,8 +14,10 @@ namespace orvane {
 orv_core::Result<void> run();
 
 // The same, recognising the releases of `releases`: the entry of the game's test variant
-// passes the tables of the synthetic installation here. The shipped program has no way to
+// passes the tables of the synthetic installation here, and its own name and help for
+// the usage line that ends a refused command line. The shipped program has no way to
 // reach this with other tables than its own.
-orv_core::Result<void> run(const orv_tools::ReleaseTables& releases);
+orv_core::Result<void> run(const orv_tools::ReleaseTables& releases,
+                           const cli::Plays& plays = cli::kPlaysInstallations);
 
 }  // namespace orvane

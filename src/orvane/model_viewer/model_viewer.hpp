@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -392,6 +393,10 @@ public:
     std::int64_t fixed_view = 0;
     std::array<orv_core::model_lighting::Rgb, 2> planet_colours{};  // the planet colour and the dot light colour
     std::uint8_t registration = 0;  // 0 off, 1 collecting, 2 built, 3 probing
+    // The models that renders asked for and this front does not hold, each with how many
+    // renders asked: such a render fails with "Model {} is not in the cache.", which the
+    // flight view drops without a word. Nothing reads it but the tests, which count them.
+    std::map<std::uint32_t, std::uint64_t> missing_renders;
 
     static constexpr orv_core::model_lighting::ShadeTable kDefaultShades = {
         {{7, 7, 7}, {6, 6, 6}, {5, 5, 5}, {4, 4, 4}, {3, 3, 3}, {2, 2, 2}, {1, 1, 1}, {0, 0, 0}}};

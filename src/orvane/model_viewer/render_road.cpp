@@ -97,7 +97,10 @@ Result<Frame> ModelViewer::render_scene_with_scale_key(std::uint32_t index, std:
                                                        const Vec3d& position, const Vec3d& light,
                                                        const Instance& instance) {
     const ViewerModel* model = find(index);
-    if (model == nullptr) return not_in_cache(index);
+    if (model == nullptr) {
+        ++missing_renders[index];
+        return not_in_cache(index);
+    }
     ORV_TRY(const Vec3 at, view_position(position));
     if (scale_key) return render_matrix(model->with_scale(*scale_key), fixed_rows(rotation), rotation, at, light,
                                         instance, value, nullptr);
@@ -115,7 +118,10 @@ Result<Frame> ModelViewer::render_scene_with_instance_scale(std::uint32_t index,
                                                             const Vec3d& position, const Vec3d& light,
                                                             const Instance& instance) {
     const ViewerModel* model = find(index);
-    if (model == nullptr) return not_in_cache(index);
+    if (model == nullptr) {
+        ++missing_renders[index];
+        return not_in_cache(index);
+    }
     if (model->scale == scale) return render_scene_with_scale_key(index, std::nullopt, value, rotation, position, light,
                                                                   instance);
     return render_scene_with_scale_key(index, scale, value, rotation, position, light, instance);

@@ -436,9 +436,15 @@ std::vector<ShipEvent> Navigator::tick_ships(std::uint32_t ticks, double dt, con
         release_bay_of(ships[k]);
         police_left = police_left || ships[k].role == Role::Police;
     }
+    // The ships that stay close up in their order. A ship that keeps its place is not
+    // moved onto itself: a string moved onto itself is left empty, and every ship would
+    // lose its name at its first tick.
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < ships.size(); ++k)
-        if (!finished[k]) ships[kept++] = std::move(ships[k]);
+    for (std::size_t k = 0; k < ships.size(); ++k) {
+        if (finished[k]) continue;
+        if (kept != k) ships[kept] = std::move(ships[k]);
+        ++kept;
+    }
     ships.erase(ships.begin() + static_cast<std::ptrdiff_t>(kept), ships.end());
     sync_object_slots();
 

@@ -28,8 +28,16 @@ constexpr std::uint8_t kLabelColour = 67;
 constexpr std::uint8_t kValueColour = 15;
 constexpr std::uint8_t kDetailColour = 125;
 constexpr std::uint8_t kHeldColour = 43;
-constexpr std::int32_t kTitleX = 4, kTitleY = 6;
-constexpr std::int32_t kHeaderY = 2;
+// The title and the headers keep a blank column and row inside the frame of the cockpit
+// picture behind the page (the DOS game draws them at x 4 and y 2).
+constexpr std::int32_t kTitleX = kPageLeft, kTitleY = 6;
+constexpr std::int32_t kHeaderY = kPageTop - 1;
+// The line under the list ("More...", "Go Back..." and their buttons) and the figures at the
+// bottom left, drawn from y 145 and 135 so that they end above the frame (the DOS game draws
+// them from y 147, 138 and 148, and the figures' labels from x 1). Their click areas stay
+// where the list's bottom is (station::kListBottom).
+constexpr std::int32_t kBottomLineY = kPageBottom - 7;
+constexpr std::int32_t kFiguresY = kBottomLineY - 10;
 constexpr std::int32_t kCashEnd = 96;
 
 struct Header {
@@ -70,29 +78,13 @@ constexpr std::size_t kMarketRowsShown = 13;
 
 std::string price_text(std::int32_t tenths) { return format("${}", trade::credits(tenths)); }
 
-// Where each of a line's texts starts, given left to right as (column x, width): at its
-// column, unless it would run into the next column or past the frame's right edge; then
-// early enough that three blank columns part its last glyph from the next one's x (or that
-// it ends by kLineEnd), yet never over the text before it nor within three blank columns
-// of what the line holds left of its texts (`free_from`: the row's label). The DOS
-// game's narrow font keeps every header and value inside its column; a wider face's
-// "$ for Removal", seven-digit ship price or long repair label would otherwise overprint the
-// next, and the last header or value would run off the frame.
-constexpr std::int64_t kColumnGap = 2;  // blank columns beyond the one each advance holds
-// No glyph starts beyond x 315: a text that ends here keeps its last glyph whole.
-constexpr std::int64_t kLineEnd = 316;
-
-std::vector<std::int64_t> fitted_starts(std::span<const std::pair<std::int64_t, std::int64_t>> texts,
-                                        std::int64_t free_from) {
-    std::vector<std::int64_t> starts;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto [x, width] = texts[i];
-        const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width - kColumnGap : kLineEnd - width;
-        starts.push_back(std::max(std::min(x, latest), free_from));
-        free_from = starts.back() + width;
-    }
-    return starts;
-}
+// A line's texts start where Screen::fit_line puts them: the DOS game's narrow font keeps
+// every header and value inside its column; a wider face's "$ for Removal", seven-digit ship
+// price or long repair label would otherwise overprint the next, and the last header or
+// value would run off the frame.
+constexpr std::int64_t kColumnGap = Screen::kLineGap;
+// A text whose advances end here has its last ink on kPageRight.
+constexpr std::int64_t kLineEnd = kPageRight + 2;
 
 }  // namespace
 
@@ -106,7 +98,8 @@ void Screen::draw_dock(const station::DockView& dock) {
     const station::Layout layout = station::layout(dock.screen);
     const bool journal = dock.screen == Page::Journal || dock.screen == Page::Comms;
 
-    // The headers, then each row's value columns, fitted to their columns.
+    // The headers, then each row's value columns, fitted to their columns; the first text's
+    // start.
     const auto fitted_line = [&](std::span<const std::pair<std::int64_t, std::string_view>> line, std::int64_t y,
                                  std::span<const std::uint8_t> colours, std::int64_t free_from) {
         std::vector<std::size_t> order(line.size());
@@ -116,22 +109,21 @@ void Screen::draw_dock(const station::DockView& dock) {
         std::vector<std::pair<std::int64_t, std::int64_t>> extents;
         for (const std::size_t i : order)
             extents.emplace_back(line[i].first, static_cast<std::int64_t>(measure(line[i].second)));
-        const std::vector<std::int64_t> starts = fitted_starts(extents, free_from);
+        const std::vector<std::int64_t> starts = fit_line(extents, free_from, kLineEnd);
         for (std::size_t k = 0; k < order.size(); ++k) text(starts[k], y, line[order[k]].second, colours[order[k]]);
+        return starts.empty() ? kLineEnd : starts.front();
     };
     std::vector<std::pair<std::int64_t, std::string_view>> headers;
     for (const Header& h : kHeaders)
         if (h.screen == dock.screen) headers.emplace_back(h.x, h.text);
-    const std::int64_t no_floor = std::numeric_limits<std::int64_t>::min() / 2;
-    fitted_line(headers, kHeaderY, std::vector<std::uint8_t>(headers.size(), page_header_colour), no_floor);
+    const std::int64_t first_header =
+        fitted_line(headers, kHeaderY, std::vector<std::uint8_t>(headers.size(), page_header_colour), kPageLeft);
 
-    // The title shares rows with the headers: where it would run into the first one, it
-    // keeps the words that fit before it and ends in "...".
-    const auto first_header =
-        std::min_element(headers.begin(), headers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::int64_t title_room =
-        first_header == headers.end() ? kLineEnd - kTitleX : first_header->first - kColumnGap - kTitleX;
-    if (headers.empty() || static_cast<std::int64_t>(measure(dock.title)) <= title_room) {
+    // The title shares rows with the headers: where it would run into the first one, or
+    // onto the frame on a page without headers, it keeps the words that fit before it and
+    // ends in "...".
+    const std::int64_t title_room = first_header - kColumnGap - kTitleX;
+    if (static_cast<std::int64_t>(measure(dock.title)) <= title_room) {
         text(kTitleX, kTitleY, dock.title, page_text_colour);
     } else {
         const auto lines = fitted_lines(dock.title, static_cast<std::uint64_t>(std::max<std::int64_t>(title_room, 0)), 1);
@@ -159,7 +151,7 @@ void Screen::draw_dock(const station::DockView& dock) {
         }
         // The values stand clear of the label's first line, which shares their row.
         const std::int64_t label_end =
-            lines.empty() ? no_floor : layout.text_x + static_cast<std::int64_t>(measure(lines.front())) + kColumnGap;
+            lines.empty() ? kPageLeft : layout.text_x + static_cast<std::int64_t>(measure(lines.front())) + kColumnGap;
         fitted_line(columns, y + 1, colours, label_end);
         if (row.detail)
             text(layout.text_x, y + 1 + 10 * static_cast<std::int64_t>(lines.size()), *row.detail, kDetailColour);
@@ -168,23 +160,33 @@ void Screen::draw_dock(const station::DockView& dock) {
     }
 
     if (dock.scroll + drawn < dock.row_count) {
-        blit(down_arrow, 124, station::kListBottom);
-        text(148, station::kListBottom, "More...", page_text_colour);
+        blit(down_arrow, 124, kBottomLineY);
+        text(148, kBottomLineY, "More...", page_text_colour);
     }
-    if (dock.scroll > 0) blit(up_arrow, 136, station::kListBottom);
+    if (dock.scroll > 0) blit(up_arrow, 136, kBottomLineY);
     if (layout.back) {
-        blit(row_button, 200, station::kListBottom);
-        text(210, station::kListBottom, "Go Back...", page_text_colour);
+        blit(row_button, 200, kBottomLineY);
+        text(210, kBottomLineY, "Go Back...", page_text_colour);
     }
 
     if (journal) return;
-    text(1, 138, "Cargo", kLabelColour);
-    text(44, 138, format("{} : {}", dock.cargo, dock.capacity), kValueColour);
-    text(82, 138, "Cash", kLabelColour);
-    text(1, 148, "Cabins", kLabelColour);
-    text(44, 148, format("{} : {}", dock.cabins_occupied, dock.cabins), kValueColour);
+    // The values stand at x 44 and the cash ends at x 96 unless a label or a value before
+    // them reaches that far.
+    const std::string cargo = format("{} : {}", dock.cargo, dock.capacity);
+    const std::string cabins = format("{} : {}", dock.cabins_occupied, dock.cabins);
     const std::string cash = price_text(dock.cash);
-    text(std::max<std::int64_t>(kCashEnd - static_cast<std::int64_t>(measure(cash)), 0), 148, cash, kValueColour);
+    const auto after = [&](std::int64_t x, std::string_view t) {
+        return x + static_cast<std::int64_t>(measure(t)) + kColumnGap;
+    };
+    text(kPageLeft, kFiguresY, "Cargo", kLabelColour);
+    const std::int64_t cargo_x = std::max<std::int64_t>(44, after(kPageLeft, "Cargo"));
+    text(cargo_x, kFiguresY, cargo, kValueColour);
+    text(std::max<std::int64_t>(82, after(cargo_x, cargo)), kFiguresY, "Cash", kLabelColour);
+    text(kPageLeft, kBottomLineY, "Cabins", kLabelColour);
+    const std::int64_t cabins_x = std::max<std::int64_t>(44, after(kPageLeft, "Cabins"));
+    text(cabins_x, kBottomLineY, cabins, kValueColour);
+    const std::int64_t cash_x = std::max(kCashEnd - static_cast<std::int64_t>(measure(cash)), after(cabins_x, cabins));
+    text(cash_x, kBottomLineY, cash, kValueColour);
 }
 
 void Screen::draw_market() {
@@ -240,9 +242,10 @@ void Screen::draw_market() {
             const auto p = static_cast<std::int64_t>(std::round((static_cast<double>(r.price) / r.average - 1) * 100));
             percent = p > 0 ? format("+{}%", p) : format("{}%", p);
         }
-        text_bytes_rows(1, 118, font_bytes("Galactic avg"), kLabelColour, 0, kHeight);
-        text_bytes_rows(1, 128, font_bytes(format("${}  {}", trade::credits(r.average), percent)), kValueColour, 0,
-                        kHeight);
+        // From x 5, inside the frame of the cockpit picture (the DOS game's figures start at x 1).
+        text_bytes_rows(kPageLeft, 118, font_bytes("Galactic avg"), kLabelColour, 0, kHeight);
+        text_bytes_rows(kPageLeft, 128, font_bytes(format("${}  {}", trade::credits(r.average), percent)), kValueColour,
+                        0, kHeight);
     }
 }
 

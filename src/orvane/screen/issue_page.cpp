@@ -10,7 +10,9 @@ namespace {
 constexpr std::int32_t kMastheadY = 2;
 constexpr std::int32_t kTop = 40;         // the offset at the top of the issue; the box's first row
 constexpr std::int32_t kBoxEnd = 140;     // the row below the box
-constexpr std::int32_t kArrowY = 146;
+// The arrows and the hint one row higher than the DOS game's 146, so that the hint ends
+// above the frame of the cockpit picture; the arrows' click areas stay where they were.
+constexpr std::int32_t kArrowY = kPageBottom - 7;
 constexpr std::int32_t kUpArrowX = 136;
 constexpr std::int32_t kDownArrowX = 124;
 constexpr std::int32_t kHintX = 154;

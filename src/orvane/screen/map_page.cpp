@@ -1,6 +1,11 @@
 // A planet information page over the frame the composer drew: the galaxy picture that
 // fills the view, the system diagram's body pictures, then the page's texts with the DOS
-// game's pen codes, each run word-wrapped by the page text drawer.
+// game's pen codes, each run word-wrapped by the page text drawer. The texts keep inside
+// the frame of the cockpit picture: a line that the page starts left of x 5 (the economy
+// page's first column and headings at x 2) starts at 5, a word that would run past the
+// frame's right side starts a new line, and a one-line text without codes that would
+// overprint one drawn before it (the galaxy picture's region names, placed by their
+// sectors) moves down a line, or up, to the nearest free place inside the frame.
 #include "orvane/screen/screen.hpp"
 
 #include <algorithm>
@@ -17,6 +22,14 @@ constexpr std::uint8_t kPenXY = 31, kPenXYAlt = 254;
 // other character as "?".
 constexpr std::uint8_t font_byte(std::uint8_t b) { return b >= 32 && b <= 126 ? b : '?'; }
 
+// The cells a shadowed line of text takes (inclusive), as the page text drawer draws it.
+struct Cells {
+    std::int64_t x0, y0, x1, y1;
+    bool meets(const Cells& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+std::int32_t in_page(std::int32_t x) { return std::max(x, kPageLeft); }
+
 }  // namespace
 
 void Screen::draw_map_page(const map_pages::Page& page) {
@@ -32,9 +45,38 @@ void Screen::draw_map_page(const map_pages::Page& page) {
         if (entry.icon < primary.size() && primary[entry.icon])
             primary[entry.icon]->blit_rgb(rgb, colours, entry.left, entry.top);
 
+    std::vector<Cells> taken;
     for (const map_pages::PageText& text : page.texts) {
-        const PageTextArea area{.x = text.x, .wrap = text.wrap, .colour = text.colour};
-        PagePen pen{.x = text.x, .y = text.y};
+        const std::int32_t x = in_page(text.x);
+        std::int32_t y = text.y;
+        const bool plain = std::all_of(text.text.begin(), text.text.end(),
+                                       [](char c) { return static_cast<std::uint8_t>(c) >= 32; });
+        if (plain && !text.text.empty()) {
+            std::vector<std::uint8_t> line;
+            for (const char c : text.text) line.push_back(font_byte(static_cast<std::uint8_t>(c)));
+            const auto w = static_cast<std::int64_t>(text_width(line));
+            // The ink on rows 1..7 of the glyph cells, the shadow a row and a column beyond,
+            // and two blank columns after it.
+            const auto at = [&](std::int64_t top) { return Cells{x, top + 1, x + w + kLineGap, top + 8}; };
+            const auto free = [&](std::int64_t top) {
+                return top >= kPageTop - 1 && top <= kPageLastLine &&
+                       std::none_of(taken.begin(), taken.end(), [&](const Cells& c) { return c.meets(at(top)); });
+            };
+            if (!free(y))
+                for (std::int64_t step = 10; step < kViewHeight; step += 10) {
+                    if (free(y + step)) {
+                        y = clamp_i32(y + step);
+                        break;
+                    }
+                    if (free(y - step)) {
+                        y = clamp_i32(y - step);
+                        break;
+                    }
+                }
+            taken.push_back(at(y));
+        }
+        const PageTextArea area{.x = x, .wrap = text.wrap, .colour = text.colour, .edge = kPageRight};
+        PagePen pen{.x = x, .y = y};
         std::vector<std::uint8_t> run;
         const auto flush = [&] {
             draw_page_text(area, run, pen);
@@ -49,15 +91,15 @@ void Screen::draw_map_page(const map_pages::Page& page) {
             const auto b = static_cast<std::uint8_t>(bytes[i]);
             if (b == kNewLine) {
                 flush();
-                pen = {.x = text.x, .y = clamp_i32(std::int64_t{pen.y} + 10)};
+                pen = {.x = x, .y = clamp_i32(std::int64_t{pen.y} + 10)};
                 i += 1;
             } else if (b == kPenX || b == kPenXAlt) {
                 flush();
-                pen.x = 2 * argument(i + 1);
+                pen.x = in_page(2 * argument(i + 1));
                 i += 2;
             } else if (b == kPenXY || b == kPenXYAlt) {
                 flush();
-                pen = {.x = 2 * argument(i + 1), .y = argument(i + 2)};
+                pen = {.x = in_page(2 * argument(i + 1)), .y = argument(i + 2)};
                 i += 3;
             } else if (b == kSkipArgument) {
                 i += 2;

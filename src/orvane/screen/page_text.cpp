@@ -15,8 +15,10 @@ void Screen::draw_page_text(const PageTextArea& area, std::span<const std::uint8
         const auto width = static_cast<std::int64_t>(text_width(word));
         const auto trimmed_width = static_cast<std::int64_t>(text_width(trimmed));
 
-        if (area.wrap > 0 && pen.x > area.x &&
-            std::int64_t{pen.x} + trimmed_width - area.x >= std::int64_t{area.wrap}) {
+        // The trimmed word's shadow ends on its last advance's blank column.
+        const bool past_edge = area.edge >= 0 && std::int64_t{pen.x} + trimmed_width - 1 > area.edge;
+        if (pen.x > area.x &&
+            ((area.wrap > 0 && std::int64_t{pen.x} + trimmed_width - area.x >= std::int64_t{area.wrap}) || past_edge)) {
             pen.x = area.x;
             pen.y = clamp_i32(std::int64_t{pen.y} + 10);
         }

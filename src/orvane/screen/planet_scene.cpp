@@ -28,8 +28,10 @@ void Screen::draw_planet_scene(const MapScene& scene, model_viewer::ModelViewer&
         draw_map_page(*scene.page);
     } else {
         draw_planet_body(scene, model_front);
-        shadowed_text(6, 147, scene.name, kNameColour);
-        if (scene.subtitle) shadowed_text(6, 137, *scene.subtitle, kNameColour);
+        // The name's line ends above the frame of the cockpit picture (the DOS game's y 147
+        // runs onto it), the subtitle's a line higher.
+        shadowed_text(6, kPageLastLine, scene.name, kNameColour);
+        if (scene.subtitle) shadowed_text(6, kPageLastLine - 10, *scene.subtitle, kNameColour);
     }
     text_clipped(195, 164, scene.caption, kCaptionColour);
 

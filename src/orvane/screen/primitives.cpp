@@ -292,4 +292,29 @@ std::vector<std::string> Screen::wrap_words(std::string_view text, std::uint64_t
     return lines;
 }
 
+std::vector<std::int64_t> Screen::fit_line(std::span<const std::pair<std::int64_t, std::int64_t>> texts,
+                                           std::int64_t floor, std::int64_t end) {
+    std::vector<std::int64_t> starts;
+    starts.reserve(texts.size());
+    std::int64_t free_from = floor;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto [x, width] = texts[i];
+        const std::int64_t latest = i + 1 < texts.size() ? texts[i + 1].first - width - kLineGap : end - width;
+        starts.push_back(std::max(std::min(x, latest), free_from));
+        free_from = starts.back() + width + kLineGap;
+    }
+    std::int64_t limit = end;
+    for (std::size_t i = texts.size(); i-- > 0;) {
+        starts[i] = std::min(starts[i], limit - texts[i].second);
+        limit = starts[i] - kLineGap;
+    }
+    // A line longer than the room keeps its order and gaps and runs past `end`.
+    free_from = floor;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        starts[i] = std::max(starts[i], free_from);
+        free_from = starts[i] + texts[i].second + kLineGap;
+    }
+    return starts;
+}
+
 }  // namespace orvane::screen

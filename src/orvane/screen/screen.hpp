@@ -66,6 +66,17 @@ namespace orvane::screen {
 inline constexpr std::int32_t kWidth = 320;
 inline constexpr std::int32_t kHeight = 200;
 inline constexpr std::int32_t kViewHeight = 158;  // rows 0..157 are the 3D view, 158..199 the console
+// The pages drawn over a cockpit picture (the docked and status pages, the maps and their
+// pages) keep their texts off the frame the picture draws round the view, four pixels
+// wide, and a blank column or row inside it: a text's ink, its shadow included, lies in
+// columns kPageLeft..kPageRight and rows kPageTop..kPageBottom. A shadowed line whose top
+// row is at most kPageLastLine keeps its shadow above kPageBottom (the ink on rows 1..7 of
+// the glyph cell, the shadow one row lower).
+inline constexpr std::int32_t kPageLeft = 5;
+inline constexpr std::int32_t kPageRight = 314;
+inline constexpr std::int32_t kPageTop = 5;
+inline constexpr std::int32_t kPageBottom = 152;
+inline constexpr std::int32_t kPageLastLine = 144;
 inline constexpr std::size_t kViewWords = 50'560;
 inline constexpr std::size_t kFrameWords = 64'000;
 inline constexpr std::int32_t kOutputWidth = 640;
@@ -145,11 +156,13 @@ struct MarketView {
 };
 
 // Where the word-wrapped run drawer lays out page text: wrapped lines start at `x`, and a
-// line is `wrap` pixels wide (0 or less: no wrapping).
+// line is `wrap` pixels wide (0 or less: no wrapping). A word whose shadow would pass
+// `edge` (a column; none when negative) starts a new line too, unless it starts one.
 struct PageTextArea {
     std::int32_t x = 0;
     std::int32_t wrap = 0;
     std::uint8_t colour = 15;
+    std::int32_t edge = -1;
 };
 
 // The run drawer's pen, which it reads and moves.
@@ -338,13 +351,31 @@ public:
     // `limit` pixels, or when the line is empty, so a word wider than the limit stands on a
     // line of its own. The last line is returned even when it is empty.
     std::vector<std::string> wrap_words(std::string_view text, std::uint64_t limit) const;
+    // Where the texts of one line start, given left to right as (column x, width in
+    // advances). Each stands at its column unless it would come within kLineGap of the next
+    // column's x (or end past `end`): then early enough to keep the gap, yet never within
+    // the gap of what stands left of it (starting from `floor`, which the first text never
+    // goes before). Texts that still run past `end` are then drawn back from it, each
+    // keeping the gap to the next, as far as `floor` and the gaps allow; a line longer than
+    // the room runs past `end`. A gap of kLineGap columns
+    // beyond the advance's own blank parts two texts of a line, shadows included: one
+    // column apart, "$1000000" and "$943950" would read as one.
+    static constexpr std::int64_t kLineGap = 2;
+    static std::vector<std::int64_t> fit_line(std::span<const std::pair<std::int64_t, std::int64_t>> texts,
+                                              std::int64_t floor, std::int64_t end);
 
     // ---- Status pages, each drawn over the ship panel; none changes its record ----
+    // The shadowed texts of one line, given left to right as (column x, text), placed by
+    // fit_line from `floor` to `end` (the advances' end; a shadowed text whose advances end
+    // at kPageRight + 1 has its shadow on kPageRight).
+    void shadowed_line(std::int64_t y, std::span<const std::pair<std::int64_t, std::string_view>> texts,
+                       std::uint8_t colour, std::int64_t floor = kPageLeft, std::int64_t end = kPageRight + 1);
     void draw_equipment(const EquipmentStatus& page);
     // The commander profile page, with `allegiance` naming the criminal record.
     void draw_profile(const orv_core::status::Profile& profile);
     // The labelled row of the profile page: the label shadowed in colour 15 at (x, y), the
-    // value shadowed in colour 15 at the larger of x + the label's width and `column`.
+    // value shadowed in colour 15 at `column`, or after the label where that reaches it
+    // (shadowed_line).
     void profile_row(std::int32_t x, std::int32_t y, std::string_view label, std::int32_t column,
                      std::string_view value);
     void draw_cargo(std::span<const std::pair<std::string, std::uint16_t>> rows);

@@ -12,6 +12,7 @@
 #include "orvane/model_viewer/model_viewer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -73,19 +74,30 @@ void Screen::draw_ship_panel(model_viewer::ModelViewer* model_front) {
     draw_panel_model(model_front);
     if (ship_panel.kind != 1) return;
 
-    // "{used} :" then the second number at x 252, or right after the first text when that
-    // is wider than 18 pixels.
-    const auto pair = [&](std::int32_t y, std::string_view label, std::int32_t first, std::int32_t second) {
-        shadowed_text(190, y, label, kLabelColour);
-        const std::string first_text = format("{} :", first);
-        shadowed_text(kValueX, y, first_text, kValueColour);
-        const auto after = static_cast<std::int64_t>(kValueX) + static_cast<std::int64_t>(measure(first_text));
-        shadowed_text(std::max<std::int64_t>(after, kSecondValueX), y, format("{}", second), kValueColour);
+    // Two lines: the label, "{used} :", the second number and "Cash" or the cash, each at
+    // its column (the second number at x 252, the cash at 264) unless a wide text before
+    // it pushes it right (Screen::fit_line); the lines end above the frame of the cockpit
+    // picture, from y 135 and 144 (the DOS game draws them from y 138 and 148, the second
+    // number right after a first wider than 18 pixels).
+    struct Piece {
+        std::int64_t x;
+        std::string text;
+        std::uint8_t colour;
     };
-    pair(138, "Cargo Space", ship_panel.hold_used, ship_panel.hold_capacity);
-    pair(148, "Cabins", ship_panel.cabins_occupied, ship_panel.cabins);
-    shadowed_text(272, 138, "Cash", kLabelColour);
-    shadowed_text(264, 148, cash_text(ship_panel.credits), kValueColour);
+    const auto line = [&](std::int64_t y, const std::array<Piece, 4>& pieces) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> extents;
+        for (const Piece& p : pieces) extents.emplace_back(p.x, static_cast<std::int64_t>(measure(p.text)));
+        const std::vector<std::int64_t> starts = fit_line(extents, kPanelX, kPageRight + 1);
+        for (std::size_t k = 0; k < pieces.size(); ++k) shadowed_text(starts[k], y, pieces[k].text, pieces[k].colour);
+    };
+    line(kPageLastLine - 9, {{{kPanelX, "Cargo Space", kLabelColour},
+                              {kValueX, format("{} :", ship_panel.hold_used), kValueColour},
+                              {kSecondValueX, format("{}", ship_panel.hold_capacity), kValueColour},
+                              {272, "Cash", kLabelColour}}});
+    line(kPageLastLine, {{{kPanelX, "Cabins", kLabelColour},
+                          {kValueX, format("{} :", ship_panel.cabins_occupied), kValueColour},
+                          {kSecondValueX, format("{}", ship_panel.cabins), kValueColour},
+                          {264, cash_text(ship_panel.credits), kValueColour}}});
 }
 
 }  // namespace orvane::screen

@@ -29,6 +29,10 @@ struct ShipPanel {
     bool present() const { return kind != 2; }
 };
 
+// Where the ship panel's captions start; a status page's texts on the captions' lines end
+// before it.
+inline constexpr std::int32_t kPanelX = 190;
+
 // The equipment status page (page 0).
 struct EquipmentStatus {
     std::string title;

@@ -29,8 +29,14 @@ struct TextPlace {
 TextPlace place_of(std::int64_t x, std::int64_t y, std::uint64_t width) {
     return {x, y, x + static_cast<std::int64_t>(width), y + 9};
 }
-// A label whose place reaches beyond this column would lose pixels at the frame's edge.
-constexpr std::int64_t kLabelEnd = 316;
+// The information lines' lowest and the time text's top rows.
+constexpr std::int64_t kInfoBottomY = kPageLastLine - 9;
+constexpr std::int64_t kTitleY = kPageBottom - 7;
+// Whether a label's place lies inside the frame of the cockpit picture, a blank column and
+// row off it (the shadow one column and row beyond the ink).
+bool inside_page(const TextPlace& p) {
+    return p.x0 >= kPageLeft && p.x1 <= kPageRight + 1 && p.y0 >= kPageTop - 1 && p.y1 <= kPageBottom + 1;
+}
 
 struct Segment {
     double x0, y0, x1, y1;
@@ -99,26 +105,26 @@ void Screen::draw_system_map(const SystemMapScene& map, model_viewer::ModelViewe
         draw_clipped({left, bottom, left, top}, value);
     }
 
-    // The information lines upward from y 138, the last one lowest, and the time text; their
-    // places are kept free of labels.
+    // The information lines upward from y 135, the last one lowest, and the time text at y
+    // 145, three rows higher than the DOS game's, so that they end above the frame of the
+    // cockpit picture; their places are kept free of labels.
     std::vector<TextPlace> taken;
     for (std::size_t k = 0; k < map.info_lines.size(); ++k) {
-        const std::int64_t y = 138 - 10 * static_cast<std::int64_t>(k);
+        const std::int64_t y = kInfoBottomY - 10 * static_cast<std::int64_t>(k);
         if (y < 0) break;
         taken.push_back(place_of(10, y, measure(map.info_lines[map.info_lines.size() - 1 - k])));
     }
-    taken.push_back(place_of(10, 148, measure(map.title)));
+    taken.push_back(place_of(10, kTitleY, measure(map.title)));
 
     // The labels, the selected bodies' first. A label that would overprint one already
-    // placed or a line below, or run off the view, is left out: the DOS engine draws every
-    // label, and its narrow font keeps most of them apart.
+    // placed or a line below, or reach the frame of the cockpit picture, is left out: the
+    // DOS engine draws every label, and its narrow font keeps most of them apart.
     std::vector<const SystemMapLabel*> order;
     for (const SystemMapLabel& label : map.labels) order.push_back(&label);
     std::stable_partition(order.begin(), order.end(), [](const SystemMapLabel* l) { return l->choice != 0; });
     for (const SystemMapLabel* label : order) {
-        if (label->x < 0 || label->y < 0) continue;
         const TextPlace place = place_of(label->x, label->y, measure(label->text));
-        if (place.x1 > kLabelEnd || place.y1 >= kViewHeight) continue;
+        if (!inside_page(place)) continue;
         if (std::any_of(taken.begin(), taken.end(), [&](const TextPlace& t) { return t.meets(place); })) continue;
         taken.push_back(place);
         // Choices past 37 name no low-palette colour; such a label draws only its shadow.
@@ -126,12 +132,12 @@ void Screen::draw_system_map(const SystemMapScene& map, model_viewer::ModelViewe
     }
 
     for (std::size_t k = 0; k < map.info_lines.size(); ++k) {
-        const std::int64_t y = 138 - 10 * static_cast<std::int64_t>(k);
+        const std::int64_t y = kInfoBottomY - 10 * static_cast<std::int64_t>(k);
         if (y < 0) break;
         shadowed_text(10, static_cast<std::int32_t>(y), map.info_lines[map.info_lines.size() - 1 - k], kInfoColour);
     }
 
-    text_clipped(10, 148, map.title, kTitleColour);
+    text_clipped(10, kTitleY, map.title, kTitleColour);
     text_clipped(195, 164, map.caption, kCaptionColour);
     recompose();
 }

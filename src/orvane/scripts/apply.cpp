@@ -456,9 +456,15 @@ struct Applier {
             }
         const std::string origin =
             nav.system_index < nav.entries.size() ? nav.entries[nav.system_index].name : std::string();
+        // The statement's deadline is a day of the clock's count (the DOS game's day number),
+        // while the missions' book, its day tick and the tracker count game days from the
+        // calendar's day 0: the deadline and the day of acceptance are taken onto that count,
+        // or the day tick would never find the delivery late.
+        const std::uint32_t first_day = date_of(nav.start_clock).first;
+        const std::uint32_t deadline = a.deadline > first_day ? a.deadline - first_day : 0;
         record.missions.add_script_delivery(static_cast<std::uint32_t>(a.first), static_cast<std::uint32_t>(a.second),
-                                            static_cast<std::uint32_t>(a.system), std::move(destination), a.deadline,
-                                            static_cast<std::uint32_t>(a.fifth), date().first, nav.system_code(),
+                                            static_cast<std::uint32_t>(a.system), std::move(destination), deadline,
+                                            static_cast<std::uint32_t>(a.fifth), nav.today(), nav.system_code(),
                                             origin);
     }
 };

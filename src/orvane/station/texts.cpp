@@ -12,22 +12,26 @@ namespace {
 constexpr std::size_t kScreens = 14;
 
 // In screen order: Services, Shipyard, Market, Upgrades, Repairs, Ships, Bulletin, Police,
-// Journal, Comms, Military, Reply, Briefing, Script.
+// Journal, Comms, Military, Reply, Briefing, Script. A row text is wrapped to 316 minus its
+// x, so that its last glyph ends by column 314, a blank column inside the frame of the
+// cockpit picture behind the page; the Journal's and the Comms' texts start at x 5, a
+// blank column inside its left edge. (The DOS game starts them at x 4 and wraps every text
+// one pixel wider.)
 constexpr std::array<Layout, kScreens> kLayouts = {{
-    {33, 140, 1, false, 177},
-    {33, 140, 1, false, 177},
-    {10, 152, 2, false, 165},
-    {10, 152, 2, true, 165},
-    {10, 140, 1, true, 177},
-    {10, 152, 2, true, 165},
-    {33, 140, 1, true, 177},
-    {33, 140, 1, true, 177},
-    {33, 4, 0, true, 312},
-    {33, 4, 0, true, 312},
-    {33, 140, 1, true, 177},
-    {10, 140, 1, false, 177},
-    {10, 140, 1, false, 177},
-    {10, 140, 1, false, 177},
+    {33, 140, 1, false, 176},
+    {33, 140, 1, false, 176},
+    {10, 152, 2, false, 164},
+    {10, 152, 2, true, 164},
+    {10, 140, 1, true, 176},
+    {10, 152, 2, true, 164},
+    {33, 140, 1, true, 176},
+    {33, 140, 1, true, 176},
+    {33, 5, 0, true, 311},
+    {33, 5, 0, true, 311},
+    {33, 140, 1, true, 176},
+    {10, 140, 1, false, 176},
+    {10, 140, 1, false, 176},
+    {10, 140, 1, false, 176},
 }};
 
 struct TitleWord {

@@ -21,7 +21,8 @@
 namespace orvane::station {
 
 // Rows start at this y and are shown while their top plus the screen's minimum row height
-// is at most kListBottom, where the arrows and the back button sit.
+// is at most kListBottom, where the click areas of the arrows and the back button begin
+// (the page draws them two rows higher, above the frame of the cockpit picture).
 inline constexpr std::int32_t kFirstRowY = 15;
 inline constexpr std::int32_t kListBottom = 147;
 inline constexpr std::int32_t kLineHeight = 10;

@@ -93,8 +93,8 @@ TEST(ModelEdges, LargestVertexAndNormalTables) {
 
 TEST(ModelEdges, TwoNormalsAreImplicit) {
     X x = image(Release::Cd);
-    x.set_u32(x.descriptors[10] + 12, 1);  // below the image base, but never read
-    const auto n = embedded::decode_model_normals(x.exe, of(x).model.models, 10);
+    x.set_u32(x.descriptors[200] + 12, 1);  // below the image base, but never read
+    const auto n = embedded::decode_model_normals(x.exe, of(x).model.models, 200);
     ASSERT_TRUE(n.ok()) << n.error().text;
     EXPECT_TRUE(n->bytes.empty());
     EXPECT_EQ(n->offset, 0u);
@@ -141,11 +141,13 @@ TEST(ModelEdges, RecordAndDotRecord) {
     const auto models = of(x).model.models;
     x.set_u32(x.descriptors[30] + 32, 255);
     x.set_u32(x.descriptors[30] + 40, 255);
-    EXPECT_EQ(*embedded::decode_model_object_dot(x.exe, models, 30), (embedded::ObjectDotRecord{255, 255, 30, 0, 7, 0, 0, 0}));
-    // Model 10: scale and the words +24 from the descriptor, no collision, statistics.
+    // Model 30, a police hull: its dot's colour nibbles in the low halves of +36..+38.
+    EXPECT_EQ(*embedded::decode_model_object_dot(x.exe, models, 30), (embedded::ObjectDotRecord{255, 255, 0x1C, 12, 13, 0, 0, 0}));
+    // Model 10, a missile: the scale (6) and the word +24 (0) from the descriptor, byte +36,
+    // the collision flag, the radius words, statistics.
     const auto r = embedded::decode_model_record(x.exe, models, 10);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(*r, (embedded::ModelRecord{10, 0, 0, 0, 0x10, 0x27, 0, 0, 10, 1, 30, 0, 70, 0, 1, 0, 50, 0, 0, 0}));
+    EXPECT_EQ(*r, (embedded::ModelRecord{6, 0, 0, 0, 0, 0, 0, 0, 12, 1, 30, 0, 70, 0, 1, 0, 50, 0, 0, 0}));
 }
 
 TEST(ModelEdges, ModelNameTableBounds) {

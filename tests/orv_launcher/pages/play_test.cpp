@@ -7,10 +7,16 @@
 #include "page_fixture.hpp"
 #include "orv_launcher/desktop/desktop.hpp"
 
+#include "orv_core/base/files.hpp"
+#include "orv_core/base/format.hpp"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace orv_launcher {
 namespace {
@@ -225,6 +231,106 @@ std::string words(std::size_t count) {
     std::string text = "The game stopped:";
     for (std::size_t i = 0; i < count; ++i) text += " word" + std::to_string(i);
     return text;
+}
+
+// What stands in the saves folder's or the log's place may lead to another file: a hard
+// link, a symbolic link or a FIFO at last-run.log, hard links at launcher.cfg and
+// config.cfg, a symbolic link at saves. LAUNCH and the setting changed after it write
+// nothing through any of them, and the status line under the launch button says why when
+// the launcher cannot write where it would. The game, a script that waits for a word,
+// runs only where its saves folder is one the game takes; the setting is changed once it
+// has ended (while it runs the page takes no clicks).
+TEST(PlayPage, LauncherWritesThroughNoLink) {
+    enum class Place : std::uint8_t { LogHardLink, LogSymbolicLink, LogFifo, SettingsHardLinks, SavesSymbolicLink };
+    struct Case {
+        const char* what;
+        Place place;
+        std::string launched;  // the status line after LAUNCH, with {} for the log's path
+        std::string changed;   // the status line after the setting changed
+    };
+    const std::string unlogged = "The game is running without its log: {}: ";
+    const std::string not_a_link = "saves must be a real directory, not a link.";
+    const Case cases[] = {
+        {"the log a hard link", Place::LogHardLink, unlogged + "a hard link to another file.", ""},
+        {"the log a symbolic link", Place::LogSymbolicLink, unlogged + "a symbolic link.", ""},
+        {"the log a FIFO", Place::LogFifo, unlogged + "not a regular file.", ""},
+        {"the settings hard links", Place::SettingsHardLinks, "The game is running.", ""},
+        {"saves a symbolic link", Place::SavesSymbolicLink, "Could not start the game: " + not_a_link,
+         "Could not save launcher.cfg: " + not_a_link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pages p;
+        p.app.report = report_of(Tone::Ok);
+        const fs::path program = p.tmp.write(
+            "bin/orvane", "#!/bin/sh\nwhile [ ! -e go ]; do sleep 0.01; done\necho to-stdout\necho to-stderr >&2\n");
+        fs::permissions(program, fs::perms::owner_all);
+        p.app.game_program = [program] { return std::optional<fs::path>(program); };
+
+        // Outside the saves folder: a file and a folder the launcher does not own.
+        const std::string kept = "Chalvey harbour ledger, page one\n";
+        const fs::path elsewhere = p.root / "elsewhere";
+        const fs::path other = p.tmp.write("elsewhere/ledger.txt", kept);
+        const fs::path log = p.app.saves / "last-run.log";
+        if (c.place == Place::SavesSymbolicLink) {
+            fs::create_directory_symlink(elsewhere, p.app.saves);
+        } else {
+            fs::create_directories(p.app.saves);
+        }
+        switch (c.place) {
+        case Place::LogHardLink: fs::create_hard_link(other, log); break;
+        case Place::LogSymbolicLink: fs::create_symlink(other, log); break;
+        case Place::LogFifo: ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); break;
+        case Place::SettingsHardLinks:
+            fs::create_hard_link(other, p.config_file());
+            fs::create_hard_link(other, p.launcher_file());
+            break;
+        case Place::SavesSymbolicLink: break;
+        }
+        const auto listing = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(elsewhere)) names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> before = listing();
+
+        ASSERT_TRUE(p.click("launch"));
+        p.frame();
+        const std::string launched = orv_core::format(c.launched, orv_core::files::path_text(log));
+        EXPECT_EQ(p.app.status->text, launched);
+        std::string shown;
+        for (const std::string& line : status_lines(p)) shown += (shown.empty() ? "" : " ") + line;
+        EXPECT_EQ(shown, launched);
+        EXPECT_EQ(p.app.child.has_value(), c.place != Place::SavesSymbolicLink);
+
+        p.tmp.write("go", "");
+        for (int i = 0; i < 3000 && p.app.child; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            p.frame();
+        }
+        EXPECT_FALSE(p.app.child);
+
+        // Once the game has ended, a setting changed on the page is saved.
+        ASSERT_TRUE(p.click("Skip intro/toggle"));
+        EXPECT_TRUE(p.app.launcher.skip_intro);
+        if (!c.changed.empty()) {
+            p.frame();
+            shown.clear();
+            for (const std::string& line : status_lines(p)) shown += (shown.empty() ? "" : " ") + line;
+            EXPECT_EQ(shown, c.changed);
+        }
+
+        EXPECT_EQ(orvane::testing_support::read_file(other), kept);
+        EXPECT_EQ(listing(), before);
+        if (c.place == Place::LogFifo) {
+            EXPECT_TRUE(fs::is_fifo(log));
+        }
+        if (c.place == Place::SettingsHardLinks) {
+            EXPECT_EQ(fs::hard_link_count(other), 1u);
+            EXPECT_NE(orvane::testing_support::read_file(p.launcher_file()).find("\nskip_intro=on\n"), std::string::npos);
+        }
+    }
 }
 
 TEST(PageFrame, ALongStatusIsWrappedWhole) {

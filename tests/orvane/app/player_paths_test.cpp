@@ -12,7 +12,17 @@
 //     it flies;
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
 //     autopilot takes it), saves with F5 and loads with Shift+F5: the game goes on from the
-//     loaded save exactly as it went on from the saved moment.
+//     loaded save exactly as it went on from the saved moment; and so it does after a save
+//     low over the start moon with the autopilot engaged.
+// And from the pad, frame by frame at 1x:
+//   - the take-off as a player flies it, with no key after L or with Enter held a while,
+//     ends clear of the port, and the ship still flies two minutes later;
+//   - the lift-off line the game shows on the pad, followed in both key schemes, ends
+//     clear of the port;
+//   - a ship left alone over the start moon settles on its ground with the gear down, and
+//     bounces off it with the gear up;
+//   - the HUD's speeds read the speed flown and the speed set, in frames of 5, 16 and
+//     20 ms.
 #include "program_runs.hpp"
 #include "orv_core/base/format.hpp"
 #include "orvane/actions/ship_position.hpp"
@@ -757,6 +767,39 @@ TEST(PlayerPaths, GalaxyCursorMovesWithTheArrowsAndTheShipHoldsItsCourse) {
     // Closed, the map leaves no cursor, and the arrows fly the ship.
     EXPECT_EQ(state_field(states[k], "galaxy_cursor"), "null");
     EXPECT_GT(turned(axes(states.back()), course), 1000 * kHeld);
+}
+
+// The README's first minutes end docked at Talvenor's station. From there F4, 1 (the
+// Launch Request): the lift carries the ship out, Enter held a second raises the set
+// speed, and then a minute passes with no key, in frames of 16 ms and of 20 ms. The
+// station orbits outside its moon's ground: from the launch on the ship stays in
+// Talvenor, its hull whole and its record and cash as they were, and once out of the
+// lift it flies clear of every world's ground, docked nowhere.
+TEST(PlayerPaths, ALaunchFromTalvenorsStationFliesOn) {
+    for (const double step : {0.016, 0.02}) {
+        SCOPED_TRACE(step);
+        const auto minute = static_cast<std::size_t>(60 / step + 0.5);
+        const std::vector<Frame> frames =
+            frames_here(orv_test::app::talvenor_station_launch(step, minute), "talvenor-launch");
+        const std::vector<std::string> states = lines_of(frames);
+        const std::size_t lift = first_with(states, 0, "sequence", "\"launching\"");
+        ASSERT_LT(lift, states.size()) << "no launch: " << (states.empty() ? "" : states.back());
+        ASSERT_GT(lift, 0u);
+        EXPECT_EQ(state_field(states[lift - 1], "system"), "\"Talvenor\"");
+        EXPECT_NE(state_field(states[lift - 1], "dock"), "null") << "not docked at the launch";
+        const std::size_t out = first_with(states, lift, "sequence", "null");
+        ASSERT_LT(out, states.size()) << "the lift never ended";
+        ASSERT_GE(states.size() - out, minute) << "the game ended: " << states.back();
+        for (std::size_t k = lift; k < states.size(); ++k) {
+            for (const char* field : {"hull", "credits", "fines", "offences", "system"})
+                ASSERT_EQ(state_field(states[k], field), state_field(states[lift - 1], field)) << field << " at " << k;
+            if (k < out) continue;
+            ASSERT_EQ(state_field(states[k], "dock"), "null") << k;
+            const std::optional<double> clear = lowest(frames[k]);
+            ASSERT_TRUE(clear.has_value()) << k;
+            ASSERT_GT(*clear, 0) << "in a world's ground at " << k;
+        }
+    }
 }
 
 // A click on the start port's marker in Gateway's places list engages the autopilot on

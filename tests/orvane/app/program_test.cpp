@@ -76,7 +76,7 @@ TEST(Program, VersionAndHelp) {
 
 // The test variant's help and version lines name it, and its help says what it plays, the
 // synthetic installation, where the game's speaks of a player's installation; every other
-// line is the game's.
+// line is the game's. A command line it refuses ends in its own usage line.
 TEST(Program, TheTestVariantsHelpNamesItAndTheSyntheticInstallation) {
     const Outcome version = run_program({"--version"}, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
     EXPECT_EQ(version.status, 0);
@@ -103,6 +103,15 @@ TEST(Program, TheTestVariantsHelpNamesItAndTheSyntheticInstallation) {
     EXPECT_TRUE(differ[4].starts_with("  --game DIR         the synthetic game folder")) << differ[4];
     EXPECT_EQ(r.out.find("real installation"), std::string::npos);
     EXPECT_EQ(r.out.find("orvane "), std::string::npos) << "the help names the game: " << r.out;
+
+    const std::string usage = cli::usage_text();
+    ASSERT_TRUE(usage.starts_with("Usage: orvane ["));
+    const std::string fixture_usage = "Usage: orvane-fixture " + usage.substr(std::string("Usage: orvane ").size());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"}, {"--dev", "--dev"}}) {
+        const Outcome refused = run_program(args, {}, "/dev/null", -1, ORVANE_FIXTURE_BINARY);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "ORVANE ERROR: Unknown argument " + args.back() + ". " + fixture_usage + "\n");
+    }
 }
 
 TEST(Program, EveryOptionErrorIsFatalWithoutWaiting) {
@@ -605,18 +614,19 @@ TEST(Program, CapturesOfTheSyntheticInstallation) {
     // The world in front of the ship, in the 320x200 frame: the planet up on the left
     // (centre (86.9, 40.0), radius 36.6), lit on its left in colour 4 and dark on its right
     // in colour 22; the station's model at the view's centre, its -z face filling
-    // (156..163, 75..82) in the runtime palette's 0xB0C4D8, the slot's 2x2 pixels
-    // (159..160, 78..79) in 0xCCE0F4.
+    // (156..163, 75..82) in its own grey 0xA4A4A4 (the runtime palette's colour of the
+    // face's 12-bit colour and shade), the slot's 2x2 pixels (159..160, 78..79) in its dark
+    // 0x242424.
     const auto expect_world = [&](const auto& at, std::uint32_t space_colour) {
         EXPECT_EQ(at(140, 97), (*palette)[4]);    // (70, 40)
         EXPECT_EQ(at(240, 97), (*palette)[22]);   // (120, 40)
         EXPECT_EQ(at(250, 97), space_colour);     // (125, 40), past the rim
-        EXPECT_EQ(at(312, 180), 0xB0C4D8u);       // (156, 75)
-        EXPECT_EQ(at(327, 199), 0xB0C4D8u);       // (163, 82)
+        EXPECT_EQ(at(312, 180), 0xA4A4A4u);       // (156, 75)
+        EXPECT_EQ(at(327, 199), 0xA4A4A4u);       // (163, 82)
         EXPECT_EQ(at(311, 180), space_colour);    // (155, 75)
-        EXPECT_EQ(at(318, 188), 0xCCE0F4u);       // (159, 78)
-        EXPECT_EQ(at(321, 191), 0xCCE0F4u);       // (160, 79)
-        EXPECT_EQ(at(322, 191), 0xB0C4D8u);       // (161, 79)
+        EXPECT_EQ(at(318, 188), 0x242424u);       // (159, 78)
+        EXPECT_EQ(at(321, 191), 0x242424u);       // (160, 79)
+        EXPECT_EQ(at(322, 191), 0xA4A4A4u);       // (161, 79)
     };
     expect_world([&](std::uint32_t x, std::uint32_t y) { return light.at(x, y); }, 0x0C0C4Cu);
     expect_world([&](std::uint32_t x, std::uint32_t y) { return black.at(x, y); }, 0u);

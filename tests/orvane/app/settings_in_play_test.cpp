@@ -343,8 +343,10 @@ TEST(SettingsInPlay, EachSettingChangesWhatItShould) {
              },
          .check =
              [](const Outcome& off, const Outcome& on) {
-                 // A line in column 160 from the bottom of the view to the reticle.
-                 expect_differences_within(off.picture, on.picture, {160, 79}, {160, 156});
+                 // A line in column 160 from the bottom of the view to the reticle, in place
+                 // of the beam itself, which runs from the gun under the eye up the column
+                 // beside it to the reticle.
+                 expect_differences_within(off.picture, on.picture, {159, 79}, {160, kViewRows - 1});
                  for (std::int32_t y = 79; y <= 156; ++y)
                      EXPECT_EQ(at(on.picture, 160, y), at(on.picture, 160, 156)) << y;
              }},
@@ -385,9 +387,9 @@ TEST(SettingsInPlay, EachSettingChangesWhatItShould) {
              },
          .check =
              [](const Outcome& off, const Outcome& on) {
-                 // The first three medals show either way; the others stand in three more
-                 // columns and under the first three.
-                 expect_differences_within(off.picture, on.picture, {4, 132}, {kWidth - 1, 168});
+                 // The first three medals show either way; the others stand in more columns
+                 // of three beside them, all above the cockpit picture's frame.
+                 expect_differences_within(off.picture, on.picture, {4, 125}, {kWidth - 1, 153});
                  bool beyond_first_column = false;
                  for (const Point& p : differences(off.picture, on.picture)) beyond_first_column |= p.x >= 80;
                  EXPECT_TRUE(beyond_first_column);
@@ -432,9 +434,10 @@ TEST(SettingsInPlay, EachSettingChangesWhatItShould) {
              [](const Outcome& off, const Outcome& on) {
                  EXPECT_FALSE(off.speed.has_value());
                  EXPECT_EQ(on.speed, std::optional<std::string>(on.expected_speed));
-                 // The line under the hull and shield figures, the target's name one line
-                 // lower: only the target column's third and fourth lines change.
-                 expect_differences_within(off.picture, on.picture, {235, 21}, {kWidth - 1, 40});
+                 // The line under the hull and shield figures, the target's name and range
+                 // (two lines for this name) one line lower: only the target column's lines
+                 // from the third on change.
+                 expect_differences_within(off.picture, on.picture, {235, 21}, {kWidth - 1, 50});
              }},
     };
 

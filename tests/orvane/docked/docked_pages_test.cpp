@@ -481,12 +481,18 @@ TEST(DockedPages, TheScriptMenuOverAListTakesTheTextsOfItsOwnEntries) {
         EXPECT_EQ(over->texts, *c.want) << c.label;
     }
 
-    // On the Bulletin screen the station's posts take the built-in rows.
+    // On the Bulletin screen the station's posts take the built-in rows: the first of the
+    // system's ports whose board holds two posts or more.
     Station st;
     ASSERT_TRUE(st.ready());
     station::DockState dock;
     dock.open(S::Bulletin);
     Lists lists = st.lists(dock);
+    for (std::size_t i = 0; i < st.nav().bodies.size() && lists.posts.size() < 2; ++i) {
+        if (!navigation::is_port(st.nav().bodies[i].kind)) continue;
+        st.nav().docked = i;
+        lists = st.lists(dock);
+    }
     ASSERT_GE(lists.posts.size(), 2u);
     lists.board_menu = script_menu_over(menu, kBoardMenu, script_texts);
     const orv_content::CacheLookup lookup(*st.s().cache);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <variant>
 
 namespace {
@@ -267,6 +268,34 @@ TEST(ShipTick, EscapedShipsLeaveACloudAndGo) {
     EXPECT_EQ(effects[0].kind, orv_core::effects::Kind::Cloud);
     EXPECT_EQ(effects[0].model, 154u);
     EXPECT_EQ(effects[0].position, (Triple64{7, 8, 9}));
+}
+
+// The ships that stay keep their names and their order, whether a ship before them left
+// or none did: a short name (held in the string itself) and one too long for that alike.
+TEST(ShipTick, ShipsThatStayKeepTheirNames) {
+    struct Case { std::vector<bool> leaves; };
+    const Case kCases[] = {{{false, false, false}}, {{true, false, false}}, {{false, true, false}}, {{false, false, true}}};
+    const std::string names[] = {"Orrin 1", "Tessaly Quarterdeck Hauler 2", "Vane 3"};
+    for (const Case& c : kCases) {
+        Navigator n;
+        std::vector<std::string> want;
+        for (std::size_t k = 0; k < c.leaves.size(); ++k) {
+            NpcShip s = ship(c.leaves[k] ? State::Escaped : State::Hold, Role::Trader, static_cast<std::uint32_t>(k),
+                             {0, 0, 1'000'000});
+            s.name = names[k];
+            s.type_name = names[k].substr(0, names[k].find(' '));
+            n.ships.push_back(s);
+            if (!c.leaves[k]) want.push_back(names[k]);
+        }
+        n.tick_ships(994, 0.02, {}, 10'000);
+        std::vector<std::string> got, types;
+        for (const NpcShip& s : n.ships) {
+            got.push_back(s.name);
+            types.push_back(s.type_name);
+        }
+        EXPECT_EQ(got, want);
+        for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(types[k], got[k].substr(0, got[k].find(' ')));
+    }
 }
 
 TEST(ShipTick, PoliceLeavingEndsTheAlert) {

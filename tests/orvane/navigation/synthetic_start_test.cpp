@@ -7,6 +7,7 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/terrain/surface.hpp"
+#include "orv_core/world/physics.hpp"
 #include "orv_core/text/message_strings.hpp"
 #include "orvane/app/game_flow.hpp"
 #include "orvane/boot/new_commander.hpp"
@@ -306,6 +307,96 @@ TEST(SyntheticStart, ANeighbourWithinReachHasAStationWithAMarket) {
     const auto market = nav.market(lookup, static_cast<std::size_t>(station - nav.bodies.begin()));
     ASSERT_TRUE(market.ok()) << market.error().text;
     EXPECT_GE(std::count_if(market->goods.begin(), market->goods.end(), [](const auto& g) { return g.price > 0; }), 3);
+}
+
+// The pull of a world whose mass word is `mass_word` on a ship `distance` mm from its
+// centre, as a share of the vertical thrust `thrust` of the ship's flight statistics: the
+// velocity that one second of gravity gives against one second of that thrust along the
+// ship's up axis, both through the DOS engine's flight arithmetic.
+double pull_share(std::uint32_t mass_word, double distance, std::int16_t thrust) {
+    constexpr std::int32_t kSecond = 49'700;  // game-clock units
+    orv_core::physics::Motion fall{};
+    fall.parent = 1;
+    fall.position = {0, std::llround(distance), 0};
+    fall.gravity(mass_word, kSecond);
+    orv_core::physics::Motion lift{};
+    for (std::size_t i = 0; i < 3; ++i) lift.orientation[i][i] = 0x7F000000;
+    lift.thrust = {0, thrust, 0};
+    lift.integrate(kSecond, false, 16);
+    return -static_cast<double>(fall.velocity[1]) / static_cast<double>(lift.velocity[1]);
+}
+
+// Every system a start ship reaches from either start (type 0 in Gateway, whose neighbour
+// Talvenor has stations and starports of its own; type 3 in its hand-made system, whose
+// neighbourhood is settled by no one): no world reaches out to the orbit at which the
+// generator puts every station (the soft float 0x227FFF, 32,767 x 2^19 mm, some 17,179
+// km), and every station's sphere lies clear of its world's. The pull on the start's pad
+// (type 0) or at the start's station (type 3) is a small share of the start ship's
+// vertical thrust, its world being light, not large.
+TEST(SyntheticStart, EveryWorldWithinReachLiesInsideItsStationsOrbit) {
+    const orv_content::VerifiedCache& cache = synthetic_cache();
+    const orv_content::CacheLookup lookup(cache);
+    constexpr double kStationOrbit = 32'767.0 * 524'288.0;
+    struct Case {
+        std::uint8_t type;
+        std::size_t systems_with_stations;  // the start's system among them
+        double pull_below;                  // of the start ship's vertical thrust
+    };
+    constexpr Case kCases[] = {{0, 2, 0.02}, {3, 1, 0.05}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        auto nav = Navigator::for_new_game(lookup, c.type);
+        ASSERT_TRUE(nav.ok()) << nav.error().text;
+        auto made = orvane::boot::new_commander(cache, *nav);
+        ASSERT_TRUE(made.ok()) << made.error().text;
+        const auto stats = orvane::boot::ship_stats(cache, made->first.ship);
+        ASSERT_TRUE(stats.ok()) << stats.error().text;
+        nav->drive = Drive{.drive_class = made->first.combat.drive, .value = stats->mass};
+        const auto ranges = nav->drive_ranges();
+        ASSERT_TRUE(ranges.has_value());
+
+        std::vector<std::pair<std::string, std::vector<Body>>> systems = {{nav->entries[nav->system_index].name, nav->bodies}};
+        for (std::size_t i = 0; i < nav->entries.size(); ++i) {
+            const auto report = nav->jump_report(i);
+            if (i == nav->system_index || !report || report->first <= 0 || report->first > ranges->first) continue;
+            auto built = system_with_list(lookup, nav->entries[i], 0, 0);
+            ASSERT_TRUE(built.ok()) << built.error().text;
+            systems.emplace_back(nav->entries[i].name, std::move(built->bodies));
+        }
+        ASSERT_GT(systems.size(), 100u) << "the drive reaches the start's neighbourhood";
+
+        std::size_t with_stations = 0;
+        for (const auto& [name, bodies] : systems) {
+            SCOPED_TRACE(name);
+            bool station = false;
+            for (const Body& b : bodies) {
+                if (b.kind == Kind::Planet || b.kind == Kind::Moon) {
+                    EXPECT_LT(static_cast<double>(b.radius), kStationOrbit) << b.name << " reaches a station's orbit";
+                }
+                if (b.kind != Kind::Station || !b.parent) continue;
+                station = true;
+                const Body& world = bodies[*b.parent];
+                const double d = std::hypot(static_cast<double>(b.position[0] - world.position[0]),
+                                            static_cast<double>(b.position[1] - world.position[1]),
+                                            static_cast<double>(b.position[2] - world.position[2]));
+                EXPECT_GT(d - static_cast<double>(world.radius), static_cast<double>(b.radius))
+                    << b.name << " orbits inside " << world.name;
+            }
+            with_stations += station ? 1 : 0;
+        }
+        EXPECT_EQ(with_stations, c.systems_with_stations);
+
+        ASSERT_TRUE(nav->docked.has_value());
+        const Body& port = nav->bodies[*nav->docked];
+        ASSERT_TRUE(port.parent.has_value());
+        const Body& world = nav->bodies[*port.parent];
+        const double at = std::hypot(static_cast<double>(port.position[0] - world.position[0]),
+                                     static_cast<double>(port.position[1] - world.position[1]),
+                                     static_cast<double>(port.position[2] - world.position[2]));
+        const double share = pull_share(world.mass_word(), at, static_cast<std::int16_t>(-stats->reverse_thrust()));
+        EXPECT_GT(share, 0.0);
+        EXPECT_LT(share, c.pull_below) << world.name << " pulls at " << port.name;
+    }
 }
 
 // Every port of the neighbour's busy system with its offers made, as opening each one's

@@ -71,7 +71,7 @@ TEST(DockPage, UpgradesRowsButtonsColumnsAndFigures) {
     Screen s = page_screen();
     s.draw_dock(view_of(S::Upgrades, {row("PULSE", {{242, "400", 125}, {302, "1t", 125}}, std::nullopt, 1),
                                       row("BEAM", {{242, "900", 125}}, std::nullopt, 0)}));
-    EXPECT_EQ(text_at(s, 4, 6, 15), "Velder Dock Title");
+    EXPECT_EQ(text_at(s, 5, 6, 15), "Velder Dock Title");
     EXPECT_EQ(text_at(s, 152, 16, 15), "PULSE");
     EXPECT_EQ(text_at(s, 242, 16, 125), "400");
     EXPECT_EQ(text_at(s, 302, 16, 125), "1t");
@@ -82,18 +82,18 @@ TEST(DockPage, UpgradesRowsButtonsColumnsAndFigures) {
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(kButtonPixel), {136, 15, 143, 23}), 72u);
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(kButtonPixel), {124, 25, 131, 33}), 72u);
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(kButtonPixel), {136, 25, 143, 33}), 0u);
-    // The back button and its text; no arrows with every row shown from the top.
-    EXPECT_EQ(picture_at(s, kButtonPixel, {190, 140, 319, 199}), (std::pair{200, 147}));
-    EXPECT_EQ(text_at(s, 210, 147, 15), "Go Back...");
+    // The back button and its text, from y 145; no arrows with every row shown from the top.
+    EXPECT_EQ(picture_at(s, kButtonPixel, {190, 140, 319, 199}), (std::pair{200, 145}));
+    EXPECT_EQ(text_at(s, 210, 145, 15), "Go Back...");
     EXPECT_FALSE(picture_at(s, kUpPixel));
     EXPECT_FALSE(picture_at(s, kDownPixel));
-    // The figures.
-    EXPECT_EQ(text_at(s, 1, 138, 67), "Cargo");
-    EXPECT_EQ(text_at(s, 44, 138, 15), "3 : 20");
-    EXPECT_EQ(text_at(s, 82, 138, 67), "Cash");
-    EXPECT_EQ(text_at(s, 1, 148, 67), "Cabins");
-    EXPECT_EQ(text_at(s, 44, 148, 15), "1 : 2");
-    EXPECT_EQ(text_at(s, 72, 148, 15), "$123.4");
+    // The figures, from x 5 and y 135 and 145.
+    EXPECT_EQ(text_at(s, 5, 135, 67), "Cargo");
+    EXPECT_EQ(text_at(s, 44, 135, 15), "3 : 20");
+    EXPECT_EQ(text_at(s, 82, 135, 67), "Cash");
+    EXPECT_EQ(text_at(s, 5, 145, 67), "Cabins");
+    EXPECT_EQ(text_at(s, 44, 145, 15), "1 : 2");
+    EXPECT_EQ(text_at(s, 72, 145, 15), "$123.4");
 }
 
 // A row's value that would run into the next column ends three blank columns before it;
@@ -113,27 +113,28 @@ TEST(DockPage, ValuesClearTheLabelAndTheTitleClearsTheHeaders) {
     // 38 glyphs of 4 pixels from x 140 end at 292: "$0" from 294 on.
     s.draw_dock(view_of(S::Repairs, {row(std::string(38, 'R'), {{292, "$0", 125}})}));
     EXPECT_EQ(text_at(s, 294, 16, 125), "$0");
-    EXPECT_EQ(text_at(s, 4, 6, 15), "Velder Dock Title");
+    EXPECT_EQ(text_at(s, 5, 6, 15), "Velder Dock Title");
 
-    // 114 pixels before "Buy Sell Item" at 120, three blank columns kept.
+    // 113 pixels before "Buy Sell Item" at 120, three blank columns kept.
     station::DockView market = view_of(S::Market, {});
     market.title = "Aaaa Bbbb Cccc Dddd Eeee Ffff Stockmarket";
     s = page_screen();
     s.draw_dock(market);
-    EXPECT_EQ(text_at(s, 4, 6, 15), "Aaaa Bbbb Cccc Dddd Eeee...");
+    EXPECT_EQ(text_at(s, 5, 6, 15), "Aaaa Bbbb Cccc Dddd Eeee...");
     EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(15), {113, 6, 119, 14}));
 }
 
-// Each header at its column; in the test font (4 pixels a glyph) one that would run into
-// the next column starts early enough to leave three blank columns before it, one that
-// then meets the header before it ("Wt" after "$ for Removal") starts after that, and the
-// last one ends by x 316, where its last glyph still shows ("Cap.").
+// Each header at its column, its top row at y 4; in the test font (4 pixels a glyph) one
+// that would run into the next column starts early enough to leave three blank columns
+// before it, and the last one ends by x 316, its last ink on column 314 ("Cap."); where the
+// line holds more than fits that way ("$ for Removal" and "Wt"), the texts are drawn back
+// from its end, each three blank columns before the next.
 TEST(DockPage, HeadersPerScreen) {
     struct Header { int x; const char* text; };
     struct Case { S screen; std::vector<Header> headers; };
     const Case cases[] = {
         {S::Market, {{120, "Buy Sell Item"}, {209, "Price per t"}, {255, "Stock"}, {286, "Cargo"}}},
-        {S::Upgrades, {{110, "Fit Remove"}, {152, "Item"}, {225, "$ to Fit"}, {257, "$ for Removal"}, {309, "Wt"}}},
+        {S::Upgrades, {{110, "Fit Remove"}, {152, "Item"}, {220, "$ to Fit"}, {254, "$ for Removal"}, {308, "Wt"}}},
         {S::Repairs, {{120, "Repair"}, {152, "Item"}, {286, "Cost"}}},
         {S::Ships, {{108, "Buy View"}, {142, "Ship"}, {228, "Cost"}, {258, "Pt.Exchg"}, {300, "Cap."}}},
         {S::Reply, {{120, "Suggested Responses"}}},
@@ -145,7 +146,7 @@ TEST(DockPage, HeadersPerScreen) {
         // Compared with the texts drawn one by one at their places.
         Screen s = page_screen(), want = page_screen();
         s.draw_dock(view_of(c.screen, {}));
-        for (const Header& h : c.headers) want.text_bytes_rows(h.x, 2, font_bytes(h.text), 16, 0, 200);
+        for (const Header& h : c.headers) want.text_bytes_rows(h.x, 4, font_bytes(h.text), 16, 0, 200);
         for (int y = 0; y < 14; ++y)
             for (int x = 0; x < 320; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y * 320 + x);
@@ -156,32 +157,31 @@ TEST(DockPage, HeadersPerScreen) {
     }
 }
 
+// The cash ends at x 96, or stands after the cabins' "1 : 2" (x 44..63) where it is wider.
 TEST(DockPage, CashEndsAtX96) {
     struct Case { std::int32_t cash; int x; const char* text; };
-    const Case cases[] = {{-25, 76, "$-2.5"}, {1'234'567, 60, "$123456.7"}, {0, 80, "$0.0"},
-                          {std::numeric_limits<std::int32_t>::min(), 44, "$-214748364.8"}};
+    const Case cases[] = {{-25, 76, "$-2.5"}, {1'234'567, 66, "$123456.7"}, {0, 80, "$0.0"},
+                          {std::numeric_limits<std::int32_t>::min(), 66, "$-214748364.8"}};
     for (const Case& c : cases) {
         Screen s = page_screen();
         station::DockView v = view_of(S::Services, {});
         v.cash = c.cash;
         s.draw_dock(v);
-        // The cabins' "1 : 2" covers x 44..63 in the same colour: read from x 64 on.
-        const int from = std::max(c.x, 64);
-        EXPECT_EQ(text_at(s, from, 148, 15), std::string(c.text).substr(static_cast<std::size_t>(from - c.x) / 4))
-            << c.cash;
-        EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(15), {97, 148, 110, 156})) << c.cash;
+        EXPECT_EQ(text_at(s, c.x, 145, 15), c.text) << c.cash;
+        const int end = c.x + 4 * static_cast<int>(std::strlen(c.text));
+        EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(15), {end, 145, 123, 153})) << c.cash;
     }
 }
 
 TEST(DockPage, NoRowsScrolled) {
     Screen s = page_screen();
     s.draw_dock(view_of(S::Repairs, {}, 3));
-    EXPECT_EQ(text_at(s, 4, 6, 15), "Velder Dock Title");
-    EXPECT_EQ(text_at(s, 120, 2, 16), "Repair");
-    EXPECT_EQ(picture_at(s, kUpPixel), (std::pair{136, 147}));
+    EXPECT_EQ(text_at(s, 5, 6, 15), "Velder Dock Title");
+    EXPECT_EQ(text_at(s, 120, 4, 16), "Repair");
+    EXPECT_EQ(picture_at(s, kUpPixel), (std::pair{136, 145}));
     EXPECT_FALSE(picture_at(s, kDownPixel));
-    EXPECT_EQ(text_at(s, 148, 147, 15), "");
-    EXPECT_EQ(text_at(s, 1, 148, 67), "Cabins");
+    EXPECT_EQ(text_at(s, 148, 145, 15), "");
+    EXPECT_EQ(text_at(s, 5, 145, 67), "Cabins");
 }
 
 TEST(DockPage, MoreRowsBelow) {
@@ -192,8 +192,8 @@ TEST(DockPage, MoreRowsBelow) {
     EXPECT_EQ(text_at(s, 140, 16, 15), "R0");
     EXPECT_EQ(text_at(s, 140, 136, 15), "R12");  // 13 rows of 10
     EXPECT_EQ(text_at(s, 292, 136, 125), "$10");
-    EXPECT_EQ(picture_at(s, kDownPixel), (std::pair{124, 147}));
-    EXPECT_EQ(text_at(s, 148, 147, 15), "More...");
+    EXPECT_EQ(picture_at(s, kDownPixel), (std::pair{124, 145}));
+    EXPECT_EQ(text_at(s, 148, 145, 15), "More...");
     EXPECT_FALSE(picture_at(s, kUpPixel));
     // 13 row buttons and the back button.
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(kButtonPixel)), 14u * 72u);
@@ -209,26 +209,29 @@ TEST(DockPage, MenuRowsWithDetails) {
     EXPECT_FALSE(picture_at(s, kButtonPixel, {190, 140, 319, 199})) << "no back button on Services";
 }
 
-TEST(DockPage, JournalRowsWrapFromX4WithoutFigures) {
+TEST(DockPage, JournalRowsWrapFromX5WithoutFigures) {
     Screen s = page_screen();
-    // 312 pixels hold 78 glyphs of the test font.
+    // 311 pixels hold 77 glyphs of the test font.
     const std::string first(70, 'A'), second(20, 'B');
     s.draw_dock(view_of(S::Journal, {row("Gazette", {{200, "Weekly", 16}}), row(first + " " + second)}));
-    EXPECT_EQ(text_at(s, 4, 16, 15), "Gazette");
+    EXPECT_EQ(text_at(s, 5, 16, 15), "Gazette");
     EXPECT_EQ(text_at(s, 200, 16, 16), "Weekly");
-    EXPECT_EQ(text_at(s, 4, 49, 15), first);
-    EXPECT_EQ(text_at(s, 4, 59, 15), second);
-    EXPECT_EQ(text_at(s, 1, 138, 67), "");
-    EXPECT_EQ(text_at(s, 1, 148, 67), "");
+    EXPECT_EQ(text_at(s, 5, 49, 15), first);
+    EXPECT_EQ(text_at(s, 5, 59, 15), second);
+    EXPECT_EQ(text_at(s, 5, 135, 67), "");
+    EXPECT_EQ(text_at(s, 5, 145, 67), "");
     EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(kButtonPixel), {120, 10, 150, 140}));
 }
 
-TEST(DockPage, LongTitleStopsBeyondX315) {
+// A title longer than a page without headers ends in "..." by x 316, as one that would run
+// into the headers ends before them.
+TEST(DockPage, LongTitleEndsInsideTheFrame) {
     Screen s = page_screen();
     station::DockView v = view_of(S::Journal, {});
-    v.title = std::string(100, 'T');
+    v.title = "Tttt " + std::string(100, 'T');
     s.draw_dock(v);
-    EXPECT_EQ(text_at(s, 4, 6, 15), std::string(78, 'T'));  // the 79th would start at 316
+    EXPECT_EQ(text_at(s, 5, 6, 15), "Tttt...");
+    EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(15), {315, 0, 319, 14}));
 }
 
 TEST(DockPage, TheSelectionIsNotDrawn) {
@@ -258,24 +261,24 @@ TEST(MarketPage, RowsFromTheLastThirteen) {
     s.market = view;
     s.draw_market();
     ASSERT_TRUE(s.market) << "the page is kept";
-    EXPECT_EQ(text_at(s, 4, 6, 15), "Korvin Stockmarket");
+    EXPECT_EQ(text_at(s, 5, 6, 15), "Korvin Stockmarket");
     EXPECT_EQ(text_at(s, 152, 16, 15), "C7");
     EXPECT_EQ(text_at(s, 214, 16, 125), "$10.7");
     EXPECT_EQ(text_at(s, 254, 16, 125), "50t");
     EXPECT_EQ(text_at(s, 290, 16, 43), "1t");
     EXPECT_EQ(text_at(s, 290, 26, 43), "-");
-    EXPECT_EQ(picture_at(s, kUpPixel), (std::pair{136, 147}));
+    EXPECT_EQ(picture_at(s, kUpPixel), (std::pair{136, 145}));
     EXPECT_FALSE(picture_at(s, kDownPixel));
-    EXPECT_EQ(text_at(s, 76, 148, 15), "$-2.5");
+    EXPECT_EQ(text_at(s, 76, 145, 15), "$-2.5");
     EXPECT_EQ(fixture::count(s.rgb, 0xa0a0a0), 0u) << "no marks without averages";
-    EXPECT_EQ(text_at(s, 1, 118, 67), "");
+    EXPECT_EQ(text_at(s, 5, 118, 67), "");
 
     view.black_market = true;
     view.title = "Dusk Traders";
     s = page_screen();
     s.market = view;
     s.draw_market();
-    EXPECT_EQ(text_at(s, 4, 6, 15), "Dusk Traders");
+    EXPECT_EQ(text_at(s, 5, 6, 15), "Dusk Traders");
 }
 
 TEST(MarketPage, PriceMarks) {
@@ -334,8 +337,8 @@ TEST(MarketPage, SelectedCommodityAverage) {
         view.selected = 1;
         s.market = view;
         s.draw_market();
-        EXPECT_EQ(text_at(s, 1, 118, 67), "Galactic avg") << c.want;
-        EXPECT_EQ(text_at(s, 1, 128, 15), c.want);
+        EXPECT_EQ(text_at(s, 5, 118, 67), "Galactic avg") << c.want;
+        EXPECT_EQ(text_at(s, 5, 128, 15), c.want);
     }
 }
 

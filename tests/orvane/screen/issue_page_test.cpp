@@ -52,10 +52,11 @@ TEST(IssuePage, TopOfALongIssue) {
         EXPECT_EQ(fixture::read_text(s.rgb, 10, 40 + 10 * k, fixture::colour(kText)),
                   std::string("LINE ") + static_cast<char>('A' + k));
     EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(kText)), (Box{10, 40, 32, 138}));
-    // Text remains below: the down arrow and the hint in colour 15; at the top, no up arrow.
-    EXPECT_EQ(picture(s, kDownPixel), (Box{124, 146, 131, 154}));
+    // Text remains below: the down arrow and the hint in colour 15, from y 145; at the top,
+    // no up arrow.
+    EXPECT_EQ(picture(s, kDownPixel), (Box{124, 145, 131, 153}));
     EXPECT_EQ(picture(s, kUpPixel), std::nullopt);
-    EXPECT_EQ(fixture::read_text(s.rgb, 154, 146, fixture::colour(15)), "MORE");
+    EXPECT_EQ(fixture::read_text(s.rgb, 154, 145, fixture::colour(15)), "MORE");
 }
 
 TEST(IssuePage, ScrolledTextIsClippedToTheBox) {
@@ -64,18 +65,18 @@ TEST(IssuePage, ScrolledTextIsClippedToTheBox) {
     // Lines at 35, 45, ..., 135: the first and the last are cut at rows 40 and 139.
     EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(kText), {0, 0, 319, 145}), (Box{10, 40, 32, 139}));
     EXPECT_EQ(fixture::read_text(s.rgb, 10, 45, fixture::colour(kText)), "LINE B");
-    EXPECT_EQ(picture(s, kUpPixel), (Box{136, 146, 143, 154}));
-    EXPECT_EQ(picture(s, kDownPixel), (Box{124, 146, 131, 154}));
-    EXPECT_EQ(fixture::read_text(s.rgb, 154, 146, fixture::colour(15)), "MORE");
+    EXPECT_EQ(picture(s, kUpPixel), (Box{136, 145, 143, 153}));
+    EXPECT_EQ(picture(s, kDownPixel), (Box{124, 145, 131, 153}));
+    EXPECT_EQ(fixture::read_text(s.rgb, 154, 145, fixture::colour(15)), "MORE");
 }
 
 TEST(IssuePage, AtTheEndTheHintTakesTheTextColour) {
     Screen s = issue_screen();
     s.draw_issue({.text = lines(1), .hint = "Back\x01up", .masthead = 50, .offset = 30});
-    EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(kText), {0, 0, 319, 145}), std::nullopt);  // above the box
-    EXPECT_EQ(picture(s, kUpPixel), (Box{136, 146, 143, 154}));
+    EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(kText), {0, 0, 319, 144}), std::nullopt);  // above the box
+    EXPECT_EQ(picture(s, kUpPixel), (Box{136, 145, 143, 153}));
     EXPECT_EQ(picture(s, kDownPixel), std::nullopt);
-    EXPECT_EQ(fixture::read_text(s.rgb, 154, 146, fixture::colour(kText)), "Back?up");
+    EXPECT_EQ(fixture::read_text(s.rgb, 154, 145, fixture::colour(kText)), "Back?up");
     EXPECT_EQ(picture(s, kMastheadPixel), std::nullopt);  // no bitmap of that number
 
     // Without the arrow images and the masthead bitmap the rest is drawn.
@@ -84,7 +85,7 @@ TEST(IssuePage, AtTheEndTheHintTakesTheTextColour) {
     bare.primary[3].reset();
     bare.draw_issue({.text = lines(2), .hint = "UP", .masthead = 3, .offset = 20});
     EXPECT_EQ(fixture::count(bare.rgb, kBlank, {0, 0, 319, 39}), 320u * 40u);
-    EXPECT_EQ(fixture::read_text(bare.rgb, 154, 146, fixture::colour(kText)), "UP");
+    EXPECT_EQ(fixture::read_text(bare.rgb, 154, 145, fixture::colour(kText)), "UP");
 }
 
 }  // namespace

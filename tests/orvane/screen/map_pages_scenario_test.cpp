@@ -61,7 +61,8 @@ map_pages::SystemRef reference(const orv_content::AssetLookup& cache) {
 }
 
 // The probe: each text's first run (up to a code byte; with wrapping, its first word) is
-// read back at the text's place in the text's colour.
+// read back at the text's place in the text's colour (from x 5 where the page places it
+// left of the cockpit picture's frame).
 void expect_texts_landed(const Screen& s, const map_pages::Page& page, const char* what) {
     ASSERT_FALSE(page.texts.empty()) << what;
     for (const map_pages::PageText& t : page.texts) {
@@ -70,7 +71,7 @@ void expect_texts_landed(const Screen& s, const map_pages::Page& page, const cha
             if (c < 32 || c > 126 || (t.wrap > 0 && c == ' ')) break;
             run.push_back(c);
         }
-        const std::string read = fixture::read_text(s.rgb, t.x, t.y, fixture::colour(t.colour));
+        const std::string read = fixture::read_text(s.rgb, std::max(t.x, kPageLeft), t.y, fixture::colour(t.colour));
         EXPECT_EQ(read.substr(0, run.size()), run) << what << ": " << t.text << " at " << t.x << "," << t.y;
     }
 }
@@ -156,7 +157,7 @@ TEST(MapPagesScenario, JournalIssueScrolledToItsEnd) {
     EXPECT_EQ(fixture::read_text(s.rgb, 118, 50, ink), "HARBOUR LIGHTS RETURN");
     EXPECT_EQ(fixture::read_text(s.rgb, 162, 60, ink), "By Oren Vask");
     EXPECT_EQ(fixture::read_text(s.rgb, 10, 70, ink).substr(0, 20), "     Crews at Hollow");
-    EXPECT_EQ(fixture::read_text(s.rgb, 154, 146, fixture::colour(15)), "MORE");
+    EXPECT_EQ(fixture::read_text(s.rgb, 154, 145, fixture::colour(15)), "MORE");
     ASSERT_TRUE(journal_page::layout(text, 40, advance).more);
 
     // Line by line down to the end, as the main loop steps the scroll every 0.02 s.
@@ -176,7 +177,7 @@ TEST(MapPagesScenario, JournalIssueScrolledToItsEnd) {
     // The last line sits in the box's last rows; the first headline has left it.
     EXPECT_EQ(fixture::read_text(s.rgb, 10, 130, ink), "     Filed late.");
     for (int y = 40; y <= 130; y += 10) EXPECT_NE(fixture::read_text(s.rgb, 118, y, ink), "HARBOUR LIGHTS RETURN");
-    EXPECT_EQ(fixture::read_text(s.rgb, 154, 146, ink), "BACK");
+    EXPECT_EQ(fixture::read_text(s.rgb, 154, 145, ink), "BACK");
 }
 
 }  // namespace

@@ -124,9 +124,9 @@ TEST(PlanetScene, BodyNameSubtitleCaptionAndDescription) {
     EXPECT_FALSE(s.map_scene.has_value());
     EXPECT_EQ(at(s, 100, 50), 0x010203u);
     EXPECT_EQ(changed(s, 2, {0, 0, 319, 130}), (Box{100, 50, 100, 50}));  // the rest is the cockpit picture
-    EXPECT_EQ(text_at(s, 6, 147, 15), "Ulvo");
-    EXPECT_EQ(at(s, 6 + 15, 148), fixture::colour(0));  // shadowed
-    EXPECT_EQ(text_at(s, 6, 137, 15), "Capital");
+    EXPECT_EQ(text_at(s, 6, 144, 15), "Ulvo");  // ending above the cockpit picture's frame
+    EXPECT_EQ(at(s, 6 + 15, 145), fixture::colour(0));  // shadowed
+    EXPECT_EQ(text_at(s, 6, 134, 15), "Capital");
     EXPECT_EQ(text_at(s, 195, 164, 17), "Ulvo");
     EXPECT_EQ(at(s, 195 + 15, 165), fixture::colour(fixture::kPanelPixel));  // no shadow
     // Two paragraphs: the first at y 173, the second at 181, without shadow.

@@ -96,14 +96,17 @@ TEST(EquipmentPage, TitleLinesAndMounts) {
     EXPECT_EQ(text_at(s, 5, 25, 15), "Plain");
     EXPECT_EQ(text_at(s, 5, 35, 15), "A");
     EXPECT_EQ(text_at(s, 68, 35, 15), "B");
-    EXPECT_EQ(text_at(s, 134, 35, 15), "CCC");  // the fourth piece covers the third's first glyph at x 130
-    EXPECT_EQ(text_at(s, 5, 125, 15), "Front Gun Mounting:");
-    EXPECT_EQ(text_at(s, 90, 125, 15), "1MW Pulse Laser");
-    EXPECT_EQ(text_at(s, 5, 135, 15).substr(0, 12), "Turrets T-B:");
-    EXPECT_EQ(text_at(s, 52, 135, 15), "Empty - Empty");
-    EXPECT_EQ(text_at(s, 5, 145, 15), "Rear Gun Mounting:");
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {77, 145, 319, 153}), 0u);  // nothing after its label
-    EXPECT_EQ(text_at(s, 90, 155, 15).substr(0, 4), "Kept");
+    // The third piece ends two blank columns before the fourth, which shares its x 130.
+    EXPECT_EQ(text_at(s, 112, 35, 15), "CCCC");
+    EXPECT_EQ(text_at(s, 130, 35, 15), "D");
+    // The mountings from y 124; a value after a label that reaches its column.
+    EXPECT_EQ(text_at(s, 5, 124, 15), "Front Gun Mounting:");
+    EXPECT_EQ(text_at(s, 90, 124, 15), "1MW Pulse Laser");
+    EXPECT_EQ(text_at(s, 5, 134, 15), "Turrets T-B:");
+    EXPECT_EQ(text_at(s, 55, 134, 15), "Empty - Empty");
+    EXPECT_EQ(text_at(s, 5, 144, 15), "Rear Gun Mounting:");
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {77, 144, 319, 152}), 0u);  // nothing after its label
+    EXPECT_EQ(text_at(s, 90, 154, 15).substr(0, 4), "Kept");
     EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(16)).has_value());  // no items
 }
 
@@ -126,27 +129,27 @@ TEST(ProfilePage, HeadingsRowsAndCaption) {
     s.allegiance = 2;
     s.draw_profile(profile_of(0, 0));
     EXPECT_EQ(text_at(s, 30, 5, 34), "PROFILE FOR COMMANDER Bexmoral");
-    EXPECT_EQ(text_at(s, 2, 20, 15), "MILITARY STANDING");
+    EXPECT_EQ(text_at(s, 5, 20, 15), "MILITARY STANDING");
     EXPECT_EQ(text_at(s, 114, 20, 15), "LEGAL STATUS");
-    // A label wider than its column pushes the value to the label's end.
+    // A label that reaches its column pushes the value two blank columns past its end.
     struct Row { int x, y; const char* label; int value_x; const char* value; };
     constexpr Row kRows[] = {
-        {2, 30, "Federal Rank: ", 58, "Admiral"},    // 56 pixels, past column 52
+        {5, 30, "Federal Rank: ", 63, "Admiral"},    // 56 pixels, past column 52
         {114, 30, "Federal:", 150, "Clean"},         // 32 pixels, short of column 150
-        {2, 40, "Imperial Title: ", 66, "Prince"},
-        {114, 40, "Imperial:", 150, "Offender"},
-        {2, 50, "Ostrel Rating:", 58, "Deadly"},
-        {114, 50, "Interpol:", 150, "Fugitive"},
+        {5, 40, "Imperial Title: ", 71, "Prince"},
+        {114, 40, "Imperial:", 152, "Offender"},     // 36 pixels, up to column 150
+        {5, 50, "Ostrel Rating:", 63, "Deadly"},
+        {114, 50, "Interpol:", 152, "Fugitive"},
     };
     for (const Row& r : kRows) {
         EXPECT_EQ(text_at(s, r.x, r.y, 15).substr(0, std::string_view(r.label).size()), r.label);
         EXPECT_EQ(text_at(s, r.value_x, r.y, 15), r.value) << r.label;
         EXPECT_TRUE(shadowed(s, r.value_x, r.y, std::string_view(r.value).size())) << r.label;
     }
-    EXPECT_EQ(text_at(s, 2, 65, 15), "FEDERAL CRIMINAL RECORD");
-    EXPECT_EQ(text_at(s, 2, 123, 15), "MEDALS AND PERMITS");
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 75, 319, 119}), 0u);  // no offences
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 132, 319, 199}), 0u);  // no medals
+    EXPECT_EQ(text_at(s, 5, 59, 15), "FEDERAL CRIMINAL RECORD");
+    EXPECT_EQ(text_at(s, 5, 116, 15), "MEDALS AND PERMITS");
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 68, 319, 115}), 0u);  // no offences
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 125, 319, 199}), 0u);  // no medals
 }
 
 TEST(ProfilePage, CriminalRecordByAllegiance) {
@@ -159,29 +162,42 @@ TEST(ProfilePage, CriminalRecordByAllegiance) {
         Screen s = blank_screen();
         s.allegiance = c.allegiance;
         s.draw_profile(profile_of(0, 0));
-        EXPECT_EQ(text_at(s, 2, 65, 15), c.caption) << c.allegiance;
+        EXPECT_EQ(text_at(s, 5, 59, 15), c.caption) << c.allegiance;
     }
 }
 
 TEST(ProfilePage, OffencesAndMedals) {
     Screen s = blank_screen();
     s.draw_profile(profile_of(11, 5));
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(text_at(s, 4, 75 + 9 * k, 15), "Offence " + std::to_string(k));
-    for (int k = 5; k < 10; ++k) EXPECT_EQ(text_at(s, 108, 75 + 9 * (k - 5), 15), "Offence " + std::to_string(k));
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 120, 319, 122}), 0u);  // the eleventh is not drawn
-    // Without the mission fixes only the first three medals.
-    EXPECT_EQ(text_at(s, 4, 132, 15), "Medal 0");
-    EXPECT_EQ(text_at(s, 4, 150, 15), "Medal 2");
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 159, 319, 199}), 0u);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(text_at(s, 5, 69 + 9 * k, 15), "Offence " + std::to_string(k));
+    for (int k = 5; k < 10; ++k) EXPECT_EQ(text_at(s, 108, 69 + 9 * (k - 5), 15), "Offence " + std::to_string(k));
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 114, 319, 115}), 0u);  // the eleventh is not drawn
+    // Without the mission fixes only the first three medals, the third ending above the frame.
+    EXPECT_EQ(text_at(s, 5, 125, 15), "Medal 0");
+    EXPECT_EQ(text_at(s, 5, 143, 15), "Medal 2");
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 153, 319, 199}), 0u);
 
-    // With them, columns of four, the fourth row at y 159.
+    // With them, columns of three, each after the widest name before it.
     Screen f = blank_screen();
     f.mission_fixes = 1;
     f.draw_profile(profile_of(0, 16));
-    EXPECT_EQ(text_at(f, 4, 159, 15), "Medal 3");
-    EXPECT_EQ(text_at(f, 80, 132, 15), "Medal 4");
-    EXPECT_EQ(text_at(f, 232, 132, 15), "Medal 12");
-    EXPECT_EQ(text_at(f, 232, 159, 15), "Medal 15");
+    EXPECT_EQ(text_at(f, 5, 143, 15), "Medal 2");
+    EXPECT_EQ(text_at(f, 35, 125, 15), "Medal 3");
+    EXPECT_EQ(text_at(f, 129, 125, 15), "Medal 12");
+    EXPECT_EQ(text_at(f, 163, 125, 15), "Medal 15");
+    EXPECT_EQ(fixture::count(f.rgb, fixture::colour(15), {0, 153, 319, 199}), 0u);
+
+    // A second column of offences after the widest of the first, and a column of medals
+    // that would run past the frame left out.
+    orv_core::status::Profile wide = profile_of(0, 0);
+    wide.offences = {std::string(30, 'O'), "Short", "Short", "Short", "Short", "Later"};
+    for (int i = 0; i < 9; ++i) wide.medals.push_back(std::string(i < 6 ? 30 : 40, 'M'));
+    Screen w = blank_screen();
+    w.mission_fixes = 1;
+    w.draw_profile(wide);
+    EXPECT_EQ(text_at(w, 127, 69, 15), "Later");
+    EXPECT_EQ(text_at(w, 127, 125, 15), std::string(30, 'M'));  // the second column
+    EXPECT_EQ(fixture::count(w.rgb, fixture::colour(15), {249, 125, 319, 152}), 0u);  // no third
 }
 
 // ---- Cargo inventory ----
@@ -196,18 +212,18 @@ TEST(CargoPage, ColumnsBoxesAndTonnage) {
     s.draw_cargo(rows);
     EXPECT_EQ(text_at(s, 30, 5, 34), "CARGO INVENTORY");
     EXPECT_EQ(text_at(s, 140, 15, 34), "Refuel");
-    EXPECT_EQ(text_at(s, 2, 25, 34), "Jettison");
-    EXPECT_EQ(text_at(s, 88, 25, 34), "Jettison");
+    EXPECT_EQ(text_at(s, 5, 24, 34), "Jettison");
+    EXPECT_EQ(text_at(s, 88, 24, 34), "Jettison");
     const std::uint32_t box = fixture::colour(fixture::kBoxPixel);
     EXPECT_EQ(fixture::drawn(s.rgb, box, {110, 10, 135, 30}), (Box{120, 15, 128, 23}));
     struct Row { std::size_t i; int box_x, name_x, y; const char* name; int tonnes_x; const char* tonnes; };
     const Row kRows[] = {
-        {0, 6, 18, 35, "C0", 74, "1t"},
-        {1, 6, 18, 45, "ABCDEFGHIJKLMNO", 78, "9t"},
-        {2, 6, 18, 55, "Caf?", 74, "3t"},
-        {11, 6, 18, 145, "C11", 74, "12t"},
-        {12, 94, 106, 35, "C12", 162, "65535t"},
-        {23, 94, 106, 145, "C23", 162, "24t"},
+        {0, 6, 18, 34, "C0", 74, "1t"},
+        {1, 6, 18, 44, "ABCDEFGHIJKLMNO", 80, "9t"},  // two blank columns after the name
+        {2, 6, 18, 54, "Caf?", 74, "3t"},
+        {11, 6, 18, 144, "C11", 74, "12t"},
+        {12, 94, 106, 34, "C12", 162, "65535t"},
+        {23, 94, 106, 144, "C23", 162, "24t"},
     };
     for (const Row& r : kRows) {
         EXPECT_EQ(fixture::drawn(s.rgb, box, {r.box_x, r.y - 1, r.box_x + 8, r.y + 7}), (Box{r.box_x, r.y - 1, r.box_x + 8, r.y + 7}))
@@ -215,7 +231,12 @@ TEST(CargoPage, ColumnsBoxesAndTonnage) {
         EXPECT_EQ(text_at(s, r.name_x, r.y, 15).substr(0, std::string_view(r.name).size()), r.name) << r.i;
         EXPECT_EQ(text_at(s, r.tonnes_x, r.y, 15), r.tonnes) << r.i;
     }
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 155, 319, 199}), 0u);  // the 25th row is not drawn
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 153, 319, 199}), 0u);  // the 25th row is not drawn
+
+    // A tonnage that would reach the right column's boxes ends two blank columns before them.
+    Screen t = blank_screen();
+    t.draw_cargo(std::vector<std::pair<std::string, std::uint16_t>>{{"C0", 65535}});
+    EXPECT_EQ(text_at(t, 68, 34, 15), "65535t");
 }
 
 TEST(CargoPage, EmptyListAndNoBox) {
@@ -223,8 +244,8 @@ TEST(CargoPage, EmptyListAndNoBox) {
     s.box_bitmap.reset();
     s.draw_cargo(std::vector<std::pair<std::string, std::uint16_t>>{{"Water", 7}});
     EXPECT_FALSE(fixture::drawn(s.rgb, fixture::colour(fixture::kBoxPixel)).has_value());
-    EXPECT_EQ(text_at(s, 18, 35, 15), "Water");
-    EXPECT_EQ(text_at(s, 74, 35, 15), "7t");
+    EXPECT_EQ(text_at(s, 18, 34, 15), "Water");
+    EXPECT_EQ(text_at(s, 74, 34, 15), "7t");
 
     Screen e = blank_screen();
     e.draw_cargo({});
@@ -239,8 +260,8 @@ TEST(RosterPage, GroupColumnAndRowLimit) {
     std::vector<RosterRow> rows = {
         {"Ixa", "Parcel", "Ulvo", 0},
         {"Ul", "3", "Yurn", 120},
-        {"Ek (by Quessa.Guard)", "-", "Korrowin", 1500},  // 80 pixels: 82 is short of the base 84
-        {"Client with long name", "2", "Quenth", 5},       // 84 pixels: the group follows at 86
+        {"Ek (by Quessa.Guard)", "-", "Korrowin", 1500},  // 80 pixels from x 5: the group follows at 87
+        {"Client with long name", "2", "Quenth", 5},       // 84 pixels: the group follows at 91
         {"Caf\xc3\xa9", "4", "Irrabo", 7},                  // no width: the group at its base
     };
     for (int i = 0; i < 10; ++i) rows.push_back({"R", "1", "X", 1});
@@ -252,46 +273,46 @@ TEST(RosterPage, GroupColumnAndRowLimit) {
     EXPECT_EQ(text_at(s, 162, 25, 34), "To pay");
     struct Row { int y; int group_x; const char* group; const char* destination; const char* payment; };
     constexpr Row kRows[] = {
-        {35, 72, "Parcel", "Ulvo", "$0"},
-        {45, 80, "3", "Yurn", "$120"},
-        {55, 84, "-", "Korrowin", "$1500"},
-        {65, 86, "2", "Quenth", "$5"},
-        {75, 80, "4", "Irrabo", "$7"},
+        {34, 72, "Parcel", "Ulvo", "$0"},
+        {44, 80, "3", "Yurn", "$120"},
+        {54, 87, "-", "Korrowin", "$1500"},
+        {64, 91, "2", "Quenth", "$5"},
+        {74, 80, "4", "Irrabo", "$7"},
     };
     for (const Row& r : kRows) {
         EXPECT_EQ(text_at(s, r.group_x, r.y, 15).substr(0, std::string_view(r.group).size()), r.group) << r.y;
         EXPECT_EQ(text_at(s, 100, r.y, 15), r.destination) << r.y;
         EXPECT_EQ(text_at(s, 162, r.y, 15), r.payment) << r.y;
     }
-    EXPECT_EQ(text_at(s, 2, 35, 15), "Ixa");
-    EXPECT_EQ(text_at(s, 2, 155, 15), "R");  // the thirteenth row
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 165, 319, 199}), 0u);  // not the fourteenth
+    EXPECT_EQ(text_at(s, 5, 34, 15), "Ixa");
+    EXPECT_EQ(text_at(s, 5, 144, 15), "R");  // the twelfth row, the last drawn
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 153, 319, 199}), 0u);  // not the thirteenth
 }
 
 // ---- Outstanding contracts ----
 
 TEST(ContractsPage, HeadingsRowsAndColumns) {
     Screen s = blank_screen();
-    std::vector<ContractRow> rows = {{"Transport-of-goods to-the-moon", "Ulvo", "Yurn", "1-Jan-3200", 1500000, false}};
+    std::vector<ContractRow> rows = {{"Transport-of-goods to-the-moo", "Ulvo", "Yurn", "1-Jan-3200", 1500000, false}};
     for (int i = 1; i < 7; ++i) rows.push_back({"Row " + std::to_string(i), "X", "Y", "Z", 0, false});
     s.draw_contracts(rows);
     const std::pair<const char*, Point> kHeadings[] = {
-        {"OUTSTANDING CONTRACTS", {120, 5}}, {"Contract", {2, 15}}, {"Location", {124, 15}},
+        {"OUTSTANDING CONTRACTS", {120, 5}}, {"Contract", {5, 15}}, {"Location", {124, 15}},
         {"Time", {202, 15}},                 {"To Pay", {292, 15}},
     };
     for (const auto& [text, at] : kHeadings) EXPECT_EQ(text_at(s, at.x, at.y, 34), text);
     EXPECT_EQ(text_at(s, 232, 15, 34).substr(0, 5), "Other");  // "Other Info", under which nothing stands
 
-    // Two words of 30 bytes (120 pixels) stay on one line.
-    EXPECT_EQ(text_at(s, 2, 27, 15), "Transport-of-goods to-the-moon");
-    EXPECT_TRUE(shadowed(s, 2, 27, 30));
+    // Two words of 29 bytes (116 pixels) stay on one line.
+    EXPECT_EQ(text_at(s, 5, 27, 15), "Transport-of-goods to-the-moo");
+    EXPECT_TRUE(shadowed(s, 5, 27, 29));
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 37, 122, 45}), 0u);
     EXPECT_EQ(text_at(s, 124, 27, 15), "Ulvo,");
     EXPECT_EQ(text_at(s, 124, 37, 15), "Yurn");
     EXPECT_EQ(text_at(s, 202, 27, 15), "1-Jan-3200");
-    EXPECT_EQ(text_at(s, 292, 27, 15), "$15000");  // no glyph starts past x 315
+    EXPECT_EQ(text_at(s, 283, 27, 15), "$1500000");  // whole, its shadow on column 314
     for (int i = 1; i < 5; ++i) {
-        EXPECT_EQ(text_at(s, 2, 27 + 24 * i, 15), "Row " + std::to_string(i));
+        EXPECT_EQ(text_at(s, 5, 27 + 24 * i, 15), "Row " + std::to_string(i));
         EXPECT_EQ(text_at(s, 292, 27 + 24 * i, 15), "$0");
     }
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 147, 319, 199}), 0u);  // the sixth and seventh rows
@@ -300,7 +321,7 @@ TEST(ContractsPage, HeadingsRowsAndColumns) {
 TEST(ContractsPage, PaymentWithoutSeparators) {
     Screen s = fixture::coded_screen(3);  // packed glyphs, so that all eight fit
     s.draw_contracts(std::vector<ContractRow>{{"", "", "", "", 1500000, false}});
-    EXPECT_EQ(fixture::read_text(s.rgb, 292, 27, fixture::colour(15), 3), "$1500000");
+    EXPECT_EQ(fixture::read_text(s.rgb, 291, 27, fixture::colour(15), 3), "$1500000");
 }
 
 TEST(ContractsPage, DescriptionWrap) {
@@ -315,15 +336,15 @@ TEST(ContractsPage, DescriptionWrap) {
         {"Antidisestablishmentarianism-and-more", false, {"Antidisestablishmentarianism-a"}},  // 148 pixels, unbroken
         {"  lost  space", false, {"lost  space"}},
         {"   ", false, {}},
-        {std::string(50, 'a') + " " + std::string(27, 'b') + " " + std::string(10, 'c'), true,
-         {std::string(50, 'a') + " " + std::string(27, 'b'), std::string(10, 'c')}},
+        {std::string(49, 'a') + " " + std::string(27, 'b') + " " + std::string(10, 'c'), true,
+         {std::string(49, 'a') + " " + std::string(27, 'b'), std::string(10, 'c')}},
     };
     for (const Case& c : cases) {
         Screen s = blank_screen();
         s.draw_contracts(std::vector<ContractRow>{{c.description, "", "Detail", "", 5, c.full_width}});
         int y = 27;
         for (const std::string& line : c.lines) {
-            EXPECT_EQ(text_at(s, 2, y, 15).substr(0, line.size()), line) << c.description;
+            EXPECT_EQ(text_at(s, 5, y, 15).substr(0, line.size()), line) << c.description;
             y += 10;
         }
         EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, y, 122, 199}), 0u) << c.description;
@@ -332,9 +353,9 @@ TEST(ContractsPage, DescriptionWrap) {
 }
 
 TEST(ContractsPage, WrapLimitIsInclusive) {
-    // At advance 1 a joined line of 120 bytes measures 120 pixels and stays; 121 wraps.
+    // At advance 1 a joined line of 117 bytes measures 117 pixels and stays; 118 wraps.
     struct Case { std::size_t second_word; Box drawn; };
-    constexpr Case kCases[] = {{60, {2, 27, 121, 35}}, {61, {2, 27, 62, 45}}};  // 61 b: x 2..62 on the second line
+    constexpr Case kCases[] = {{57, {5, 27, 121, 35}}, {58, {5, 27, 63, 45}}};  // 58 b: x 5..62 on the second line
     for (const Case& c : kCases) {
         Screen s = fixture::solid_screen(1);
         std::fill(s.rgb.begin(), s.rgb.end(), kBlank);
@@ -348,7 +369,7 @@ TEST(ContractsPage, BytesWithoutGlyphsNeverBreakALine) {
     Screen s = blank_screen();
     s.draw_contracts(std::vector<ContractRow>{
         {"Caf\xc3\xa9 one two three four five six seven eight nine ten", "", "", "", 0, false}});
-    EXPECT_EQ(text_at(s, 2, 27, 15).substr(0, 30), "Caf? one two three four five s");
+    EXPECT_EQ(text_at(s, 5, 27, 15).substr(0, 30), "Caf? one two three four five s");
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 37, 122, 199}), 0u);
 }
 
@@ -367,18 +388,18 @@ TEST(MiningPage, RowsBoxesAndLimit) {
     for (int i = 0; i < 13; ++i) rows.push_back({"Mined Out", "Yurn", "Yurn " + std::to_string(i), "0t"});
     s.draw_mining(rows);
     EXPECT_EQ(text_at(s, 30, 5, 34), "MINING EQUIPMENT LIST");
-    EXPECT_EQ(text_at(s, 24, 35, 15), "Mineral Rich");
-    EXPECT_EQ(text_at(s, 104, 35, 15), "Ulvo");
-    EXPECT_EQ(text_at(s, 174, 35, 15), "Ulvo 2");
-    EXPECT_EQ(text_at(s, 264, 35, 15), "12t");
-    EXPECT_EQ(text_at(s, 24, 45, 15), "In Cargo Bay");
-    EXPECT_EQ(text_at(s, 104, 45, 15), "-");
-    EXPECT_EQ(text_at(s, 174, 45, 15), "-");
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {264, 45, 319, 53}), 0u);
-    EXPECT_EQ(text_at(s, 174, 145, 15), "Yurn 9");  // the twelfth row, the last drawn
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 155, 319, 199}), 0u);
+    EXPECT_EQ(text_at(s, 24, 34, 15), "Mineral Rich");
+    EXPECT_EQ(text_at(s, 104, 34, 15), "Ulvo");
+    EXPECT_EQ(text_at(s, 174, 34, 15), "Ulvo 2");
+    EXPECT_EQ(text_at(s, 264, 34, 15), "12t");
+    EXPECT_EQ(text_at(s, 24, 44, 15), "In Cargo Bay");
+    EXPECT_EQ(text_at(s, 104, 44, 15), "-");
+    EXPECT_EQ(text_at(s, 174, 44, 15), "-");
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {264, 44, 319, 52}), 0u);
+    EXPECT_EQ(text_at(s, 174, 144, 15), "Yurn 9");  // the twelfth row, the last drawn
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 153, 319, 199}), 0u);
     const std::uint32_t box = fixture::colour(fixture::kBoxPixel);
-    EXPECT_EQ(fixture::drawn(s.rgb, box), (Box{6, 34, 14, 152}));
+    EXPECT_EQ(fixture::drawn(s.rgb, box), (Box{6, 33, 14, 151}));
     EXPECT_EQ(fixture::count(s.rgb, box), 12u * 81u);
 }
 

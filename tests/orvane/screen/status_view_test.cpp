@@ -55,47 +55,50 @@ TEST(ShipPanel, KindsAndCaptions) {
         s.ship_panel = panel(c.kind);
         s.draw(in_flight(), ViewRecord{}, nullptr);
         EXPECT_EQ(at(s, 319, 0), c.cabin ? fixture::cabin_words(4)[319] : kSpace) << int{c.kind};
-        EXPECT_EQ(text_at(s, 190, 138, 67) == "Cargo Space", c.captions) << int{c.kind};
+        // Two lines from y 135 and 144, ending above the cockpit picture's frame.
+        EXPECT_EQ(text_at(s, 190, 135, 67) == "Cargo Space", c.captions) << int{c.kind};
         if (!c.captions) continue;
-        EXPECT_EQ(text_at(s, 234, 138, 15), "7 :");
-        EXPECT_EQ(text_at(s, 252, 138, 15), "20");  // "7 :" is 12 pixels, short of 18
-        EXPECT_EQ(text_at(s, 190, 148, 67), "Cabins");
-        EXPECT_EQ(text_at(s, 234, 148, 15), "1 :");
-        EXPECT_EQ(text_at(s, 252, 148, 15), "2");
-        EXPECT_EQ(text_at(s, 272, 138, 67), "Cash");
-        EXPECT_EQ(text_at(s, 264, 148, 15), "$1234.5");
-        EXPECT_EQ(at(s, 272 + 15, 139), fixture::colour(0));  // shadowed
+        EXPECT_EQ(text_at(s, 236, 135, 15), "7 :");  // two blank columns after "Cargo Space"
+        EXPECT_EQ(text_at(s, 252, 135, 15), "20");
+        EXPECT_EQ(text_at(s, 190, 144, 67), "Cabins");
+        EXPECT_EQ(text_at(s, 234, 144, 15), "1 :");
+        EXPECT_EQ(text_at(s, 252, 144, 15), "2");
+        EXPECT_EQ(text_at(s, 272, 135, 67), "Cash");
+        EXPECT_EQ(text_at(s, 264, 144, 15), "$1234.5");
+        EXPECT_EQ(at(s, 272 + 15, 136), fixture::colour(0));  // shadowed
     }
 }
 
 TEST(ShipPanel, SecondNumberAfterAWideFirst) {
     struct Case { std::int32_t used, capacity; int x; const char* second; };
-    constexpr Case kCases[] = {{7, 20, 252, "20"}, {1234, -3, 258, "-3"}, {123456, 0, 266, "0"}};
+    // Two blank columns after a first that reaches x 252.
+    constexpr Case kCases[] = {{7, 20, 252, "20"}, {1234, -3, 262, "-3"}, {123456, 0, 270, "0"}};
     for (const Case& c : kCases) {
         Screen s = fixture::coded_screen();
         s.ship_panel = panel(1);
         s.ship_panel.hold_used = c.used;
         s.ship_panel.hold_capacity = c.capacity;
         s.draw(in_flight(), ViewRecord{}, nullptr);
-        EXPECT_EQ(text_at(s, c.x, 138, 15), c.second) << c.used;
+        EXPECT_EQ(text_at(s, c.x, 135, 15), c.second) << c.used;
     }
 }
 
 TEST(ShipPanel, Cash) {
-    struct Case { std::int32_t credits; const char* text; };
+    struct Case { std::int32_t credits; const char* text; int x; };
     constexpr Case kCases[] = {
-        {12345, "$1234.5"},
-        {-5, "$-0.5"},
-        {0, "$0.0"},
-        {std::numeric_limits<std::int32_t>::max(), "$214748364.7"},
-        {std::numeric_limits<std::int32_t>::min(), "$-214748364.8"},  // its magnitude taken in 64 bits
+        {12345, "$1234.5", 264},
+        {-5, "$-0.5", 264},
+        {0, "$0.0", 264},
+        {std::numeric_limits<std::int32_t>::max(), "$214748364.7", 264},
+        // Its magnitude taken in 64 bits; drawn back so that it ends inside the frame.
+        {std::numeric_limits<std::int32_t>::min(), "$-214748364.8", 263},
     };
     for (const Case& c : kCases) {
         Screen s = fixture::coded_screen();
         s.ship_panel = panel(1);
         s.ship_panel.credits = c.credits;
         s.draw(docked(), ViewRecord{}, nullptr);
-        EXPECT_EQ(text_at(s, 264, 148, 15), c.text) << c.credits;
+        EXPECT_EQ(text_at(s, c.x, 144, 15), c.text) << c.credits;
     }
 }
 
@@ -181,9 +184,9 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     s.equipment = equipment;
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_EQ(at(s, 319, 60), cabin[60 * 320 + 319]);
-    EXPECT_EQ(text_at(s, 252, 138, 15), "20");
-    EXPECT_EQ(text_at(s, 252, 148, 15), "2");
-    EXPECT_EQ(text_at(s, 264, 148, 15), "$1234.5");
+    EXPECT_EQ(text_at(s, 252, 135, 15), "20");
+    EXPECT_EQ(text_at(s, 252, 144, 15), "2");
+    EXPECT_EQ(text_at(s, 264, 144, 15), "$1234.5");
     EXPECT_EQ(text_at(s, 8, 5, 34), "SHIP EQUIPMENT STATUS - Brask");
     EXPECT_EQ(text_at(s, 5, 47, 17), "Item 1");
     EXPECT_EQ(fixture::drawn(s.rgb, fixture::colour(fixture::kListIconPixels[2])), (Box{20, 112, 28, 120}));
@@ -198,7 +201,7 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     s.profile = profile;
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_EQ(text_at(s, 30, 5, 34), "PROFILE FOR COMMANDER Bexmoral");
-    EXPECT_NE(text_at(s, 190, 138, 67), "Cargo Space");
+    EXPECT_NE(text_at(s, 190, 135, 67), "Cargo Space");
     EXPECT_EQ(text_at(s, 195, 158, 17), "");
 
     // The cargo inventory, with the captions again.
@@ -207,8 +210,8 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     s.cargo_rows = std::vector<std::pair<std::string, std::uint16_t>>{{"Water", 7}};
     s.draw(in_flight(), ViewRecord{}, nullptr);
     EXPECT_EQ(text_at(s, 30, 5, 34), "CARGO INVENTORY");
-    EXPECT_EQ(text_at(s, 74, 35, 15), "7t");
-    EXPECT_EQ(text_at(s, 190, 138, 67), "Cargo Space");
+    EXPECT_EQ(text_at(s, 74, 34, 15), "7t");
+    EXPECT_EQ(text_at(s, 190, 135, 67), "Cargo Space");
     EXPECT_EQ(text_at(s, 195, 158, 17), "Day 1");
 
     // The roster, the contracts and the mining equipment, without captions.
@@ -216,8 +219,8 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     s.ship_panel = panel(0);
     s.roster_rows = std::vector<RosterRow>{{"Ixa", "Parcel", "Ulvo", 50}};
     s.draw(in_flight(), ViewRecord{}, nullptr);
-    EXPECT_EQ(text_at(s, 72, 35, 15), "Parcel");
-    EXPECT_NE(text_at(s, 190, 138, 67), "Cargo Space");
+    EXPECT_EQ(text_at(s, 72, 34, 15), "Parcel");
+    EXPECT_NE(text_at(s, 190, 135, 67), "Cargo Space");
 
     s.roster_rows.reset();
     s.contract_rows = std::vector<ContractRow>{{"Deliver", "Ulvo", "Yurn", "Day 9", 500, false}};
@@ -227,7 +230,7 @@ TEST(StatusViewScenario, EveryPageInFlight) {
     s.contract_rows.reset();
     s.mining_rows = std::vector<MiningRow>{{"In Cargo Bay", "-", "-", ""}};
     s.draw(in_flight(), ViewRecord{}, nullptr);
-    EXPECT_EQ(text_at(s, 24, 35, 15), "In Cargo Bay");
+    EXPECT_EQ(text_at(s, 24, 34, 15), "In Cargo Bay");
     EXPECT_EQ(text_at(s, 195, 158, 17), "Day 1");
     EXPECT_EQ(at(s, 319, 60), cabin[60 * 320 + 319]);
 }

@@ -84,11 +84,12 @@ TEST(SystemMap, LabelsInfoLinesTitleAndCaption) {
     EXPECT_EQ(s.rgb[21 * 320 + 30 + 15], fixture::colour(0));  // shadowed
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(15), {0, 55, 28, 70}), 0u);
     EXPECT_EQ(fixture::count(s.rgb, fixture::colour(0), {0, 0, 319, 8}), 0u);
-    // Six lines: the first at y 88, the last at y 138.
-    EXPECT_EQ(text_at(s, 10, 88, 18), "Info 0");
-    EXPECT_EQ(text_at(s, 10, 138, 18), "Info 5");
-    EXPECT_EQ(text_at(s, 10, 148, 15), "Ulvo system");
-    EXPECT_EQ(s.rgb[149 * 320 + 10 + 43], fixture::cabin_words(0)[149 * 320 + 10 + 43]);  // no shadow
+    // Six lines: the first at y 85, the last at y 135, and the title at 145, all ending
+    // above the cockpit picture's frame.
+    EXPECT_EQ(text_at(s, 10, 85, 18), "Info 0");
+    EXPECT_EQ(text_at(s, 10, 135, 18), "Info 5");
+    EXPECT_EQ(text_at(s, 10, 145, 15), "Ulvo system");
+    EXPECT_EQ(s.rgb[146 * 320 + 10 + 43], fixture::cabin_words(0)[146 * 320 + 10 + 43]);  // no shadow
     EXPECT_EQ(text_at(s, 195, 164, 17), "System map");
 }
 
@@ -96,9 +97,9 @@ TEST(SystemMap, InfoLinesAboveTheViewAreSkipped) {
     SystemMapScene map;
     for (int i = 0; i < 16; ++i) map.info_lines.push_back(orv_core::format("L{}", i));
     const Screen s = drawn_map(map);
-    EXPECT_EQ(text_at(s, 10, 138, 18), "L15");
-    EXPECT_EQ(text_at(s, 10, 8, 18), "L2");  // y 138 - 130
-    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(18), {0, 0, 319, 7}), 0u);
+    EXPECT_EQ(text_at(s, 10, 135, 18), "L15");
+    EXPECT_EQ(text_at(s, 10, 5, 18), "L2");  // y 135 - 130
+    EXPECT_EQ(fixture::count(s.rgb, fixture::colour(18), {0, 0, 319, 4}), 0u);
 }
 
 TEST(SystemMap, OverTheCockpitAndBeforeTheOtherScenes) {

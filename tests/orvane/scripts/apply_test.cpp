@@ -311,6 +311,9 @@ TEST(Apply, SetStockNeedsAPortAndASlotBelow33) {
     EXPECT_FALSE(a.w.nav.markets.contains({.code = orv_test::scripts::kSystemCode, .station = 1}));
 }
 
+// A delivery named by its destination, its days on the missions' count (game days from
+// the calendar's day 0, the day of a new game's clock, 1,187,063 of the statement's count):
+// the day tick finds it late the day after its deadline, not before.
 TEST(Apply, DeliveryNamesItsDestination) {
     Applied a;
     a.w.nav.entries.push_back({.name = "Harrowmere", .code = 0x0400A002});
@@ -321,8 +324,15 @@ TEST(Apply, DeliveryNamesItsDestination) {
     EXPECT_EQ(m.destination_name, "Harrowmere");
     EXPECT_EQ(m.origin_name, "Quenby");
     EXPECT_EQ(m.origin, orv_test::scripts::kSystemCode);
-    EXPECT_EQ(m.accepted_day, 1'187'063u);
-    EXPECT_EQ(m.deadline_day, 1'187'100u);
+    EXPECT_EQ(m.accepted_day, 0u);
+    EXPECT_EQ(m.deadline_day, 37u);
+    const std::uint32_t id = m.id;
+    auto& book = a.w.player.missions;
+    EXPECT_TRUE(book.tick(37, orv_test::scripts::kSystemCode).empty());
+    const auto late = book.tick(38, orv_test::scripts::kSystemCode);
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late.front().id, id);
+    EXPECT_NE(late.front().status, orv_core::missions::Status::Active);
 }
 
 TEST(Apply, AnUnplaceableSurfaceObjectIsReported) {

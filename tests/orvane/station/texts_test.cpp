@@ -97,7 +97,7 @@ TEST(StationTexts, WrapWords) {
 TEST(StationTexts, RowHeights) {
     const std::vector<std::string> texts = {
         "", "one line",
-        // 177 pixels hold 44 characters: three lines.
+        // 176 pixels hold 44 characters: three lines.
         std::string(40, 'a') + " " + std::string(40, 'b') + " " + std::string(40, 'c')};
     EXPECT_EQ(row_heights(S::Reply, texts, kFour), (std::vector<std::int32_t>{10, 10, 30}));
     EXPECT_EQ(row_heights(S::Bulletin, texts, kFour), (std::vector<std::int32_t>{33, 33, 33}));
@@ -182,10 +182,10 @@ TEST(StationTexts, ClicksSearchFromTheLastArea) {
 TEST(StationTexts, Layouts) {
     struct Case { S screen; Layout want; };
     const Case cases[] = {
-        {S::Services, {33, 140, 1, false, 177}}, {S::Market, {10, 152, 2, false, 165}},
-        {S::Upgrades, {10, 152, 2, true, 165}},  {S::Repairs, {10, 140, 1, true, 177}},
-        {S::Journal, {33, 4, 0, true, 312}},     {S::Script, {10, 140, 1, false, 177}},
-        {S::Police, {33, 140, 1, true, 177}},
+        {S::Services, {33, 140, 1, false, 176}}, {S::Market, {10, 152, 2, false, 164}},
+        {S::Upgrades, {10, 152, 2, true, 164}},  {S::Repairs, {10, 140, 1, true, 176}},
+        {S::Journal, {33, 5, 0, true, 311}},     {S::Script, {10, 140, 1, false, 176}},
+        {S::Police, {33, 140, 1, true, 176}},
     };
     for (const Case& c : cases) {
         const Layout l = layout(c.screen);

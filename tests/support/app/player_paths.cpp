@@ -5,6 +5,7 @@
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/settings/config.hpp"
 #include "orvane/temp_folder.hpp"
+#include "support/app/first_minutes.hpp"
 #include "support/app/pad_climb.hpp"
 #include "support/app/run_state.hpp"
 #include "support/app/whole_game.hpp"
@@ -180,6 +181,16 @@ session::RecordingBuilder galaxy_cursor() {
     builder.keys({WindowKey::G}, kPathStep).idle(3, kPathStep);
     builder.hold({WindowKey::Left, WindowKey::Up}, 20, kPathStep).idle(3, kPathStep);
     return builder;
+}
+
+session::RecordingBuilder talvenor_station_launch(double step, std::size_t frames) {
+    session::RecordingBuilder builder = assemble(first_minutes_from_the_pad().stages).builder;
+    const auto frames_of = [&](std::size_t at_20ms) {
+        return static_cast<std::size_t>(static_cast<double>(at_20ms) * kPathStep / step + 0.5);
+    };
+    builder.keys({WindowKey::F4}, step).idle(frames_of(3), step).keys({WindowKey::Key1}, step);
+    builder.idle(frames_of(kStationLiftFrames), step).hold({WindowKey::Enter}, frames_of(50), step);
+    return builder.idle(frames, step);
 }
 
 session::RecordingBuilder three_body_save_load(const PathWorlds& worlds) {

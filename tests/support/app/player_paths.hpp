@@ -101,6 +101,12 @@ inline constexpr std::size_t kGalaxyCursorClimb = 100;
 // are held for 20 frames.
 session::RecordingBuilder galaxy_cursor();
 
+// The README's first minutes from the default start, which end docked at Talvenor's
+// station; then, in frames of `step` seconds, F4 (the services), 1 (the Launch Request),
+// the lift out, Enter held a second (the set speed raised) and `frames` frames with no key.
+inline constexpr std::size_t kStationLiftFrames = 760;  // of 20 ms
+session::RecordingBuilder talvenor_station_launch(double step, std::size_t frames);
+
 // The frames between F5 and Shift+F5, and after the load, on the save-and-load path.
 inline constexpr std::size_t kSaveLoadBetween = 25, kSaveLoadAfter = 5;
 // After the lift-off and the climb before a jump, the start port's marker clicked on the

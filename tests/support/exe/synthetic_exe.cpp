@@ -1,6 +1,7 @@
 #include "support/exe/synthetic_exe.hpp"
 
 #include "support/exe/pe_image.hpp"
+#include "support/exe/ship_models.hpp"
 #include "support/exe/synthetic_world.hpp"
 #include "support/exe/world_models.hpp"
 #include "support/render/model_program.hpp"
@@ -93,12 +94,15 @@ struct ModelShape {
 // radius word 2^18 mm. The ground lies at the axis vertices, 0x4000 radius words (4,295
 // km) from the centre; the first radius lies 0x80 words (33.5 km) above it, so that the
 // height over the ground is read from there down, and the second radius as far below it.
-// The start moon, model 125, which the generator's classes give the start port, is far
-// larger: scale 28, a radius word 2^20 mm, its ground 0x7000 words (30,064 km) from the
-// centre, its first radius 0x80 words (134 km) above it, so that its pull on the pads (the
-// masses are the generator's) takes some 2% of a start ship's vertical thrust and a ship
-// flown level on its set speed sinks only slowly (docs/LIMITS.md says how fast). Its
-// terrain record carries the atmosphere flag (bit 0): a ship low over it feels the drag.
+// The start moon's model, 125, which the generator's classes give it and every other world
+// that carries ports, is larger: scale 27, a radius word 2^19 mm, its ground
+// 0x7000 words (15,032 km) from the centre, its first radius 0x80 words (67 km) above it.
+// That lies well inside the orbit at which the generator puts every station (17,179 km),
+// and the start moon's pull on the pads (the masses are the generator's, light in this
+// installation: synthetic_world.cpp) takes about 1% of a start ship's vertical thrust, so
+// that a ship flown level on its set speed sinks only slowly (docs/LIMITS.md says how
+// fast). Its terrain record carries the atmosphere flag (bit 0): a ship low over it feels
+// the drag.
 // The surface starports (models 81..90) have scale 15 (a vertex unit is 32.768 m) and a
 // shape: the airspace over a field of pads along x, 120 units long, 8 wide and 5 high, standing
 // on the ground at the port's centre, and the pads' deck, one unit deep, on the ground.
@@ -118,7 +122,7 @@ bool is_world(std::uint32_t m) { return m >= kFirstWorld && m <= kLastWorld; }
 std::uint16_t ground(std::uint32_t m) { return m == kStartMoon ? kStartMoonGround : kGround; }
 std::optional<SurfaceSize> surface_size(std::uint32_t m) {
     if (is_world(m))
-        return SurfaceSize{m == kStartMoon ? 28u : 26u, static_cast<std::uint16_t>(ground(m) + kOverGround),
+        return SurfaceSize{m == kStartMoon ? 27u : 26u, static_cast<std::uint16_t>(ground(m) + kOverGround),
                            static_cast<std::uint16_t>(ground(m) - kOverGround)};
     if (is_starport(m)) return SurfaceSize{15, 0x7FFF, 0x7FFF};
     return std::nullopt;
@@ -178,26 +182,14 @@ Bytes starport_collision_bytes() {
 }
 
 // The start ships (20, 23, 31, 38) are boxes of 8 x 8 x 12 units at scale 12 (a unit is
-// 4.096 m), both radii 20 m (radius words of 2^4 mm). Their probe list holds one probe
-// straight down (row 1, negated) 30 m from the centre, 10 m under the hull's sphere,
-// with a margin of 1 m: the point that stands on a pad.
+// 4.096 m), both radii 20 m (radius words of 2^4 mm); ship_models.hpp lays out the box and
+// draws a hull inside it. Their probe list holds one probe straight down (row 1, negated)
+// 30 m from the centre, 10 m under the hull's sphere, with a margin of 1 m: the point that
+// stands on a pad.
 const std::set<std::uint32_t> kStartShips{20, 23, 31, 38};
-constexpr std::uint32_t kShipScale = 12;
 constexpr std::uint16_t kShipRadius = 1250;
-constexpr std::uint32_t kShipVertices = 8, kShipNormals = 12;
 constexpr std::uint16_t kProbeDown = 1875;               // 30,000 mm in units of 16 mm
 constexpr std::uint16_t kProbeWord = 64 | 1 << 1 | 1;  // margin 64 x 16 mm; row 1, negated
-
-// Vertices 0..7: the corners (+-4, +-4, +-6), each record a corner and its mirror in x.
-Bytes ship_vertex_bytes() {
-    return orv_test::render::vertex_records({{0, 4, 4, 6}, {0, 4, -4, 6}, {0, 4, 4, -6}, {0, 4, -4, -6}});
-}
-
-// Normals 2/3: +x/-x; 4: +y; 6: -y; 8: +z; 10: -z.
-Bytes ship_normal_bytes() {
-    return orv_test::render::normal_records(
-        {{0, 100, 0, 0}, {0, 0, 100, 0}, {2, 0, -100, 0}, {0, 0, 0, 100}, {4, 0, 0, -100}});
-}
 
 // The probe list (read backwards: the end's zero word first in memory, then the probe),
 // then the box: clear in front of any face, a touch inside all of them.
@@ -211,8 +203,6 @@ Bytes ship_collision_bytes() {
 }
 constexpr std::uint32_t kShipLead = 6;
 
-// Declared models take their declared row, the scene models theirs (synthetic_world.hpp);
-// the others a small shape of their own, whose program this build cannot cut out.
 // The worlds, stars, starports and the ports' pad field: the shapes world_models.hpp draws,
 // in the sizes given here.
 std::optional<ModelShape> drawn_shape(std::uint32_t m) {
@@ -228,13 +218,15 @@ std::optional<ModelShape> drawn_shape(std::uint32_t m) {
     return std::nullopt;
 }
 
+// Declared models take their declared row, the scene and drawn models theirs
+// (synthetic_world.hpp, ship_models.hpp, world_models.hpp); the others a small shape of
+// their own, whose program this build cannot cut out.
 ModelShape model_shape(std::uint32_t m) {
     if (const auto& row = embedded::kDeclaredModels[m])
         return {row->vertices, row->normals, row->scale, row->program_bytes};
     if (const auto drawn = drawn_shape(m)) return *drawn;
     for (const embedded::DeclaredRow& r : scene_model_rows())
         if (r.model == m) return {r.row.vertices, r.row.normals, r.row.scale, r.row.program_bytes};
-    if (kStartShips.contains(m)) return {kShipVertices, kShipNormals, kShipScale, 8};
     return {4 + 2 * (m % 6), 2 + 2 * (m % 5), m % 16, 8};
 }
 
@@ -438,29 +430,31 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         if (m != embedded::kNullModel) {
             const bool station = is_station(m);
             const std::optional<SceneModel> scene = scene_model(m);
-            const std::optional<DrawnBytes> drawn = drawn_bytes(m);
-            pointers.push_back({0, w.block(drawn     ? drawn->program
-                                           : scene   ? scene->program
+            const std::optional<DrawnBytes> world_drawn = drawn_bytes(m);
+            const std::optional<DrawnModel> drawn = drawn_model(m);
+            pointers.push_back({0, w.block(world_drawn ? world_drawn->program
+                                           : scene     ? scene->program
+                                           : drawn     ? drawn->program
                                            : station ? station_program_bytes(shape.program_bytes)
                                                      : program_bytes(shape.program_bytes, shape.vertices),
                                            2)});
             const bool starport = is_starport(m);
             const bool world = is_world(m);
             const bool ship = kStartShips.contains(m);
-            pointers.push_back({4, w.block(drawn      ? drawn->vertices
+            pointers.push_back({4, w.block(world_drawn ? world_drawn->vertices
                                            : scene    ? scene->vertices
+                                           : drawn    ? drawn->vertices
                                            : station  ? station_vertex_bytes(shape.vertices)
                                            : starport ? starport_vertex_bytes()
                                            : world    ? world_vertex_bytes(m)
-                                           : ship     ? ship_vertex_bytes()
                                                       : vertex_bytes(m, shape.vertices),
                                            2)});
             if (shape.normals > 2)
-                pointers.push_back({12, w.block(drawn      ? drawn->normals
+                pointers.push_back({12, w.block(world_drawn ? world_drawn->normals
                                                 : scene    ? scene->normals
+                                                : drawn    ? drawn->normals
                                                 : station  ? station_normal_bytes(shape.normals)
                                                 : starport ? starport_normal_bytes()
-                                                : ship     ? ship_normal_bytes()
                                                            : normal_bytes(shape.normals),
                                                 1)});
             // The stations, ports, worlds and start ships carry the shapes the game's
@@ -535,6 +529,22 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
             orv_core::le::set_u16(d, 46, 0);
             orv_core::le::set_u16(d, 48, kShipRadius);
         }
+        // The drawn models' distant test, dot and hull radii (ship_models.hpp).
+        if (const auto drawn = drawn_model(m); drawn && drawn->look) {
+            const ModelLook& look = *drawn->look;
+            set_word(d, 24, 0);
+            set_word(d, 28, look.radius);
+            set_word(d, 32, look.far_class);
+            set_word(d, 40, look.dot_class);
+            d[36] = byte((d[36] & 0xF0) | look.dot[0]);
+            d[37] = look.dot[1];
+            d[38] = look.dot[2];
+            if (look.hull_radius) {
+                orv_core::le::set_u16(d, 44, *look.hull_radius);
+                orv_core::le::set_u16(d, 46, 0);
+                orv_core::le::set_u16(d, 48, *look.hull_radius);
+            }
+        }
 
         if (glyphs) {
             const GlyphSet& set = kGlyphSets[m];
@@ -569,8 +579,10 @@ std::string padded(std::string text, std::size_t length, char fill) {
 }
 
 std::string name_string(std::uint32_t i) {
-    // The first name is as long as a name can be.
-    return i == 0 ? padded("Name 0 ", 79, 'x') : "Name " + std::to_string(i);
+    // The last name is as long as a name can be. The generator draws no name from it (its
+    // lists and patterns end before it), as a player's copy has no name of that length in
+    // its lists: one in a board's advert would fill the page.
+    return i == kLongestName ? padded("Name 509 ", 79, 'x') : "Name " + std::to_string(i);
 }
 
 Bytes system_text_block() {
@@ -598,6 +610,64 @@ orv_test::script::Code news_journal() {
         .op(14).global(kJournalGlobal).constant(kNewsArticle).constant(1);
 }
 
+// Expression and statement bytes of the advert's state.
+constexpr std::uint8_t kEquals = 21, kDiffers = 22, kBoth = 26, kSum = 13, kDayOf = 54;
+constexpr std::uint8_t kStore = 7, kOpenMenu = 4, kClearMenu = 5, kShowMenu = 6, kEntry = 23, kEntryWords = 55,
+                       kLineWords = 31, kDelivery = 49;
+// Player variables: the current system's code and the time in the scripts' seconds.
+constexpr std::int32_t kSystemCode = 4, kTime = 5;
+constexpr std::int32_t kDay = 86'400;
+constexpr std::int32_t kDialogScreen = 1;  // a screen type outside the game's 2..8
+constexpr std::int32_t kParcel = 0x2000;   // the delivery's flag word: carried goods, no passengers
+
+// The reward and the due day: the words of the dialog's lines and rows.
+orv_test::script::Code terms() {
+    return orv_test::script::Code().constant(kGrainReward).op(kDayOf).global(kGrainDueGlobal);
+}
+orv_test::script::Code chosen(std::int32_t code) {
+    return orv_test::script::Code().op(kEquals).global(0).constant(code);
+}
+orv_test::script::Code line(std::uint32_t message) {
+    return orv_test::script::Code().op(kLineWords).constant(advert_message(message)).then(terms());
+}
+orv_test::script::Code row(std::uint32_t message) {
+    return orv_test::script::Code().op(kEntryWords).constant(advert_message(message)).then(terms());
+}
+
+// Mission 0's second state, where it stays from the new game on: it posts the board advert
+// each time the game enters the bulletin board (global 0 pulsed with 1), unless it is taken
+// or the board is Talvenor's, and answers the advert and its dialog's rows (global 0 pulsed
+// with the chosen entry's code) as synthetic_world.hpp says.
+orv_test::script::State advert_state() {
+    using orv_test::script::Code;
+    orv_test::script::State board;
+    board.conditions.push_back(Code()
+                                   .op(kBoth).op(kEquals).global(0).constant(1)
+                                   .op(kBoth).op(kEquals).global(kGrainTakenGlobal).constant(0)
+                                   .op(kDiffers).player(kSystemCode).constant(static_cast<std::int32_t>(kNeighbour))
+                                   .op(kEntry).constant(kBoardAdvert)
+                                   .end());
+    board.conditions.push_back(chosen(kBoardAdvert)
+                                   .op(kStore).op(kSum).player(kTime).constant(kGrainDays * kDay).to_global(kGrainDueGlobal)
+                                   .op(kOpenMenu).constant(kDialogScreen).constant(advert_message(kGrainTitle))
+                                   .then(terms()).constant(static_cast<std::int32_t>(kNeighbour)).constant(0)
+                                   .then(line(kGrainRequest))
+                                   .then(row(kGrainAskPay)).then(row(kGrainAskDue)).then(row(kGrainAccept))
+                                   .op(kEntry).constant(kHangUp)
+                                   .op(kShowMenu)
+                                   .end());
+    board.conditions.push_back(chosen(advert_message(kGrainAskPay)).then(line(kGrainPay)).end());
+    board.conditions.push_back(chosen(advert_message(kGrainAskDue)).then(line(kGrainDue)).end());
+    board.conditions.push_back(chosen(advert_message(kGrainAccept))
+                                   .op(kDelivery).constant(kParcel).constant(kGrainReward)
+                                   .constant(static_cast<std::int32_t>(kNeighbour)).global(kGrainDueGlobal).constant(0)
+                                   .op(kStore).constant(1).to_global(kGrainTakenGlobal)
+                                   .then(line(kGrainAccepted))
+                                   .op(kClearMenu).op(kEntry).constant(kHangUp).op(kShowMenu)
+                                   .end());
+    return board;
+}
+
 std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
     using orv_test::script::Code;
     std::vector<orv_test::script::Mission> out;
@@ -610,11 +680,7 @@ std::vector<orv_test::script::Mission> missions(std::uint64_t count) {
         first.conditions.push_back(Code().constant(static_cast<std::int32_t>(m)).end());
         mission.states.push_back(first);
         if (m == 0) {
-            // Mission 0 runs from the new game on: its second state posts the board advert
-            // each time the game enters the bulletin board (global 0 pulsed with 1).
-            orv_test::script::State board;
-            board.conditions.push_back(Code().op(21).global(0).constant(1).op(23).constant(kBoardAdvert).end());
-            mission.states.push_back(board);
+            mission.states.push_back(advert_state());
         } else if (m % 2 == 0) {
             orv_test::script::State second;
             // It stays there: a way back to the first state, whose entry comes here again,
@@ -674,8 +740,10 @@ void write_model_names(Writer& w, std::uint32_t names) {
 }
 
 // Plain pictures for the console, so that a capture of it reads: low-palette colours 59
-// (near white), 44 (slate), and the scanner plane's 40 (grey), 41 (light grey) and 43 (dark).
-constexpr std::uint8_t kBright = 59, kSlate = 44, kPlaneGrey = 40, kPlaneLine = 41, kPlaneDark = 43;
+// (near white), 44 (slate), and the scanner plane's 40 (grey), 41 (light grey) and 43
+// (dark). The plane's lines are drawn in these: the scanner leaves them over the marks of
+// contacts below the plane, which show between them, on the ellipse's dark ground 47.
+constexpr std::uint8_t kBright = 59, kSlate = 44, kPlaneGrey = 40, kPlaneLine = 41, kPlaneDark = 43, kScannerGround = 47;
 
 // The console panel, primary 043, is as large as the screen needs it: 320x43 at no offset,
 // a slate panel in a bright frame.
@@ -740,8 +808,9 @@ Bytes console_panel_bytes() {
     return bmp.take();
 }
 
-// Scanner picture `zoom`: a dark elliptic plane with a light rim, its centre lines, and an
-// inner ring that shrinks as the zoom grows; transparent around the ellipse.
+// Scanner picture `zoom`: a dark ellipse with a light rim, its centre lines, and an inner
+// ring that shrinks as the zoom grows, all of them the plane's lines; transparent around
+// the ellipse.
 Bytes scanner_bytes(std::uint32_t zoom) {
     ByteBuilder bmp;
     bitmap_header(bmp, true, kScannerHeight, kScannerWidth, 0, 0);
@@ -758,9 +827,9 @@ Bytes scanner_bytes(std::uint32_t zoom) {
             const std::int32_t outer = reach(x, y, 46, 12), inner = reach(x, y, 44, 11);
             const std::int32_t ring = reach(x, y, ring_a, ring_b);
             std::uint8_t pixel = 0;
-            if (outer <= 256) pixel = inner <= 256 ? kPlaneDark : kPlaneLine;
-            if (pixel == kPlaneDark && (x == kScannerWidth / 2 || y == kScannerHeight / 2)) pixel = kPlaneGrey;
-            if (pixel == kPlaneDark && ring <= 256 && ring >= 200) pixel = kPlaneGrey;
+            if (outer <= 256) pixel = inner <= 256 ? kScannerGround : kPlaneLine;
+            if (pixel == kScannerGround && (x == kScannerWidth / 2 || y == kScannerHeight / 2)) pixel = kPlaneGrey;
+            if (pixel == kScannerGround && ring <= 256 && ring >= 200) pixel = kPlaneGrey;
             bmp.u8(pixel);
         }
     return bmp.take();
@@ -1039,7 +1108,7 @@ std::uint32_t fixed_end(std::string_view p) {
 
 }  // namespace
 
-std::vector<embedded::DeclaredRow> drawn_model_rows() {
+std::vector<embedded::DeclaredRow> world_model_rows() {
     std::vector<embedded::DeclaredRow> out;
     for (std::uint32_t m = 0; m < embedded::kModelSlots; ++m)
         if (const auto shape = drawn_shape(m))
@@ -1056,6 +1125,10 @@ std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count
             out.emplace_back();  // an empty message
         else if (table == kAdvertTable && i == kAdvertIndex)
             out.emplace_back(kBoardAdvertText);
+        else if (const auto dialog = table == kAdvertTable ? grain_message(static_cast<std::uint32_t>(i)) : std::nullopt)
+            out.push_back(*dialog);
+        else if (table == 12 && i == (kHangUp & 511))
+            out.emplace_back(kHangUpText);
         else if (table == kJournalTable && i == 1)
             out.emplace_back(kIssueHeading);
         else if (table == kJournalTable && i == 2)

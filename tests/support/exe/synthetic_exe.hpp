@@ -100,12 +100,14 @@ const SyntheticExe& synthetic_exe(Release release);
 
 // The declared rows of the worlds, stars, surface starports and the ports' pad field,
 // which the installation draws (world_models.hpp), in model order.
-std::vector<orv_convert::embedded::DeclaredRow> drawn_model_rows();
+std::vector<orv_convert::embedded::DeclaredRow> world_model_rows();
 
 // The texts the builder writes, for tests that compare decoded payloads with them.
 std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count);
 std::string journal_article(std::uint32_t i);
 std::string query_name(std::uint32_t i);
 std::string model_name(std::uint32_t i);
+// The person-name string that is as long as a name can be (79 bytes).
+inline constexpr std::uint32_t kLongestName = 509;
 
 }  // namespace orv_test::exe

@@ -1,7 +1,7 @@
 #include "support/exe/synthetic_world.hpp"
 
+#include "support/exe/ship_models.hpp"
 #include "support/exe/synthetic_exe.hpp"
-
 #include "support/navigation/start_world.hpp"
 #include "support/render/model_program.hpp"
 #include "support/terrain/terrain_tables.hpp"
@@ -26,14 +26,20 @@ constexpr std::int32_t kRangePerClass = 40'000;
 
 constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
 
-// The installation's small worlds count as ports' worlds from a lower mass than in the
-// generator tests' typical tables: the class that carries the ports (3) takes masses from
-// 200 (an Earth is about 600) instead of 20,000, the moons' classes below it shrink to
-// match. Type 0's start star then puts its starport on a world of about a hundredth of the
-// typical tables' mass, the start moon, whose pull on the pad the start ship's thrust
-// overcomes: some 2% of it at the ground's 30,064 km radius that synthetic_exe.cpp gives
-// the moon. The heavier classes stay as they are.
-constexpr std::array<std::uint32_t, 3> kWorldClassThresholds = {1, 20, 200};
+// The installation's worlds are light. Its orbit zones rise by 54 a step where the
+// generator tests' typical tables rise by 234, up to the 0xFFFF that the generator takes
+// past orbit position 0x4000: a world gets some quarter of the matter the typical zones
+// give it, and a world whose share was small is not made at all. Its mass classes are
+// shifted to match: debris (0) and small moons (1) below 2, large moons (2) below 20, the
+// moons that carry the ports (3) from 20 to 2,000 (an Earth is about 600), small planets
+// (4) to 50,000 and rocky planets (5) up to the stars' 17,000,000; the stars' classes stay
+// as they are. Type 0's start star then puts its starport on a moon of about 83 (the
+// start moon), whose pull on the pad is about 1% of a start ship's vertical thrust at the
+// ground's 15,032 km radius that synthetic_exe.cpp gives the port moons' model: well
+// inside the orbit of their stations (17,179 km), which the generator puts at the same
+// radius round every world. Type 2's test system keeps a starport in its slot 95.
+constexpr std::array<std::uint32_t, 6> kWorldClassThresholds = {1, 2, 20, 2'000, 50'000, 17'000'000};
+constexpr std::uint32_t kZoneStep = 54;
 
 namespace {
 
@@ -89,6 +95,8 @@ world::SystemBlock synthetic_systems(std::uint32_t records) {
         row.threshold = kWorldClassThresholds[k];
         systems.mass_class(k, row);
     }
+    for (std::uint32_t k = 0; k <= 256; ++k)
+        systems.orbit_zone(k, static_cast<std::uint16_t>(0xFFFF - (256 - k) * kZoneStep));
     for (std::uint32_t k = 0; k < 6; ++k) systems.station_model(k, kSyntheticStationModel);
     // The starports stand at the corners of the terrain mesh's icosahedron, where the
     // mesh's ground lies on the world's sphere (between them its coarse triangles dip
@@ -143,7 +151,8 @@ const std::set<std::uint32_t>& traffic_models() {
     return out;
 }
 
-// A traffic hull of its own for each model: heavier with the model number, bulk carriers
+// A traffic hull of its own for each model (and for the other hulls from 14 to 71, the
+// escape vehicles among them): heavier with the model number, bulk carriers
 // (70 and 71) far heavier; drive classes 1..3.
 ShipRow traffic_row(std::uint32_t model) {
     const bool bulk = model >= 70;
@@ -167,11 +176,51 @@ std::optional<ShipRow> ship_row(std::uint32_t model) {
     const auto start = std::find_if(std::begin(kStartShips), std::end(kStartShips),
                                     [&](const ShipRow& s) { return s.model == model; });
     if (start != std::end(kStartShips)) return *start;
-    if (traffic_models().contains(model)) return traffic_row(model);
+    if (traffic_models().contains(model) || is_hull(model)) return traffic_row(model);
     return std::nullopt;
 }
 
 }  // namespace
+
+namespace {
+
+// The control sequences of the dialog's texts: variable 0 as a number, variable 1 as a date.
+constexpr std::string_view kAmount = "\xFF" "0" "\x01";
+constexpr std::string_view kDate = "\xFF" "0" "\x0E";
+
+std::string request(std::string_view reward, std::string_view due) {
+    return "I farm on Talvenor and our seed grain is stuck here. Carry it to Talvenor by " + std::string(due) +
+           " and we pay $" + std::string(reward) + " on delivery.";
+}
+std::string pay(std::string_view reward) {
+    return "$" + std::string(reward) + ", paid in full when the grain reaches Talvenor.";
+}
+std::string due_by(std::string_view due) { return "At Talvenor by " + std::string(due) + ", before the autumn rains."; }
+std::string accepted(std::string_view reward, std::string_view due) {
+    return "Thank you. We pay you $" + std::string(reward) + " when the grain reaches Talvenor, by " +
+           std::string(due) + ".";
+}
+
+}  // namespace
+
+std::optional<std::string> grain_message(std::uint32_t index) {
+    switch (index) {
+    case kGrainTitle: return std::string(kGrainTitleText);
+    case kGrainRequest: return request(kAmount, kDate);
+    case kGrainAskPay: return std::string(kGrainAskPayText);
+    case kGrainAskDue: return std::string(kGrainAskDueText);
+    case kGrainAccept: return std::string(kGrainAcceptText);
+    case kGrainPay: return pay(kAmount);
+    case kGrainDue: return due_by(kDate);
+    case kGrainAccepted: return accepted(kAmount, kDate);
+    default: return std::nullopt;
+    }
+}
+
+std::string grain_request(std::int32_t reward, std::string_view due) { return request(std::to_string(reward), due); }
+std::string grain_pay(std::int32_t reward) { return pay(std::to_string(reward)); }
+std::string grain_due(std::string_view due) { return due_by(due); }
+std::string grain_accepted(std::int32_t reward, std::string_view due) { return accepted(std::to_string(reward), due); }
 
 std::optional<Bytes> ship_stats(std::uint32_t model) {
     const std::optional<ShipRow> row = ship_row(model);
@@ -185,8 +234,9 @@ std::optional<Bytes> ship_stats(std::uint32_t model) {
     b.u16(ship->shield_word).u16(ship->view_distance);           // 10, 12
     b.u16(static_cast<std::uint16_t>(model)).u16(u16(ship->crew));  // 14: name number, 16
     b.u16(ship->pylons).u16(u16(ship->drive)).u16(ship->rating);  // 18, 20, 22
-    b.u32(0).u32(0).u32(0);                                      // 24: placement, 28, 32: gun mount
-    b.u32(0).u32(0).u32(0);                                      // 36..47
+    const GunMounts guns = gun_mounts(model).value_or(GunMounts{});
+    b.u32(0).u32(0).u32(guns.front);                             // 24: placement, 28, 32: front gun
+    b.u32(guns.rear).u32(0).u32(0);                              // 36: rear gun, 40 and 44: turrets
     return b.take();
 }
 
@@ -371,6 +421,7 @@ const std::vector<embedded::DeclaredRow>& rows() {
             made.push_back({static_cast<std::uint16_t>(m),
                             {length(feature_program()), mark.vertices, 2, kFeatureScale}});
         for (const embedded::DeclaredRow& r : drawn_model_rows()) made.push_back(r);
+        for (const embedded::DeclaredRow& r : world_model_rows()) made.push_back(r);
         std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.model < b.model; });
         return made;
     }();

@@ -13,10 +13,13 @@
 //   - the scripts' news journal (kJournalName), opened by mission 0 with every new game;
 //   - a board advert of the mission scripts: mission 0, started with every new game, adds
 //     the entry kBoardAdvert to the script menu whenever the game enters the bulletin
-//     board (global 0 pulsed with 1); its message (table 20) is kBoardAdvertText;
+//     board (global 0 pulsed with 1) outside Talvenor until it is taken; its message
+//     (table 20) is kBoardAdvertText; chosen, it opens the scripts' dialog of a delivery
+//     to Talvenor (below);
 //   - flight statistics for the start ships: 20 (the default flight record), 23 (types 1
 //     and 2), 31 (type 0) and 38 (type 3), each with a mass and so a hull; and for every
-//     model of the traffic lists, so that the ships spawned at start have hulls too;
+//     other hull from 14 to 71 (every model of the traffic lists and the escape vehicles),
+//     so that the ships spawned at start have hulls too (ship_models.hpp draws them all);
 //   - the scene models: 175, a lit box at scale 7, and the three scenes that draw it as a
 //     child model: 172 (the tombstone of the game-over screen), 177 and 176 (the intro's
 //     first and second scene);
@@ -26,9 +29,10 @@
 //     every special sector's model (168, 173, 174, 341..345);
 //   - the flight view's sky models: 315, the background star field, a scatter of short
 //     dashes round the view's centre; 109, the space dust and clouds, a small cross.
-//   The declared rows of the start station (73), the scene, map and sky models are this
-//   installation's own: only the release tables of its test variant vouch for them, so
-//   the decoders' tests, which use the build's declared table, still refuse their programs.
+//   The declared rows of the start station (73), the scene, map and sky models and of the
+//   models drawn in flight (ship_models.hpp) are this installation's own: only the release
+//   tables of its test variant vouch for them, so the decoders' tests, which use the
+//   build's declared table, still refuse their programs.
 #pragma once
 
 #include "support/bytes/byte_builder.hpp"
@@ -40,6 +44,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace orv_test::exe {
@@ -73,6 +78,43 @@ inline constexpr std::int32_t kBoardAdvert = 0x8000 | (kAdvertTable << 9) | kAdv
 inline constexpr std::string_view kBoardAdvertText =
     "PILOT WANTED: seed grain for the Talvenor farms. Fair pay on delivery.";
 
+// Mission 0 answers its advert as a DOS mission script answers the entries it posts.
+// Chosen, the advert opens the scripts' dialog (a menu of screen type 1, which the game
+// shows on its Script screen): the title kGrainTitle, the client's request as a menu line,
+// and four rows, the questions kGrainAskPay and kGrainAskDue, the acceptance kGrainAccept
+// and the built-in "Hang up." (kHangUp), which the game answers by closing the dialog.
+// The lines and rows carry the reward (word 0) and the day the grain is due (word 1),
+// kGrainDays after the choice. Each question is answered by a menu line (kGrainPay,
+// kGrainDue). Acceptance gives a delivery contract to Talvenor (game statement 49: the
+// reward, due that day), which the first day tick in Talvenor settles and pays; the advert
+// is then taken (global kGrainTakenGlobal) and the dialog offers only "Hang up.". The
+// advert is posted on no board once taken, and never in Talvenor, where the grain goes.
+inline constexpr std::int32_t kGrainReward = 1250;  // credits
+inline constexpr std::int32_t kGrainDays = 21;
+inline constexpr std::int32_t kGrainTakenGlobal = 21;  // 1 once accepted
+inline constexpr std::int32_t kGrainDueGlobal = 22;    // the due time, in the scripts' seconds
+constexpr std::int32_t advert_message(std::uint32_t index) {
+    return 0x8000 | (kAdvertTable << 9) | static_cast<std::int32_t>(index);
+}
+inline constexpr std::uint32_t kGrainTitle = 410, kGrainRequest = 411, kGrainAskPay = 412, kGrainAskDue = 413,
+                               kGrainAccept = 414, kGrainPay = 415, kGrainDue = 416, kGrainAccepted = 417;
+// The built-in hang-up code; its text is message 63 of table 12.
+inline constexpr std::int32_t kHangUp = 38975;
+inline constexpr std::string_view kHangUpText = "Hang up.";
+inline constexpr std::string_view kGrainTitleText = "Seed grain for Talvenor";
+inline constexpr std::string_view kGrainAskPayText = "\"What's the pay?\"";
+inline constexpr std::string_view kGrainAskDueText = "\"When must it be there?\"";
+inline constexpr std::string_view kGrainAcceptText = "\"OK - I'll carry it.\"";
+// The dialog's message of table 20 at `index` as the executable stores it (variable 0, the
+// reward, and variable 1, the due day as a date, by their control sequences); none for
+// another index.
+std::optional<std::string> grain_message(std::uint32_t index);
+// The texts with words, written out for a reward and a due date's text.
+std::string grain_request(std::int32_t reward, std::string_view due);
+std::string grain_pay(std::int32_t reward);
+std::string grain_due(std::string_view due);
+std::string grain_accepted(std::int32_t reward, std::string_view due);
+
 // The scripts' news journal: mission 0, at every new game, opens it (its slot's number kept
 // in global 20, the journal of the first story role), has it stocked at the stations,
 // subscribes the player for kJournalDays days and puts article kNewsArticle on its queue,
@@ -92,7 +134,8 @@ inline constexpr std::string_view kBylineLabel = "by";
 inline constexpr std::string_view kSubscribedLine = "Subscribed: \xFF\x01 issues to come";
 inline constexpr std::string_view kUnsubscribedLine = "Not subscribed";
 
-// The 48-byte statistics block of a start ship or a traffic model; none for any other.
+// The 48-byte statistics block of a hull (14..71: the start ships, the traffic models and
+// the escape vehicles); none for any other model.
 std::optional<Bytes> ship_stats(std::uint32_t model);
 
 inline constexpr std::uint32_t kSceneBox = 175;
@@ -109,8 +152,8 @@ inline constexpr std::uint32_t kMapFeatures[] = {168, 173, 174, 341, 342, 343, 3
 inline constexpr std::uint32_t kBackgroundStars = 315;
 inline constexpr std::uint32_t kDustAndClouds = 109;
 
-// The declared rows of the start station (73), the scene, map and sky models, in model
-// order.
+// The declared rows of the start station (73), the scene, map and sky models and the
+// models drawn in flight (ship_models.hpp), in model order.
 std::span<const orv_convert::embedded::DeclaredRow> scene_model_rows();
 
 // A scene, map or sky model's program, vertex and normal tables at their declared lengths.

@@ -27,6 +27,10 @@ Bytes vertex_records(std::span<const VertexRecord> records) {
 }
 
 Bytes normal_records(std::initializer_list<NormalRecord> records) {
+    return normal_records(std::span<const NormalRecord>(records.begin(), records.size()));
+}
+
+Bytes normal_records(std::span<const NormalRecord> records) {
     Bytes out;
     for (const auto& r : records) out.insert(out.end(), {b(r.anchor), 0, b(r.x), b(r.y), b(r.z), 0});
     return out;

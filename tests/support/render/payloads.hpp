@@ -27,6 +27,7 @@ struct NormalRecord {
     int anchor = 0, x = 0, y = 0, z = 0;
 };
 Bytes normal_records(std::initializer_list<NormalRecord> records);
+Bytes normal_records(std::span<const NormalRecord> records);
 
 // A shade table of 24 bytes: eight (red, green, blue) colours, colour i being
 // (i, i + 1, i + 2) & 15.
