@@ -9,16 +9,23 @@
 //
 // The recording is an input: by default the scenario of a new commander who starts in a
 // station, launches, flies and hands the ship to the autopilot (1,502 frames of 20 ms on
-// the floppy installation, the first taken by the intro); `--scenario port-pass` takes
-// instead a new commander on the default start's pad who lifts off without clearance,
-// fires the laser over the port and flies on low past it while the port's police come and
-// attack, until they shoot the ship down (1,207 frames); `--recording FILE` replays a
-// recording file instead, `--layout cd` takes the CD installation, and the arguments after
-// `--` go to the game (the run always has --root, --replay and --replay-exit);
-// `--write-recording FILE` writes the chosen scenario to FILE and ends, for replaying it in
-// the game program itself (or in another build's benchmark). The counter cpu_max_frame
-// names the pass that took the most CPU time. Run the release build on one core:
+// the floppy installation, the first taken by the intro). `--scenario low-pass` takes the
+// low pass over the start port instead: README's take-off from Gateway's pad (Enter held
+// a second) and a minute of flight low over the start moon, its port and its traffic in
+// view; `--scenario approach` the flight to the planet's port: after the take-off, its
+// marker clicked on the places list with the autopilot's detour around worlds switched on
+// and time at 10,000x, the planet growing from afar to the landing (3,000 frames after
+// the take-off each); `--scenario port-pass` a new commander on the default start's pad
+// who lifts off without clearance, fires the laser over the port and flies on low past it
+// while the port's police come and attack, until they shoot the ship down (1,207 frames).
+// `--recording FILE` replays a recording file instead, `--layout cd` takes the CD
+// installation, and the arguments after `--` go to the game (the run always has --root,
+// --replay and --replay-exit); `--write-recording FILE` writes the chosen scenario to FILE
+// and ends, for replaying it in the game program itself (or in another build's
+// benchmark). The counter cpu_max_frame names the pass that took the most CPU time. Run
+// the release build on one core:
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay
+//   taskset -c 2 build/release/tests/bench/bench_frame_replay --scenario low-pass
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --recording whole.rec --layout cd
 //   taskset -c 2 build/release/tests/bench/bench_frame_replay --scenario port-pass
 // The whole game's recording that the whole_game test keeps (build/test/captures/
@@ -28,6 +35,7 @@
 #include "baseline.hpp"
 #include "orvane/app/play.hpp"
 #include "orvane/platform/pacer.hpp"
+#include "support/app/player_paths.hpp"
 #include "support/app/replayed_game.hpp"
 
 #include <benchmark/benchmark.h>
@@ -53,9 +61,11 @@ namespace fs = std::filesystem;
 using orvane::input::WindowKey;
 
 // What the command line chose; read by the benchmark.
+enum class Scenario { Launch, LowPass, Approach, PortPass };
+
 struct Input {
+    Scenario scenario = Scenario::Launch;
     std::optional<fs::path> recording;
-    bool port_pass = false;
     std::optional<fs::path> write_recording;
     orv_test::exe::Release release = orv_test::exe::Release::Floppy;
     std::vector<std::string> game_args;
@@ -100,11 +110,29 @@ void write_port_pass_scenario(const fs::path& path) {
         .write(path);
 }
 
-void write_scenario(const fs::path& path) {
-    if (g_input.port_pass)
-        write_port_pass_scenario(path);
-    else
-        write_launch_scenario(path);
+// Writes the chosen scenario's recording; false with a message when it cannot be made.
+bool write_scenario(const fs::path& path) {
+    constexpr std::size_t kAfterTakeoff = 3000;
+    switch (g_input.scenario) {
+        case Scenario::Launch:
+            write_launch_scenario(path);
+            return true;
+        case Scenario::PortPass:
+            write_port_pass_scenario(path);
+            return true;
+        case Scenario::LowPass:
+            orv_test::app::player_takeoff(25, 50, kAfterTakeoff).write(path);
+            return true;
+        case Scenario::Approach:
+            if (const auto worlds = orv_test::app::path_worlds()) {
+                const orv_test::app::PlanetCourse course{.waypoints = true, .climb = false};
+                orv_test::app::planet_port_landing(*worlds, course, kAfterTakeoff).write(path);
+                return true;
+            }
+            std::cerr << "the synthetic installation has no planet's port\n";
+            return false;
+    }
+    return false;
 }
 
 struct Instants {
@@ -187,7 +215,10 @@ void BM_ReplayRecording(benchmark::State& bench) {
     const orv_test::install::SyntheticInstallation installation(orv_test::exe::synthetic_exe(g_input.release));
     const fs::path root = installation.folder.root();
     const fs::path recording = g_input.recording ? fs::absolute(*g_input.recording) : root / "scenario.rec";
-    if (!g_input.recording) write_scenario(recording);
+    if (!g_input.recording && !write_scenario(recording)) {
+        bench.SkipWithError("no scenario");
+        return;
+    }
 
     auto opts = orv_test::app::replay_options(root, recording, g_input.game_args);
     if (!opts) {
@@ -264,14 +295,21 @@ bool take_arguments(int& argc, char** argv) {
             const std::string_view value = argv[++i];
             if (arg == "--recording") {
                 g_input.recording = fs::path(value);
-            } else if (arg == "--scenario") {
-                if (value != "port-pass" && value != "launch") {
-                    std::cerr << "--scenario takes launch or port-pass\n";
-                    return false;
-                }
-                g_input.port_pass = value == "port-pass";
             } else if (arg == "--write-recording") {
                 g_input.write_recording = fs::path(value);
+            } else if (arg == "--scenario") {
+                if (value == "launch") {
+                    g_input.scenario = Scenario::Launch;
+                } else if (value == "low-pass") {
+                    g_input.scenario = Scenario::LowPass;
+                } else if (value == "approach") {
+                    g_input.scenario = Scenario::Approach;
+                } else if (value == "port-pass") {
+                    g_input.scenario = Scenario::PortPass;
+                } else {
+                    std::cerr << "--scenario takes launch, low-pass, approach or port-pass\n";
+                    return false;
+                }
             } else if (value == "cd") {
                 g_input.release = orv_test::exe::Release::Cd;
             } else if (value == "floppy") {
@@ -293,8 +331,7 @@ bool take_arguments(int& argc, char** argv) {
 int main(int argc, char** argv) {
     if (!take_arguments(argc, argv)) return 2;
     if (g_input.write_recording) {
-        write_scenario(*g_input.write_recording);
-        return 0;
+        return write_scenario(*g_input.write_recording) ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

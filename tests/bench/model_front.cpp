@@ -143,6 +143,10 @@ void BM_PlanetFillingTheViewEndToEnd(benchmark::State& state) {
     std::size_t entries = 0, shapes = 0;
     const orv_bench::AgainstBaseline timed;
     for (auto _ : state) {
+        // A frame's first pass over the planet runs the emitter: the viewer's memo of the
+        // emitter's last outputs, which a second pass of the same frame would take, is
+        // emptied.
+        viewer.surface_memo.reset();
         const mv::Surfaces surfaces = viewer.collect_surfaces(execution, {0, 0, 1}, fx::kPlanetInViewModel);
         mv::Frame frame;
         mv::ModelViewer::merge_surface_shapes(frame, viewer.surface_shapes(surfaces.batches));

@@ -138,7 +138,7 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
     EXPECT_EQ(m.source_profile, embedded::profile_of(GetParam()));
     EXPECT_FALSE(m.complete_game_assets);
     const std::vector<std::string> notes = {
-        first_note(465, 29),
+        first_note(465, 142),
         "Upper 128 palette colours are runtime state; bitmap RGBA previews and upscale eligibility are not inferred.",
         "Texture descriptors and the 12-bit fixed colour map are imported; textured faces are drawn only by the diagnostic "
         "F6 viewer.",
@@ -155,9 +155,11 @@ TEST_P(EveryLayout, BuildsAVerifiedCacheOfTheCatalogue) {
         if (!f.path.starts_with("DATA/")) sources.push_back({f.path, f.bytes.size(), orv_core::sha256::hex(f.bytes)});
     EXPECT_EQ(m.source_files, sources);
 
-    // 426 + O + 2G + C with O = 1, G = 465, C = 29 (10 known rows, the start station, 4 scene
-    // models, 12 map models and 2 sky models).
-    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 29);
+    // 426 + O + 2G + C with O = 1, G = 465, C = 142 (10 known rows, the start station, 4 scene
+    // models, 12 map models, 2 sky models, the 79 models of flight that ship_models.cpp
+    // makes beyond the known rows and the 34 worlds, stars, starports and pad field of
+    // world_models.cpp).
+    EXPECT_EQ(m.files.size(), 426u + 1 + 2 * 465 + 142);
     expect_catalogue_records(m, catalogue_assets(true, geometry_models(), program_models()));
 
     // Files taken as they are and files converted.
@@ -259,9 +261,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "1beebc49be8c55ca5e63d6bb73e8d3dfb0eafdb302eadb2b4f98d7a4d4d73922"},
-    {Release::Floppy, "766570b5a2c6cc94424377742d031aaf55d9515b2278f0068ea8da651b97120c"},
-    {Release::Shareware, "8f01f138602f0e285aa6a3102ea600cb98f80cf30b7abe5a3719b98beed35f0a"},
+    {Release::Cd, "15c82134ef0e624f3278a3939eed9ee8c4582148c7c537877d9253f08e2688b1"},
+    {Release::Floppy, "a6cd3f06be5562b80ad23f721439a1db5f388e3f6e26665ff5eb7ea096fdbc50"},
+    {Release::Shareware, "488dfc0b991681af86d8aedbe55cddd694fcd5a415de01c30a1c028f2765d589"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the
@@ -288,11 +290,14 @@ TEST(CacheAssembly, PartsThatDoNotDecodeAreDropped) {
     ASSERT_TRUE(cache.ok()) << cache.error().text;
 
     std::set<std::uint32_t> geometries = geometry_models(), programs = program_models();
+    // Model 10 (a missile) loses its program with its geometry: its vertex table no longer
+    // reads.
     geometries.erase(10);
+    programs.erase(10);
     programs.erase(465);
     expect_catalogue_records(cache->manifest(), catalogue_assets(false, geometries, programs));
-    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 28);
-    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 28));
+    EXPECT_EQ(cache->manifest().files.size(), 426u + 0 + 2 * 464 + 140);
+    EXPECT_EQ(cache->manifest().unresolved.at(0), first_note(464, 140));
     const auto descriptors = *cache->asset("base:model/descriptors");
     EXPECT_EQ(le::u32(descriptors, 8 * 10) | le::u32(descriptors, 8 * 10 + 4), 0u);
 }
@@ -370,7 +375,7 @@ TEST(CacheAssembly, FailuresNameTheirCause) {
          nullptr, "expected all 17 songs in the cache, found 16; no cache written"},
         {"a report without an effect", Release::Cd, nullptr, nullptr,
          [](Inspection& r) { std::erase_if(r.files, [](const FileRecord& f) { return f.path == "FX/ECM.RAW"; }); }, nullptr,
-         "unexpected imported asset count 1385 (465 geometries, 29 command programs); no cache written"},
+         "unexpected imported asset count 1498 (465 geometries, 142 command programs); no cache written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -29,13 +29,22 @@ Terrain Terrain::create(std::span<const std::uint8_t> tables, std::span<const st
     return t;
 }
 
+// A full reset hands out the records in order from the bottom of the stacks, which hold the
+// highest numbers; what a walk since the last reset has taken lies above the stacks' least
+// depths, and only records up to the highest number taken can have been written. So the
+// records above that number are still zero and the stacks below those depths as the reset
+// left them: the reset restores the rest only, with the same result as a full one.
 void Terrain::reset() {
-    std::fill(vertices.begin(), vertices.end(), Vertex{});
-    std::fill(edges.begin(), edges.end(), Edge{});
-    free_vertices.clear();
-    for (std::size_t v = kVertexCount; v-- > kCorners;) free_vertices.push_back(static_cast<std::uint16_t>(v));
-    free_edges.clear();
-    for (std::size_t e = kEdgeCount; e-- > 0;) free_edges.push_back(static_cast<std::uint16_t>(e));
+    const std::size_t vertex_records = kCorners + (kVertexCount - kCorners - vertex_stack_low);
+    const std::size_t edge_records = kEdgeCount - edge_stack_low;
+    std::fill(vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(vertex_records), Vertex{});
+    std::fill(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(edge_records), Edge{});
+    free_vertices.resize(vertex_stack_low);
+    for (std::size_t v = kVertexCount - vertex_stack_low; v-- > kCorners;) free_vertices.push_back(static_cast<std::uint16_t>(v));
+    free_edges.resize(edge_stack_low);
+    for (std::size_t e = kEdgeCount - edge_stack_low; e-- > 0;) free_edges.push_back(static_cast<std::uint16_t>(e));
+    vertex_stack_low = free_vertices.size();
+    edge_stack_low = free_edges.size();
     midpoints_used = 0;
     edges_used = 0;
 }

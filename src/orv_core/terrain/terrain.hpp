@@ -301,6 +301,11 @@ public:
     bool drawing = false;
 
 private:
+    // The least depths the free stacks have had since the last reset: below them the
+    // stacks hold what the reset put there, and no record numbered above what they gave
+    // out has been touched. A reset restores only the rest.
+    std::size_t vertex_stack_low = 0, edge_stack_low = 0;
+
     struct KindWords {
         std::int32_t height_mode = 0, selector = 0;
     };

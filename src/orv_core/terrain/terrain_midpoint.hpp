@@ -87,6 +87,7 @@ inline std::int64_t Terrain::take_edge(std::int64_t start) {
     assert(!free_edges.empty() && "edge arena counted");
     const std::int64_t e = free_edges.back();
     free_edges.pop_back();
+    edge_stack_low = std::min(edge_stack_low, free_edges.size());
     edges[static_cast<std::size_t>(e)] = Edge{start, kNone, kNone, kNone};
     return e;
 }
@@ -239,6 +240,7 @@ inline void Terrain::average_layers(Vertex& n, const Vertex& a, const Vertex& b,
     assert(!free_vertices.empty() && "vertex arena counted");
     const std::uint16_t number = free_vertices.back();
     free_vertices.pop_back();
+    vertex_stack_low = std::min(vertex_stack_low, free_vertices.size());
     e.midpoint = number;
     const std::int64_t other_end = e.start == ia ? ib : ia;
     e.first = take_edge(e.start);

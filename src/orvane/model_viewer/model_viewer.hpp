@@ -351,6 +351,10 @@ public:
     // allocate and clear a new one for each surface; made again when `terrain` has moved,
     // so a copy of the viewer makes its own at its first surface.
     std::shared_ptr<orv_core::terrain::Terrain> terrain_mesh;
+    // The emitter's output of the latest surfaces with what each was made from: a frame's
+    // drawing pass takes what its colour registration pass made of the same surface
+    // instead of walking the terrain again.
+    std::shared_ptr<struct SurfaceMemo> surface_memo;
     std::vector<double> record_scales;
     std::vector<Descriptor> descriptors;
     std::vector<std::optional<orv_core::ships::ShipStats>> ship_stats;

@@ -121,7 +121,46 @@ void largest_first(std::vector<std::uint64_t>& words) {
     }
 }
 
+// The inputs of one emitter call, compared whole: the same inputs give the same output.
+struct EmitterInputs {
+    orv_core::terrain::Planet planet;
+    std::vector<std::uint8_t> features;
+    orv_core::terrain_emit::SurfaceParameters parameters;
+    orv_core::terrain_haze::HazeParameters haze;
+    std::int32_t scale = 0;
+    orv_core::model_lighting::Rgb sky{};
+    std::span<const std::uint8_t> tables, maps;
+
+    bool operator==(const EmitterInputs& o) const {
+        const auto same_span = [](std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+            return a.data() == b.data() && a.size() == b.size();
+        };
+        const auto& p = planet;
+        const auto& q = o.planet;
+        const auto& h = haze;
+        const auto& g = o.haze;
+        return p.kind == q.kind && p.seed == q.seed && p.centre == q.centre && p.axes == q.axes &&
+               p.detail_bias == q.detail_bias && p.depth_shift == q.depth_shift && features == o.features &&
+               parameters == o.parameters && h.shades == g.shades && h.centre == g.centre && h.axes == g.axes &&
+               h.atmosphere == g.atmosphere && h.step_base == g.step_base && h.light == g.light &&
+               h.atmosphere_colour == g.atmosphere_colour && scale == o.scale && sky == o.sky &&
+               same_span(tables, o.tables) && same_span(maps, o.maps);
+    }
+};
+
 }  // namespace
+
+// The last few emitter calls with their outputs (the queue's words, its headers far first,
+// the sky), the newest last.
+struct SurfaceMemo {
+    struct Entry {
+        EmitterInputs inputs;
+        SurfaceBatch batch;
+        orv_core::terrain_haze::Sky sky;
+    };
+    static constexpr std::size_t kEntries = 4;
+    std::vector<Entry> entries;
+};
 
 void all_surfaces(const ex::Execution& execution, std::uint32_t key, std::vector<SurfaceRef>& out) {
     for (const ex::SurfaceEmission& s : execution.surfaces) out.emplace_back(key, &s);
@@ -208,6 +247,21 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
             colour_nibbles(in.colour_word)};
         orv_core::terrain_haze::Sky sky{0, planet_colours[0]};
         const auto scale = static_cast<std::int32_t>(surface.image ? surface.image->scale() : 0);
+        EmitterInputs inputs{planet, in.features, parameters, haze, scale, planet_colours[0], tables, maps};
+        if (!surface_memo) surface_memo = std::make_shared<SurfaceMemo>();
+        auto& memo = surface_memo->entries;
+        const auto known = std::find_if(memo.begin(), memo.end(), [&](const SurfaceMemo::Entry& e) { return e.inputs == inputs; });
+        if (known != memo.end()) {
+            sky = known->sky;
+            if (sky.sky_set == kSkySet) {
+                planet_colours[0] = sky.sky_colour;
+                out.background = static_cast<std::uint16_t>(
+                    (sky.sky_colour.red * 256u | sky.sky_colour.green * 16u | sky.sky_colour.blue) & 0xFFF);
+                out.background_flag = 1;
+            }
+            out.batches.push_back(known->batch);
+            continue;
+        }
         // A code stops the emitter; what it queued before stays and is drawn.
         (void)orv_core::terrain_emit::draw_planet(mesh, planet, in.features, parameters, haze, scale, sine, sky, queue);
         if (sky.sky_set == kSkySet) {
@@ -230,6 +284,8 @@ Surfaces ModelViewer::collect_surfaces(const ex::Execution& execution, const Vec
         batch.headers.reserve(order.size());
         for (const std::uint64_t w : order)
             batch.headers.emplace_back(static_cast<std::uint32_t>(w >> 32), static_cast<std::uint32_t>(w));
+        if (memo.size() == SurfaceMemo::kEntries) memo.erase(memo.begin());
+        memo.push_back({std::move(inputs), batch, sky});
         out.batches.push_back(std::move(batch));
     }
     return out;

@@ -7,6 +7,7 @@
 // a docked launch asked while paused, a model lab that cannot draw, the mission tracker
 // and the HUD after the destruction check; the fire key that ended the intro or a game
 // over, and the greeting of a station reached by a load.
+#include "orv_core/base/little_endian.hpp"
 #include "orv_core/npc/effects.hpp"
 #include "orv_core/npc/missile.hpp"
 #include "orvane/actions/ship_position.hpp"
@@ -17,6 +18,7 @@
 #include "orvane/death/escape.hpp"
 #include "orvane/fmv/fmv_select.hpp"
 #include "orvane/fmv/player.hpp"
+#include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/frame/view_lists.hpp"
 #include "orvane/model_lab/model_lab.hpp"
@@ -47,7 +49,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <numbers>
 #include <optional>
+#include <ranges>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -326,6 +334,262 @@ TEST(FlightFrames, KeysBelongToTheOpenView) {
             EXPECT_GT(s.original->player.set_speed, set_speed);
         }
     }
+}
+
+// ---- The world as the player sees it: from the pad, low over the ground, from orbit ----
+
+using Colour = std::uint32_t;
+
+// The frame's pixel at (x, y).
+Colour pixel(const RunState& s, std::int32_t x, std::int32_t y) {
+    return s.screen.rgb[static_cast<std::size_t>(y * screen::kWidth + x)];
+}
+
+// The share of each colour in rows [top, bottom) of the frame.
+std::map<Colour, double> colour_shares(const RunState& s, std::int32_t top, std::int32_t bottom) {
+    std::map<Colour, double> out;
+    for (std::int32_t y = top; y < bottom; ++y)
+        for (std::int32_t x = 0; x < screen::kWidth; ++x) out[pixel(s, x, y)] += 1;
+    for (auto& [colour, share] : out) share /= static_cast<double>((bottom - top) * screen::kWidth);
+    return out;
+}
+
+std::pair<Colour, double> dominant(const std::map<Colour, double>& shares) {
+    return *std::ranges::max_element(shares, {}, [](const auto& entry) { return entry.second; });
+}
+
+double share_of(const std::map<Colour, double>& shares, Colour c) {
+    const auto at = shares.find(c);
+    return at == shares.end() ? 0.0 : at->second;
+}
+
+// For each column of the 3D view, the top row of the unbroken run of pixels in none of the
+// `sky` colours that ends at the view's last row: where the ground, or what stands on it,
+// meets the sky. The view's height when the column's last row is sky.
+std::vector<std::int32_t> skyline(const RunState& s, const std::vector<Colour>& sky) {
+    std::vector<std::int32_t> out;
+    for (std::int32_t x = 0; x < screen::kWidth; ++x) {
+        std::int32_t y = screen::kViewHeight;
+        while (y > 0 && std::ranges::find(sky, pixel(s, x, y - 1)) == sky.end()) --y;
+        out.push_back(y);
+    }
+    return out;
+}
+
+std::int32_t median(std::vector<std::int32_t> v) {
+    std::ranges::nth_element(v, v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2));
+    return v[v.size() / 2];
+}
+
+using Direction = std::array<double, 3>;
+
+Direction unit(const Direction& v) {
+    const double n = std::hypot(v[0], v[1], v[2]);
+    return {v[0] / n, v[1] / n, v[2] / n};
+}
+
+Direction between(const navigation::Triple64& from, const navigation::Triple64& to) {
+    return unit({static_cast<double>(to[0] - from[0]), static_cast<double>(to[1] - from[1]),
+                 static_cast<double>(to[2] - from[2])});
+}
+
+Direction cross(const Direction& a, const Direction& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double dot(const Direction& a, const Direction& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+navigation::Triple64 along(const navigation::Triple64& from, const Direction& d, double millimetres) {
+    navigation::Triple64 out{};
+    for (std::size_t i = 0; i < 3; ++i) out[i] = from[i] + static_cast<std::int64_t>(std::llround(d[i] * millimetres));
+    return out;
+}
+
+// Where a system's light comes from: its centre, where its star stands (the worlds are lit
+// from there with or without one).
+constexpr navigation::Triple64 kSystemCentre{};
+
+// The twelve corners of a world's terrain mesh (the installation's terrain tables), as
+// directions in space: the unit vectors of the tables along the world's axes.
+std::vector<Direction> mesh_corners(const RunState& s, const navigation::Body& world) {
+    std::vector<Direction> out;
+    const std::span<const std::uint8_t> tables = s.model_viewer->terrain->first;
+    for (std::size_t i = 0; i < 12; ++i) {
+        Direction d{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const double u = static_cast<double>(orv_core::le::i32(tables, 6603 + 12 * i + 4 * k)) / 2147483648.0;
+            for (std::size_t j = 0; j < 3; ++j) d[j] += u * world.axes[k][j];
+        }
+        out.push_back(unit(d));
+    }
+    return out;
+}
+
+// The ship put in free flight at `at`, at rest, its nose along `forward` and its roof along
+// `up` (at right angles); the next frame draws the world from there.
+void fly_at(PlayedGame& g, const navigation::Triple64& at, const Direction& forward, const Direction& up) {
+    RunState& s = g.state();
+    navigation::Navigator& nav = *s.navigator;
+    nav.docked.reset();
+    nav.new_game.reset();
+    nav.takeoff.reset();
+    s.player.mode = flight::Mode::Flight;
+    s.player.system_flight = true;
+    for (std::size_t i = 0; i < 3; ++i) s.player.position[i] = static_cast<double>(at[i]) / kRecordUnit;
+    s.player.velocity = {};
+    s.player.axes.reset();
+    ASSERT_TRUE(keys::renew_original_flight(s, false).ok());
+    s.original->player.mode = original_flight::kModeNormal;
+    s.original->teleport(at);
+    s.original->align_to({cross(up, forward), up, forward});
+    s.original->apply(s.player);
+    s.world_order.docked_before = false;
+}
+
+// The mean brightness (red + green + blue) of the frame's pixels at `points`.
+double brightness(const RunState& s, const std::vector<std::pair<std::int32_t, std::int32_t>>& points) {
+    double sum = 0;
+    for (const auto& [x, y] : points) {
+        const Colour c = pixel(s, x, y);
+        sum += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF);
+    }
+    return points.empty() ? 0.0 : sum / static_cast<double>(points.size());
+}
+
+// The start moon seen from `radii` of its ground radii off its centre, at right angles to
+// its light, facing it: its disc is lit on the light's side and dark on the other, and its
+// surface, not one flat colour, fills it.
+void expect_lit_and_dark_sphere(PlayedGame& g, std::size_t world, double radii) {
+    SCOPED_TRACE(testing::Message() << radii << " radii out");
+    RunState& s = g.state();
+    const navigation::Navigator& nav = *s.navigator;
+    const navigation::Body moon = nav.bodies[world];
+    const double ground = (static_cast<double>(moon.radius) + static_cast<double>(moon.second_radius)) / 2;
+    const Direction sun = between(moon.position, kSystemCentre);
+    const Direction side = unit(cross(sun, {0, 1, 0}));
+    fly_at(g, along(moon.position, side, radii * ground), {-side[0], -side[1], -side[2]}, unit(cross(side, sun)));
+    g.idle(2);
+    const auto centre = on_screen(s, nav.bodies[world].position);
+    const auto limb = on_screen(s, along(nav.bodies[world].position, s.player.ship_axes()[0], ground));
+    ASSERT_TRUE(centre && limb);
+    const double r = std::abs(limb->first - centre->first);
+    ASSERT_GT(r, 8);
+    // The light's side on the screen: right along the ship's x, down against its y.
+    const double sx = dot(s.player.ship_axes()[0], sun), sy = -dot(s.player.ship_axes()[1], sun);
+    std::vector<std::pair<std::int32_t, std::int32_t>> lit, dark;
+    std::set<Colour> colours;
+    std::size_t inside = 0, space = 0;
+    for (std::int32_t y = 0; y < screen::kViewHeight; ++y)
+        for (std::int32_t x = 0; x < screen::kWidth; ++x) {
+            const double dx = x - centre->first, dy = y - centre->second;
+            if (std::hypot(dx, dy) > 0.85 * r) continue;
+            const Colour c = pixel(s, x, y);
+            colours.insert(c);
+            ++inside;
+            space += c == s.screen.background ? 1 : 0;
+            const double toward = (dx * sx + dy * sy) / r;
+            if (toward > 0.3) lit.push_back({x, y});
+            if (toward < -0.3) dark.push_back({x, y});
+        }
+    ASSERT_FALSE(lit.empty() || dark.empty());
+    // Space shows at most through a crack where finer triangles of the mesh meet coarser ones.
+    EXPECT_LT(static_cast<double>(space), 0.01 * static_cast<double>(inside)) << "space shows through the disc";
+    EXPECT_GT(brightness(s, lit), 1.5 * brightness(s, dark)) << "no lit side";
+    EXPECT_GE(colours.size(), 10u) << "a flat disc";
+}
+
+// What a new commander sees of the world. On the pad of the default start the view ahead
+// is sky above and ground below, the port's deck under the ship and its towers standing
+// against the sky. Lifted off as README's first minutes tell and levelled at some 1 km, the
+// horizon still crosses the view. By day, low over the ground, the sky shows in the colour
+// of the surface's air. From orbit and from afar the start moon is a sphere lit on one
+// side, its surface filling it.
+TEST(FlightFrames, TheWorldIsSeenFromThePad) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    const navigation::Navigator& nav = *s.navigator;
+    ASSERT_TRUE(nav.docked.has_value());
+    const std::size_t start_port = *nav.docked;
+    const std::size_t moon = nav.bodies[start_port].parent.value();
+    g.idle(5);
+    {
+        SCOPED_TRACE("on the pad");
+        const auto top = dominant(colour_shares(s, 0, 40));
+        EXPECT_GE(top.second, 0.85);
+        const std::vector<std::int32_t> line = skyline(s, {top.first, s.screen.background});
+        const std::int32_t horizon = median(line);
+        ASSERT_GT(horizon, 40);
+        ASSERT_LT(horizon, 120);
+        const auto ground = colour_shares(s, horizon + 8, horizon + 40);
+        EXPECT_LT(share_of(ground, top.first) + share_of(ground, s.screen.background), 0.02);
+        EXPECT_GE(ground.size(), 4u) << "the ground is one flat colour";
+        const auto deck = dominant(colour_shares(s, screen::kViewHeight - 8, screen::kViewHeight));
+        EXPECT_GE(deck.second, 0.9) << "no deck under the ship";
+        EXPECT_LT(share_of(ground, deck.first), 0.02);
+        EXPECT_GE(std::ranges::count_if(line, [&](std::int32_t y) { return y < horizon - 10; }), 4)
+            << "nothing of the port stands against the sky";
+    }
+
+    // The take-off as README's first minutes tell it, then the nose lowered once the ship
+    // passes 800 m over the ground.
+    const auto pitch = [&] {
+        const Direction up = between(nav.bodies[moon].position, ship_position(&*s.original, s.player));
+        return std::asin(std::clamp(dot(s.player.ship_axes()[2], up), -1.0, 1.0)) * 180 / std::numbers::pi;
+    };
+    for (const WindowKey key : {WindowKey::F4, WindowKey::Key1, WindowKey::F1, WindowKey::L}) {
+        g.play({key});
+        g.idle(10);
+    }
+    g.idle(15);
+    g.hold({WindowKey::Enter, WindowKey::Z}, orv_test::app::kPadClimbPitchFrames);
+    g.hold({WindowKey::Enter}, orv_test::app::kPadClimbSpeedFrames);
+    for (std::size_t frames = 0; nav.altitude < 800'000 && frames < 3000; ++frames) g.play();
+    for (std::size_t frames = 0; pitch() > 6 && frames < 200; ++frames) {
+        if (frames == 0)
+            g.play({WindowKey::A});
+        else
+            g.play({}, {WindowKey::A});
+    }
+    g.idle(25);
+    {
+        SCOPED_TRACE("levelled after the climb");
+        EXPECT_LT(std::abs(pitch()), 10);
+        EXPECT_GT(nav.altitude, 500'000);
+        EXPECT_LT(nav.altitude, 3'000'000);
+        const auto top = dominant(colour_shares(s, 0, 10));
+        const std::vector<std::int32_t> line = skyline(s, {top.first, s.screen.background});
+        const std::int32_t horizon = median(line);
+        EXPECT_GT(horizon, 20);
+        EXPECT_LT(horizon, screen::kViewHeight - 20);
+        const auto below = colour_shares(s, screen::kViewHeight - 10, screen::kViewHeight);
+        EXPECT_LT(share_of(below, top.first) + share_of(below, s.screen.background), 0.02);
+    }
+    {
+        SCOPED_TRACE("by day, 1 km over the ground under the light");
+        // Over the corner of the terrain's mesh nearest the light: the ground lies on the
+        // sphere there, as at the port's own corner.
+        const navigation::Body world = nav.bodies[moon];
+        const double sphere = (static_cast<double>(world.radius) + static_cast<double>(world.second_radius)) / 2;
+        const Direction sun = between(world.position, kSystemCentre);
+        const std::vector<Direction> corners = mesh_corners(s, world);
+        const Direction port = between(world.position, nav.bodies[start_port].position);
+        const auto nearest = [&](const Direction& d) {
+            return std::ranges::max(corners | std::views::transform([&](const Direction& c) { return dot(c, d); }));
+        };
+        EXPECT_GT(nearest(port), 0.99999) << "the port stands on no corner of the mesh";
+        const Direction up = *std::ranges::max_element(corners, {}, [&](const Direction& c) { return dot(c, sun); });
+        ASSERT_GT(dot(up, sun), 0.5);
+        fly_at(g, along(world.position, up, sphere + 1'000'000), unit(cross(up, {0, 1, 0})), up);
+        g.idle(3);
+        EXPECT_NEAR(nav.altitude, 1'000'000, 100'000);
+        ASSERT_TRUE(s.screen.space_colour.has_value()) << "no sky colour by day";
+        const auto top = colour_shares(s, 0, 20);
+        EXPECT_GE(share_of(top, *s.screen.space_colour), 0.85);
+        const auto below = colour_shares(s, screen::kViewHeight - 20, screen::kViewHeight);
+        EXPECT_LT(share_of(below, *s.screen.space_colour), 0.02);
+    }
+    for (const double radii : {4.0, 25.0}) expect_lit_and_dark_sphere(g, moon, radii);
 }
 
 // A click on a ship, or the combat targetter over it, locks only a live ship: one parked

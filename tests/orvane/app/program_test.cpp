@@ -752,7 +752,25 @@ TEST(Program, TheGameOverCaptureOfTheSyntheticInstallation) {
     EXPECT_NE(pictures["gameover-0000.ppm"], pictures["gameover-0220.ppm"]);
 }
 
+// The share of the pixels of rows [top, bottom) of a 640 x 480 picture (P6) that differ from
+// `colour` (0xRRGGBB).
+double share_unlike(const std::string& picture, std::size_t top, std::size_t bottom, std::uint32_t colour) {
+    constexpr std::size_t kHeader = 15, kWidth = 640;
+    std::size_t unlike = 0;
+    for (std::size_t y = top; y < bottom; ++y)
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            const std::size_t at = kHeader + 3 * (y * kWidth + x);
+            const auto c = static_cast<std::uint32_t>(static_cast<unsigned char>(picture[at])) << 16 |
+                           static_cast<std::uint32_t>(static_cast<unsigned char>(picture[at + 1])) << 8 |
+                           static_cast<unsigned char>(picture[at + 2]);
+            unlike += c != colour ? 1 : 0;
+        }
+    return static_cast<double>(unlike) / static_cast<double>((bottom - top) * kWidth);
+}
+
 // The traffic capture writes frames 0, 10, 11, 20, 21, 40 and 79 and ends after frame 80.
+// In every picture the world stands under the sky: the lower half of the 3D view (its 380
+// rows of the 480) is the ground and what stands on it, not the colour of the sky at its top.
 TEST(ProgramCaptures, TrafficCaptureShotsAndItsEnd) {
     if (!display_reachable()) GTEST_SKIP() << "no X display reachable";
     const exe::SyntheticExe& x = exe::synthetic_exe(exe::Release::Floppy);
@@ -764,6 +782,15 @@ TEST(ProgramCaptures, TrafficCaptureShotsAndItsEnd) {
     EXPECT_EQ(pictures_in(traffic),
               (std::vector<std::string>{"traffic-00.ppm", "traffic-10.ppm", "traffic-11.ppm", "traffic-20.ppm",
                                         "traffic-21.ppm", "traffic-40.ppm", "traffic-79.ppm"}));
+
+    for (const std::string& name : pictures_in(traffic)) {
+        const std::string picture = read_file(traffic / name);
+        ASSERT_EQ(picture.size(), 921'615u) << name;
+        const auto sky = static_cast<std::uint32_t>(static_cast<unsigned char>(picture[15])) << 16 |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(picture[16])) << 8 |
+                         static_cast<unsigned char>(picture[17]);
+        EXPECT_GT(share_unlike(picture, 190, 380, sky), 0.9) << name << ": no ground in the lower half";
+    }
 }
 
 // The planet capture of the default start: the ship put three radii out from the planet

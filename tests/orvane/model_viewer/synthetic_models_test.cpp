@@ -55,8 +55,9 @@ TEST(SyntheticModels, EveryModelOfFlightDraws) {
         EXPECT_FALSE(frame->error.has_value()) << "model " << m << ": " << *frame->error;
         EXPECT_FALSE(frame->shapes.empty()) << "model " << m << " draws nothing";
     }
-    // The hulls 14..71, the missiles 6..13, the mines 4 and 5 and ten effects and scenes.
-    EXPECT_EQ(drawn, 58u + 8 + 2 + 10);
+    // The hulls 14..71, the missiles 6..13, the mines 4 and 5, ten effects and scenes and
+    // the station lift's three models.
+    EXPECT_EQ(drawn, 58u + 8 + 2 + 10 + 3);
     EXPECT_TRUE(front.missing_renders.empty());
 }
 

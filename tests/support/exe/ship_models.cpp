@@ -668,6 +668,61 @@ DrawnModel transit() {
     return h.done(effect_look(80));
 }
 
+// ---- the station lift ------------------------------------------------------------------
+
+// The lift scene of a docked ship, seen from its cockpit: the bay the ship rests in (233),
+// the shaft it rides up and down in (234) and the bay's doors (236), each drawn from the
+// inside, its faces turned towards the eye. A unit is 1.024 m (scale 10).
+constexpr std::uint8_t kLiftScale = 10;
+
+// A room from the inside: floor, ceiling, side walls and, unless left out, its ends, each
+// face lit from within; the corners' +x half given.
+void room(Hull& h, std::uint16_t wall, std::uint16_t floor, Point low, Point high, bool ends) {
+    const int a = h.pair(high.x, high.y, high.z), b = h.pair(high.x, low.y, high.z);
+    const int c = h.pair(high.x, high.y, low.z), d = h.pair(high.x, low.y, low.z);
+    h.face(floor, {b, b ^ 1, d ^ 1, d}, {0, 1, 0});
+    h.face(wall, {a, c, c ^ 1, a ^ 1}, {0, -1, 0});
+    h.mirrored(wall, {a, b, d, c}, {-1, 0, 0});
+    if (!ends) return;
+    h.face(wall, {a, a ^ 1, b ^ 1, b}, {0, 0, -1});
+    h.face(wall, {c, d, d ^ 1, c ^ 1}, {0, 0, 1});
+}
+
+// The bay: a hall 60 m wide, 40 m high and 200 m long, a lit strip along its floor.
+DrawnModel lift_bay() {
+    Hull h(kLiftScale);
+    h.group();
+    room(h, 0x0445, 0x0333, {0, -20, -100}, {30, 20, 100}, true);
+    const int strip = h.pair(2, -19, 90), strip_end = h.pair(2, -19, -90);
+    h.face(kUnlit | 0x0CC4, {strip, strip ^ 1, strip_end ^ 1, strip_end}, {0, 1, 0});
+    return h.done(effect_look(106));
+}
+
+// The shaft: four walls round the ship, open at both ends, with bands across them.
+DrawnModel lift_shaft() {
+    Hull h(kLiftScale);
+    h.group();
+    room(h, 0x0355, 0x0244, {0, -24, -96}, {32, 24, 96}, false);
+    for (const int z : {-64, 0, 64}) {
+        const int top = h.pair(31, 23, z), low = h.pair(31, -23, z), top_end = h.pair(31, 23, z + 8);
+        const int low_end = h.pair(31, -23, z + 8);
+        h.mirrored(kUnlit | 0x0CA2, {top, low, low_end, top_end}, {-1, 0, 0});
+    }
+    return h.done(effect_look(106));
+}
+
+// The doors: two leaves across the bay's end, striped in warning yellow.
+DrawnModel lift_doors() {
+    Hull h(kLiftScale);
+    h.group();
+    const int top = h.pair(30, 20, 0), low = h.pair(30, -20, 0), mid_top = h.pair(1, 20, 0), mid_low = h.pair(1, -20, 0);
+    h.mirrored(0x0552, {top, low, mid_low, mid_top}, {0, 0, -1});
+    const int band = h.pair(28, 2, -1), band_low = h.pair(28, -2, -1), band_mid = h.pair(2, 2, -1);
+    const int band_mid_low = h.pair(2, -2, -1);
+    h.mirrored(kUnlit | 0x0111, {band, band_low, band_mid_low, band_mid}, {0, 0, -1});
+    return h.done(effect_look(37));
+}
+
 // ---- mines and missiles ---------------------------------------------------------------
 
 // The mines keep the rows the build knows: model 4 (214 bytes of program, 36 vertices,
@@ -746,6 +801,9 @@ std::optional<DrawnModel> make(std::uint32_t m) {
     case 158: return sparks();
     case kDecoyModel: return decoy();
     case 165: return transit();
+    case kLiftBay: return lift_bay();
+    case kLiftShaft: return lift_shaft();
+    case kLiftDoors: return lift_doors();
     default: return std::nullopt;
     }
 }

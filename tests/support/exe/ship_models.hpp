@@ -8,8 +8,9 @@
 // capsule small yellow craft; the mines and missiles (4..13); what the flight draws of a
 // fight (the laser beam 156, coloured by the laser's type and as long as the shot, the
 // hit flash 157, the sparks 158, the explosion 155, the decoy 164, the cargo canister
-// 153, the hyperspace cloud 154); the mining machines 110 and 111; and the transit scene
-// 165.
+// 153, the hyperspace cloud 154); the mining machines 110 and 111; the transit scene
+// 165; and the station lift that a docked ship's cockpit looks out on: the bay 233, the
+// shaft 234 and the bay's doors 236.
 //
 // Each model's declared row is this installation's own, vouched for only by the release
 // tables of its test variant (synthetic_world.hpp lists them with the scene models'),
@@ -59,6 +60,7 @@ inline bool is_hull(std::uint32_t model) { return model >= kFirstHull && model <
 inline constexpr std::uint32_t kBeamModel = 156;
 inline constexpr std::uint32_t kHitFlashModel = 157;
 inline constexpr std::uint32_t kDecoyModel = 164;
+inline constexpr std::uint32_t kLiftBay = 233, kLiftShaft = 234, kLiftDoors = 236;
 
 // Where a hull's guns sit, as its statistics give them (bytes 32..35 the front gun, 36..39
 // the rear gun): two signed halves, up (high) and forward (low), in units of 8 mm. The

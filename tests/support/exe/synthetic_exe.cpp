@@ -3,6 +3,7 @@
 #include "support/exe/pe_image.hpp"
 #include "support/exe/ship_models.hpp"
 #include "support/exe/synthetic_world.hpp"
+#include "support/exe/world_models.hpp"
 #include "support/render/model_program.hpp"
 #include "support/render/payloads.hpp"
 #include "support/script/script_builder.hpp"
@@ -202,16 +203,30 @@ Bytes ship_collision_bytes() {
 }
 constexpr std::uint32_t kShipLead = 6;
 
+// The worlds, stars, starports and the ports' pad field: the shapes world_models.hpp draws,
+// in the sizes given here.
+std::optional<ModelShape> drawn_shape(std::uint32_t m) {
+    const auto length = [](const Bytes& program) { return static_cast<std::uint16_t>(program.size()); };
+    if (is_starport(m))
+        return ModelShape{port_vertex_count(kStarportVertices), port_normal_count(kStarportNormals),
+                          surface_size(m)->scale, length(port_program())};
+    if (const auto size = surface_size(m))
+        return ModelShape{kWorldVertices + kWorldCubeVertices, kWorldNormals, size->scale, length(surface_program(m, 0))};
+    if (is_star_model(m)) return ModelShape{kStarVertices, 2, kStarScale, length(surface_program(m, 0))};
+    if (m == kPadField)
+        return ModelShape{pad_field_vertex_count(), pad_field_normal_count(), kPadFieldScale, length(pad_field_program())};
+    return std::nullopt;
+}
+
 // Declared models take their declared row, the scene and drawn models theirs
-// (synthetic_world.hpp, ship_models.hpp); the others a small shape of their own, whose
-// program this build cannot cut out.
+// (synthetic_world.hpp, ship_models.hpp, world_models.hpp); the others a small shape of
+// their own, whose program this build cannot cut out.
 ModelShape model_shape(std::uint32_t m) {
     if (const auto& row = embedded::kDeclaredModels[m])
         return {row->vertices, row->normals, row->scale, row->program_bytes};
+    if (const auto drawn = drawn_shape(m)) return *drawn;
     for (const embedded::DeclaredRow& r : scene_model_rows())
         if (r.model == m) return {r.row.vertices, r.row.normals, r.row.scale, r.row.program_bytes};
-    if (is_starport(m)) return {kStarportVertices, kStarportNormals, surface_size(m)->scale, 8};
-    if (const auto size = surface_size(m)) return {kWorldVertices, 2 + 2 * (m % 5), size->scale, 8};
     return {4 + 2 * (m % 6), 2 + 2 * (m % 5), m % 16, 8};
 }
 
@@ -371,6 +386,39 @@ struct Pointer {
     std::uint32_t target;
 };
 
+// The length of a world's or star's axes in vertex units: its first axis end's x (vertex 2).
+std::uint32_t axis_units(const Bytes& vertices) { return vertices.at(8); }
+
+// The program, vertex and normal records of a drawn world, star, starport or pad field.
+struct DrawnBytes {
+    Bytes program, vertices, normals;
+};
+std::optional<DrawnBytes> drawn_bytes(std::uint32_t m) {
+    if (is_starport(m))
+        return DrawnBytes{port_program(), port_vertex_bytes(starport_vertex_bytes()),
+                          port_normal_bytes(starport_normal_bytes())};
+    if (is_world(m)) {
+        const Bytes ground = world_vertex_bytes(m);
+        Bytes vertices = ground;
+        const Bytes cube = world_cube_vertex_bytes(axis_units(ground));
+        vertices.insert(vertices.end(), cube.begin(), cube.end());
+        return DrawnBytes{surface_program(m, axis_units(ground)), vertices, world_normal_bytes(kWorldVertices)};
+    }
+    if (is_star_model(m)) return DrawnBytes{surface_program(m, axis_units(star_vertex_bytes(m))), star_vertex_bytes(m), {}};
+    if (m == kPadField) return DrawnBytes{pad_field_program(), pad_field_vertex_bytes(), pad_field_normal_bytes()};
+    return std::nullopt;
+}
+
+// How the distant-object test and the dot drawer see a drawn world, star or starport (the
+// pad field is drawn only as the ports' child): its radius in vertex units (a world's and
+// a star's from its first axis end, a port's its deck's half length) at its scale.
+std::optional<FarDrawing> drawn_far(std::uint32_t m) {
+    if (is_starport(m)) return far_drawing(60, surface_size(m)->scale, far_colour(m));
+    if (is_world(m)) return far_drawing(axis_units(world_vertex_bytes(m)), surface_size(m)->scale, far_colour(m));
+    if (is_star_model(m)) return far_drawing(axis_units(star_vertex_bytes(m)), kStarScale, far_colour(m));
+    return std::nullopt;
+}
+
 void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
     const std::uint32_t base = w.image_base();
     for (std::uint32_t m = 0; m < embedded::kModelSlots; ++m) {
@@ -382,16 +430,19 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
         if (m != embedded::kNullModel) {
             const bool station = is_station(m);
             const std::optional<SceneModel> scene = scene_model(m);
+            const std::optional<DrawnBytes> world_drawn = drawn_bytes(m);
             const std::optional<DrawnModel> drawn = drawn_model(m);
-            pointers.push_back({0, w.block(scene     ? scene->program
-                                           : drawn   ? drawn->program
+            pointers.push_back({0, w.block(world_drawn ? world_drawn->program
+                                           : scene     ? scene->program
+                                           : drawn     ? drawn->program
                                            : station ? station_program_bytes(shape.program_bytes)
                                                      : program_bytes(shape.program_bytes, shape.vertices),
                                            2)});
             const bool starport = is_starport(m);
             const bool world = is_world(m);
             const bool ship = kStartShips.contains(m);
-            pointers.push_back({4, w.block(scene      ? scene->vertices
+            pointers.push_back({4, w.block(world_drawn ? world_drawn->vertices
+                                           : scene    ? scene->vertices
                                            : drawn    ? drawn->vertices
                                            : station  ? station_vertex_bytes(shape.vertices)
                                            : starport ? starport_vertex_bytes()
@@ -399,7 +450,8 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
                                                       : vertex_bytes(m, shape.vertices),
                                            2)});
             if (shape.normals > 2)
-                pointers.push_back({12, w.block(scene      ? scene->normals
+                pointers.push_back({12, w.block(world_drawn ? world_drawn->normals
+                                                : scene    ? scene->normals
                                                 : drawn    ? drawn->normals
                                                 : station  ? station_normal_bytes(shape.normals)
                                                 : starport ? starport_normal_bytes()
@@ -452,6 +504,25 @@ void write_models(Writer& w, std::uint32_t models, SyntheticExe& out) {
             orv_core::le::set_u16(d, 44, size->radius_a);
             orv_core::le::set_u16(d, 46, 0);
             orv_core::le::set_u16(d, 48, size->radius_b);
+        }
+        if (is_star_model(m)) {
+            set_word(d, 24, 0);
+            orv_core::le::set_u16(d, 44, star_radius_word(m));
+            orv_core::le::set_u16(d, 46, 0);
+            orv_core::le::set_u16(d, 48, star_radius_word(m));
+        }
+        if (m == kPadField) {
+            set_word(d, 24, 0);
+            set_word(d, 28, 140);
+        }
+        if (const auto far = drawn_far(m)) {
+            set_word(d, 28, far->radius);
+            set_word(d, 32, far->far_class);
+            set_word(d, 40, far->dot_class);
+            // The class bits and the unlit flag above the red nibble stay the model's.
+            d[36] = byte((d[36] & 0xF0) | far->dot[0]);
+            d[37] = far->dot[1];
+            d[38] = far->dot[2];
         }
         if (kStartShips.contains(m)) {
             orv_core::le::set_u16(d, 44, kShipRadius);
@@ -688,9 +759,9 @@ void bitmap_header(ByteBuilder& bmp, bool masked, std::uint32_t height, std::uin
     bmp.u16(static_cast<std::uint16_t>(offset_x)).u16(static_cast<std::uint16_t>(offset_y));
 }
 
-// Primary bitmaps 67..93, which no screen draws, keep negative offsets of their own for
-// the decoder's tests.
-constexpr std::uint32_t kFirstOffsetBitmap = 67, kLastOffsetBitmap = 93;
+// Primary bitmaps 68..93, which no screen draws, keep negative offsets of their own for
+// the decoder's tests (67 is the haze's texture).
+constexpr std::uint32_t kFirstOffsetBitmap = 68, kLastOffsetBitmap = 93;
 
 // Every other bitmap: a box of one colour of its own in a bright frame one pixel wide, at
 // no offset, so that it stands where its caller puts it.
@@ -698,8 +769,7 @@ Bytes bitmap_bytes(std::uint32_t j, bool texture_block, bool widest, bool offset
     ByteBuilder bmp;
     if (texture_block) {
         bmp.u8(0).u8(0).u16(embedded::kTextureBlockWidth).u32(0);
-        for (std::uint64_t i = 0; i < embedded::kTextureBlockPixels; ++i)
-            bmp.u8(byte(static_cast<int>((i / 64 + i + j) % 128)));
+        bmp.raw(ramp_block_pixels(j));  // the terrain's height ramps
         return bmp.take();
     }
     const std::uint32_t width = widest ? 320 : 1 + (j * 7) % 24;
@@ -765,17 +835,24 @@ Bytes scanner_bytes(std::uint32_t zoom) {
     return bmp.take();
 }
 
-// The low palette and both bitmap tables; primary 43 is the console panel, 44 and 45 the
-// option boxes, 94 and 95 the texture blocks, secondary 158..165 the scanner pictures, and
-// the last secondary bitmap is as wide as a bitmap can be.
-void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
+// The low palette: 128 entries of three 6-bit channels.
+Bytes low_palette_bytes() {
     Bytes palette(embedded::kLowPaletteBytes);
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = byte(static_cast<int>((i * 5) % 64));
-    w.put(l.low_palette, palette);
+    return palette;
+}
+
+// The low palette and both bitmap tables; primary 43 is the console panel, 44 and 45 the
+// option boxes, 64 and 67 the ground's and the haze's textures, 94 and 95 the texture
+// blocks of the terrain's height ramps, secondary 158..165 the scanner pictures, and the
+// last secondary bitmap is as wide as a bitmap can be.
+void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
+    w.put(l.low_palette, low_palette_bytes());
     for (std::uint32_t j = 0; j < embedded::kPrimaryBitmaps; ++j)
         w.pointer(l.primary + 4 * j,
                   w.block(j == kConsolePanel                            ? console_panel_bytes()
                           : j == kOptionChosen || j == kOptionUnchosen ? option_box_bytes(j == kOptionChosen)
+                          : terrain_bitmap(j)                          ? *terrain_bitmap(j)
                                                                         : bitmap_bytes(j, j == 94 || j == 95, false,
                                                                                        j >= kFirstOffsetBitmap &&
                                                                                            j <= kLastOffsetBitmap),
@@ -789,6 +866,21 @@ void write_bitmaps(Writer& w, const embedded::BitmapLayout& l) {
     }
 }
 
+// The fixed colour map: a 12-bit colour that the low palette shows (each nibble times 4 its
+// 6-bit channel) maps to the first index that shows it, plus one; every other colour to 0,
+// so that the model front gives it a slot of the high palette of its own.
+Bytes fixed_colour_map() {
+    const Bytes palette = low_palette_bytes();
+    Bytes map(4096, 0);
+    for (std::size_t c = 0; c < map.size(); ++c) {
+        const std::array<std::size_t, 3> six = {(c >> 8 & 15) * 4, (c >> 4 & 15) * 4, (c & 15) * 4};
+        for (std::size_t i = 0; i < 128 && map[c] == 0; ++i)
+            if (palette[3 * i] == six[0] && palette[3 * i + 1] == six[1] && palette[3 * i + 2] == six[2])
+                map[c] = byte(static_cast<int>(i + 1));
+    }
+    return map;
+}
+
 void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
     Bytes descriptors(148 * 30, 0);
     for (std::size_t r = 1; r < 148; ++r) {
@@ -799,9 +891,7 @@ void write_texture_tables(Writer& w, const embedded::TextureLayout& l) {
         for (std::uint32_t c = 0; c < 3 * colours; ++c) descriptors[at + 8 + c] = byte(static_cast<int>((r + c) % 16));
     }
     w.put(l.descriptors, descriptors);
-    // No 12-bit colour has a low-palette entry of its own (none of the low palette's
-    // colours is one of them): the runtime palette gives every model colour its entry.
-    w.put(l.colour_map, Bytes(4096, 0));
+    w.put(l.colour_map, fixed_colour_map());
 }
 
 void write_font_and_credits(Writer& w, std::uint32_t font, const embedded::IntroLayout& intro) {
@@ -925,12 +1015,23 @@ void write_gameplay_and_pads(Writer& w, std::uint32_t gameplay, std::uint32_t pa
     w.put(pads, orv_test::traffic::pad_table(entries));
 }
 
+// The six star shade tables, one for each colour class of star, each as a DOS table runs:
+// the light a face takes when it faces the star (entry 0) down to the light at the
+// terminator (entry 7). A class's light is its stars' colour at full strength (class 0 the
+// yellow stars, 1 the white ones, 2 the orange ones).
+Bytes star_shade_bytes() {
+    constexpr std::array<std::array<int, 3>, 6> kFull = {{{7, 7, 5}, {7, 7, 7}, {7, 5, 3}, {6, 7, 7}, {7, 6, 4}, {5, 6, 7}}};
+    Bytes out;
+    for (const auto& full : kFull)
+        for (int i = 0; i < 8; ++i)
+            for (const int c : full) out.push_back(byte(c * (8 - i) / 8));
+    return out;
+}
+
 void write_lighting_and_stars(Writer& w, const embedded::LightingLayout& lighting,
                               const embedded::StarPointLayout& stars) {
     const Bytes shade = orv_test::render::shade_table_bytes();
-    Bytes shades;
-    for (int t = 0; t < 6; ++t) shades.insert(shades.end(), shade.begin(), shade.end());
-    w.put(lighting.star_shades, shades);
+    w.put(lighting.star_shades, star_shade_bytes());
     w.put(lighting.default_lighting, orv_test::render::default_lighting_bytes(0, 32768, 0, shade));
     // Colour words, sizes, distances, line colour words.
     for (std::uint32_t t = 0; t < 4; ++t) {
@@ -951,8 +1052,11 @@ void write_dots_and_terrain(Writer& w, std::uint32_t dots, const embedded::Objec
     w.put(object_dots.second, Bytes(sprites.begin() + 378, sprites.end()));
 
     // The terrain tables of a regular icosahedron with spherical midpoints (the worlds'
-    // planet kind 0 keeps every point on the sphere), its first bytes the halo sizes.
-    Bytes t = orv_test::terrain::TerrainTables().bytes();
+    // planet kind 0 keeps every point on the sphere), with the kinds and colours that the
+    // worlds are drawn in (world_models.hpp); its first bytes the halo sizes.
+    orv_test::terrain::TerrainTables tables;
+    add_world_terrain(tables);
+    Bytes t = tables.bytes();
     t.resize(embedded::kTerrainTableBytes, 0);
     std::copy(halo.begin(), halo.end(), t.begin());
     std::vector<std::uint32_t> pointers;
@@ -976,6 +1080,7 @@ void write_dots_and_terrain(Writer& w, std::uint32_t dots, const embedded::Objec
 
     Bytes maps(embedded::kTerrainMapBytes);
     for (std::size_t i = 0; i < maps.size(); ++i) maps[i] = byte(static_cast<int>((i * 31) ^ (i >> 7)));
+    paint_world_map(maps);
     w.put(terrain.height_maps, maps);
 }
 
@@ -1002,6 +1107,16 @@ std::uint32_t fixed_end(std::string_view p) {
 }
 
 }  // namespace
+
+std::vector<embedded::DeclaredRow> world_model_rows() {
+    std::vector<embedded::DeclaredRow> out;
+    for (std::uint32_t m = 0; m < embedded::kModelSlots; ++m)
+        if (const auto shape = drawn_shape(m))
+            out.push_back({static_cast<std::uint16_t>(m),
+                           {shape->program_bytes, static_cast<std::uint8_t>(shape->vertices),
+                            static_cast<std::uint8_t>(shape->normals), static_cast<std::uint8_t>(shape->scale)}});
+    return out;
+}
 
 std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count) {
     std::vector<std::string> out;

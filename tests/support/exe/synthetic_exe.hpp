@@ -38,6 +38,7 @@
 #include "support/bytes/byte_builder.hpp"
 #include "support/script/script_builder.hpp"
 
+#include "orv_convert/embedded/declared_models.hpp"
 #include "orv_convert/embedded/layouts.hpp"
 #include "orv_core/base/result.hpp"
 
@@ -96,6 +97,10 @@ orv_core::Result<SyntheticExe> build_synthetic_exe(Release release);
 // The release's image, built once per process (a failed build fails the calling test and
 // gives an empty image).
 const SyntheticExe& synthetic_exe(Release release);
+
+// The declared rows of the worlds, stars, surface starports and the ports' pad field,
+// which the installation draws (world_models.hpp), in model order.
+std::vector<orv_convert::embedded::DeclaredRow> world_model_rows();
 
 // The texts the builder writes, for tests that compare decoded payloads with them.
 std::vector<std::string> message_strings(std::uint8_t table, std::uint64_t count);

@@ -1,6 +1,7 @@
 #include "support/exe/synthetic_world.hpp"
 
 #include "support/exe/ship_models.hpp"
+#include "support/exe/synthetic_exe.hpp"
 #include "support/navigation/start_world.hpp"
 #include "support/render/model_program.hpp"
 #include "support/terrain/terrain_tables.hpp"
@@ -420,6 +421,7 @@ const std::vector<embedded::DeclaredRow>& rows() {
             made.push_back({static_cast<std::uint16_t>(m),
                             {length(feature_program()), mark.vertices, 2, kFeatureScale}});
         for (const embedded::DeclaredRow& r : drawn_model_rows()) made.push_back(r);
+        for (const embedded::DeclaredRow& r : world_model_rows()) made.push_back(r);
         std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.model < b.model; });
         return made;
     }();
