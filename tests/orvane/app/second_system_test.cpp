@@ -13,6 +13,7 @@
 // hull, the cash against what the pages said, the record, the hold and the mission's
 // state: those are checked at every step.
 #include "orv_content/cache/asset_lookup.hpp"
+#include "orvane/app/options.hpp"
 #include "orvane/app/play.hpp"
 #include "orvane/boot/ship_stats.hpp"
 #include "orvane/navigation/navigator.hpp"
@@ -39,6 +40,7 @@
 #include <optional>
 #include <cmath>
 #include <functional>
+#include <iostream>
 
 namespace orvane {
 namespace {
@@ -57,14 +59,15 @@ public:
         auto cache = orv_test::app::game_cache(installation_);
         EXPECT_TRUE(cache.ok()) << cache.error().text;
         if (!cache) return;
-        const auto file = installation_.folder.root() / "none.rec";
-        RecordingBuilder().write(file);
-        auto opts = orv_test::app::replay_options(installation_.folder.root(), file, {"--game", installation_.game().string()});
+        // The game's options as a player's command line gives them: no replay.
+        const OptionSources sources{.args = {"--root", installation_.folder.root().string(), "--game",
+                                             installation_.game().string()},
+                                    .orv_dev = std::nullopt,
+                                    .executable = [] { return executable_path(); }};
+        auto opts = parse_options(sources, std::cerr);
         EXPECT_TRUE(opts.ok()) << opts.error().text;
         if (!opts) return;
         opts_ = std::move(*opts);
-        opts_.replay.reset();
-        opts_.replay_exit = false;
         // The player's preferences, as the launcher writes them: the autopilot's detour
         // round the worlds in its way switched on, since without it a straight course at
         // 10,000x from a port to one behind its own world runs through that world.
