@@ -356,12 +356,11 @@ void play_second_system(double step) {
     const auto record_kept = [&] { return nav.legal.fines == fines && nav.legal.records == records; };
     ASSERT_TRUE(p.play({frames.begin() + static_cast<std::ptrdiff_t>(intro) + 1, frames.end()}));
     ASSERT_EQ(nav.system_code(), exe::kNeighbour);
-    ASSERT_FALSE(nav.docked.has_value()) << "not flying";
+    ASSERT_FALSE(nav.docked.has_value()) << "docked after the minute of flight";
     ASSERT_EQ(s.player.hull[0], hull);
     ASSERT_TRUE(record_kept());
     Hands h(p, step);
 
-    // The places list; the port's marker clicked, and time at 10,000x until it has landed.
     // The places list: a starport on a world whose pull the ship holds, its marker clicked,
     // and time at 10,000x until the ship has landed there. Its board, on the services (F4,
     // 3): without the military advert, the Launch Request, the take-off and the next port.
@@ -409,7 +408,7 @@ void play_second_system(double step) {
     ASSERT_EQ(s.dock.screen, station::Screen::Market);
     const std::vector<std::uint16_t> hold_before(s.player.hold.begin(), s.player.hold.end());
     for (const std::size_t good : {std::size_t{0}, kHydrogenRow}) {
-        while (s.dock.selected < good) {
+        for (std::size_t k = 0; k < good && s.dock.selected < good; ++k) {
             ASSERT_TRUE(h.tap({WindowKey::Down}));
             ASSERT_TRUE(h.wait(0.15));
         }
