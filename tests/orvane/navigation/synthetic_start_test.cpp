@@ -7,7 +7,6 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/terrain/surface.hpp"
-#include "orv_core/world/physics.hpp"
 #include "orv_core/text/message_strings.hpp"
 #include "orvane/app/game_flow.hpp"
 #include "orvane/boot/new_commander.hpp"
@@ -24,6 +23,7 @@
 #include "orvane/scripts/texts.hpp"
 #include "orvane/ships/ship_list.hpp"
 #include "support/exe/synthetic_world.hpp"
+#include "support/navigation/pull.hpp"
 #include "support/install/installation_cache.hpp"
 
 #include <gtest/gtest.h>
@@ -309,23 +309,6 @@ TEST(SyntheticStart, ANeighbourWithinReachHasAStationWithAMarket) {
     EXPECT_GE(std::count_if(market->goods.begin(), market->goods.end(), [](const auto& g) { return g.price > 0; }), 3);
 }
 
-// The pull of a world whose mass word is `mass_word` on a ship `distance` mm from its
-// centre, as a share of the vertical thrust `thrust` of the ship's flight statistics: the
-// velocity that one second of gravity gives against one second of that thrust along the
-// ship's up axis, both through the DOS engine's flight arithmetic.
-double pull_share(std::uint32_t mass_word, double distance, std::int16_t thrust) {
-    constexpr std::int32_t kSecond = 49'700;  // game-clock units
-    orv_core::physics::Motion fall{};
-    fall.parent = 1;
-    fall.position = {0, std::llround(distance), 0};
-    fall.gravity(mass_word, kSecond);
-    orv_core::physics::Motion lift{};
-    for (std::size_t i = 0; i < 3; ++i) lift.orientation[i][i] = 0x7F000000;
-    lift.thrust = {0, thrust, 0};
-    lift.integrate(kSecond, false, 16);
-    return -static_cast<double>(fall.velocity[1]) / static_cast<double>(lift.velocity[1]);
-}
-
 // Every system a start ship reaches from either start (type 0 in Gateway, whose neighbour
 // Talvenor has stations and starports of its own; type 3 in its hand-made system, whose
 // neighbourhood is settled by no one): no world reaches out to the orbit at which the
@@ -390,10 +373,8 @@ TEST(SyntheticStart, EveryWorldWithinReachLiesInsideItsStationsOrbit) {
         const Body& port = nav->bodies[*nav->docked];
         ASSERT_TRUE(port.parent.has_value());
         const Body& world = nav->bodies[*port.parent];
-        const double at = std::hypot(static_cast<double>(port.position[0] - world.position[0]),
-                                     static_cast<double>(port.position[1] - world.position[1]),
-                                     static_cast<double>(port.position[2] - world.position[2]));
-        const double share = pull_share(world.mass_word(), at, static_cast<std::int16_t>(-stats->reverse_thrust()));
+        const double share =
+            orv_test::navigation::pull_share(world, port, static_cast<std::int16_t>(-stats->reverse_thrust()));
         EXPECT_GT(share, 0.0);
         EXPECT_LT(share, c.pull_below) << world.name << " pulls at " << port.name;
     }
