@@ -21,7 +21,8 @@
 //     of 20 and 16 ms, ends clear of the port;
 //   - README's first minutes, played at a person's pace (holds half as long to half as long
 //     again as they say, keys 0.2 to 2 s after the screen changed, frames of 16 and 20 ms),
-//     dock at Talvenor's station with the hull whole;
+//     dock at Talvenor's station with the hull whole (with 0 pressed again when the
+//     station's bays are full);
 //   - a ship left alone over the start moon settles on its ground with the gear down, and
 //     bounces off it with the gear up;
 //   - the HUD's speeds read the speed flown and the speed set, in frames of 5, 16 and
@@ -32,6 +33,7 @@
 #include "orvane/app/play.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/navigation/navigator.hpp"
+#include "orvane/original_flight/original_flight.hpp"
 #include "orvane/screen/screen.hpp"
 #include "support/app/played_game.hpp"
 #include "support/app/player_paths.hpp"
@@ -491,7 +493,8 @@ TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
 // half a second"), in frames of `dt` seconds. After L no flight key until "Clear of the
 // surface: free flight."; Z held, Enter held; 0 once "Alt:" has risen 100 m, 6 once it
 // has left the HUD (over 60,000 m); G, the cursor moved onto Talvenor, H; N, a click on
-// the 7th place's marker (a station) and 0. Played until docked, or for `limit` seconds.
+// the 7th place's marker (a station) and 0, and 0 again whenever the station turns the
+// ship away for its full bays. Played until docked, or for 240 s after a 0.
 struct PersonsPace {
     double dt = 0.02, pace = 1, delay = 0.2;
 };
@@ -502,6 +505,7 @@ struct PacedPlay {
     std::uint16_t hull_lost = 0;  // the most hull missing in any frame
     bool clean = true;            // no offence and no fine in any frame
     int hull_whole = 0;
+    int turned_away = 0;  // the times the station's full bays sent the person back to 0
 };
 
 PacedPlay play_first_minutes(const PersonsPace& pace) {
@@ -575,7 +579,21 @@ PacedPlay play_first_minutes(const PersonsPace& pace) {
     press({}, marker);
     wait(pace.delay);
     press({WindowKey::Key0});
-    until([&] { return s.navigator && s.navigator->docked.has_value(); }, 240);
+    // A station with every bay taken answers "CLEARANCE DENIED." ("All bays full"), and the
+    // message brings time back to 1x; the person presses 0 again, and the autopilot asks
+    // again as it comes back to the station, until a bay is free.
+    const auto docked = [&] { return s.navigator && s.navigator->docked.has_value(); };
+    const auto turned_away = [&] {
+        return s.original && s.original->time_rate == original_flight::kTimeRates[0] &&
+               std::ranges::any_of(s.screen.messages.entries,
+                                   [](const auto& m) { return m.text.find("All bays full") != std::string::npos; });
+    };
+    while (alive && !docked() && out.turned_away < 10) {
+        until([&] { return docked() || turned_away(); }, 240);
+        if (docked() || !turned_away()) break;
+        ++out.turned_away;
+        press({WindowKey::Key0});
+    }
     out.docked = s.navigator && s.navigator->docked.has_value();
     if (s.navigator && s.navigator->system_index < s.navigator->entries.size())
         out.system = s.navigator->entries[s.navigator->system_index].name;
@@ -586,12 +604,16 @@ PacedPlay play_first_minutes(const PersonsPace& pace) {
 // README's first minutes at a person's pace: each hold half as long, as long and half as
 // long again as it says, each key 0.2, 1 or 2 s after the screen changed, in frames of 16
 // and 20 ms. Every play docks at Talvenor's station with the hull whole and the record
-// clean.
+// clean. Holds at half and keys 2 s late, in frames of 20 ms, the autopilot comes to the
+// station while all its bays are taken: "CLEARANCE DENIED." ("All bays full") brings time
+// back to 1x with the ship some 770 km behind the station (the 200 s frame at 10,000x
+// carried the station on along its orbit), and 0 pressed again docks it.
 TEST(PlayerPathsAtOneX, FirstMinutesAtAPersonsPace) {
     struct Row {
         double pace, delay;
+        bool full_at_20ms;  // the station's bays full when the autopilot first asks
     };
-    constexpr Row kRows[] = {{0.5, 0.2}, {1.0, 1.0}, {1.5, 2.0}};
+    constexpr Row kRows[] = {{0.5, 0.2, false}, {1.0, 1.0, false}, {1.5, 2.0, false}, {0.5, 2.0, true}};
     for (const double dt : {0.016, 0.02}) {
         for (const Row& row : kRows) {
             SCOPED_TRACE(orv_core::format("holds x{}, keys {} s late, frames of {} s", row.pace, row.delay, dt));
@@ -600,6 +622,7 @@ TEST(PlayerPathsAtOneX, FirstMinutesAtAPersonsPace) {
             EXPECT_EQ(play.system, exe::kNeighbourName);
             EXPECT_EQ(play.hull_lost, 0u) << "of " << play.hull_whole;
             EXPECT_TRUE(play.clean);
+            EXPECT_EQ(play.turned_away > 0, row.full_at_20ms && dt == 0.02) << play.turned_away << " times turned away";
         }
     }
 }
