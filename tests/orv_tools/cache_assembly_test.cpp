@@ -261,9 +261,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "15c82134ef0e624f3278a3939eed9ee8c4582148c7c537877d9253f08e2688b1"},
-    {Release::Floppy, "a6cd3f06be5562b80ad23f721439a1db5f388e3f6e26665ff5eb7ea096fdbc50"},
-    {Release::Shareware, "488dfc0b991681af86d8aedbe55cddd694fcd5a415de01c30a1c028f2765d589"},
+    {Release::Cd, "be87f0b0b360749d4ec7000fff1166a3d2ae2948a48e2d9802048e592f5f1f5d"},
+    {Release::Floppy, "ad88df76252da16de75f7e24f5acd5c6b8081b9ddc3925a0db95cc52c45f2038"},
+    {Release::Shareware, "cb7009a616d12f7d4b1875591e4ee8196675275bcfa03bdb018a503a7c152521"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

@@ -303,7 +303,7 @@ void daily_place(Board& board, const Place& place, Remembered& remembered, Rando
         const std::uint32_t index = pick(rng.rotate_add_step(), count);
         if (index < count) {
             clear_flag_of(board, board.entries[index]);
-            board.entries[index] = Raw{};
+            board.entries[index] = Raw{.code = kEmptiedCode, .args = {}};
         }
         // The new entry is drawn on a board of its own that carries this board's flags.
         Board fresh;

@@ -48,6 +48,9 @@ struct Place {
     std::uint32_t third_count = 0;   // ... of the third (ship list B)
 };
 
+// The code of an entry taken off by the daily refresh and not replaced: a free place
+// kept on the board (the refresh's index draws count it), not an advert.
+inline constexpr std::uint32_t kEmptiedCode = 0;
 // Advert codes the boards make.
 inline constexpr std::uint32_t kPassengersCode = 38938;
 inline constexpr std::uint32_t kShipRequiredCode = 38939;

@@ -3,6 +3,7 @@
 #include "orv_core/base/decimal.hpp"
 #include "orv_core/fixed/wrapping.hpp"
 #include "orv_core/json/members.hpp"
+#include "orv_core/missions/place_boards.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,11 @@ StationOffers StationOffers::create(const StationOffers& facts, std::uint64_t st
     o.day = day;
     const auto world = o.world(names);
     if (remembered != nullptr) {
+        // An entry the daily refresh emptied is a free place on the raw board, not an
+        // advert: it makes no post (else the board would list a row without text).
         for (const auto& raw : remembered->entries)
-            o.posts.push_back(orv_core::bulletin::post_from_raw(raw, day + orv_core::bulletin::kFirstDay, world, commodity));
+            if (raw.code != orv_core::bbs::kEmptiedCode)
+                o.posts.push_back(orv_core::bulletin::post_from_raw(raw, day + orv_core::bulletin::kFirstDay, world, commodity));
         for (const auto& ship : remembered->ships) o.hulls.push_back({ship.model, ship.seed});
     } else {
         o.posts = orv_core::bulletin::generate(o.rng, world, day);

@@ -1,13 +1,15 @@
 // The synthetic installation's bulletin boards read as a player reads them, frame by frame
 // through the game's own frame with the mission scripts and message tables loaded as the
 // game loads them: at every port of Gateway and of Talvenor every row the board lists is
-// drawn with its text; the scripts' advert opens their dialog when chosen, each of the
-// dialog's rows is answered in the message band, "Hang up." goes back to the board, and
-// acceptance gives the delivery contract that arriving in Talvenor pays as the dialog said.
+// drawn with its text, on the first day and on boards first looked at days later; the
+// scripts' advert opens their dialog when chosen, each of the dialog's rows is answered in
+// the message band, "Hang up." goes back to the board, and acceptance gives the delivery
+// contract that arriving in Talvenor pays as the dialog said.
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/missions/bulletin.hpp"
 #include "orv_core/text/message_strings.hpp"
 #include "orvane/messages/messages.hpp"
+#include "orvane/navigation/calendar.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/navigation/station_offers.hpp"
 #include "orvane/scripts/assets.hpp"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -147,6 +150,50 @@ std::vector<std::string> board_rows(RunState& s) {
     return rows;
 }
 
+// The ports of the system the game is in, by body index.
+std::vector<std::size_t> ports_of(navigation::Navigator& nav) {
+    std::vector<std::size_t> ports;
+    for (std::size_t i = 0; i < nav.bodies.size(); ++i)
+        if (navigation::is_port(nav.bodies[i].kind)) ports.push_back(i);
+    return ports;
+}
+
+// Docked at `port` with the board chosen from the services: the rows its menu lists.
+std::vector<std::string> open_board(BoardGame& g, std::size_t port) {
+    g.dock_at(port);
+    EXPECT_TRUE(g.frame());
+    EXPECT_TRUE(g.frame({WindowKey::Key3}));  // the Services screen's Bulletin Board
+    g.frames(2);
+    EXPECT_EQ(g.s().dock.screen, station::Screen::Bulletin);
+    return board_rows(g.s());
+}
+
+// The open board walked down with Down: every row in view has text and is drawn in its
+// place, its first line as the page wraps it.
+void expect_rows_drawn(BoardGame& g, const std::vector<std::string>& rows) {
+    const station::Layout layout = station::layout(station::Screen::Bulletin);
+    const station::Measure measure = [&](std::string_view t) { return g.s().screen.measure(t); };
+    for (std::size_t step = 0; step < rows.size(); ++step) {
+        const std::size_t scroll = g.s().dock.scroll;
+        const auto lines = g.drawn_at(layout.text_x, station::kFirstRowY);
+        for (std::size_t r = scroll; r < rows.size(); ++r) {
+            const std::int32_t top = station::kFirstRowY + 1 + static_cast<std::int32_t>(r - scroll) * layout.min_height;
+            if (top + layout.min_height > station::kListBottom + 1) break;
+            ASSERT_FALSE(rows[r].empty()) << "row " << r << " has no text";
+            const std::string first = station::wrap_words(rows[r], layout.text_width, measure).front();
+            const bool shown = std::any_of(lines.begin(), lines.end(),
+                                           [&](const auto& l) { return l.first == top && l.second == first; });
+            EXPECT_TRUE(shown) << "row " << r << " (" << rows[r] << ") not drawn at y " << top << " scroll " << scroll << [&] {
+                std::string all;
+                for (const auto& l : lines) all += "\n" + std::to_string(l.first) + ": " + l.second;
+                return all;
+            }();
+        }
+        ASSERT_TRUE(g.frame({WindowKey::Down}));
+        g.frame();
+    }
+}
+
 // At every port of Gateway and of Talvenor the board lists its posts and, outside
 // Talvenor (where the grain goes), the scripts' advert after them; walked down with Down,
 // every row's text is drawn in its place, its first line as the page wraps it.
@@ -158,9 +205,7 @@ TEST(BoardDialogs, EveryRowOfEveryBoardIsDrawn) {
         if (talvenor) {
             ASSERT_NO_FATAL_FAILURE(probe.to_talvenor());
         }
-        std::vector<std::size_t> ports;
-        for (std::size_t i = 0; i < probe.nav().bodies.size(); ++i)
-            if (navigation::is_port(probe.nav().bodies[i].kind)) ports.push_back(i);
+        const std::vector<std::size_t> ports = ports_of(probe.nav());
         ASSERT_GE(ports.size(), 11u);
 
         for (const std::size_t port : ports) {
@@ -169,35 +214,54 @@ TEST(BoardDialogs, EveryRowOfEveryBoardIsDrawn) {
             if (talvenor) {
                 ASSERT_NO_FATAL_FAILURE(g.to_talvenor());
             }
-            g.dock_at(port);
             SCOPED_TRACE(g.nav().bodies[port].name);
-            ASSERT_TRUE(g.frame());
-            ASSERT_TRUE(g.frame({WindowKey::Key3}));  // the Services screen's Bulletin Board
-            g.frames(2);
+            const std::vector<std::string> rows = open_board(g, port);
             ASSERT_EQ(g.s().dock.screen, station::Screen::Bulletin);
-            const std::vector<std::string> rows = board_rows(g.s());
             EXPECT_EQ(!rows.empty() && rows.back() == exe::kBoardAdvertText, !talvenor) << "the scripts' advert";
+            expect_rows_drawn(g, rows);
+        }
+    }
+}
 
-            const station::Layout layout = station::layout(station::Screen::Bulletin);
-            const station::Measure measure = [&](std::string_view t) { return g.s().screen.measure(t); };
-            for (std::size_t step = 0; step < rows.size(); ++step) {
-                const std::size_t scroll = g.s().dock.scroll;
-                const auto lines = g.drawn_at(layout.text_x, station::kFirstRowY);
-                for (std::size_t r = scroll; r < rows.size(); ++r) {
-                    const std::int32_t top = station::kFirstRowY + 1 + static_cast<std::int32_t>(r - scroll) * layout.min_height;
-                    if (top + layout.min_height > station::kListBottom + 1) break;
-                    ASSERT_FALSE(rows[r].empty()) << "row " << r << " has no text";
-                    const std::string first = station::wrap_words(rows[r], layout.text_width, measure).front();
-                    const bool shown = std::any_of(lines.begin(), lines.end(),
-                                                   [&](const auto& l) { return l.first == top && l.second == first; });
-                    EXPECT_TRUE(shown) << "row " << r << " (" << rows[r] << ") not drawn at y " << top << " scroll " << scroll << [&] {
-                        std::string all;
-                        for (const auto& l : lines) all += "\n" + std::to_string(l.first) + ": " + l.second;
-                        return all;
-                    }();
-                }
-                ASSERT_TRUE(g.frame({WindowKey::Down}));
-                g.frame();
+// A post's text with a gap where a name should be: a name the expansion could not make,
+// or a system or person written as nothing.
+bool has_unfilled_name(std::string_view text) {
+    return text.empty() || text.find("  ") != std::string_view::npos || text.find("???") != std::string_view::npos ||
+           text.find(" .") != std::string_view::npos;
+}
+
+// Days on: the place boards made on arrival change every day until the player first looks
+// at a port, and the board then shows what they hold. On each of these days, at every port
+// of Gateway and of Talvenor looked at for the first time, every row the board lists has
+// text and is drawn, and no post leaves a name out ("last seen in the  system.").
+TEST(BoardDialogs, BoardsFirstSeenDaysLaterListOnlyWrittenAdverts) {
+    constexpr std::uint32_t kDays[] = {3, 7, 9, 30};
+    for (const bool talvenor : {false, true}) {
+        SCOPED_TRACE(talvenor ? "Talvenor" : "Gateway");
+        for (const std::uint32_t days : kDays) {
+            SCOPED_TRACE("day " + std::to_string(days));
+            BoardGame g;
+            ASSERT_TRUE(g.ready());
+            if (talvenor) {
+                ASSERT_NO_FATAL_FAILURE(g.to_talvenor());
+                ASSERT_TRUE(g.frame());  // the arrival's traffic, and with it the boards
+            }
+            ASSERT_TRUE(g.nav().boards_entered == g.nav().system_index) << "no boards made";
+            const orv_content::CacheLookup lookup(*g.s().cache);
+            g.nav().advance(lookup, days * navigation::kDaySeconds);
+            ASSERT_EQ(g.nav().today(), days);
+
+            const std::vector<std::size_t> ports = ports_of(g.nav());
+            ASSERT_GE(ports.size(), 11u);
+            for (const std::size_t port : ports) {
+                SCOPED_TRACE(g.nav().bodies[port].name);
+                const std::vector<std::string> rows = open_board(g, port);
+                ASSERT_EQ(g.s().dock.screen, station::Screen::Bulletin);
+                const auto offers = g.nav().station_offers(lookup, port);
+                ASSERT_TRUE(offers.ok());
+                for (const orv_core::bulletin::Post& post : (*offers)->posts)
+                    EXPECT_FALSE(has_unfilled_name(post.text)) << "post " << post.code << ": \"" << post.text << "\"";
+                expect_rows_drawn(g, rows);
             }
         }
     }

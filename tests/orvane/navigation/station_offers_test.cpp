@@ -2,12 +2,14 @@
 
 #include "orv_core/json/reader.hpp"
 #include "orv_core/json/writer.hpp"
+#include "orv_core/missions/place_boards.hpp"
 #include "support/missions/bulletin_builders.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvane::navigation {
 namespace {
@@ -85,6 +87,17 @@ TEST(StationOffers, FromARememberedBoard) {
     EXPECT_EQ(o.posts[0].code, 38938);
     EXPECT_EQ(o.hulls, (orv_core::shipyard::Stock{{465, 65535}, {464, 65534}}));
     EXPECT_EQ(o.rng, station_seed(orv_test::missions::kHome, 0, kOffersSalt));
+}
+
+// An entry the daily refresh emptied and did not fill again is a free place on the raw
+// board: it makes no post, and the other entries keep their order.
+TEST(StationOffers, EmptiedEntriesOfARememberedBoardMakeNoPost) {
+    auto board = orv_test::missions::board(4, 0, 0);
+    board.entries[1] = orv_core::bbs::Raw{.code = orv_core::bbs::kEmptiedCode, .args = {}};
+    const auto o = StationOffers::create(facts(), 0, 4, nullptr, &board, kGoods);
+    std::vector<std::uint16_t> codes;
+    for (const auto& post : o.posts) codes.push_back(post.code);
+    EXPECT_EQ(codes, (std::vector<std::uint16_t>{38938, 38940, 38941}));
 }
 
 TEST(StationOffers, BuyWithPartExchange) {

@@ -41,6 +41,14 @@ constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
 constexpr std::array<std::uint32_t, 6> kWorldClassThresholds = {1, 2, 20, 2'000, 50'000, 17'000'000};
 constexpr std::uint32_t kZoneStep = 54;
 
+// The syllables of the generated stars' names, three to a name, as a DOS installation's
+// galaxy tables hold them: every one of them has letters, so no generated star (the
+// neighbours of the map and of the boards' adverts) is left without a name.
+constexpr std::string_view kStarSyllables[32] = {"ar",  "bel", "cor", "dun", "ek",  "fal", "gri", "hes",
+                                                 "ib",  "jor", "kel", "lum", "mir", "nov", "os",  "pra",
+                                                 "quo", "rus", "sen", "tal", "ul",  "ven", "wex", "xi",
+                                                 "yor", "zed", "ath", "bri", "cal", "dro", "ela", "fen"};
+
 namespace {
 
 // The neighbour's system record: a settled system of tech level 200 whose ships trade but
@@ -79,6 +87,7 @@ world::GalaxyBlob synthetic_galaxy() {
     // slot 106, so that the player can open the station services on its start pad.
     galaxy.start_mass(8, kTypeZeroStartMass);
     place_neighbour(galaxy, unused);
+    for (std::uint32_t k = 0; k < std::size(kStarSyllables); ++k) galaxy.syllable(k, kStarSyllables[k]);
     for (std::uint32_t k = 1; k < orv_core::sector::Tables::kDriveClasses; ++k)
         galaxy.drive(k, {.range_factor = kRangePerClass * static_cast<std::int32_t>(k),
                          .fuel_saving = 0,

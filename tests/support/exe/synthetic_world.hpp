@@ -1,10 +1,11 @@
 // What a game on the synthetic installation reads from its executable beyond the decoders'
 // tables, made from the byte layouts and nothing of the DOS game:
-//   - the galaxy and special-system tables with the star-system generator's tables and the
-//     start systems of the navigator's tests (support/navigation/start_world.hpp): start
-//     types 0, 2 and 3 begin at a port in their slot; type 1's system is listed, but the one
-//     hand-made layout known puts its station in slot 112, not in type 1's slot 110; drive
-//     classes 1..14 whose reach grows with the class;
+//   - the galaxy and special-system tables with the star-system generator's tables, the
+//     syllables that name every generated star, and the start systems of the navigator's
+//     tests (support/navigation/start_world.hpp): start types 0, 2 and 3 begin at a port
+//     in their slot; type 1's system is listed, but the one hand-made layout known puts
+//     its station in slot 112, not in type 1's slot 110; drive classes 1..14 whose reach
+//     grows with the class;
 //   - a neighbour of type 0's system within the start ship's jump range (kNeighbour, named
 //     kNeighbourName): a star of its own special sector, settled at tech level 200, whose
 //     bodies include an orbital station and a starport; type 0's record and the
