@@ -5,7 +5,6 @@
 #include "orv_core/base/format.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 namespace orv_content {
 namespace {
@@ -128,11 +127,7 @@ Result<void> verify(std::span<const std::uint8_t> archive, Manifest& manifest, P
 Result<VerifiedCache> read(std::span<const std::uint8_t> archive) {
     VerifiedCache cache;
     ORV_TRY_VOID(verify(archive, cache.manifest_, &cache.payloads_));
-    const std::vector<CacheFile>& files = cache.manifest_.files;
-    cache.by_id_.resize(files.size());
-    std::iota(cache.by_id_.begin(), cache.by_id_.end(), std::size_t{0});
-    std::sort(cache.by_id_.begin(), cache.by_id_.end(),
-              [&files](std::size_t a, std::size_t b) { return std::string_view(files[a].id) < std::string_view(files[b].id); });
+    cache.by_id_ = id_order(cache.manifest_.files);
     return cache;
 }
 

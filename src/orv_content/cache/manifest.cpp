@@ -44,14 +44,9 @@ Result<void> check_source_files(const Manifest& m) {
 }
 
 // For each record, whether its id already stood in an earlier record: the ids sorted once
-// (stably, so the first of equal ids keeps its place) rather than a tree grown record by
-// record.
+// rather than a tree grown record by record.
 std::vector<bool> repeated_ids(const std::vector<CacheFile>& files) {
-    std::vector<std::size_t> order(files.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::string_view(files[a].id) < std::string_view(files[b].id);
-    });
+    const std::vector<std::size_t> order = id_order(files);
     std::vector<bool> repeated(files.size(), false);
     for (std::size_t k = 1; k < order.size(); ++k)
         if (files[order[k]].id == files[order[k - 1]].id) repeated[order[k]] = true;
@@ -149,6 +144,16 @@ Result<Manifest> read_manifest(Reader& r) {
 }
 
 }  // namespace
+
+std::vector<std::size_t> id_order(const std::vector<CacheFile>& files) {
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Stable, so that the first of equal ids keeps its place.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::string_view(files[a].id) < std::string_view(files[b].id);
+    });
+    return order;
+}
 
 bool safe_path(std::string_view path) {
     if (path.empty() || path.size() > kMaxPathBytes) return false;

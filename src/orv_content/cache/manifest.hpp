@@ -51,6 +51,10 @@ struct Manifest {
 // Checks the whole manifest; the text of the first rule that fails.
 orv_core::Result<void> validate_manifest(const Manifest& manifest);
 
+// The positions of `files` in the order of their ids, the first of equal ids before the
+// others.
+std::vector<std::size_t> id_order(const std::vector<CacheFile>& files);
+
 // An acceptable cache path: 1..=200 bytes of non-empty "/"-separated components, none "."
 // or "..", made of a-z, 0-9, "-", "." and "_".
 bool safe_path(std::string_view path);
