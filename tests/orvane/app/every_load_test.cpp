@@ -218,7 +218,7 @@ void make_saves(Saves& saves) {
         ASSERT_EQ(s.player.mode, flight::Mode::Flight);
 
         navigation::Navigator& nav = *s.navigator;
-        const navigation::Body& moon = nav.bodies.at(worlds->start_moon);
+        const navigation::Body& moon = nav.bodies.at(worlds->start_world);
         const navigation::Triple64 at = s.original->absolute_position();
         double d[3], length = 0;
         for (std::size_t k = 0; k < 3; ++k) {
@@ -235,10 +235,10 @@ void make_saves(Saves& saves) {
         s.original->player.motion.velocity = {};
         s.original->player.set_speed = 0;
         frame::act_on_contact(s, nav, *s.original,
-                              {.kind = frame::ContactKind::Touchdown, .body = worlds->start_moon, .bay = 0});
-        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_moon) << "no landing on the moon";
+                              {.kind = frame::ContactKind::Touchdown, .body = worlds->start_world, .bay = 0});
+        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_world) << "no landing on the moon";
         ASSERT_TRUE(play_to_save(*g, saves.of(Kind::Ground), kMost));
-        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_moon) << "the ship left the ground";
+        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_world) << "the ship left the ground";
     }
     // The autopilot sets the ship down on the start port's pad again: its marker clicked on
     // the places list, time at 10,000x.

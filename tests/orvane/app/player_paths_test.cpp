@@ -229,6 +229,8 @@ struct Frame {
     double ship_radius = 0;
     std::optional<std::size_t> landed;  // the body the navigator has the ship landed on
     std::string status;                 // the status line
+    double speed = 0;                   // the ship's speed, record units a second
+    double rate = 0;                    // game seconds a second of the window's frames
 };
 
 std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::string& name) {
@@ -241,6 +243,9 @@ std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::strin
         if (auto line = frame::replay_state_line(s.frame_counter, s.player, s.view.view, world)) f.line = std::move(*line);
         if (s.navigator && s.navigator->landed) f.landed = s.navigator->landed->index;
         f.status = s.status_line;
+        f.speed = std::hypot(s.player.velocity[0], s.player.velocity[1], s.player.velocity[2]);
+        // The time rate counts game-clock units (49,700 a second) per 20 ms.
+        if (s.original) f.rate = s.original->time_rate * 50.0 / 49'700.0;
         if (s.navigator && s.original) {
             const navigation::Triple64 ship = ship_position(&*s.original, s.player);
             f.ship_radius = static_cast<double>(s.original->collision_radius);
@@ -278,6 +283,23 @@ std::optional<double> height_above(const Frame& f, std::size_t world) {
     for (const auto& [k, h] : f.heights)
         if (k == world) return h;
     return std::nullopt;
+}
+
+// Whether the ship, near `world`'s ground before the frame `after` (one of the paths' frames
+// of kPathStep), stands far over it after that frame, farther than its own speed carried it:
+// a touch that throws the ship off a world. The heights are in DOS position units, 9,700 to
+// a record unit; the faster of the ship's speeds before and after the frame bounds the way
+// it flew in the frame's game time, at the rate the frame ends with (at 10,000x a frame
+// runs some 200 s, and the autopilot's climb away from a world at a kilometre a second
+// carries the ship 200 km in it).
+bool thrown_off(const Frame& before, const Frame& after, std::size_t world) {
+    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000, kUnitsPerRecordUnit = 9'700;
+    const std::optional<double> from = height_above(before, world);
+    const std::optional<double> to = height_above(after, world);
+    if (!from || !to || *from >= kNear || *to < kThrown) return false;
+    const double flown =
+        std::max(before.speed, after.speed) * orv_test::app::kPathStep * after.rate * kUnitsPerRecordUnit;
+    return *to - *from > 1.25 * flown + kNear;
 }
 
 // The lowest height of the frame's ship above any world; none without the DOS flight.
@@ -469,7 +491,7 @@ TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
                                             [](const Frame& f) { return f.landed.has_value(); });
         ASSERT_NE(landed_at, frames.begin() + static_cast<std::ptrdiff_t>(relaunch)) << "never settled: " << states[relaunch - 1];
         const std::size_t landed = static_cast<std::size_t>(landed_at - frames.begin());
-        EXPECT_EQ(*frames[landed].landed, w->start_moon) << "landed on another body";
+        EXPECT_EQ(*frames[landed].landed, w->start_world) << "landed on another body";
         EXPECT_EQ(state_field(states[relaunch - 1], "source_mode"), "52");
         for (std::size_t k = landed; k < relaunch; ++k) ASSERT_TRUE(frames[k].landed.has_value()) << "left the ground at " << k;
         // It stands: the moon turns it along, its height over the ground stays.
@@ -776,25 +798,27 @@ constexpr std::size_t kPlanetFrames = 1000;
 
 // From the start pad, the detour around worlds off: lift off, click the planet's port on
 // the places list and set time to 10,000x, at once or after a climb clear of the start
-// moon. The planet lies behind the moon, and the autopilot's straight course runs into it:
-// at 10,000x a frame runs 200 s, and one step carries the ship from outside the moon's
-// sphere to deep inside it, where no surface scan catches it (the DOS engine scans only
-// from a step that begins within the ship's reach of a surface). A player sees the ship
-// whole until that frame and destroyed in it or the next; no frame before throws it off
-// a world. Measured: at once, frame 410 ends 511 km inside the moon and the hull is gone
-// in it; after the climb, frame 989 ends 4,331 km inside and the hull is gone at 990.
-TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartMoon) {
+// world. The port lies behind that world, and the autopilot's course runs into it: at
+// 10,000x a frame runs 200 s, and one step carries the ship from outside the world's
+// sphere to inside it, where the DOS engine's surface scan, which works from the step's
+// start, has not looked. At once the course runs deep into the world, and the step from
+// there finds the ship under the ground: whole until then, destroyed in that frame or the
+// next and for good. After the climb it cuts the world's limb, and the ship ends a frame
+// under the sphere but over the coarse ground the far world is made of there (its faces
+// lie up to a fifth of the radius lower), and flies on whole. No frame throws the ship off
+// a world. Measured: at once, frame MEASURE_A; after the climb, frame MEASURE_B.
+TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartWorld) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
     struct Row {
         const char* label;
         RecordingBuilder recording;
+        bool destroyed;
     };
     const Row rows[] = {
-        {"at once", orv_test::app::planet_port_at_top_rate(*w, 300)},
-        {"after a climb", orv_test::app::planet_port_landing(*w, {.waypoints = false, .climb = true}, kPlanetFrames)},
+        {"at once", orv_test::app::planet_port_at_top_rate(*w, 300), true},
+        {"after a climb", orv_test::app::planet_port_landing(*w, {.waypoints = false, .climb = true}, kPlanetFrames), false},
     };
-    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         const std::vector<Frame> frames = frames_here(row.recording, "planet-port-top-rate");
@@ -805,22 +829,21 @@ TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartMoon) {
         });
         ASSERT_NE(inside, frames.end()) << "the course met no world";
         const std::size_t end = static_cast<std::size_t>(inside - frames.begin());
+        std::printf("%s: frame %zu ends %.0f km inside\n", row.label, end, -height_above(*inside, w->start_world).value_or(0) / 1e6);
         for (const auto& [world, h] : inside->heights) {
             if (h < -inside->ship_radius) {
-                EXPECT_EQ(world, w->start_moon) << "inside another world";
+                EXPECT_EQ(world, w->start_world) << "inside another world";
             }
         }
-        for (std::size_t k = 1; k < end; ++k) {
-            ASSERT_EQ(state_field(frames[k].line, "hull"), hull) << "frame " << k;
-            for (const auto& [world, h] : frames[k].heights) {
-                const std::optional<double> before = height_above(frames[k - 1], world);
-                if (before && *before < kNear) {
-                    ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
-                }
-            }
-        }
-        // Destroyed in that frame or the next (whose step finds the ship inside), and for good.
         const auto destroyed = [&](std::size_t k) { return state_list(frames[k].line, "hull").starts_with("0,"); };
+        const std::size_t whole_until = row.destroyed ? end : frames.size();
+        for (std::size_t k = 1; k < whole_until; ++k) {
+            ASSERT_EQ(state_field(frames[k].line, "hull"), hull) << "frame " << k;
+            for (const auto& [world, h] : frames[k].heights)
+                ASSERT_FALSE(thrown_off(frames[k - 1], frames[k], world)) << "frame " << k << ": thrown off world " << world;
+        }
+        if (!row.destroyed) continue;
+        // Destroyed in that frame or the next (whose step finds the ship inside), and for good.
         const std::size_t dead = destroyed(end) ? end : end + 1;
         ASSERT_LT(dead, frames.size());
         for (std::size_t k = dead; k < frames.size(); ++k) ASSERT_TRUE(destroyed(k)) << "not destroyed at frame " << k;
@@ -839,7 +862,7 @@ TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
     const std::string port = std::to_string(w->planet_port);
-    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
+    constexpr double kNear = 10'000'000;
     const std::vector<Frame> frames = frames_here(
         orv_test::app::planet_port_landing(*w, {.waypoints = true, .climb = false}, kPlanetFrames), "planet-port-landing");
     std::vector<std::string> states;
@@ -848,12 +871,8 @@ TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
     const std::string hull = state_field(states.front(), "hull");
     for (std::size_t k = 1; k < frames.size(); ++k) {
         ASSERT_EQ(state_field(states[k], "hull"), hull) << "frame " << k;
-        for (const auto& [world, h] : frames[k].heights) {
-            const std::optional<double> before = height_above(frames[k - 1], world);
-            if (before && *before < kNear) {
-                ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
-            }
-        }
+        for (const auto& [world, h] : frames[k].heights)
+            ASSERT_FALSE(thrown_off(frames[k - 1], frames[k], world)) << "frame " << k << ": thrown off world " << world;
     }
 
     const std::size_t away = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
@@ -1005,4 +1024,3 @@ TEST(PlayerPaths, SaveLowOverTheStartMoonLoadsAsTheContinuedGame) {
 
 }  // namespace
 }  // namespace orvane
-

@@ -21,10 +21,11 @@ namespace orv_test::app {
 inline constexpr double kPathStep = 0.02;
 
 // What the paths need to know of the synthetic installation's worlds: the start port and
-// its row on Gateway's places list and the moon it stands on; the first port on a planet
-// there, its row and the planet; Talvenor's bodies and the row of a port there.
+// its row on Gateway's places list and the world it stands on; the port on another planet
+// that lies farthest below the start pad's horizon, its row and its planet; Talvenor's
+// bodies and the row of a port there.
 struct PathWorlds {
-    std::size_t start_port = 0, start_row = 0, start_moon = 0;
+    std::size_t start_port = 0, start_row = 0, start_world = 0;
     std::size_t planet_port = 0, planet_row = 0, planet = 0;
     std::size_t neighbour_bodies = 0, neighbour_row = 0;
 };

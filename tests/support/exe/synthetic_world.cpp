@@ -38,7 +38,8 @@ constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
 // ground's 15,032 km radius that synthetic_exe.cpp gives the port moons' model: well
 // inside the orbit of their stations (17,179 km), which the generator puts at the same
 // radius round every world. Type 2's test system keeps a starport in its slot 95.
-constexpr std::array<std::uint32_t, 6> kWorldClassThresholds = {1, 2, 20, 2'000, 50'000, 17'000'000};
+constexpr std::array<std::uint32_t, 6> kWorldClassThresholds = {1, 2, 20, 2'000, 50'000, 13'000'000};
+constexpr world::MassClassRow kSmallStar = {30'000'000, 17, 140, 0x02D0, 2800, 3000};
 constexpr std::uint32_t kZoneStep = 54;
 
 // The syllables of the generated stars' names, three to a name, as a DOS installation's
@@ -104,6 +105,7 @@ world::SystemBlock synthetic_systems(std::uint32_t records) {
         row.threshold = kWorldClassThresholds[k];
         systems.mass_class(k, row);
     }
+    systems.mass_class(kWorldClassThresholds.size(), kSmallStar);
     for (std::uint32_t k = 0; k <= 256; ++k)
         systems.orbit_zone(k, static_cast<std::uint16_t>(0xFFFF - (256 - k) * kZoneStep));
     for (std::uint32_t k = 0; k < 6; ++k) systems.station_model(k, kSyntheticStationModel);
