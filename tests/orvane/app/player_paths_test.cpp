@@ -801,12 +801,12 @@ constexpr std::size_t kPlanetFrames = 1000;
 // world. The port lies behind that world, and the autopilot's course runs into it: at
 // 10,000x a frame runs 200 s, and one step carries the ship from outside the world's
 // sphere to inside it, where the DOS engine's surface scan, which works from the step's
-// start, has not looked. At once the course runs deep into the world, and the step from
-// there finds the ship under the ground: whole until then, destroyed in that frame or the
-// next and for good. After the climb it cuts the world's limb, and the ship ends a frame
-// under the sphere but over the coarse ground the far world is made of there (its faces
-// lie up to a fifth of the radius lower), and flies on whole. No frame throws the ship off
-// a world. Measured: at once, frame MEASURE_A; after the climb, frame MEASURE_B.
+// start, has not looked. At once, the ship is whole until then and destroyed in that frame
+// or the next, for good. After the climb the course only cuts the world's limb: the next
+// step begins under the sphere, out of the ship's reach of the ground, scans nothing and
+// carries the ship out whole. No frame throws the ship off a world. Measured: at once,
+// frame 410 ends 478 km under the sphere and the hull is gone; after the climb, frame 990
+// ends 416 km under it and the next 900 km over it.
 TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartWorld) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
@@ -829,7 +829,6 @@ TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartWorld) {
         });
         ASSERT_NE(inside, frames.end()) << "the course met no world";
         const std::size_t end = static_cast<std::size_t>(inside - frames.begin());
-        std::printf("%s: frame %zu ends %.0f km inside\n", row.label, end, -height_above(*inside, w->start_world).value_or(0) / 1e6);
         for (const auto& [world, h] : inside->heights) {
             if (h < -inside->ship_radius) {
                 EXPECT_EQ(world, w->start_world) << "inside another world";
