@@ -592,6 +592,49 @@ TEST(FlightFrames, TheWorldIsSeenFromThePad) {
     for (const double radii : {4.0, 25.0}) expect_lit_and_dark_sphere(g, moon, radii);
 }
 
+// The background stars are the sky, and a system's star turns their field with the ship:
+// out in space beside the start world, looking across the star's light, the stars' dashes
+// (the pixels that switching the background stars off takes away) leave their places when
+// the yaw key (`,`) turns the ship by a few degrees; no more than a fifth of them
+// are still lit where they were. Held fixed on the glass they would read as part of the
+// cockpit.
+TEST(FlightFrames, TheSkyTurnsWithTheShip) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    const navigation::Navigator& nav = *s.navigator;
+    const navigation::Body world = nav.bodies[nav.bodies[*nav.docked].parent.value()];
+    const auto stars = [&](bool on) {
+        s.config.other[settings::kBackgroundStars] = on;
+        s.prefs = prefs::Prefs::from_config(s.config, false);
+        g.idle(1);
+        return s.screen.rgb;
+    };
+    const double ground = (static_cast<double>(world.radius) + static_cast<double>(world.second_radius)) / 2;
+    const Direction sun = between(world.position, kSystemCentre);
+    const Direction across = unit(cross(sun, {0, 1, 0}));
+    fly_at(g, along(world.position, across, 6 * ground), across, unit(cross(across, sun)));
+    g.idle(2);
+
+    const auto lit = stars(true);
+    const auto dark = stars(false);
+    std::vector<std::size_t> dashes;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(screen::kWidth * screen::kViewHeight); ++i)
+        if (lit[i] != dark[i]) dashes.push_back(i);
+    ASSERT_GE(dashes.size(), 8u) << "no background stars in the view";
+
+    const Direction before = s.player.ship_axes()[2];
+    stars(true);
+    g.hold({WindowKey::Comma}, 6);
+    g.idle(5);
+    const double turned = std::acos(std::clamp(dot(before, s.player.ship_axes()[2]), -1.0, 1.0)) * 180 / std::numbers::pi;
+    ASSERT_GT(turned, 2.0) << "the yaw key did not turn the ship";
+    const std::size_t kept = static_cast<std::size_t>(
+        std::ranges::count_if(dashes, [&](std::size_t i) { return s.screen.rgb[i] == lit[i]; }));
+    EXPECT_LT(5 * kept, dashes.size()) << kept << " of " << dashes.size() << " dash pixels stayed after a turn of "
+                                       << turned << " degrees";
+}
+
 // A click on a ship, or the combat targetter over it, locks only a live ship: one parked
 // in a station, launching or jumping is not there to take.
 TEST(FlightFrames, OnlyLiveShipsArePickedOrTargetted) {
