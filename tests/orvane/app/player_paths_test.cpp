@@ -6,14 +6,15 @@
 //   - lets the autopilot land the ship at that starport again (at 10,000x, or at 1x) and
 //     lifts off once more with L;
 //   - lets the autopilot fly to the planet's port at 10,000x: with its detour around worlds
-//     it lands there; without it, its straight course runs into the start moon, a 200 s
-//     frame carries the ship deep inside it, and the ship is destroyed;
+//     it lands there; without it, its straight course to the port behind the start world
+//     runs into that world, a 200 s frame carries the ship deep inside it, and the ship is
+//     destroyed;
 //   - opens the galaxy map and moves its cursor with the arrow keys, which leave the ship as
 //     it flies;
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
 //     autopilot takes it), saves with F5 and loads with Shift+F5: the game goes on from the
 //     loaded save exactly as it went on from the saved moment; and so it does after a save
-//     low over the start moon with the autopilot engaged.
+//     low over the start world with the autopilot engaged.
 // And from the pad, frame by frame at 1x:
 //   - the take-off with no key after L (as README's first minutes fly it) or with Enter
 //     held a while ends clear of the port, and the ship still flies two minutes later;
@@ -23,7 +24,7 @@
 //     again as they say, keys 0.2 to 2 s after the screen changed, frames of 16 and 20 ms),
 //     dock at Talvenor's station with the hull whole (with 0 pressed again when the
 //     station's bays are full);
-//   - a ship left alone over the start moon settles on its ground with the gear down, and
+//   - a ship left alone over the start world settles on its ground with the gear down, and
 //     bounces off it with the gear up;
 //   - the HUD's speeds read the speed flown and the speed set, in frames of 5, 16 and
 //     20 ms.
@@ -371,7 +372,7 @@ TEST(PlayerPathsAtOneX, AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
 // 200 m over the ground within 15 s (the take-off stage turns 38 with the set speed still
 // 0); with Enter alone held 1 s, from 0.5 s or from 2 s after L, it flies out of the port.
 // Every take-off ends clear, the ship never back on the pad; then, 120 s with no key near
-// the start moon, the hull stays whole, the record clean and the cash as it was.
+// the start world, the hull stays whole, the record clean and the cash as it was.
 TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
     constexpr std::size_t kLiftWithin = 750;  // 15 s
     constexpr std::size_t kAfter = 6000;      // 120 s
@@ -450,9 +451,9 @@ TEST(PlayerPathsAtOneX, TheLiftOffLineFollowedClearsThePort) {
 }
 
 // A ship left alone after the take-off (Enter held 1 s, a minute of flight, the set speed
-// brought to 0 with right Shift, time at 10x) sinks and meets the start moon's bare
+// brought to 0 with right Shift, time at 10x) sinks and meets the start world's bare
 // ground away from the port. With the gear down (as it is since the pad) it settles there:
-// landed on the moon, the hull whole, the record clean; L lifts it off again and a minute
+// landed on the world, the hull whole, the record clean; L lifts it off again and a minute
 // later it still flies clear of the ground. With the gear raised first (U) every touch
 // bounces it and costs hull, and it never lands.
 TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
@@ -494,7 +495,7 @@ TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
         EXPECT_EQ(*frames[landed].landed, w->start_world) << "landed on another body";
         EXPECT_EQ(state_field(states[relaunch - 1], "source_mode"), "52");
         for (std::size_t k = landed; k < relaunch; ++k) ASSERT_TRUE(frames[k].landed.has_value()) << "left the ground at " << k;
-        // It stands: the moon turns it along, its height over the ground stays.
+        // It stands: the world turns it along, its height over the ground stays.
         EXPECT_NEAR(lowest(frames[landed + 50]).value_or(-1), lowest(frames[relaunch - 1]).value_or(1), 1.0)
             << "the landed ship moved";
         expect_whole_and_flying(states, frames, begun, states.size());
@@ -692,8 +693,8 @@ TEST(PlayerPathsAtOneX, HudShowsTheSpeedsAPlayerFlies) {
             g.frame_length = std::chrono::microseconds(static_cast<std::int64_t>(dt * 1e6));
             RunState& s = g.state();
             const auto frames = [&](double seconds) { return static_cast<std::size_t>(std::lround(seconds / dt)); };
-            // Off the pad the ship rises straight up from the turning moon: its speed is
-            // the change of its distance from the moon's centre. Elsewhere it flies free.
+            // Off the pad the ship rises straight up from the turning world: its speed is
+            // the change of its distance from the world's centre. Elsewhere it flies free.
             std::optional<std::size_t> moon;
             if (row.flight == Flight::LiftOff) {
                 ASSERT_TRUE(s.navigator->docked.has_value());
@@ -851,12 +852,12 @@ TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartWorld) {
 
 // From the start pad, with the autopilot's detour around worlds on: lift off, click the
 // planet's port on the places list and set time to 10,000x. The autopilot flies round the
-// start moon, brings the ship to the port's approach point and down onto its pad, on the
+// start world, brings the ship to the port's approach point and down onto its pad, on the
 // planet's surface, and it stays there to the end: the hull never drops, and no touch of
 // a world throws the ship off it.
-// Measured: at 10,000x a frame runs 200 s, and while the detour point lies some 100 km off
-// the ship covers some 2,000 km a frame; in one frame it ends about 200 km inside the
-// moon's sphere, where no surface scan catches it, and it leaves the sphere the next.
+// Measured: at 10,000x a frame runs 200 s; round the start world the ship keeps 379 km or
+// more over its sphere, and then it crosses the 140 million km to the planet at up to
+// some 1,950 km/s.
 TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
@@ -942,7 +943,7 @@ TEST(PlayerPaths, GalaxyCursorMovesWithTheArrowsAndTheShipHoldsItsCourse) {
 // The README's first minutes end docked at Talvenor's station. From there F4, 1 (the
 // Launch Request): the lift carries the ship out, Enter held a second raises the set
 // speed, and then a minute passes with no key, in frames of 16 ms and of 20 ms. The
-// station orbits outside its moon's ground: from the launch on the ship stays in
+// station orbits outside its world's ground: from the launch on the ship stays in
 // Talvenor, its hull whole and its record and cash as they were, and once out of the
 // lift it flies clear of every world's ground, docked nowhere.
 TEST(PlayerPaths, ALaunchFromTalvenorsStationFliesOn) {
@@ -999,7 +1000,7 @@ TEST(PlayerPaths, ThreeBodySaveLoadGivesTheSavedGameBack) {
         EXPECT_EQ(state_text(states[loaded + k]), state_text(states[saved + k])) << k << " frames after the load";
 }
 
-// The same save and load low over the start moon, the autopilot engaged on the start
+// The same save and load low over the start world, the autopilot engaged on the start
 // port: the game loaded near the ground plays on as the continued one did.
 TEST(PlayerPaths, SaveLowOverTheStartMoonLoadsAsTheContinuedGame) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
