@@ -627,16 +627,14 @@ PacedPlay play_first_minutes(const PersonsPace& pace) {
 // README's first minutes at a person's pace: each hold half as long, as long and half as
 // long again as it says, each key 0.2, 1 or 2 s after the screen changed, in frames of 16
 // and 20 ms. Every play docks at Talvenor's station with the hull whole and the record
-// clean. Holds at half and keys 2 s late, in frames of 20 ms, the autopilot comes to the
-// station while all its bays are taken: "CLEARANCE DENIED." ("All bays full") brings time
-// back to 1x with the ship some 770 km behind the station (the 200 s frame at 10,000x
-// carried the station on along its orbit), and 0 pressed again docks it.
+// clean. Measured: in none of these plays does the autopilot come to the station while all
+// its bays are taken, so none is turned away ("CLEARANCE DENIED.", "All bays full"); a
+// play that were would press 0 again until docked, and the checks above still hold it.
 TEST(PlayerPathsAtOneX, FirstMinutesAtAPersonsPace) {
     struct Row {
         double pace, delay;
-        bool full_at_20ms;  // the station's bays full when the autopilot first asks
     };
-    constexpr Row kRows[] = {{0.5, 0.2, false}, {1.0, 1.0, false}, {1.5, 2.0, false}, {0.5, 2.0, true}};
+    constexpr Row kRows[] = {{0.5, 0.2}, {1.0, 1.0}, {1.5, 2.0}, {0.5, 2.0}};
     for (const double dt : {0.016, 0.02}) {
         for (const Row& row : kRows) {
             SCOPED_TRACE(orv_core::format("holds x{}, keys {} s late, frames of {} s", row.pace, row.delay, dt));
@@ -645,7 +643,7 @@ TEST(PlayerPathsAtOneX, FirstMinutesAtAPersonsPace) {
             EXPECT_EQ(play.system, exe::kNeighbourName);
             EXPECT_EQ(play.hull_lost, 0u) << "of " << play.hull_whole;
             EXPECT_TRUE(play.clean);
-            EXPECT_EQ(play.turned_away > 0, row.full_at_20ms && dt == 0.02) << play.turned_away << " times turned away";
+            EXPECT_EQ(play.turned_away, 0) << "times turned away";
         }
     }
 }

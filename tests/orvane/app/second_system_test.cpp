@@ -41,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <ranges>
 
 namespace orvane {
 namespace {
@@ -360,9 +361,18 @@ void play_second_system(double step) {
         ASSERT_TRUE(h.wait(0.5));
         EXPECT_EQ(nav.target, candidate) << s.status_line;
         ASSERT_TRUE(h.tap({WindowKey::Key0}));
-        const auto down = [&] { return nav.docked == candidate || s.player.hull[0] != hull; };
+        // A port whose bays are all taken denies the clearance, as the messages show (and
+        // time drops to 1x): the player, still in flight, picks the next port.
+        const std::string denial = name + ": CLEARANCE DENIED";
+        const auto denied = [&] {
+            return s.status_line.starts_with(denial) ||
+                   std::ranges::any_of(s.screen.messages.entries,
+                                       [&](const auto& m) { return m.text.starts_with(denial); });
+        };
+        const auto down = [&] { return nav.docked == candidate || s.player.hull[0] != hull || denied(); };
         ASSERT_TRUE(h.wait_until(down, 120)) << "the autopilot never landed: " << s.status_line;
         ASSERT_EQ(s.player.hull[0], hull) << "hit on the way: " << s.status_line;
+        if (!nav.docked && denied()) continue;
         ASSERT_TRUE(h.wait(1.5));
         ASSERT_EQ(nav.docked, candidate) << "landed and gone: " << s.status_line;
         ASSERT_TRUE(record_kept()) << s.status_line;
@@ -502,10 +512,9 @@ void play_second_system(double step) {
 }
 
 // Measured: some 16 s a frame length in the Release build (7,500 frames of the first
-// minutes and the launch, then some 5,000 more). Of Talvenor's five starports on worlds
-// the ship holds (its four on the heavy primary are left out), the boards of the first
-// three or four carry no military advert on the day the ship lands: at 20 ms the fourth's
-// does, at 16 ms the fifth's.
+// minutes and the launch, then some 5,000 more). The first of Talvenor's starports on
+// worlds the ship holds is a one-bay port that its traffic holds: it denies the clearance
+// ("All bays full") at both frame lengths, and the autopilot lands at the next, body 4.
 TEST(SecondSystem, TheSecondSystemAndBack) {
     for (const double step : {0.016, 0.02}) {
         SCOPED_TRACE(step);
