@@ -192,7 +192,9 @@ void lift_off_the_start_pad(PlayedGame& g) {
 }
 
 // The drive's jump to Talvenor made at once, as a transit ends: the navigator in the new
-// system and the ship at its arrival point, at rest. The first starport there.
+// system and the ship at its arrival point, at rest, and a frame for the arrival's traffic.
+// The first starport there with a bay free: a port whose bays the arrival's ships all hold
+// denies the autopilot's clearance.
 std::size_t jump_to_talvenor(PlayedGame& g) {
     RunState& s = g.state();
     navigation::Navigator& nav = *s.navigator;
@@ -207,10 +209,17 @@ std::size_t jump_to_talvenor(PlayedGame& g) {
     s.original->player.motion.velocity = {};
     s.original->player.set_speed = 0;
     s.original->apply(s.player);
-    const auto port = std::find_if(nav.bodies.begin(), nav.bodies.end(),
-                                   [](const navigation::Body& b) { return b.kind == navigation::Kind::Starport; });
-    EXPECT_NE(port, nav.bodies.end()) << "no starport at Talvenor";
-    return static_cast<std::size_t>(port - nav.bodies.begin());
+    EXPECT_TRUE(g.play());
+    for (std::size_t i = 0; i < nav.bodies.size(); ++i) {
+        if (nav.bodies[i].kind != navigation::Kind::Starport) continue;
+        const auto record = nav.traffic.find(i);  // none: no ship has asked for a bay
+        if (record == nav.traffic.end()) return i;
+        const auto& port = record->second;
+        const auto holders = std::span(port.pads).first(static_cast<std::size_t>(std::max(port.bays + 1, 0)));
+        if (std::find(holders.begin(), holders.end(), std::uint8_t{0}) != holders.end()) return i;
+    }
+    ADD_FAILURE() << "no starport at Talvenor with a bay free";
+    return nav.bodies.size();
 }
 
 // After the new game's take-off, at the start port again or at Talvenor's first starport:
