@@ -665,8 +665,10 @@ std::optional<double> hud_speed(const std::vector<screen::Screen::DrawnText>& dr
 // The speeds the HUD shows against the ship's flight, in frames of 5, 16 and 20 ms: rising
 // off the pad on the lift-off thrust with the set speed 0, flying at a set speed reached,
 // under the autopilot, and in reverse. "Act:" reads the speed the ship flies, measured as
-// its change of position over the second before the frame, less the 2.1% by which the DOS
-// game's own readout (3.42 km/h for ten velocity words of 3.49 km/h) reads under it;
+// its change of position over the half second around the frame (against the body whose
+// frame it flies in; off the pad, its height over the centre of the world it rises from),
+// less the 2.1% by which the DOS game's own readout (3.42 km/h for ten velocity words of
+// 3.49 km/h) reads under it;
 // "Set:" reads the speed the player set, with its sign, and is left out while the
 // autopilot flies. And the undercarriage warning comes at 100,000 velocity words, not at
 // 99,000.
@@ -733,15 +735,26 @@ TEST(PlayerPathsAtOneX, HudShowsTheSpeedsAPlayerFlies) {
                 return std::hypot(static_cast<double>(at[0] - centre[0]), static_cast<double>(at[1] - centre[1]),
                                   static_cast<double>(at[2] - centre[2]));
             };
+            // In free flight the ship's own way is its change of position against the body
+            // whose frame the navigator has it in: that body is carried round the star, and
+            // the ship with it.
+            const std::optional<std::size_t> frame_body = s.navigator->frame;
+            const auto against_frame = [&] {
+                navigation::Triple64 at = ship_position(&*s.original, s.player);
+                if (frame_body)
+                    for (std::size_t k = 0; k < 3; ++k) at[k] -= s.navigator->bodies[*frame_body].position[k];
+                return at;
+            };
             const double height = moon ? from_moon() : 0;
-            const navigation::Triple64 from = ship_position(&*s.original, s.player);
+            const navigation::Triple64 from = against_frame();
             g.idle(half);
             std::vector<screen::Screen::DrawnText> drawn;
             s.screen.drawn_texts = &drawn;
             g.play();
             s.screen.drawn_texts = nullptr;
             g.idle(half - 1);
-            const navigation::Triple64 to = ship_position(&*s.original, s.player);
+            ASSERT_EQ(s.navigator->frame, frame_body) << "the ship changed frames";
+            const navigation::Triple64 to = against_frame();
             const double moved = moon ? from_moon() - height
                                       : std::hypot(static_cast<double>(to[0] - from[0]), static_cast<double>(to[1] - from[1]),
                                                    static_cast<double>(to[2] - from[2]));
