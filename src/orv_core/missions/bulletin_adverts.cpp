@@ -91,6 +91,10 @@ std::string builtin_or(std::uint32_t id, std::string_view fallback) {
     return std::string(fallback);
 }
 
+// A removal's target: one of the built-in names, some of which are unknown; such a target
+// shows the expansion's mark for a name it cannot make, never a gap in the sentence.
+std::string removal_target(std::uint32_t id) { return builtin_or(id, "???"); }
+
 std::string charity(std::uint32_t id, const World& world) {
     return replaced_unknown_names(builtin_or(id, "a charity"), world.name);
 }
@@ -134,7 +138,7 @@ std::optional<Post> removal(RandomState& state, const World& world, std::uint32_
     std::uint32_t s[6];
     for (std::uint32_t& v : s) v = state.rotate_add_step();
     const std::uint32_t reward = saturating_add(kRemovalRewards[s[0] >> 28], 1000 * pick(s[1], 3));
-    const std::string target = builtin_or(kFirstRemovalTarget + (s[2] >> 28), "???");
+    const std::string target = removal_target(kFirstRemovalTarget + (s[2] >> 28));
     const auto code = static_cast<std::uint16_t>(kFirstRemoval + (s[5] >> 30));
     Post post = make_post(code, day,
                           {Var::integer(reward), Var::seed(s[3] >> 16), Var::system(destination->code),
@@ -228,7 +232,7 @@ Post post_from_raw(const bbs::Raw& raw, std::uint32_t day, const World& world, c
         vars = {Var::integer(0), Var::text_of(charity(a[0], world)), Var::system(m), Var::seed(0), Var::integer(0)};
     } else if (code >= kFirstRemoval && code <= kLastRemoval) {
         vars = {Var::integer(a[3]), Var::integer(a[0]), Var::system(a[1]), Var::seed(a[4]),
-                Var::text_of(builtin_or(a[2], ""))};
+                Var::text_of(removal_target(a[2]))};
     } else {
         vars = plain_vars(m, a[4]);
     }

@@ -7,6 +7,7 @@
 // contract that arriving in Talvenor pays as the dialog said.
 #include "orv_content/cache/asset_lookup.hpp"
 #include "orv_core/missions/bulletin.hpp"
+#include "orv_core/missions/missions.hpp"
 #include "orv_core/text/message_strings.hpp"
 #include "orvane/messages/messages.hpp"
 #include "orvane/navigation/calendar.hpp"
@@ -259,8 +260,16 @@ TEST(BoardDialogs, BoardsFirstSeenDaysLaterListOnlyWrittenAdverts) {
                 ASSERT_EQ(g.s().dock.screen, station::Screen::Bulletin);
                 const auto offers = g.nav().station_offers(lookup, port);
                 ASSERT_TRUE(offers.ok());
-                for (const orv_core::bulletin::Post& post : (*offers)->posts)
-                    EXPECT_FALSE(has_unfilled_name(post.text)) << "post " << post.code << ": \"" << post.text << "\"";
+                for (const orv_core::bulletin::Post& post : (*offers)->posts) {
+                    // A removal's target whose built-in name is unknown shows the "???" mark
+                    // (a listed limit); any other gap is a fault.
+                    std::string text = post.text;
+                    const bool removal = post.code >= orv_core::missions::kFirstRemovalAdvert &&
+                                         post.code <= orv_core::missions::kLastRemovalAdvert;
+                    if (const std::size_t mark = text.find("???"); removal && mark != std::string::npos)
+                        text.replace(mark, 3, "Target");
+                    EXPECT_FALSE(has_unfilled_name(text)) << "post " << post.code << ": \"" << post.text << "\"";
+                }
                 expect_rows_drawn(g, rows);
             }
         }
