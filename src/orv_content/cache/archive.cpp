@@ -5,6 +5,7 @@
 #include "orv_core/base/format.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 namespace orv_content {
 namespace {
@@ -25,14 +26,20 @@ Result<void> verify(std::span<const std::uint8_t> archive, Manifest& manifest, P
 
 }  // namespace
 
+const CacheFile* VerifiedCache::record(std::string_view id) const {
+    const auto at = std::lower_bound(by_id_.begin(), by_id_.end(), id, [this](std::size_t k, std::string_view want) {
+        return std::string_view(manifest_.files[k].id) < want;
+    });
+    if (at == by_id_.end() || manifest_.files[*at].id != id) return nullptr;
+    return &manifest_.files[*at];
+}
+
 std::optional<std::span<const std::uint8_t>> VerifiedCache::asset(std::string_view id) const {
-    for (const CacheFile& f : manifest_.files) {
-        if (f.id.size() != id.size() || f.id != id) continue;
-        auto found = payloads_.find(f.path);
-        if (found == payloads_.end()) return std::nullopt;
-        return std::span<const std::uint8_t>(found->second);
-    }
-    return std::nullopt;
+    const CacheFile* f = record(id);
+    if (!f) return std::nullopt;
+    auto found = payloads_.find(f->path);
+    if (found == payloads_.end()) return std::nullopt;
+    return std::span<const std::uint8_t>(found->second);
 }
 
 Result<std::vector<std::uint8_t>> build(Manifest manifest, std::vector<Asset> assets) {
@@ -121,6 +128,11 @@ Result<void> verify(std::span<const std::uint8_t> archive, Manifest& manifest, P
 Result<VerifiedCache> read(std::span<const std::uint8_t> archive) {
     VerifiedCache cache;
     ORV_TRY_VOID(verify(archive, cache.manifest_, &cache.payloads_));
+    const std::vector<CacheFile>& files = cache.manifest_.files;
+    cache.by_id_.resize(files.size());
+    std::iota(cache.by_id_.begin(), cache.by_id_.end(), std::size_t{0});
+    std::sort(cache.by_id_.begin(), cache.by_id_.end(),
+              [&files](std::size_t a, std::size_t b) { return std::string_view(files[a].id) < std::string_view(files[b].id); });
     return cache;
 }
 

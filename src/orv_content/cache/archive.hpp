@@ -36,7 +36,9 @@ class VerifiedCache {
 public:
     const Manifest& manifest() const { return manifest_; }
 
-    // The payload of the first record whose id equals `id` exactly, or nothing.
+    // The record whose id equals `id` exactly, or null (a verified manifest has no id twice).
+    const CacheFile* record(std::string_view id) const;
+    // The payload of the record whose id equals `id` exactly, or nothing.
     std::optional<std::span<const std::uint8_t>> asset(std::string_view id) const;
 
     bool operator==(const VerifiedCache&) const = default;
@@ -45,6 +47,11 @@ private:
     friend orv_core::Result<VerifiedCache> read(std::span<const std::uint8_t> archive);
     Manifest manifest_;
     std::map<std::string, std::vector<std::uint8_t>, std::less<>> payloads_;  // by entry path
+    // The records' positions in the order of their ids, for `record` and `asset`: the game
+    // asks for assets by id many times a frame (a star system's build asks for the
+    // collision shapes of each port it places), and a walk over every record each time cost
+    // more than the work it fed.
+    std::vector<std::size_t> by_id_;
 };
 
 // Builds the archive: the manifest's `files` are replaced by one record per asset, sorted by

@@ -2,11 +2,7 @@
 
 namespace orv_content {
 
-const CacheFile* CacheLookup::record(std::string_view id) const {
-    for (const CacheFile& f : cache_->manifest().files)
-        if (f.id == id) return &f;
-    return nullptr;
-}
+const CacheFile* CacheLookup::record(std::string_view id) const { return cache_->record(id); }
 
 orv_core::Result<std::span<const std::uint8_t>> need_payload(const AssetLookup& cache, std::string_view id,
                                                              std::string_view missing) {

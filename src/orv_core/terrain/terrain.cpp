@@ -21,11 +21,14 @@ Terrain Terrain::create(std::span<const std::uint8_t> tables, std::span<const st
     Terrain t;
     t.tables = tables;
     t.maps = maps;
+    // The records are made as a reset leaves them (Vertex{} and Edge{}), so only the free
+    // stacks are left to lay out: clearing them a second time took a fifth of a star
+    // system's build, whose port placement makes two meshes for each port.
     t.vertices.resize(kVertexCount);
     t.edges.resize(kEdgeCount);
     t.free_vertices.reserve(kVertexCount);
     t.free_edges.reserve(kEdgeCount);
-    t.reset();
+    t.restack();
     return t;
 }
 
@@ -39,6 +42,10 @@ void Terrain::reset() {
     const std::size_t edge_records = kEdgeCount - edge_stack_low;
     std::fill(vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(vertex_records), Vertex{});
     std::fill(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(edge_records), Edge{});
+    restack();
+}
+
+void Terrain::restack() {
     free_vertices.resize(vertex_stack_low);
     for (std::size_t v = kVertexCount - vertex_stack_low; v-- > kCorners;) free_vertices.push_back(static_cast<std::uint16_t>(v));
     free_edges.resize(edge_stack_low);

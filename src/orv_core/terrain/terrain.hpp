@@ -305,6 +305,8 @@ private:
     // stacks hold what the reset put there, and no record numbered above what they gave
     // out has been touched. A reset restores only the rest.
     std::size_t vertex_stack_low = 0, edge_stack_low = 0;
+    // The second half of a reset: the free stacks filled up again and the counters at 0.
+    void restack();
 
     struct KindWords {
         std::int32_t height_mode = 0, selector = 0;

@@ -278,6 +278,33 @@ TEST(TerrainMesh, FreeEdgeReturnsEverythingToTheFreeLists) {
     EXPECT_EQ(t.free_edges.back(), 2);      // the second half of the edge, released last
 }
 
+// A reset after a walk, which restores only what the walk can have touched, leaves the
+// records, the free stacks and the counters as a new mesh has them.
+TEST(TerrainMesh, ResetAfterSplitsIsANewMesh) {
+    Mesh used;
+    Terrain& t = used.terrain;
+    // An edge split, then its first half split again: vertices 12 and 13, edges 0 to 4.
+    const auto split = [&t] {
+        set_up_ends(t, 20);
+        const std::int64_t e = open_edge(t, 0);
+        ASSERT_EQ(t.midpoint(17, e, 0, 1, 2, 3), kGoOn);
+        ASSERT_EQ(t.midpoint(17, t.edges[static_cast<std::size_t>(e)].first, 0, 12, 2, 3), kGoOn);
+    };
+    split();
+    t.reset();
+    // Again: the second reset starts from the stack depths the first one left.
+    split();
+    t.reset();
+
+    const Mesh fresh;
+    EXPECT_TRUE(t.vertices == fresh.terrain.vertices);
+    EXPECT_TRUE(t.edges == fresh.terrain.edges);
+    EXPECT_EQ(t.free_vertices, fresh.terrain.free_vertices);
+    EXPECT_EQ(t.free_edges, fresh.terrain.free_edges);
+    EXPECT_EQ(t.midpoints_used, 0u);
+    EXPECT_EQ(t.edges_used, 0u);
+}
+
 TEST(TerrainMesh, ProjectionCodes) {
     struct Case {
         const char* label;
