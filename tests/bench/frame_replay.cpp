@@ -11,7 +11,7 @@
 // station, launches, flies and hands the ship to the autopilot (1,502 frames of 20 ms on
 // the floppy installation, the first taken by the intro). `--scenario low-pass` takes the
 // low pass over the start port instead: README's take-off from Gateway's pad (Enter held
-// a second) and a minute of flight low over the start moon, its port and its traffic in
+// a second) and a minute of flight low over the start world, its port and its traffic in
 // view; `--scenario approach` the flight to the planet's port: after the take-off, its
 // marker clicked on the places list with the autopilot's detour around worlds switched on
 // and time at 10,000x, the planet growing from afar to the landing (3,000 frames after

@@ -261,9 +261,9 @@ struct ArchiveDigest {
     std::string_view sha256;
 };
 constexpr ArchiveDigest kArchiveDigests[] = {
-    {Release::Cd, "be87f0b0b360749d4ec7000fff1166a3d2ae2948a48e2d9802048e592f5f1f5d"},
-    {Release::Floppy, "ad88df76252da16de75f7e24f5acd5c6b8081b9ddc3925a0db95cc52c45f2038"},
-    {Release::Shareware, "cb7009a616d12f7d4b1875591e4ee8196675275bcfa03bdb018a503a7c152521"},
+    {Release::Cd, "9dca4990a3cd5e672b73be727ac1757c23fa862a8d104f16a399d720251263db"},
+    {Release::Floppy, "cf2d1bbf96d67699b27238c30e6f43399e9cba2ea90902e1b7384f0a911494f1"},
+    {Release::Shareware, "0a295f148193fed16b4c6803237ce78a00ebdb13f756734a34f7d3817dadc7b8"},
 };
 
 // The archives, pinned: a change in how the files are read, the manifest is written or the

@@ -18,6 +18,16 @@ void note_status_line(const std::string& status_line, std::string& last_status_l
     log.push({.text = status_line, .replace = false, .repeat = false, .kind = kStatusKind, .unique = true});
 }
 
+namespace {
+
+bool slows(std::uint8_t kind) { return kind < 32 && ((kSlowingKinds >> kind) & 1u) != 0; }
+
+bool jump_pending(const RunState& state) {
+    return state.keys.jump_charge.has_value() || (state.navigator && state.navigator->transit.has_value());
+}
+
+}  // namespace
+
 Drained drain(PendingLog& log, messages::Channel& channel, messages::MessageLog& messages, std::string_view stamp,
               std::uint64_t& time_accel, bool jump_pending, const std::function<void(std::uint8_t)>& play) {
     Drained out;
@@ -26,13 +36,18 @@ Drained drain(PendingLog& log, messages::Channel& channel, messages::MessageLog&
         if (channel.post(messages, std::move(*event), stamp) != 1) continue;
         ++out.posted;
         if (play) play(kMessageSound);
-        const bool slowing = kind < 32 && ((kSlowingKinds >> kind) & 1u) != 0;
-        if (slowing && !jump_pending && time_accel != 0) {
+        if (slows(kind) && !jump_pending && time_accel != 0) {
             time_accel = 0;
             out.slowed = true;
         }
     }
     return out;
+}
+
+void slow_before_flight(RunState& state, std::uint8_t kind) {
+    if (!slows(kind) || jump_pending(state) || state.time_accel == 0) return;
+    state.time_accel = 0;
+    if (state.original) state.original->time_rate = original_flight::kTimeRates[0];
 }
 
 std::uint32_t log_tick(double frame_seconds, std::uint32_t rate) {
@@ -52,10 +67,9 @@ void post_messages(RunState& state, const session::Frame& input, double step) {
     const navigation::Navigator* nav = state.navigator ? &*state.navigator : nullptr;
     state.screen.stamp = nav ? nav->date_text() : std::string{};
     note_status_line(state.status_line, state.last_status_line, state.pending_log);
-    const bool jump_pending = state.keys.jump_charge.has_value() || (nav && nav->transit.has_value());
     const Drained drained =
         drain(state.pending_log, state.channel, state.screen.messages, state.screen.stamp, state.time_accel,
-              jump_pending, [&](std::uint8_t sound) { state.audio.play(sound, 0); });
+              jump_pending(state), [&](std::uint8_t sound) { state.audio.play(sound, 0); });
     if (drained.slowed && state.original) state.original->time_rate = original_flight::kTimeRates[0];
     state.screen.tick_messages(log_tick(std::min(step, kMaxFrameSeconds), rate_of(state.time_accel)));
     scroll_messages(state, input);

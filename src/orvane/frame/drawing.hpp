@@ -54,6 +54,14 @@ struct Drained {
 Drained drain(PendingLog& log, messages::Channel& channel, messages::MessageLog& messages, std::string_view stamp,
               std::uint64_t& time_accel, bool jump_pending, const std::function<void(std::uint8_t)>& play);
 
+// The slowing of `drain` for an event of `kind` queued before this frame's flight step,
+// taken at once instead of when the log takes the event at the frame's end: a raised
+// `time_accel` becomes 0 (unless a hyperspace jump is pending) and the DOS flight's rate
+// word 994. Used for the autopilot's notices: a clearance denied at the approach point
+// under 10,000x would otherwise leave the ship, at rest over the world, a whole
+// accelerated step (some 166 s of game time) to fall into it.
+void slow_before_flight(RunState& state, std::uint8_t kind);
+
 // The log animation's time: frame seconds x 50 x rate, truncated and clamped to 32 bits.
 std::uint32_t log_tick(double frame_seconds, std::uint32_t rate);
 

@@ -4,6 +4,7 @@
 #include "orv_core/base/decimal.hpp"
 #include "orvane/app/run_state.hpp"
 #include "orvane/boot/ship_stats.hpp"
+#include "orvane/frame/drawing.hpp"
 #include "orvane/frame/keys/key_reads.hpp"
 #include "orvane/frame/keys/launch_keys.hpp"
 #include "orvane/input/flight_input.hpp"
@@ -285,6 +286,7 @@ void autopilot_handover(RunState& s, const Options& opts, Navigator& nav, of::Or
     if (nav.pending_notice) {
         s.pending_log.add(*nav.pending_notice, kNoticeKind);
         nav.pending_notice.reset();
+        frame::slow_before_flight(s, kNoticeKind);
     }
 
     const auto moved = nav.follow(f.absolute_position()).shifted;

@@ -34,6 +34,31 @@ void take_words(physics::Motion& m, const PadWords& w) {
     m.orientation = w.orientation;
 }
 
+// What the ship's rotating position `rotating` loses on the way out of the body's rotating
+// frame (entry 2 of `table`) and back in, as linear words relative to the body. A world's
+// axes come from the sine table and fall a little short of unit length, so turning out by
+// them and back in is not the identity: on a world of 15,000 km the ship comes back a few
+// hundred metres nearer the centre, under the ground it has just left.
+Triple64 round_trip_remainder(const frames::Bodies& table, const Triple64& rotating) {
+    frames::Bodies trip = table;
+    frames::Body& ship = trip.bodies[1];
+    const auto turn = [&](const Triple64& position, bool into_rotating) {
+        ship.position = position;
+        ship.parent = 2;
+        ship.rotating = into_rotating ? 0 : 1;
+        player::mark_stale(trip, 1);
+        if (into_rotating)
+            trip.to_rotating(1, 2);
+        else
+            trip.to_linear(1, 2);
+        return ship.position;
+    };
+    const Triple64 back = turn(turn(rotating, false), true);
+    Triple64 lost{};
+    for (std::size_t i = 0; i < 3; ++i) lost[i] = wrapping_sub(rotating[i], back[i]);
+    return turn(lost, false);
+}
+
 }  // namespace
 
 void OriginalFlight::begin_pad_takeoff(const frames::Body& landing, const Triple64& landing_position,
@@ -210,6 +235,11 @@ void OriginalFlight::end_pad_takeoff() {
     player::mark_stale(table, 1);
     physics::Motion& m = player.motion;
     m.position = table.absolute(1).value_or(rotating.position);
+    // The next step near the surface takes the ship into the rotating frame again: the
+    // remainder of that trip is added here, so that it finds the ship where the take-off
+    // left it (without it, a take-off from a large world ends under the ground).
+    const Triple64 lost = round_trip_remainder(table, rotating.position);
+    for (std::size_t i = 0; i < 3; ++i) m.position[i] = wrapping_add(m.position[i], lost[i]);
     table.to_linear(1, 2);
     m.velocity = ship.velocity;
     m.orientation = ship.orientation;

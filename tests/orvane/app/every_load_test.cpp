@@ -1,7 +1,7 @@
 // One save is one game, whichever way it is loaded and whatever game ran before. Four
 // saves are made by F5 in games played here through the game's own start-up and frame:
 // docked at a station (start 3), landed on the start port's pad after the autopilot set
-// the ship down there, landed on the start moon's bare ground, and in flight after the
+// the ship down there, landed on the start world's bare ground, and in flight after the
 // take-off. Each is then loaded by every way in: the start-up's `--load`, the intro's
 // Load, and from a game of each of the four kinds the game over's Load, the preference
 // pages' Load and Shift+F5. From the frame after the load on, every game leaves the same
@@ -203,8 +203,8 @@ void make_saves(Saves& saves) {
         ASSERT_EQ(g->state->player.mode, flight::Mode::Docked);
     }
     // In flight after the new game's take-off (the intro's Space takes the default start);
-    // then set down on the start moon's ground beside the port: the ship put on the moon's
-    // ground sphere at rest, and the flight step's touchdown on the moon.
+    // then set down on the start world's ground beside the port: the ship put on the world's
+    // ground sphere at rest, and the flight step's touchdown on the world.
     {
         RecordingBuilder r = orv_test::app::lifted_off();
         r.keys({WindowKey::F5}, kStep).idle(6, kStep).keys({WindowKey::F5}, kStep).idle(5, kStep);
@@ -218,7 +218,7 @@ void make_saves(Saves& saves) {
         ASSERT_EQ(s.player.mode, flight::Mode::Flight);
 
         navigation::Navigator& nav = *s.navigator;
-        const navigation::Body& moon = nav.bodies.at(worlds->start_moon);
+        const navigation::Body& moon = nav.bodies.at(worlds->start_world);
         const navigation::Triple64 at = s.original->absolute_position();
         double d[3], length = 0;
         for (std::size_t k = 0; k < 3; ++k) {
@@ -235,10 +235,10 @@ void make_saves(Saves& saves) {
         s.original->player.motion.velocity = {};
         s.original->player.set_speed = 0;
         frame::act_on_contact(s, nav, *s.original,
-                              {.kind = frame::ContactKind::Touchdown, .body = worlds->start_moon, .bay = 0});
-        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_moon) << "no landing on the moon";
+                              {.kind = frame::ContactKind::Touchdown, .body = worlds->start_world, .bay = 0});
+        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_world) << "no landing on the start world";
         ASSERT_TRUE(play_to_save(*g, saves.of(Kind::Ground), kMost));
-        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_moon) << "the ship left the ground";
+        ASSERT_TRUE(nav.landed && nav.landed->index == worlds->start_world) << "the ship left the ground";
     }
     // The autopilot sets the ship down on the start port's pad again: its marker clicked on
     // the places list, time at 10,000x.

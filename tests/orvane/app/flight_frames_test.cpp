@@ -192,7 +192,10 @@ void lift_off_the_start_pad(PlayedGame& g) {
 }
 
 // The drive's jump to Talvenor made at once, as a transit ends: the navigator in the new
-// system and the ship at its arrival point, at rest. The first starport there.
+// system and the ship at its arrival point, at rest. The first starport there with more
+// bays than the smallest ports' models get (a bays word of 1): the first of all is such a
+// port, Talvenor's traffic holds its bays and its clearance is denied ("All bays full"),
+// as a player meets it at a small port; a player picks another port, as this does.
 std::size_t jump_to_talvenor(PlayedGame& g) {
     RunState& s = g.state();
     navigation::Navigator& nav = *s.navigator;
@@ -207,32 +210,30 @@ std::size_t jump_to_talvenor(PlayedGame& g) {
     s.original->player.motion.velocity = {};
     s.original->player.set_speed = 0;
     s.original->apply(s.player);
-    const auto port = std::find_if(nav.bodies.begin(), nav.bodies.end(),
-                                   [](const navigation::Body& b) { return b.kind == navigation::Kind::Starport; });
-    EXPECT_NE(port, nav.bodies.end()) << "no starport at Talvenor";
-    return static_cast<std::size_t>(port - nav.bodies.begin());
+    for (std::size_t i = 0; i < nav.bodies.size(); ++i)
+        if (nav.bodies[i].kind == navigation::Kind::Starport && nav.starport(i).bays > 1) return i;
+    ADD_FAILURE() << "no starport at Talvenor with more than the smallest ports' bays";
+    return nav.bodies.size();
 }
 
-// After the new game's take-off, at the start port again or at Talvenor's first starport:
+// After the new game's take-off, at the start port again or at a Talvenor starport:
 // N opens the places list, a click on the port's marker hands the ship to the autopilot
 // and 0 sets the time to 10,000x; the autopilot sets the ship down on the port's pad. Then,
 // as README's first minutes say, F4, the Launch Request (1), F1 and L. The frame of L
 // leaves the ship on its pad seat with its hull whole and the take-off begun (stage 36,
-// "Lifting off"), in frames of 16 and 20 ms. At the start port the take-off then runs:
-// with the set speed raised and the nose up the ship lifts (38) and the take-off ends, the
-// hull whole all along. At Talvenor's starport the take-off's first step meets the ground
-// of its planet around the pad: its rows stop at the frame of L.
+// "Lifting off"), in frames of 16 and 20 ms. The take-off then runs: with the set speed
+// raised and the nose up the ship lifts (38) and the take-off ends, the hull whole all
+// along and five seconds on, at both ports.
 TEST(FlightFrames, ATakeOffAfterAnAutopilotLandingBeginsOnThePad) {
     struct Row {
         const char* label;
         bool talvenor;
         double dt;
-        bool whole_takeoff;  // else the frame of L alone
     };
-    const Row rows[] = {{"the start port, 20 ms", false, 0.02, true},
-                        {"the start port, 16 ms", false, 0.016, true},
-                        {"Talvenor's starport, 20 ms", true, 0.02, false},
-                        {"Talvenor's starport, 16 ms", true, 0.016, false}};
+    const Row rows[] = {{"the start port, 20 ms", false, 0.02},
+                        {"the start port, 16 ms", false, 0.016},
+                        {"Talvenor's starport, 20 ms", true, 0.02},
+                        {"Talvenor's starport, 16 ms", true, 0.016}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         PlayedGame g(0);
@@ -268,7 +269,6 @@ TEST(FlightFrames, ATakeOffAfterAnAutopilotLandingBeginsOnThePad) {
         ASSERT_EQ(nav.takeoff, std::optional<std::uint8_t>(36)) << s.status_line;
         ASSERT_TRUE(s.original && s.original->pad_bodies.has_value()) << "not seated on the pad";
         EXPECT_EQ(s.status_line, keys::kLiftingOff);
-        if (!row.whole_takeoff) continue;
 
         g.hold({WindowKey::Enter, WindowKey::Z}, orv_test::app::kPadClimbPitchFrames);
         g.hold({WindowKey::Enter}, orv_test::app::kPadClimbSpeedFrames);
@@ -590,6 +590,49 @@ TEST(FlightFrames, TheWorldIsSeenFromThePad) {
         EXPECT_LT(share_of(below, *s.screen.space_colour), 0.02);
     }
     for (const double radii : {4.0, 25.0}) expect_lit_and_dark_sphere(g, moon, radii);
+}
+
+// The background stars are the sky, and a system's star turns their field with the ship:
+// out in space beside the start world, looking across the star's light, the stars' dashes
+// (the pixels that switching the background stars off takes away) leave their places when
+// the yaw key (`,`) turns the ship by a few degrees; no more than a fifth of them
+// are still lit where they were. Held fixed on the glass they would read as part of the
+// cockpit.
+TEST(FlightFrames, TheSkyTurnsWithTheShip) {
+    PlayedGame g(0);
+    ASSERT_TRUE(g.ready());
+    RunState& s = g.state();
+    const navigation::Navigator& nav = *s.navigator;
+    const navigation::Body world = nav.bodies[nav.bodies[*nav.docked].parent.value()];
+    const auto stars = [&](bool on) {
+        s.config.other[settings::kBackgroundStars] = on;
+        s.prefs = prefs::Prefs::from_config(s.config, false);
+        g.idle(1);
+        return s.screen.rgb;
+    };
+    const double ground = (static_cast<double>(world.radius) + static_cast<double>(world.second_radius)) / 2;
+    const Direction sun = between(world.position, kSystemCentre);
+    const Direction across = unit(cross(sun, {0, 1, 0}));
+    fly_at(g, along(world.position, across, 6 * ground), across, unit(cross(across, sun)));
+    g.idle(2);
+
+    const auto lit = stars(true);
+    const auto dark = stars(false);
+    std::vector<std::size_t> dashes;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(screen::kWidth * screen::kViewHeight); ++i)
+        if (lit[i] != dark[i]) dashes.push_back(i);
+    ASSERT_GE(dashes.size(), 8u) << "no background stars in the view";
+
+    const Direction before = s.player.ship_axes()[2];
+    stars(true);
+    g.hold({WindowKey::Comma}, 6);
+    g.idle(5);
+    const double turned = std::acos(std::clamp(dot(before, s.player.ship_axes()[2]), -1.0, 1.0)) * 180 / std::numbers::pi;
+    ASSERT_GT(turned, 2.0) << "the yaw key did not turn the ship";
+    const std::size_t kept = static_cast<std::size_t>(
+        std::ranges::count_if(dashes, [&](std::size_t i) { return s.screen.rgb[i] == lit[i]; }));
+    EXPECT_LT(5 * kept, dashes.size()) << kept << " of " << dashes.size() << " dash pixels stayed after a turn of "
+                                       << turned << " degrees";
 }
 
 // A click on a ship, or the combat targetter over it, locks only a live ship: one parked

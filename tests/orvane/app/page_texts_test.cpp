@@ -522,7 +522,7 @@ TEST(PageTexts, EveryPageHoldsItsTexts) {
         {"Upgrades", {F4, Key2, Key1}, 0, "Fit Remove"},
         {"Repairs", {F4, Key2, Key2}, 0, "Deluxe service"},
         {"Ships", {F4, Key2, Key3}, 0, "Pt.Exchg"},
-        {"Places list", {F1, T, N}, 0, "Name 110"},
+        {"Places list", {F1, T, N}, 0, "Name 257"},
         {"Galaxy map", {N, F3}, 0, "Sector"},
         {"System map", {F6}, 0, "Time point:"},
         {"Main menu page", {F3, Escape, Escape}, 0, "Preference pages available:"},

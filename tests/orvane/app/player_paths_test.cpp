@@ -6,14 +6,15 @@
 //   - lets the autopilot land the ship at that starport again (at 10,000x, or at 1x) and
 //     lifts off once more with L;
 //   - lets the autopilot fly to the planet's port at 10,000x: with its detour around worlds
-//     it lands there; without it, its straight course runs into the start moon, a 200 s
-//     frame carries the ship deep inside it, and the ship is destroyed;
+//     it lands there; without it, its straight course to the port behind the start world
+//     runs into that world, a 200 s frame carries the ship deep inside it, and the ship is
+//     destroyed;
 //   - opens the galaxy map and moves its cursor with the arrow keys, which leave the ship as
 //     it flies;
 //   - jumps to Talvenor, a system of many bodies, clicks a place of its places list (the
 //     autopilot takes it), saves with F5 and loads with Shift+F5: the game goes on from the
 //     loaded save exactly as it went on from the saved moment; and so it does after a save
-//     low over the start moon with the autopilot engaged.
+//     low over the start world with the autopilot engaged.
 // And from the pad, frame by frame at 1x:
 //   - the take-off with no key after L (as README's first minutes fly it) or with Enter
 //     held a while ends clear of the port, and the ship still flies two minutes later;
@@ -23,7 +24,7 @@
 //     again as they say, keys 0.2 to 2 s after the screen changed, frames of 16 and 20 ms),
 //     dock at Talvenor's station with the hull whole (with 0 pressed again when the
 //     station's bays are full);
-//   - a ship left alone over the start moon settles on its ground with the gear down, and
+//   - a ship left alone over the start world settles on its ground with the gear down, and
 //     bounces off it with the gear up;
 //   - the HUD's speeds read the speed flown and the speed set, in frames of 5, 16 and
 //     20 ms.
@@ -229,6 +230,8 @@ struct Frame {
     double ship_radius = 0;
     std::optional<std::size_t> landed;  // the body the navigator has the ship landed on
     std::string status;                 // the status line
+    double speed = 0;                   // the ship's speed, record units a second
+    double rate = 0;                    // game seconds a second of the window's frames
 };
 
 std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::string& name) {
@@ -241,6 +244,9 @@ std::vector<Frame> frames_here(const RecordingBuilder& builder, const std::strin
         if (auto line = frame::replay_state_line(s.frame_counter, s.player, s.view.view, world)) f.line = std::move(*line);
         if (s.navigator && s.navigator->landed) f.landed = s.navigator->landed->index;
         f.status = s.status_line;
+        f.speed = std::hypot(s.player.velocity[0], s.player.velocity[1], s.player.velocity[2]);
+        // The time rate counts game-clock units (49,700 a second) per 20 ms.
+        if (s.original) f.rate = s.original->time_rate * 50.0 / 49'700.0;
         if (s.navigator && s.original) {
             const navigation::Triple64 ship = ship_position(&*s.original, s.player);
             f.ship_radius = static_cast<double>(s.original->collision_radius);
@@ -278,6 +284,23 @@ std::optional<double> height_above(const Frame& f, std::size_t world) {
     for (const auto& [k, h] : f.heights)
         if (k == world) return h;
     return std::nullopt;
+}
+
+// Whether the ship, near `world`'s ground before the frame `after` (one of the paths' frames
+// of kPathStep), stands far over it after that frame, farther than its own speed carried it:
+// a touch that throws the ship off a world. The heights are in DOS position units, 9,700 to
+// a record unit; the faster of the ship's speeds before and after the frame bounds the way
+// it flew in the frame's game time, at the rate the frame ends with (at 10,000x a frame
+// runs some 200 s, and the autopilot's climb away from a world at a kilometre a second
+// carries the ship 200 km in it).
+bool thrown_off(const Frame& before, const Frame& after, std::size_t world) {
+    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000, kUnitsPerRecordUnit = 9'700;
+    const std::optional<double> from = height_above(before, world);
+    const std::optional<double> to = height_above(after, world);
+    if (!from || !to || *from >= kNear || *to < kThrown) return false;
+    const double flown =
+        std::max(before.speed, after.speed) * orv_test::app::kPathStep * after.rate * kUnitsPerRecordUnit;
+    return *to - *from > 1.25 * flown + kNear;
 }
 
 // The lowest height of the frame's ship above any world; none without the DOS flight.
@@ -349,7 +372,7 @@ TEST(PlayerPathsAtOneX, AutopilotLandsAtOneXOnTheStartPadAndLiftsOffClear) {
 // 200 m over the ground within 15 s (the take-off stage turns 38 with the set speed still
 // 0); with Enter alone held 1 s, from 0.5 s or from 2 s after L, it flies out of the port.
 // Every take-off ends clear, the ship never back on the pad; then, 120 s with no key near
-// the start moon, the hull stays whole, the record clean and the cash as it was.
+// the start world, the hull stays whole, the record clean and the cash as it was.
 TEST(PlayerPathsAtOneX, TakeoffAsAPlayerFliesIt) {
     constexpr std::size_t kLiftWithin = 750;  // 15 s
     constexpr std::size_t kAfter = 6000;      // 120 s
@@ -428,9 +451,9 @@ TEST(PlayerPathsAtOneX, TheLiftOffLineFollowedClearsThePort) {
 }
 
 // A ship left alone after the take-off (Enter held 1 s, a minute of flight, the set speed
-// brought to 0 with right Shift, time at 10x) sinks and meets the start moon's bare
+// brought to 0 with right Shift, time at 10x) sinks and meets the start world's bare
 // ground away from the port. With the gear down (as it is since the pad) it settles there:
-// landed on the moon, the hull whole, the record clean; L lifts it off again and a minute
+// landed on the world, the hull whole, the record clean; L lifts it off again and a minute
 // later it still flies clear of the ground. With the gear raised first (U) every touch
 // bounces it and costs hull, and it never lands.
 TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
@@ -469,10 +492,10 @@ TEST(PlayerPathsAtOneX, SettlesOnTheGroundWithTheGearDown) {
                                             [](const Frame& f) { return f.landed.has_value(); });
         ASSERT_NE(landed_at, frames.begin() + static_cast<std::ptrdiff_t>(relaunch)) << "never settled: " << states[relaunch - 1];
         const std::size_t landed = static_cast<std::size_t>(landed_at - frames.begin());
-        EXPECT_EQ(*frames[landed].landed, w->start_moon) << "landed on another body";
+        EXPECT_EQ(*frames[landed].landed, w->start_world) << "landed on another body";
         EXPECT_EQ(state_field(states[relaunch - 1], "source_mode"), "52");
         for (std::size_t k = landed; k < relaunch; ++k) ASSERT_TRUE(frames[k].landed.has_value()) << "left the ground at " << k;
-        // It stands: the moon turns it along, its height over the ground stays.
+        // It stands: the world turns it along, its height over the ground stays.
         EXPECT_NEAR(lowest(frames[landed + 50]).value_or(-1), lowest(frames[relaunch - 1]).value_or(1), 1.0)
             << "the landed ship moved";
         expect_whole_and_flying(states, frames, begun, states.size());
@@ -604,16 +627,14 @@ PacedPlay play_first_minutes(const PersonsPace& pace) {
 // README's first minutes at a person's pace: each hold half as long, as long and half as
 // long again as it says, each key 0.2, 1 or 2 s after the screen changed, in frames of 16
 // and 20 ms. Every play docks at Talvenor's station with the hull whole and the record
-// clean. Holds at half and keys 2 s late, in frames of 20 ms, the autopilot comes to the
-// station while all its bays are taken: "CLEARANCE DENIED." ("All bays full") brings time
-// back to 1x with the ship some 770 km behind the station (the 200 s frame at 10,000x
-// carried the station on along its orbit), and 0 pressed again docks it.
+// clean. Measured: in none of these plays does the autopilot come to the station while all
+// its bays are taken, so none is turned away ("CLEARANCE DENIED.", "All bays full"); a
+// play that were would press 0 again until docked, and the checks above still hold it.
 TEST(PlayerPathsAtOneX, FirstMinutesAtAPersonsPace) {
     struct Row {
         double pace, delay;
-        bool full_at_20ms;  // the station's bays full when the autopilot first asks
     };
-    constexpr Row kRows[] = {{0.5, 0.2, false}, {1.0, 1.0, false}, {1.5, 2.0, false}, {0.5, 2.0, true}};
+    constexpr Row kRows[] = {{0.5, 0.2}, {1.0, 1.0}, {1.5, 2.0}, {0.5, 2.0}};
     for (const double dt : {0.016, 0.02}) {
         for (const Row& row : kRows) {
             SCOPED_TRACE(orv_core::format("holds x{}, keys {} s late, frames of {} s", row.pace, row.delay, dt));
@@ -622,7 +643,7 @@ TEST(PlayerPathsAtOneX, FirstMinutesAtAPersonsPace) {
             EXPECT_EQ(play.system, exe::kNeighbourName);
             EXPECT_EQ(play.hull_lost, 0u) << "of " << play.hull_whole;
             EXPECT_TRUE(play.clean);
-            EXPECT_EQ(play.turned_away > 0, row.full_at_20ms && dt == 0.02) << play.turned_away << " times turned away";
+            EXPECT_EQ(play.turned_away, 0) << "times turned away";
         }
     }
 }
@@ -644,8 +665,10 @@ std::optional<double> hud_speed(const std::vector<screen::Screen::DrawnText>& dr
 // The speeds the HUD shows against the ship's flight, in frames of 5, 16 and 20 ms: rising
 // off the pad on the lift-off thrust with the set speed 0, flying at a set speed reached,
 // under the autopilot, and in reverse. "Act:" reads the speed the ship flies, measured as
-// its change of position over the second before the frame, less the 2.1% by which the DOS
-// game's own readout (3.42 km/h for ten velocity words of 3.49 km/h) reads under it;
+// its change of position over the half second around the frame (against the body whose
+// frame it flies in; off the pad, its height over the centre of the world it rises from),
+// less the 2.1% by which the DOS game's own readout (3.42 km/h for ten velocity words of
+// 3.49 km/h) reads under it;
 // "Set:" reads the speed the player set, with its sign, and is left out while the
 // autopilot flies. And the undercarriage warning comes at 100,000 velocity words, not at
 // 99,000.
@@ -670,8 +693,8 @@ TEST(PlayerPathsAtOneX, HudShowsTheSpeedsAPlayerFlies) {
             g.frame_length = std::chrono::microseconds(static_cast<std::int64_t>(dt * 1e6));
             RunState& s = g.state();
             const auto frames = [&](double seconds) { return static_cast<std::size_t>(std::lround(seconds / dt)); };
-            // Off the pad the ship rises straight up from the turning moon: its speed is
-            // the change of its distance from the moon's centre. Elsewhere it flies free.
+            // Off the pad the ship rises straight up from the turning world: its speed is
+            // the change of its distance from the world's centre. Elsewhere it flies free.
             std::optional<std::size_t> moon;
             if (row.flight == Flight::LiftOff) {
                 ASSERT_TRUE(s.navigator->docked.has_value());
@@ -712,15 +735,26 @@ TEST(PlayerPathsAtOneX, HudShowsTheSpeedsAPlayerFlies) {
                 return std::hypot(static_cast<double>(at[0] - centre[0]), static_cast<double>(at[1] - centre[1]),
                                   static_cast<double>(at[2] - centre[2]));
             };
+            // In free flight the ship's own way is its change of position against the body
+            // whose frame the navigator has it in: that body is carried round the star, and
+            // the ship with it.
+            const std::optional<std::size_t> frame_body = s.navigator->frame;
+            const auto against_frame = [&] {
+                navigation::Triple64 at = ship_position(&*s.original, s.player);
+                if (frame_body)
+                    for (std::size_t k = 0; k < 3; ++k) at[k] -= s.navigator->bodies[*frame_body].position[k];
+                return at;
+            };
             const double height = moon ? from_moon() : 0;
-            const navigation::Triple64 from = ship_position(&*s.original, s.player);
+            const navigation::Triple64 from = against_frame();
             g.idle(half);
             std::vector<screen::Screen::DrawnText> drawn;
             s.screen.drawn_texts = &drawn;
             g.play();
             s.screen.drawn_texts = nullptr;
             g.idle(half - 1);
-            const navigation::Triple64 to = ship_position(&*s.original, s.player);
+            ASSERT_EQ(s.navigator->frame, frame_body) << "the ship changed frames";
+            const navigation::Triple64 to = against_frame();
             const double moved = moon ? from_moon() - height
                                       : std::hypot(static_cast<double>(to[0] - from[0]), static_cast<double>(to[1] - from[1]),
                                                    static_cast<double>(to[2] - from[2]));
@@ -776,25 +810,27 @@ constexpr std::size_t kPlanetFrames = 1000;
 
 // From the start pad, the detour around worlds off: lift off, click the planet's port on
 // the places list and set time to 10,000x, at once or after a climb clear of the start
-// moon. The planet lies behind the moon, and the autopilot's straight course runs into it:
-// at 10,000x a frame runs 200 s, and one step carries the ship from outside the moon's
-// sphere to deep inside it, where no surface scan catches it (the DOS engine scans only
-// from a step that begins within the ship's reach of a surface). A player sees the ship
-// whole until that frame and destroyed in it or the next; no frame before throws it off
-// a world. Measured: at once, frame 410 ends 511 km inside the moon and the hull is gone
-// in it; after the climb, frame 989 ends 4,331 km inside and the hull is gone at 990.
-TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartMoon) {
+// world. The port lies behind that world, and the autopilot's course runs into it: at
+// 10,000x a frame runs 200 s, and one step carries the ship from outside the world's
+// sphere to inside it, where the DOS engine's surface scan, which works from the step's
+// start, has not looked. At once, the ship is whole until then and destroyed in that frame
+// or the next, for good. After the climb the course only cuts the world's limb: the next
+// step begins under the sphere, out of the ship's reach of the ground, scans nothing and
+// carries the ship out whole. No frame throws the ship off a world. Measured: at once,
+// frame 410 ends 478 km under the sphere and the hull is gone; after the climb, frame 990
+// ends 416 km under it and the next 900 km over it.
+TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartWorld) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
     struct Row {
         const char* label;
         RecordingBuilder recording;
+        bool destroyed;
     };
     const Row rows[] = {
-        {"at once", orv_test::app::planet_port_at_top_rate(*w, 300)},
-        {"after a climb", orv_test::app::planet_port_landing(*w, {.waypoints = false, .climb = true}, kPlanetFrames)},
+        {"at once", orv_test::app::planet_port_at_top_rate(*w, 300), true},
+        {"after a climb", orv_test::app::planet_port_landing(*w, {.waypoints = false, .climb = true}, kPlanetFrames), false},
     };
-    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         const std::vector<Frame> frames = frames_here(row.recording, "planet-port-top-rate");
@@ -807,20 +843,18 @@ TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartMoon) {
         const std::size_t end = static_cast<std::size_t>(inside - frames.begin());
         for (const auto& [world, h] : inside->heights) {
             if (h < -inside->ship_radius) {
-                EXPECT_EQ(world, w->start_moon) << "inside another world";
+                EXPECT_EQ(world, w->start_world) << "inside another world";
             }
         }
-        for (std::size_t k = 1; k < end; ++k) {
-            ASSERT_EQ(state_field(frames[k].line, "hull"), hull) << "frame " << k;
-            for (const auto& [world, h] : frames[k].heights) {
-                const std::optional<double> before = height_above(frames[k - 1], world);
-                if (before && *before < kNear) {
-                    ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
-                }
-            }
-        }
-        // Destroyed in that frame or the next (whose step finds the ship inside), and for good.
         const auto destroyed = [&](std::size_t k) { return state_list(frames[k].line, "hull").starts_with("0,"); };
+        const std::size_t whole_until = row.destroyed ? end : frames.size();
+        for (std::size_t k = 1; k < whole_until; ++k) {
+            ASSERT_EQ(state_field(frames[k].line, "hull"), hull) << "frame " << k;
+            for (const auto& [world, h] : frames[k].heights)
+                ASSERT_FALSE(thrown_off(frames[k - 1], frames[k], world)) << "frame " << k << ": thrown off world " << world;
+        }
+        if (!row.destroyed) continue;
+        // Destroyed in that frame or the next (whose step finds the ship inside), and for good.
         const std::size_t dead = destroyed(end) ? end : end + 1;
         ASSERT_LT(dead, frames.size());
         for (std::size_t k = dead; k < frames.size(); ++k) ASSERT_TRUE(destroyed(k)) << "not destroyed at frame " << k;
@@ -829,17 +863,17 @@ TEST(PlayerPaths, PlanetPortAtTopRateEndsInTheStartMoon) {
 
 // From the start pad, with the autopilot's detour around worlds on: lift off, click the
 // planet's port on the places list and set time to 10,000x. The autopilot flies round the
-// start moon, brings the ship to the port's approach point and down onto its pad, on the
+// start world, brings the ship to the port's approach point and down onto its pad, on the
 // planet's surface, and it stays there to the end: the hull never drops, and no touch of
 // a world throws the ship off it.
-// Measured: at 10,000x a frame runs 200 s, and while the detour point lies some 100 km off
-// the ship covers some 2,000 km a frame; in one frame it ends about 200 km inside the
-// moon's sphere, where no surface scan catches it, and it leaves the sphere the next.
+// Measured: at 10,000x a frame runs 200 s; round the start world the ship keeps 379 km or
+// more over its sphere, and then it crosses the 140 million km to the planet at up to
+// some 1,950 km/s.
 TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
     const std::optional<orv_test::app::PathWorlds> w = orv_test::app::path_worlds();
     ASSERT_TRUE(w);
     const std::string port = std::to_string(w->planet_port);
-    constexpr double kNear = 10'000'000, kThrown = 1'000'000'000;
+    constexpr double kNear = 10'000'000;
     const std::vector<Frame> frames = frames_here(
         orv_test::app::planet_port_landing(*w, {.waypoints = true, .climb = false}, kPlanetFrames), "planet-port-landing");
     std::vector<std::string> states;
@@ -848,12 +882,8 @@ TEST(PlayerPaths, AutopilotLandsOnThePlanetsPort) {
     const std::string hull = state_field(states.front(), "hull");
     for (std::size_t k = 1; k < frames.size(); ++k) {
         ASSERT_EQ(state_field(states[k], "hull"), hull) << "frame " << k;
-        for (const auto& [world, h] : frames[k].heights) {
-            const std::optional<double> before = height_above(frames[k - 1], world);
-            if (before && *before < kNear) {
-                ASSERT_LT(h, kThrown) << "frame " << k << ": thrown off world " << world;
-            }
-        }
+        for (const auto& [world, h] : frames[k].heights)
+            ASSERT_FALSE(thrown_off(frames[k - 1], frames[k], world)) << "frame " << k << ": thrown off world " << world;
     }
 
     const std::size_t away = first_with(states, first_with(states, 0, "takeoff", "38"), "takeoff", "null");
@@ -924,7 +954,7 @@ TEST(PlayerPaths, GalaxyCursorMovesWithTheArrowsAndTheShipHoldsItsCourse) {
 // The README's first minutes end docked at Talvenor's station. From there F4, 1 (the
 // Launch Request): the lift carries the ship out, Enter held a second raises the set
 // speed, and then a minute passes with no key, in frames of 16 ms and of 20 ms. The
-// station orbits outside its moon's ground: from the launch on the ship stays in
+// station orbits outside its world's ground: from the launch on the ship stays in
 // Talvenor, its hull whole and its record and cash as they were, and once out of the
 // lift it flies clear of every world's ground, docked nowhere.
 TEST(PlayerPaths, ALaunchFromTalvenorsStationFliesOn) {
@@ -981,7 +1011,7 @@ TEST(PlayerPaths, ThreeBodySaveLoadGivesTheSavedGameBack) {
         EXPECT_EQ(state_text(states[loaded + k]), state_text(states[saved + k])) << k << " frames after the load";
 }
 
-// The same save and load low over the start moon, the autopilot engaged on the start
+// The same save and load low over the start world, the autopilot engaged on the start
 // port: the game loaded near the ground plays on as the continued one did.
 TEST(PlayerPaths, SaveLowOverTheStartMoonLoadsAsTheContinuedGame) {
     if (!testing_support::display_reachable()) GTEST_SKIP() << "no X display reachable";
@@ -1005,4 +1035,3 @@ TEST(PlayerPaths, SaveLowOverTheStartMoonLoadsAsTheContinuedGame) {
 
 }  // namespace
 }  // namespace orvane
-

@@ -41,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <ranges>
 
 namespace orvane {
 namespace {
@@ -342,14 +343,15 @@ void play_second_system(double step) {
     ASSERT_TRUE(record_kept());
     Hands h(p, step);
 
-    // The places list: a starport on a world whose pull the ship holds, its marker clicked,
-    // and time at 10,000x until the ship has landed there. Its board, on the services (F4,
-    // 3): without the military advert, the Launch Request, the take-off and the next port.
-    std::optional<std::size_t> port;
-    for (const std::size_t candidate : holdable_ports(s)) {
-        if (port) break;
+    // A port picked on the places list (its marker clicked, its row showing its name) and
+    // time at 10,000x, until the ship is down there or the port denies the clearance. A
+    // port whose bays are all taken denies it, as the messages show, and time drops to 1x
+    // with the ship hanging over the port: the player, still in flight, picks the next port
+    // and lets the autopilot climb away at 1x for ten seconds before raising the time again
+    // (measured: raised at once, the first 10,000x step from the hover falls into the world).
+    bool after_denial = false;
+    const auto fly_to = [&](std::size_t candidate, bool& denied_here) {
         const std::string name = nav.bodies[candidate].name;
-        SCOPED_TRACE(name);
         ASSERT_TRUE(h.tap({WindowKey::N}));
         ASSERT_TRUE(h.wait(0.5));
         const std::size_t row = places_row(nav, candidate);
@@ -359,12 +361,38 @@ void play_second_system(double step) {
         ASSERT_TRUE(h.click(orv_test::app::place_point(row)));
         ASSERT_TRUE(h.wait(0.5));
         EXPECT_EQ(nav.target, candidate) << s.status_line;
+        if (after_denial) ASSERT_TRUE(h.wait(10));
         ASSERT_TRUE(h.tap({WindowKey::Key0}));
-        const auto down = [&] { return nav.docked == candidate || s.player.hull[0] != hull; };
+        const std::string denial = name + ": CLEARANCE DENIED";
+        const auto denied = [&] {
+            return s.status_line.starts_with(denial) ||
+                   std::ranges::any_of(s.screen.messages.entries,
+                                       [&](const auto& m) { return m.text.starts_with(denial); });
+        };
+        const auto down = [&] { return nav.docked == candidate || s.player.hull[0] != hull || denied(); };
         ASSERT_TRUE(h.wait_until(down, 120)) << "the autopilot never landed: " << s.status_line;
         ASSERT_EQ(s.player.hull[0], hull) << "hit on the way: " << s.status_line;
+        denied_here = !nav.docked && denied();
+        if (denied_here) {
+            EXPECT_EQ(s.time_accel, 0u) << "time still raised after the denial";
+            after_denial = true;
+            return;
+        }
+        after_denial = false;
         ASSERT_TRUE(h.wait(1.5));
         ASSERT_EQ(nav.docked, candidate) << "landed and gone: " << s.status_line;
+    };
+
+    // Talvenor: a starport on a world whose pull the ship holds, landed at; its board, on
+    // the services (F4, 3): without the military advert, the Launch Request, the take-off
+    // and the next port.
+    std::optional<std::size_t> port;
+    for (const std::size_t candidate : holdable_ports(s)) {
+        if (port) break;
+        SCOPED_TRACE(nav.bodies[candidate].name);
+        bool denied_here = false;
+        ASSERT_NO_FATAL_FAILURE(fly_to(candidate, denied_here));
+        if (denied_here) continue;
         ASSERT_TRUE(record_kept()) << s.status_line;
         ASSERT_TRUE(h.tap({WindowKey::F4}));
         ASSERT_TRUE(h.wait(0.6));
@@ -482,19 +510,27 @@ void play_second_system(double step) {
     EXPECT_EQ(static_cast<std::int64_t>(s.player.credits) - after_buy, *pay) << s.status_line;
     const std::uint32_t paid = s.player.credits;
 
-    // The start port on the places list, landed at by the autopilot at 10,000x.
-    ASSERT_TRUE(h.tap({WindowKey::N}));
-    ASSERT_TRUE(h.wait(0.5));
-    ASSERT_TRUE(h.click(orv_test::app::place_point(places_row(nav, start_port))));
-    ASSERT_TRUE(h.wait(0.5));
-    EXPECT_EQ(nav.target, start_port) << s.status_line;
-    ASSERT_TRUE(h.tap({WindowKey::Key0}));
-    const auto home = [&] { return nav.docked == start_port || s.player.hull[0] != hull; };
-    ASSERT_TRUE(h.wait_until(home, 120)) << "the autopilot never landed: " << s.status_line;
+    // The start port on the places list, landed at by the autopilot at 10,000x; when its
+    // bays are all taken, the next port of the start system.
+    std::vector<std::size_t> homes{start_port};
+    for (const std::size_t other : holdable_ports(s))
+        if (other != start_port) homes.push_back(other);
+    std::optional<std::size_t> home;
+    for (const std::size_t candidate : homes) {
+        SCOPED_TRACE(nav.bodies[candidate].name);
+        bool denied_here = false;
+        ASSERT_NO_FATAL_FAILURE(fly_to(candidate, denied_here));
+        if (!denied_here) {
+            home = candidate;
+            break;
+        }
+    }
+    ASSERT_TRUE(home) << "every port of the start system denied the clearance";
     ASSERT_TRUE(h.wait(20));
 
     // Alive, whole, landed at home with the cash and the record as the pages said.
-    EXPECT_EQ(nav.docked, start_port);
+    EXPECT_EQ(nav.docked, home);
+    EXPECT_EQ(nav.system_code(), gateway);
     EXPECT_EQ(s.player.hull[0], hull);
     EXPECT_TRUE(record_kept());
     EXPECT_EQ(s.player.credits, paid);
@@ -502,10 +538,10 @@ void play_second_system(double step) {
 }
 
 // Measured: some 16 s a frame length in the Release build (7,500 frames of the first
-// minutes and the launch, then some 5,000 more). Of Talvenor's five starports on worlds
-// the ship holds (its four on the heavy primary are left out), the boards of the first
-// three or four carry no military advert on the day the ship lands: at 20 ms the fourth's
-// does, at 16 ms the fifth's.
+// minutes and the launch, then some 5,000 more). The first of Talvenor's starports on
+// worlds the ship holds is a one-bay port that its traffic holds: it denies the clearance
+// ("All bays full") at both frame lengths, and the autopilot lands at the next, body 4. On
+// the way home Gateway's start port, its bays held by its traffic, denies it too.
 TEST(SecondSystem, TheSecondSystemAndBack) {
     for (const double step : {0.016, 0.02}) {
         SCOPED_TRACE(step);

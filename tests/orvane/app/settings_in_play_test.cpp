@@ -232,16 +232,34 @@ void expect_opposite_turns(const Outcome& off, const Outcome& on, bool vertical)
     EXPECT_NEAR(a, -b, std::abs(a) / 4) << "not the other way at the same rate";
 }
 
+// Whether two pixels are shades a step or two apart: no channel moves by more than 0x20.
+bool near_shade(std::uint32_t a, std::uint32_t b) {
+    for (const int shift : {16, 8, 0}) {
+        const auto ca = static_cast<std::int32_t>(a >> shift & 0xFF), cb = static_cast<std::int32_t>(b >> shift & 0xFF);
+        if (std::abs(ca - cb) > 0x20) return false;
+    }
+    return true;
+}
+
 void expect_space_colour(const Outcome& off, const Outcome& on, std::uint32_t colour) {
     // The empty view is black with Black, the chosen blue with the other; the console
-    // rows are the same.
+    // rows are the same. The lit world in view stays drawn where it was: the frame's palette
+    // is cut from the colours the frame asks for, the space colour among them, so some of
+    // its shades may land a step away, but none turns black or into the space colour.
     EXPECT_GT(count_in_view(off.picture, 0), 5'000u);
     EXPECT_EQ(count_in_view(off.picture, colour), 0u);
     EXPECT_GT(count_in_view(on.picture, colour), 5'000u);
     for (const Point& p : differences(off.picture, on.picture)) {
         ASSERT_LT(p.y, kViewRows);
-        ASSERT_EQ(at(off.picture, p.x, p.y), 0u) << p.x << "," << p.y;
-        ASSERT_EQ(at(on.picture, p.x, p.y), colour) << p.x << "," << p.y;
+        const std::uint32_t was = at(off.picture, p.x, p.y), is = at(on.picture, p.x, p.y);
+        if (was == 0) {
+            ASSERT_EQ(is, colour) << p.x << "," << p.y;
+        } else {
+            ASSERT_NE(is, 0u) << p.x << "," << p.y;
+            ASSERT_NE(is, colour) << p.x << "," << p.y;
+            ASSERT_TRUE(near_shade(was, is)) << std::hex << was << " became " << is << " at " << std::dec << p.x << ","
+                                             << p.y;
+        }
     }
 }
 

@@ -151,7 +151,7 @@ TEST(DockedScenario, AVisitOfTheStation) {
     EXPECT_EQ(dock.screen, S::Shipyard);
     EXPECT_EQ(hung_up.status, "Which service do you require?");
 
-    EXPECT_EQ(digest, 0xf8c3da4a991969afu) << std::hex << digest;
+    EXPECT_EQ(digest, 0x97011dd121caa9b3u) << std::hex << digest;
     std::filesystem::remove_all(root);
 }
 

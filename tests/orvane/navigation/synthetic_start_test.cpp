@@ -285,7 +285,8 @@ TEST(SyntheticStart, TheScriptsPostAnAdvertOnTheStartStationsBoard) {
 }
 
 // The neighbour is within the start ship's reach with the fuel aboard, and entering it
-// finds an orbital station with a market.
+// finds an orbital station with a market. Its places list (the ports in body order) is as
+// README's docking step tells it: eleven rows, the 3rd, 5th, 7th, 9th and 11th stations.
 TEST(SyntheticStart, ANeighbourWithinReachHasAStationWithAMarket) {
     const orv_content::CacheLookup lookup(synthetic_cache());
     TypeZero start = type_zero(lookup);
@@ -307,6 +308,16 @@ TEST(SyntheticStart, ANeighbourWithinReachHasAStationWithAMarket) {
     const auto market = nav.market(lookup, static_cast<std::size_t>(station - nav.bodies.begin()));
     ASSERT_TRUE(market.ok()) << market.error().text;
     EXPECT_GE(std::count_if(market->goods.begin(), market->goods.end(), [](const auto& g) { return g.price > 0; }), 3);
+
+    std::vector<std::size_t> station_rows;
+    std::size_t rows = 0;
+    for (const Body& b : nav.bodies) {
+        if (!orvane::navigation::is_port(b.kind)) continue;
+        ++rows;
+        if (b.kind == Kind::Station) station_rows.push_back(rows);
+    }
+    EXPECT_EQ(rows, 11u);
+    EXPECT_EQ(station_rows, (std::vector<std::size_t>{3, 5, 7, 9, 11}));
 }
 
 // Every system a start ship reaches from either start (type 0 in Gateway, whose neighbour

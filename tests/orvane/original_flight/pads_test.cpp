@@ -132,6 +132,26 @@ TEST(PadTakeoff, StepsMovesAndEnds) {
     EXPECT_GT(s.player.motion.velocity[1], 0);  // the lift, along the body's up axis (world +y)
 }
 
+TEST(PadTakeoff, TheFreeStepFindsTheShipWhereTheTakeoffLeftIt) {
+    // A world's axes from the sine table: rows about the spin axis squared 0.999971.
+    const double shortened = std::sqrt(0.999971) * 2147483648.0;
+    const auto word = [&](double v) { return static_cast<std::int32_t>(std::lround(v * shortened)); };
+    orv_core::frames::Body world = body_entry(100, 15'000'000);
+    world.orientation = {{{word(0.6), 0, word(-0.8)}, {0, 0x7FFFFFFF, 0}, {word(0.8), 0, word(0.6)}}};
+
+    OriginalFlight s = OriginalFlight::from_flight(orv_test::player::system_record({0, 0, 0}, {0, 0, 0}), std::nullopt);
+    s.player.motion.position = {kBody[0] + 9'000'000, kBody[1], kBody[2] + 12'000'000};  // on the surface
+    s.begin_pad_takeoff(world, kBody, world, kBody, {});
+    ASSERT_TRUE(s.pad_cache);
+    const Triple64 on_pad = s.pad_cache->rotating.position;
+    s.end_pad_takeoff();
+    // Into the world's rotating frame as the free step near the surface goes (without the
+    // hand-off's correction some 400 units nearer the centre).
+    s.begin_pad_takeoff(world, kBody, world, kBody, {});
+    ASSERT_TRUE(s.pad_cache);
+    expect_near(s.pad_cache->rotating.position, on_pad, 4, "rotating");
+}
+
 TEST(PadTakeoff, WithoutATakeoff) {
     OriginalFlight s = OriginalFlight::from_flight(orv_test::player::system_record({1, 2, 3}, {0, 0, 0}), std::nullopt);
     const Triple64 position = s.player.motion.position;

@@ -1,6 +1,6 @@
 // The climb off a starport's pad that follows L in the recorded paths: the set speed raised
 // (classic Enter, modern W) with the nose pitched up (classic Z, modern Up) for its first
-// frames, then the set speed alone, which takes the ship up and away from the start moon.
+// frames, then the set speed alone, which takes the ship up and away from the start world.
 // And the climb a player makes before a jump, since the drive refuses within 12 km of a
 // world's ground: the nose raised further, the set speed raised, the clock at 10000x
 // for some frames and back to 1x. Frames of 0.02 s.

@@ -12,6 +12,7 @@
 #include "support/exe/synthetic_world.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orv_test::app {
 
@@ -61,14 +62,34 @@ std::optional<PathWorlds> path_worlds() {
     w.start_port = *nav.docked;
     w.start_row = place_row(nav, w.start_port);
     if (!nav.bodies[w.start_port].parent) return std::nullopt;
-    w.start_moon = *nav.bodies[w.start_port].parent;
-    const auto on_planet = std::find_if(nav.bodies.begin(), nav.bodies.end(), [&](const navigation::Body& b) {
-        return b.kind == navigation::Kind::Starport && b.parent && nav.bodies[*b.parent].kind == navigation::Kind::Planet;
-    });
-    if (on_planet == nav.bodies.end()) return std::nullopt;
-    w.planet_port = static_cast<std::size_t>(on_planet - nav.bodies.begin());
+    w.start_world = *nav.bodies[w.start_port].parent;
+    // The planet's port: of the starports on the other planets, the one lying farthest
+    // below the start pad's horizon, so that a straight course to it runs into the start
+    // world.
+    const auto from_start = [&](const navigation::Body& b, std::size_t i) {
+        return static_cast<double>(b.position[i]) - static_cast<double>(nav.bodies[w.start_world].position[i]);
+    };
+    const navigation::Body& pad = nav.bodies[w.start_port];
+    std::optional<double> lowest;
+    for (std::size_t k = 0; k < nav.bodies.size(); ++k) {
+        const navigation::Body& b = nav.bodies[k];
+        if (b.kind != navigation::Kind::Starport || !b.parent || *b.parent == w.start_world ||
+            nav.bodies[*b.parent].kind != navigation::Kind::Planet)
+            continue;
+        double along = 0, up = 0, there = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            along += from_start(pad, i) * from_start(b, i);
+            up += from_start(pad, i) * from_start(pad, i);
+            there += from_start(b, i) * from_start(b, i);
+        }
+        const double elevation = along / std::sqrt(up * there);
+        if (lowest && elevation >= *lowest) continue;
+        lowest = elevation;
+        w.planet_port = k;
+        w.planet = *b.parent;
+    }
+    if (!lowest) return std::nullopt;
     w.planet_row = place_row(nav, w.planet_port);
-    w.planet = *on_planet->parent;
     const auto entry = std::find_if(nav.entries.begin(), nav.entries.end(),
                                     [](const navigation::Entry& e) { return e.code == exe::kNeighbour; });
     const orv_content::CacheLookup lookup(*state.cache);

@@ -1,7 +1,7 @@
 // Paths a player takes, as recordings of input on the synthetic installation: a new
 // commander lifts off Gateway's starport pad and flies clear, and then lets the autopilot
 // land at that starport (at 10,000x or at 1x) and lifts off again; or lets it fly to the
-// planet's port at 10,000x, straight or round the start moon; or opens the galaxy map and
+// planet's port at 10,000x, straight or round the start world; or opens the galaxy map and
 // moves its cursor with the arrow keys; or jumps to Talvenor, clicks a place of its places
 // list, saves with F5 and loads with Shift+F5. The player-path tests play them and read
 // their replay states; the restore check walks some of them with the other program
@@ -21,10 +21,11 @@ namespace orv_test::app {
 inline constexpr double kPathStep = 0.02;
 
 // What the paths need to know of the synthetic installation's worlds: the start port and
-// its row on Gateway's places list and the moon it stands on; the first port on a planet
-// there, its row and the planet; Talvenor's bodies and the row of a port there.
+// its row on Gateway's places list and the world it stands on; the port on another planet
+// that lies farthest below the start pad's horizon, its row and its planet; Talvenor's
+// bodies and the row of a port there.
 struct PathWorlds {
-    std::size_t start_port = 0, start_row = 0, start_moon = 0;
+    std::size_t start_port = 0, start_row = 0, start_world = 0;
     std::size_t planet_port = 0, planet_row = 0, planet = 0;
     std::size_t neighbour_bodies = 0, neighbour_row = 0;
 };
@@ -68,12 +69,12 @@ session::RecordingBuilder starport_lift_off(const PathWorlds& worlds);
 session::RecordingBuilder autopilot_at_one_x(const PathWorlds& worlds, std::size_t frames);
 
 // After the lift-off, the marker of the planet's port clicked on the places list and time
-// at 10,000x for `frames` frames: the autopilot's straight course from the start moon.
+// at 10,000x for `frames` frames: the autopilot's straight course from the start world.
 session::RecordingBuilder planet_port_at_top_rate(const PathWorlds& worlds, std::size_t frames);
 
 // How a flight to the planet's port begins after the lift-off: at once, with the
 // autopilot's detour around worlds switched on; or, with the detour off, after a climb
-// clear of the start moon: the climb before a jump with `kClearClimb` frames at 10,000x.
+// clear of the start world: the climb before a jump with `kClearClimb` frames at 10,000x.
 struct PlanetCourse {
     bool waypoints = false;
     bool climb = false;

@@ -94,11 +94,11 @@ struct ModelShape {
 // radius word 2^18 mm. The ground lies at the axis vertices, 0x4000 radius words (4,295
 // km) from the centre; the first radius lies 0x80 words (33.5 km) above it, so that the
 // height over the ground is read from there down, and the second radius as far below it.
-// The start moon's model, 125, which the generator's classes give it and every other world
+// The start world's model, 125, which the generator's classes give it and every other world
 // that carries ports, is larger: scale 27, a radius word 2^19 mm, its ground
 // 0x7000 words (15,032 km) from the centre, its first radius 0x80 words (67 km) above it.
 // That lies well inside the orbit at which the generator puts every station (17,179 km),
-// and the start moon's pull on the pads (the masses are the generator's, light in this
+// and the start world's pull on the pads (the masses are the generator's, light in this
 // installation: synthetic_world.cpp) takes about 1% of a start ship's vertical thrust, so
 // that a ship flown level on its set speed sinks only slowly (docs/LIMITS.md says how
 // fast). Its terrain record carries the atmosphere flag (bit 0): a ship low over it feels
@@ -137,7 +137,7 @@ Bytes world_vertex_bytes(std::uint32_t m) {
 }
 
 // An empty probe list, then the terrain sphere (flags: near, and the atmosphere on the
-// start moon) over the centre and the three axis vertices, planet kind 0, no features;
+// start world) over the centre and the three axis vertices, planet kind 0, no features;
 // a point that does not touch the terrain goes on to an empty any-plane list, which
 // answers clear (near).
 Bytes world_collision_bytes(std::uint32_t m) {

@@ -31,14 +31,20 @@ constexpr std::uint32_t kTypeZeroStartMass = 13'500'000;
 // past orbit position 0x4000: a world gets some quarter of the matter the typical zones
 // give it, and a world whose share was small is not made at all. Its mass classes are
 // shifted to match: debris (0) and small moons (1) below 2, large moons (2) below 20, the
-// moons that carry the ports (3) from 20 to 2,000 (an Earth is about 600), small planets
-// (4) to 50,000 and rocky planets (5) up to the stars' 17,000,000; the stars' classes stay
-// as they are. Type 0's start star then puts its starport on a moon of about 83 (the
-// start moon), whose pull on the pad is about 1% of a start ship's vertical thrust at the
-// ground's 15,032 km radius that synthetic_exe.cpp gives the port moons' model: well
-// inside the orbit of their stations (17,179 km), which the generator puts at the same
-// radius round every world. Type 2's test system keeps a starport in its slot 95.
-constexpr std::array<std::uint32_t, 6> kWorldClassThresholds = {1, 2, 20, 2'000, 50'000, 17'000'000};
+// worlds that carry the ports (3) from 20 to 2,000 (an Earth is about 600), small planets
+// (4) to 50,000 and rocky planets (5) up to 13,000,000; from there to 30,000,000 a small
+// star (6, a star's type, model and luminosity), the typical stars' classes after it. The
+// start systems' 13,500,000 is such a star, as every DOS system has one: its light turns
+// the sky field and lights the worlds' day sides. Type 0's start star puts its starport on
+// a world of about 83 (the start world), whose pull on the pad is about 1% of a start
+// ship's vertical thrust at the ground's 15,032 km radius that synthetic_exe.cpp gives the
+// port worlds' model: well inside the orbit of their stations (17,179 km), which the
+// generator puts at the same radius round every world. Type 2's test system keeps a
+// starport in its slot 95.
+constexpr std::array<std::uint32_t, 6> kWorldClassThresholds = {1, 2, 20, 2'000, 50'000, 13'000'000};
+// The small star: type 17 (the first the navigator counts a star), model 140, its worlds'
+// orbits from position 0x02D0, 2,800 K, luminosity 3,000.
+constexpr world::MassClassRow kSmallStar = {30'000'000, 17, 140, 0x02D0, 2800, 3000};
 constexpr std::uint32_t kZoneStep = 54;
 
 // The syllables of the generated stars' names, three to a name, as a DOS installation's
@@ -104,6 +110,7 @@ world::SystemBlock synthetic_systems(std::uint32_t records) {
         row.threshold = kWorldClassThresholds[k];
         systems.mass_class(k, row);
     }
+    systems.mass_class(kWorldClassThresholds.size(), kSmallStar);
     for (std::uint32_t k = 0; k <= 256; ++k)
         systems.orbit_zone(k, static_cast<std::uint16_t>(0xFFFF - (256 - k) * kZoneStep));
     for (std::uint32_t k = 0; k < 6; ++k) systems.station_model(k, kSyntheticStationModel);
