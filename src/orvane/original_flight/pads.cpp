@@ -39,24 +39,11 @@ void take_words(physics::Motion& m, const PadWords& w) {
 // axes come from the sine table and fall a little short of unit length, so turning out by
 // them and back in is not the identity: on a world of 15,000 km the ship comes back a few
 // hundred metres nearer the centre, under the ground it has just left.
-Triple64 round_trip_remainder(const frames::Bodies& table, const Triple64& rotating) {
-    frames::Bodies trip = table;
-    frames::Body& ship = trip.bodies[1];
-    const auto turn = [&](const Triple64& position, bool into_rotating) {
-        ship.position = position;
-        ship.parent = 2;
-        ship.rotating = into_rotating ? 0 : 1;
-        player::mark_stale(trip, 1);
-        if (into_rotating)
-            trip.to_rotating(1, 2);
-        else
-            trip.to_linear(1, 2);
-        return ship.position;
-    };
-    const Triple64 back = turn(turn(rotating, false), true);
-    Triple64 lost{};
-    for (std::size_t i = 0; i < 3; ++i) lost[i] = wrapping_sub(rotating[i], back[i]);
-    return turn(lost, false);
+Triple64 round_trip_remainder(const frames::Bodies& table, const PadWords& rotating) {
+    const PadWords back = OriginalFlight::pad_turn(table, OriginalFlight::pad_turn(table, rotating, false), true);
+    PadWords lost = rotating;
+    for (std::size_t i = 0; i < 3; ++i) lost.position[i] = wrapping_sub(rotating.position[i], back.position[i]);
+    return OriginalFlight::pad_turn(table, lost, false).position;
 }
 
 }  // namespace
@@ -238,7 +225,7 @@ void OriginalFlight::end_pad_takeoff() {
     // The next step near the surface takes the ship into the rotating frame again: the
     // remainder of that trip is added here, so that it finds the ship where the take-off
     // left it (without it, a take-off from a large world ends under the ground).
-    const Triple64 lost = round_trip_remainder(table, rotating.position);
+    const Triple64 lost = round_trip_remainder(table, rotating);
     for (std::size_t i = 0; i < 3; ++i) m.position[i] = wrapping_add(m.position[i], lost[i]);
     table.to_linear(1, 2);
     m.velocity = ship.velocity;

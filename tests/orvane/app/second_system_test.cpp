@@ -361,7 +361,9 @@ void play_second_system(double step) {
         ASSERT_TRUE(h.click(orv_test::app::place_point(row)));
         ASSERT_TRUE(h.wait(0.5));
         EXPECT_EQ(nav.target, candidate) << s.status_line;
-        if (after_denial) ASSERT_TRUE(h.wait(10));
+        if (after_denial) {
+            ASSERT_TRUE(h.wait(10));
+        }
         ASSERT_TRUE(h.tap({WindowKey::Key0}));
         const std::string denial = name + ": CLEARANCE DENIED";
         const auto denied = [&] {
