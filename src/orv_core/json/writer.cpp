@@ -147,6 +147,16 @@ Result<std::string> Writer::document() const {
     return out_ + "\n";
 }
 
+Result<std::string> Writer::take_document() {
+    if (not_utf8_) return Error{std::string(kNotUtf8)};
+    out_ += '\n';
+    std::string text = std::move(out_);
+    out_.clear();
+    levels_.clear();
+    after_key_ = false;
+    return text;
+}
+
 void Writer::signed_integer(std::int64_t v) {
     before_value();
     char text[24];

@@ -51,6 +51,12 @@ public:
     Result<std::string> text() const;
     // The document: the text and a final line feed; the same failure.
     Result<std::string> document() const;
+    // The same document, its text moved out of the writer, which is left empty: a large
+    // document is not copied once more.
+    Result<std::string> take_document();
+    // Room for `bytes` of text, taken at once: a large document then grows without being
+    // copied into ever larger buffers.
+    void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
 private:
     void before_value();

@@ -40,13 +40,15 @@ void reset_camera(screen::ViewRecord& view) {
     view.combat_angle = 0;
 }
 
-// What every restart resets once the new or loaded game is in place, `screen` the fresh
-// screen it is drawn on: everything the frame keeps from one frame to the next about the
-// game before, so that the game now in place plays alike whichever way it came.
-void after_restart(RunState& state, screen::Screen screen) {
+// What every restart resets once the new or loaded game is in place: everything the frame
+// keeps from one frame to the next about the game before, so that the game now in place
+// plays alike whichever way it came. The screen starts over as the blank screen, copied
+// over the one in use so that its frames and pictures keep their storage (a restart
+// touches no new memory for them).
+void after_restart(RunState& state) {
     state.game_over.reset();
     state.game_over_viewer.reset();
-    state.screen = std::move(screen);
+    state.screen = *state.blank_screen;
     frame::copy_screen_switches(state.config, state.screen);  // before the game's first frame
     state.last_status_line.clear();
     state.pending_log.clear();
@@ -79,6 +81,15 @@ void after_restart(RunState& state, screen::Screen screen) {
     state.combat_tilt = 0;
     state.autosave_requested = false;
     if (state.player.mode == flight::Mode::Docked) state.audio.play(kDockedStartSound, 0);
+}
+
+// The blank screen a new or loaded game starts from, made from the content cache at the
+// first restart that finds none.
+Result<void> keep_blank_screen(RunState& state) {
+    if (state.blank_screen) return {};
+    ORV_TRY(screen::Screen made, screen::Screen::create(*state.cache));
+    state.blank_screen.emplace(std::move(made));
+    return {};
 }
 
 }  // namespace
@@ -146,7 +157,7 @@ Result<void> restart_new_game(RunState& state, std::uint8_t start_type) {
     const orv_core::npc::SpecSource specs = [&lookup](std::uint32_t model) { return ships::npc_spec(lookup, model); };
     ORV_TRY(navigation::Navigator navigator, navigation::Navigator::for_new_game(lookup, start_type, specs));
     ORV_TRY(auto made, boot::new_commander(*state.cache, navigator));
-    ORV_TRY(screen::Screen screen, screen::Screen::create(*state.cache));
+    ORV_TRY_VOID(keep_blank_screen(state));
     set_port_geometry(navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     state.navigator.emplace(std::move(navigator));
     state.player = std::move(made.first);
@@ -156,18 +167,18 @@ Result<void> restart_new_game(RunState& state, std::uint8_t start_type) {
     state.dock = station::DockState{};
     state.time_accel = 0;
     state.status_line = std::string(kNewGameStatus);
-    after_restart(state, std::move(screen));
+    after_restart(state);
     return {};
 }
 
 Result<void> load_into(RunState& state, saves::SaveGame save) {
     // Made first: a load that fails changes nothing.
-    ORV_TRY(screen::Screen screen, screen::Screen::create(*state.cache));
+    ORV_TRY_VOID(keep_blank_screen(state));
     ORV_TRY_VOID(apply_save(*state.cache, std::move(save), state.player, state.navigator, state.original, state.dock,
                             state.time_accel, state.commander, state.status_line));
     if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     reset_camera(state.view);
-    after_restart(state, std::move(screen));
+    after_restart(state);
     return {};
 }
 

@@ -239,6 +239,8 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
 Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& clock) {
     const orv_content::VerifiedCache& cache = *state.cache;
     load_tables(state, cache);
+    // The screen before the intro draws on it: the blank one every restart starts from.
+    if (!state.blank_screen) state.blank_screen = state.screen;
 
     ORV_TRY_VOID(make_model_front(opts, state));
 

@@ -155,6 +155,12 @@ struct RunState {
     bool autosave_requested = false;
     std::optional<frame::StartBerth> start_berth{};
     frame::TakeoffWatch takeoff_watch{};
+
+    // The screen as the content cache makes it, before any frame drew on it (kept by the
+    // start-up, else made at the first restart): every new or loaded game starts on a copy
+    // of it (game_flow's restarts) rather than decoding the cockpit pictures and bitmaps
+    // again.
+    std::optional<screen::Screen> blank_screen{};
 };
 
 }  // namespace orvane

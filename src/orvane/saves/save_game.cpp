@@ -149,8 +149,11 @@ orv_core::Result<void> SaveGame::validate() const {
 orv_core::Result<std::string> encode_game(const SaveGame& save) {
     ORV_TRY_VOID(save.validate());
     orv_core::json::Writer w;
+    // A game's save is some hundreds of kilobytes: its room is taken once, up to the limit
+    // (pages that are never written are never touched).
+    w.reserve(kSaveLimit + 1);
     save.write_json(w);
-    auto document = w.document();
+    auto document = w.take_document();
     if (!document) return Error{format("Cannot encode save: {}", document.error().text)};
     if (document->size() > kSaveLimit)
         return Error{format("Save is {} bytes, larger than the {}-byte limit.", document->size(), kSaveLimit)};

@@ -271,6 +271,30 @@ TEST(JsonWriter, NumbersAtTheirLimitsFollowEarlierText) {
     EXPECT_EQ(*w.document(), "[\"x\",-9223372036854775808,18446744073709551615,-0.0,1.5e-7,-123.25,-2.5e300]\n");
 }
 
+// The document taken out of a writer with room reserved is the one it would copy, and the
+// refusal of a text that is not UTF-8 holds for it too.
+TEST(JsonWriter, TakenDocumentIsTheCopiedOne) {
+    for (auto style : {Writer::Style::Pretty, Writer::Style::Compact}) {
+        Writer w(style);
+        w.reserve(1 << 16);
+        w.begin_object();
+        w.key("name");
+        w.string("Quillon Dray");
+        w.key("rows");
+        w.begin_array();
+        w.integer(3);
+        w.integer(-4);
+        w.end_array();
+        w.end_object();
+        const std::string copied = *w.document();
+        EXPECT_EQ(*w.take_document(), copied);
+    }
+    Writer bad(Writer::Style::Compact);
+    bad.string("bad \xFF byte");
+    ASSERT_FALSE(bad.take_document().ok());
+    EXPECT_EQ(bad.take_document().error().text, "a text to be written as JSON is not valid UTF-8");
+}
+
 TEST(JsonWriter, RefusesTextThatIsNotUtf8) {
     struct Case {
         const char* what;

@@ -374,6 +374,8 @@ TEST(GameFlow, RestartIntoANewGame) {
     s.world.present_missions = {4, 9};
     s.timer.carry = 7.5;
     s.status_line = "Old status.";
+    s.screen.messages.insert("Old message.", "", false, 2, true);
+    s.screen.cabin = 3;
     auto& window = static_cast<platform::HeadlessWindow&>(s.window.platform());
     platform::InputState pressed;
     pressed.keys_down = {WindowKey::Space};
@@ -405,9 +407,21 @@ TEST(GameFlow, RestartIntoANewGame) {
     EXPECT_TRUE(s.world.present_missions.empty());
     EXPECT_TRUE(s.world.docked_before);
     EXPECT_EQ(s.timer.carry, 0.0);
+    // The screen starts over: none of the old game's log, its cockpit picture the first.
+    for (const messages::Entry& entry : s.screen.messages.entries) EXPECT_NE(entry.text, "Old message.");
+    EXPECT_EQ(s.screen.cabin, 0u);
     const Lines calls = rig.take();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "play_sample 16 63 -1"), calls.end()) << "the docked sound";
     EXPECT_EQ(s.frame_counter, 1u);
+
+    // A second restart starts from the same blank screen, not from the one the new game
+    // drew on.
+    s.screen.messages.insert("Second message.", "", false, 2, true);
+    s.screen.cabin = 4;
+    ASSERT_TRUE(restart_new_game(s, 3).ok());
+    EXPECT_TRUE(s.screen.messages.entries.empty());
+    EXPECT_EQ(s.screen.cabin, 0u);
+    EXPECT_EQ(s.screen.cabins.size(), screen::kCabins);
 }
 
 // The pause chain's Load, played from a recording through the game's frame, of a quick save
