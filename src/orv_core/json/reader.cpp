@@ -68,7 +68,8 @@ public:
     bool Null() { return push(TokenKind::Null, {}); }
     bool Bool(bool b) { return push(b ? TokenKind::True : TokenKind::False, {}); }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-        const std::string_view text = kept(start_after(last_end_), s, n);
+        const std::size_t start = start_after(last_end_);
+        const std::string_view text = kept(start, s, n);
         // Numbers beyond the 64-bit float range cannot be held by any field.
         bool integer = text.find_first_of(".eE") == std::string::npos;
         bool fits = false;
@@ -84,11 +85,11 @@ public:
         if (!fits) {
             const double d = number_value(text);
             if (!std::isfinite(d)) {
-                overflow_end_ = start_after(last_end_) + n;
+                overflow_end_ = start + n;
                 return false;
             }
         }
-        return push(TokenKind::Number, text);
+        return push_at(start, TokenKind::Number, text);
     }
     bool String(const char* s, rapidjson::SizeType n, bool) { return text_token(TokenKind::String, s, n); }
     bool Key(const char* s, rapidjson::SizeType n, bool) { return text_token(TokenKind::Key, s, n); }
@@ -129,12 +130,12 @@ private:
         // its quotes) is as long as its decoded bytes holds no escape and is those bytes,
         // which the parser has already found to be UTF-8.
         const std::size_t raw = stream_.Tell() - start;
-        if (raw == std::size_t{n} + 2) return push(kind, input_.substr(start + 1, n));
+        if (raw == std::size_t{n} + 2) return push_at(start, kind, input_.substr(start + 1, n));
         if (!text::is_valid_utf8(std::string_view(s, n))) {
             surrogate_at_ = start + lone_trailing_surrogate(input_.substr(start, raw));
             return false;
         }
-        return push(kind, kept(start + 1, s, n));  // after the opening quote
+        return push_at(start, kind, kept(start + 1, s, n));  // after the opening quote
     }
     // The n bytes at s, which the parser holds only during the call: the input from `at`
     // when it has them, else a copy.
@@ -143,10 +144,12 @@ private:
         if (at <= input_.size() && input_.substr(at, n) == bytes) return input_.substr(at, n);
         return decoded_.emplace_back(bytes);
     }
-    bool push(TokenKind kind, std::string_view text) {
+    bool push(TokenKind kind, std::string_view text) { return push_at(start_after(last_end_), kind, text); }
+    // The same, its first byte `start` already found (start_after(last_end_)).
+    bool push_at(std::size_t start, TokenKind kind, std::string_view text) {
         Token t;
         t.kind = kind;
-        t.start = start_after(last_end_);
+        t.start = start;
         // Brackets reach the handler before the stream takes them.
         bool bracket = kind == TokenKind::BeginObject || kind == TokenKind::EndObject ||
                        kind == TokenKind::BeginArray || kind == TokenKind::EndArray;

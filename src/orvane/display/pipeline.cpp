@@ -119,6 +119,20 @@ void blit_linear(std::span<const std::uint32_t> src, std::size_t sw, std::size_t
     }
 }
 
+// Black everywhere in the window image but the viewport, which lies inside it: the blit
+// then writes every word of the viewport, and the words it covers are not cleared first.
+void clear_outside(std::vector<std::uint32_t>& out, std::size_t width, std::size_t height, const Viewport& v) {
+    const auto black = [&out](std::size_t from, std::size_t count) {
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(from), count, 0u);
+    };
+    black(0, v.y * width);
+    for (std::size_t row = v.y; row < v.y + v.height; ++row) {
+        black(row * width, v.x);
+        black(row * width + v.x + v.width, width - v.x - v.width);
+    }
+    black((v.y + v.height) * width, (height - v.y - v.height) * width);
+}
+
 }  // namespace
 
 void blit(std::span<const std::uint32_t> source, std::size_t sw, std::size_t sh, std::span<std::uint32_t> destination,
@@ -133,10 +147,18 @@ void blit(std::span<const std::uint32_t> source, std::size_t sw, std::size_t sh,
 
 void compose(std::span<const std::uint32_t> frame, const DisplaySettings& settings, std::size_t width,
              std::size_t height, std::vector<std::uint32_t>& out) {
-    out.assign(width * height, 0);
     // A frame of another size is not a 320x200 frame: nothing of it is read.
-    if (frame.size() != kFrameWords || width == 0 || height == 0) return;
+    if (frame.size() != kFrameWords || width == 0 || height == 0) {
+        out.assign(width * height, 0);
+        return;
+    }
     const Viewport v = *viewport(settings, width, height);
+    if (v.width > 0 && v.height > 0 && v.x + v.width <= width && v.y + v.height <= height) {
+        out.resize(width * height);
+        clear_outside(out, width, height, v);
+    } else {
+        out.assign(width * height, 0);
+    }
     switch (settings.filter) {
     case Filter::Nearest:
         blit(frame, kFrameWidth, kFrameHeight, out, width, v, false);
