@@ -175,7 +175,7 @@ Result<void> load_into(RunState& state, saves::SaveGame save) {
     // Made first: a load that fails changes nothing.
     ORV_TRY_VOID(keep_blank_screen(state));
     ORV_TRY_VOID(apply_save(*state.cache, std::move(save), state.player, state.navigator, state.original, state.dock,
-                            state.time_accel, state.commander, state.status_line));
+                            state.time_accel, state.commander, state.status_line, &state.fresh_starts));
     if (state.navigator) set_port_geometry(*state.navigator, state.model_viewer ? &*state.model_viewer : nullptr);
     reset_camera(state.view);
     after_restart(state);

@@ -24,6 +24,7 @@
 #include "orvane/ships/ship_list.hpp"
 #include "orvane/saving/apply.hpp"
 #include "orvane/platform/pacer.hpp"
+#include "orvane/platform/play_stack.hpp"
 #include "orvane/sound/game_audio.hpp"
 
 #include <cstdio>
@@ -237,6 +238,7 @@ Result<void> start_and_play(const Options& opts, RunState& state, platform::Cloc
 }
 
 Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& clock) {
+    platform::touch_play_stack();
     const orv_content::VerifiedCache& cache = *state.cache;
     load_tables(state, cache);
     // The screen before the intro draws on it: the blank one every restart starts from.
@@ -284,6 +286,10 @@ Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& c
             state.original.emplace(std::move(made.second));
         }
         state.navigator.emplace(std::move(navigator));
+        // The start a quick save of this game is loaded from, made now rather than in the
+        // load's frame.
+        state.fresh_starts.keep(lookup,
+                                opts.sandbox ? navigation::FreshStart{} : navigation::FreshStart{state.start_type});
     }
 
     std::cerr << intro.notice << std::flush;

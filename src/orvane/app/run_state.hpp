@@ -24,6 +24,7 @@
 #include "orvane/frame/world_order.hpp"
 #include "orvane/frame/end_of_frame.hpp"
 #include "orvane/gameover/gameover.hpp"
+#include "orvane/navigation/fresh_starts.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
 #include "orvane/station/dock_state.hpp"
@@ -161,6 +162,10 @@ struct RunState {
     // of it (game_flow's restarts) rather than decoding the cockpit pictures and bitmaps
     // again.
     std::optional<screen::Screen> blank_screen{};
+
+    // The fresh navigators every load rebuilds its navigator from, kept by start (the
+    // start-up keeps its own); made of `cache`.
+    navigation::FreshStarts fresh_starts{};
 };
 
 }  // namespace orvane

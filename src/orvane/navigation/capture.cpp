@@ -14,6 +14,7 @@
 #include "orv_core/base/format.hpp"
 #include "orv_core/base/text.hpp"
 #include "orvane/navigation/entries.hpp"
+#include "orvane/navigation/fresh_starts.hpp"
 #include "orvane/navigation/navigator_save.hpp"
 #include "orvane/navigation/list_position.hpp"
 #include "orvane/navigation/save_lists.hpp"
@@ -137,9 +138,10 @@ NavigatorRuntimeSave runtime_record(const Navigator& n) {
 }
 
 // The fresh navigator of step 2: the developer start, or the record's new-game start.
-Result<Navigator> fresh_navigator(const orv_content::AssetLookup& cache, const NavigatorSave& save) {
-    if (save.new_game) return Navigator::for_new_game(cache, save.new_game->start_type);
-    return Navigator::create(cache);
+Result<Navigator> fresh_navigator(const orv_content::AssetLookup& cache, const NavigatorSave& save,
+                                  FreshStarts* starts) {
+    const FreshStart start = fresh_start_of(save);
+    return starts ? starts->copy_of(cache, start) : make_fresh(cache, start);
 }
 
 // Cargo canisters of an older record (no runtime) as effects again; one generator from
@@ -273,10 +275,11 @@ NavigatorSave Navigator::save_state() const {
     return s;
 }
 
-Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, const NavigatorSave& save) {
+Result<Navigator> Navigator::from_save(const orv_content::AssetLookup& cache, const NavigatorSave& save,
+                                      FreshStarts* starts) {
     // 1-2. The record's own numbers, then a fresh navigator.
     ORV_TRY_VOID(save.validate());
-    ORV_TRY(Navigator n, fresh_navigator(cache, save));
+    ORV_TRY(Navigator n, fresh_navigator(cache, save, starts));
 
     // 3. The saved system as the current entry.
     if (n.system_code() != save.system_code || n.system_index >= n.entries.size()) {

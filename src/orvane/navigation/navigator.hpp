@@ -70,6 +70,8 @@ struct Enhancements;
 
 namespace orvane::navigation {
 
+class FreshStarts;
+
 // What the ship tick and the navigator's other operations hand to the main loop, which
 // acts on Shot, MissileLaunch, Ecm, UnderAttack and PlayerDamage and ignores the others.
 struct ShipEvent {
@@ -945,8 +947,10 @@ struct Navigator {
     // The whole live world as a save record; keyed maps as lists sorted by key.
     NavigatorSave save_state() const;
     // A navigator rebuilt from the content cache and laid over with the record, every
-    // reference into the regenerated system checked; the first failing check's text.
-    static orv_core::Result<Navigator> from_save(const orv_content::AssetLookup& cache, const NavigatorSave& save);
+    // reference into the regenerated system checked; the first failing check's text. The
+    // fresh navigator of the record's start is a copy of the one `starts` keeps when given.
+    static orv_core::Result<Navigator> from_save(const orv_content::AssetLookup& cache, const NavigatorSave& save,
+                                                 FreshStarts* starts = nullptr);
 
 private:
     std::optional<std::vector<Body>> bodies_of(const orv_content::AssetLookup& cache, std::uint32_t code) const;

@@ -20,10 +20,11 @@ saves::SaveGame build_save(const saves::Commander& commander, const flight::Flig
     return save;
 }
 
-Result<RestoredGame> restore_save(const orv_content::VerifiedCache& cache, saves::SaveGame save) {
+Result<RestoredGame> restore_save(const orv_content::VerifiedCache& cache, saves::SaveGame save,
+                                  navigation::FreshStarts* starts) {
     ORV_TRY_VOID(boot::validate_save(cache, save));
     ORV_TRY(navigation::Navigator rebuilt,
-            navigation::Navigator::from_save(orv_content::CacheLookup(cache), *save.navigation));
+            navigation::Navigator::from_save(orv_content::CacheLookup(cache), *save.navigation, starts));
     std::optional<original_flight::OriginalFlight> original;
     // A game holds no flight state while its ship is docked (the world order drops it in
     // the docked frame, and a launch makes the next one): a save made so resumes none, or
@@ -51,10 +52,11 @@ RestoreTrial restore_trial(const orv_content::VerifiedCache& cache) {
 Result<void> apply_save(const orv_content::VerifiedCache& cache, saves::SaveGame save, flight::Flight& player,
                         std::optional<navigation::Navigator>& navigator,
                         std::optional<original_flight::OriginalFlight>& original, station::DockState& dock,
-                        std::uint64_t& acceleration, saves::Commander& commander, std::string& status) {
+                        std::uint64_t& acceleration, saves::Commander& commander, std::string& status,
+                        navigation::FreshStarts* starts) {
     // Everything is resumed beside the running game first: a save whose flight state
     // cannot be rebuilt must not leave its records in force beside the old flight state.
-    ORV_TRY(RestoredGame restored, restore_save(cache, std::move(save)));
+    ORV_TRY(RestoredGame restored, restore_save(cache, std::move(save), starts));
     player = std::move(restored.player);
     navigator = std::move(restored.navigator);
     commander = std::move(restored.commander);

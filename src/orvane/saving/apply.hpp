@@ -7,6 +7,7 @@
 #include "orv_content/cache/archive.hpp"
 #include "orv_core/base/result.hpp"
 #include "orvane/flight/flight.hpp"
+#include "orvane/navigation/fresh_starts.hpp"
 #include "orvane/navigation/navigator.hpp"
 #include "orvane/original_flight/original_flight.hpp"
 #include "orvane/saves/save_game.hpp"
@@ -35,9 +36,11 @@ struct RestoredGame {
     std::uint64_t acceleration = 0;
     std::optional<original_flight::OriginalFlight> original;
 };
-// Checks `save` against the cache, rebuilds its navigator and resumes its flight state;
-// the failure's text says why it cannot be restored.
-orv_core::Result<RestoredGame> restore_save(const orv_content::VerifiedCache& cache, saves::SaveGame save);
+// Checks `save` against the cache, rebuilds its navigator (from a copy of the fresh
+// navigator `starts` keeps, when given) and resumes its flight state; the failure's text says
+// why it cannot be restored.
+orv_core::Result<RestoredGame> restore_save(const orv_content::VerifiedCache& cache, saves::SaveGame save,
+                                            navigation::FreshStarts* starts = nullptr);
 
 // The load picker's trial of a chosen save wherever it is opened (the intro, the restart
 // after a game over, the preference pages): the restore above, its game dropped, so that a
@@ -52,6 +55,7 @@ RestoreTrial restore_trial(const orv_content::VerifiedCache& cache);
 orv_core::Result<void> apply_save(const orv_content::VerifiedCache& cache, saves::SaveGame save, flight::Flight& player,
                                   std::optional<navigation::Navigator>& navigator,
                                   std::optional<original_flight::OriginalFlight>& original, station::DockState& dock,
-                                  std::uint64_t& acceleration, saves::Commander& commander, std::string& status);
+                                  std::uint64_t& acceleration, saves::Commander& commander, std::string& status,
+                                  navigation::FreshStarts* starts = nullptr);
 
 }  // namespace orvane
