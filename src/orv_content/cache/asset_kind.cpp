@@ -210,13 +210,13 @@ Result<AssetKind> read_asset_kind(Reader& r) {
             break;
         }
         auto key = r.take();
-        if (key.text == "kind") {
+        if (key.text() == "kind") {
             if (index) return r.error_at(key.end, "duplicate field `kind`");
             if (r.peek().kind != TokenKind::String) return r.invalid_type("the name of an asset kind");
             ORV_TRY(index, r.read_variant(kKindNames));
             continue;
         }
-        keys.push_back({key.text, key.end, r.mark()});
+        keys.push_back({key.text(), key.end, r.mark()});
         ORV_TRY_VOID(r.skip_value());
     }
     const Reader::Mark end = r.mark();

@@ -22,10 +22,10 @@ Result<std::size_t> read_newtype_variant(Reader& in, std::span<const std::string
     const Token name = in.take();
     std::size_t index = names.size();
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name.text) index = i;
+        if (names[i] == name.text()) index = i;
     if (index == names.size())
         return in.error_at(name.end,
-                           format("unknown variant `{}`, expected {}", text::shown(name.text),
+                           format("unknown variant `{}`, expected {}", text::shown(name.text()),
                                   one_of(names, "there are no variants")));
     ORV_TRY_VOID(read_value(in, index));
     ORV_TRY_VOID(in.end_variant(names[index]));

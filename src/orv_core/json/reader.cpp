@@ -17,12 +17,45 @@
 #include <deque>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv_core::json {
 namespace {
 
 constexpr int kDepthBudget = 128;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The first byte at or after `p` that is not JSON white space, or `end`. A saved game is
+// mostly indentation: sixteen bytes are looked at together where the machine can.
+const char* skip_space(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i line = _mm_set1_epi8('\n');
+    const __m128i ret = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, line), _mm_cmpeq_epi8(bytes, ret)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(blank)) ^ 0xFFFFu;
+        if (mask != 0) return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p != end && is_space(*p)) ++p;
+    return p;
+}
+
+// The reader's input stream: RapidJSON's memory stream whose white space is skipped by
+// `skip_space`, which RapidJSON finds for it by argument-dependent lookup.
+struct SpacedStream : rapidjson::MemoryStream {
+    using rapidjson::MemoryStream::MemoryStream;
+};
+
+void SkipWhitespace(SpacedStream& stream) { stream.src_ = skip_space(stream.src_, stream.end_); }
 
 // A JSON number's value; RapidJSON has checked its form. Read in the C locale.
 double number_value(std::string_view text) { return decimal::parse_f64(text).value_or(0.0); }
@@ -107,12 +140,13 @@ public:
 
 private:
     std::size_t start_after(std::size_t pos) const {
-        while (pos < input_.size() && is_space(input_[pos])) ++pos;
-        if (pos < input_.size() && (input_[pos] == ',' || input_[pos] == ':')) {
-            ++pos;
-            while (pos < input_.size() && is_space(input_[pos])) ++pos;
-        }
+        pos = space_end(pos);
+        if (pos < input_.size() && (input_[pos] == ',' || input_[pos] == ':')) pos = space_end(pos + 1);
         return pos;
+    }
+    std::size_t space_end(std::size_t pos) const {
+        if (pos >= input_.size()) return pos;
+        return static_cast<std::size_t>(skip_space(input_.data() + pos, input_.data() + input_.size()) - input_.data());
     }
     bool open(TokenKind kind) {
         if (++depth_ >= kDepthBudget) {
@@ -147,15 +181,18 @@ private:
     bool push(TokenKind kind, std::string_view text) { return push_at(start_after(last_end_), kind, text); }
     // The same, its first byte `start` already found (start_after(last_end_)).
     bool push_at(std::size_t start, TokenKind kind, std::string_view text) {
-        Token t;
-        t.kind = kind;
-        t.start = start;
         // Brackets reach the handler before the stream takes them.
-        bool bracket = kind == TokenKind::BeginObject || kind == TokenKind::EndObject ||
-                       kind == TokenKind::BeginArray || kind == TokenKind::EndArray;
-        t.end = bracket ? t.start + 1 : stream_.Tell();
-        t.text = text;
-        last_end_ = t.end;
+        const bool bracket = kind == TokenKind::BeginObject || kind == TokenKind::EndObject ||
+                             kind == TokenKind::BeginArray || kind == TokenKind::EndArray;
+        const std::size_t end = bracket ? start + 1 : stream_.Tell();
+        // Every offset and size fits: the document is at most kMaxDocumentBytes long.
+        Token t;
+        t.text_data = text.data();
+        t.text_size = static_cast<std::uint32_t>(text.size());
+        t.start = static_cast<std::uint32_t>(start);
+        t.end = static_cast<std::uint32_t>(end);
+        t.kind = kind;
+        last_end_ = end;
         out_.push_back(t);
         return true;
     }
@@ -206,20 +243,21 @@ std::string describe(const Token& t) {
         case TokenKind::True: return "boolean `true`";
         case TokenKind::False: return "boolean `false`";
         case TokenKind::String:
-        case TokenKind::Key: return "string " + text::quoted(t.text);
+        case TokenKind::Key: return "string " + text::quoted(t.text());
         case TokenKind::Number: {
-            if (is_integer_text(t.text)) {
-                if (t.text[0] == '-') {
+            const std::string_view text = t.text();
+            if (is_integer_text(text)) {
+                if (text[0] == '-') {
                     std::int64_t v;
-                    if (std::from_chars(t.text.data(), t.text.data() + t.text.size(), v).ec == std::errc{})
+                    if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc{})
                         return format("integer `{}`", v);
                 } else {
                     std::uint64_t v;
-                    if (std::from_chars(t.text.data(), t.text.data() + t.text.size(), v).ec == std::errc{})
+                    if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc{})
                         return format("integer `{}`", v);
                 }
             }
-            return "floating point `" + float_for_message(number_value(t.text)) + "`";
+            return "floating point `" + float_for_message(number_value(text)) + "`";
         }
         case TokenKind::BeginArray: return "sequence";
         case TokenKind::BeginObject: return "map";
@@ -228,7 +266,15 @@ std::string describe(const Token& t) {
 }
 
 Reader::Reader(std::string_view input) : input_(input) {
-    rapidjson::MemoryStream stream(input.data(), input.size());
+    SpacedStream stream(input.data(), input.size());
+    end_token_.kind = TokenKind::End;
+    if (input.size() > kMaxDocumentBytes) {
+        fault_ = true;
+        fault_message_ = format("document is larger than {} bytes", kMaxDocumentBytes);
+        end_token_.kind = TokenKind::Fault;
+        return;
+    }
+    end_token_.start = end_token_.end = static_cast<std::uint32_t>(input.size());
     // About one token per eight bytes in a document of records: reserved once, which
     // spares most of the growth (the vector still grows past it).
     tokens_.reserve(input.size() / 8 + 1);
@@ -237,8 +283,6 @@ Reader::Reader(std::string_view input) : input_(input) {
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
                                 rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseValidateEncodingFlag;
     rapidjson::ParseResult r = reader.Parse<kFlags>(stream, collector);
-    end_token_.kind = TokenKind::End;
-    end_token_.start = end_token_.end = input.size();
     if (r) return;
 
     fault_ = true;
@@ -372,17 +416,18 @@ Error Reader::invalid_type(std::string_view expected) {
 
 Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view expected) {
     const Token& t = peek();
-    if (t.kind != TokenKind::Number || !is_integer_text(t.text)) return invalid_type(expected);
-    Token n = take();
-    if (n.text[0] == '-') {
+    if (t.kind != TokenKind::Number || !is_integer_text(t.text())) return invalid_type(expected);
+    const Token n = take();
+    const std::string_view text = n.text();
+    if (text[0] == '-') {
         std::int64_t v = 0;
-        if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+        if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc{})
             return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
         if (v == 0) return std::uint64_t{0};
         return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
     }
     std::uint64_t v = 0;
-    if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+    if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc{})
         return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
     if (v > max) return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
     return v;
@@ -390,18 +435,19 @@ Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view 
 
 Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max, std::string_view expected) {
     const Token& t = peek();
-    if (t.kind != TokenKind::Number || !is_integer_text(t.text)) return invalid_type(expected);
-    Token n = take();
-    if (n.text[0] != '-') {
+    if (t.kind != TokenKind::Number || !is_integer_text(t.text())) return invalid_type(expected);
+    const Token n = take();
+    const std::string_view text = n.text();
+    if (text[0] != '-') {
         std::uint64_t v = 0;
-        if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+        if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc{})
             return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
         if (v > static_cast<std::uint64_t>(max))
             return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
         return static_cast<std::int64_t>(v);
     }
     std::int64_t v = 0;
-    if (std::from_chars(n.text.data(), n.text.data() + n.text.size(), v).ec != std::errc{})
+    if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc{})
         return error_at(n.end, format("invalid type: {}, expected {}", describe(n), expected));
     if (v < min) return error_at(n.end, format("invalid value: integer `{}`, expected {}", v, expected));
     return v;
@@ -410,7 +456,7 @@ Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max, std
 Result<double> Reader::read_f64() {
     const Token& t = peek();
     if (t.kind != TokenKind::Number) return invalid_type("f64");
-    return number_value(take().text);
+    return number_value(take().text());
 }
 
 Result<bool> Reader::read_bool() {
@@ -421,7 +467,7 @@ Result<bool> Reader::read_bool() {
 
 Result<std::string> Reader::read_string(std::string_view expected) {
     if (peek().kind != TokenKind::String) return invalid_type(expected);
-    return std::string(take().text);
+    return std::string(take().text());
 }
 
 Result<bool> Reader::take_null() {
@@ -453,9 +499,9 @@ Result<void> Reader::skip_value() {
 Result<std::size_t> Reader::read_variant(std::span<const std::string_view> names, std::string_view expected) {
     auto match = [&](const Token& name) -> Result<std::size_t> {
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name.text) return i;
+            if (names[i] == name.text()) return i;
         return error_at(name.end,
-                        format("unknown variant `{}`, expected {}", text::shown(name.text),
+                        format("unknown variant `{}`, expected {}", text::shown(name.text()),
                                one_of(names, "there are no variants")));
     };
     const Token& t = peek();
@@ -482,7 +528,7 @@ Result<void> Reader::end_variant(std::string_view variant) {
     if (close.kind == TokenKind::End || close.kind == TokenKind::Fault) return stream_error();
     if (close.kind == TokenKind::Key) {
         const std::string at = path();
-        return error_at(close.end, format("unknown field `{}`{}, expected only `{}`", text::shown(close.text),
+        return error_at(close.end, format("unknown field `{}`{}, expected only `{}`", text::shown(close.text()),
                                           at.empty() ? "" : format(" in `{}`", at), variant));
     }
     if (close.kind != TokenKind::EndObject) {
@@ -609,7 +655,7 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
             Token key = r.take();
             std::size_t index = n;
             for (std::size_t i = 0; i < n; ++i)
-                if (shape.fields[i].name == key.text) {
+                if (shape.fields[i].name == key.text()) {
                     index = i;
                     break;
                 }
@@ -618,7 +664,7 @@ Result<void> read_record(Reader& r, const RecordShape& shape,
                     std::vector<std::string_view> names;
                     for (const Field& f : shape.fields) names.push_back(f.name);
                     const std::string at = r.path();
-                    return r.error_at(key.end, format("unknown field `{}`{}, expected {}", text::shown(key.text),
+                    return r.error_at(key.end, format("unknown field `{}`{}, expected {}", text::shown(key.text()),
                                                       at.empty() ? "" : format(" in `{}`", at), one_of(names)));
                 }
                 ORV_TRY_VOID(r.skip_value());

@@ -40,13 +40,21 @@ enum class TokenKind : std::uint8_t {
 };
 
 // A token's text is a view into the input (a number, or a string or key without escapes)
-// or into its reader (a decoded string with escapes): it lives as long as both.
+// or into its reader (a decoded string with escapes): it lives as long as both. Offsets and
+// sizes are 32-bit (a reader refuses a larger document): a saved game has tens of
+// thousands of tokens, each 24 bytes.
 struct Token {
+    const char* text_data = nullptr;
+    std::uint32_t text_size = 0;
+    std::uint32_t start = 0;  // offset of its first byte
+    std::uint32_t end = 0;    // offset just after it
     TokenKind kind = TokenKind::End;
-    std::size_t start = 0;   // offset of its first byte
-    std::size_t end = 0;     // offset just after it
-    std::string_view text;   // decoded string or key; the number as written
+
+    // The decoded string or key; the number as written.
+    std::string_view text() const { return {text_data, text_size}; }
 };
+// The largest document a reader reads.
+inline constexpr std::size_t kMaxDocumentBytes = std::numeric_limits<std::uint32_t>::max() - 1;
 
 // A value found where another was expected, described as the failure texts do:
 // string "x", integer `5`, floating point `7.0`, boolean `true`, null, sequence, map.

@@ -38,7 +38,7 @@ bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 // The next value when it is a string (taken); any other value is skipped and counts as absent.
 orv_core::Result<std::optional<std::string>> string_or_absent(Reader& reader) {
-    if (reader.peek().kind == TokenKind::String) return std::optional<std::string>(std::string(reader.take().text));
+    if (reader.peek().kind == TokenKind::String) return std::optional<std::string>(std::string(reader.take().text()));
     if (auto skipped = reader.skip_value(); !skipped) return std::move(skipped).error();
     return std::optional<std::string>();
 }
@@ -50,7 +50,7 @@ orv_core::Result<void> each_member(Reader& reader, Member&& member) {
     if (reader.peek().kind != TokenKind::BeginObject) return reader.skip_value();
     reader.take();
     while (reader.peek().kind == TokenKind::Key) {
-        const std::string key(reader.take().text);
+        const std::string key(reader.take().text());
         if (auto done = member(key); !done) return done;
     }
     if (reader.peek().kind != TokenKind::EndObject) return reader.stream_error();

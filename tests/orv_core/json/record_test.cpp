@@ -152,6 +152,45 @@ TEST(JsonRecord, FailureTextsAndPositions) {
     }
 }
 
+// Runs of white space about sixteen bytes long, as a saved game's indentation makes them,
+// each of the four kinds at every place in a run: read past whole, and a fault after one
+// placed by the bytes of its line.
+TEST(JsonRecord, LongRunsOfWhiteSpace) {
+    const std::string kinds = " \t\r\n";
+    std::vector<std::string> runs;
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 47u})
+        for (std::size_t at = 0; at < 4; ++at) {
+            std::string run(length, ' ');
+            for (std::size_t i = at; i < length; i += 4) run[i] = kinds[(i + at) % 4];
+            runs.push_back(run);
+        }
+    for (const std::string& run : runs) {
+        const std::string text = "{" + run + R"("a")" + run + ":" + run + "1," + run + R"("list":[)" + run + "4" + run +
+                                 "," + run + "5" + run + "]," + run + R"("triple":[1,-2,3])" + run + "}" + run;
+        auto s = parse(text);
+        ASSERT_TRUE(s.ok()) << s.error().text;
+        EXPECT_EQ(s->a, 1);
+        EXPECT_EQ(s->list, (std::vector<std::uint32_t>{4, 5}));
+        EXPECT_EQ(s->triple[1], -2);
+    }
+    const std::string good(kGood);
+    const std::string twenty(20, ' ');
+    struct Case {
+        std::string text;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {good + "\r\n\t" + twenty + "x", "trailing characters at line 2 column 22"},
+        {R"({"a":)" + std::string(17, ' ') + "256}", "invalid value: integer `256`, expected u8 at line 1 column 25"},
+        {R"({"a":1,)" + std::string(40, '\n') + twenty, "EOF while parsing an object at line 41 column 20"},
+    };
+    for (const Case& c : kCases) {
+        auto r = parse(c.text);
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error().text, c.want) << c.text;
+    }
+}
+
 TEST(JsonRecord, NestingBudget) {
     auto nested = [](int n) {
         return std::string(R"({"a":1,"list":[],"triple":[1,2,3],"x":)") + std::string(n, '[') + std::string(n, ']') + "}";
