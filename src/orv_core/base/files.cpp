@@ -125,17 +125,28 @@ ReadOutcome read_tail(const std::filesystem::path& path, std::uint64_t count) {
 }
 
 Result<void> write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    bool given = false;
+    return write_whole(path, [&]() {
+        const bool first = !given;
+        given = true;
+        return first ? bytes : std::span<const std::uint8_t>{};
+    });
+}
+
+Result<void> write_whole(const std::filesystem::path& path, const std::function<std::span<const std::uint8_t>()>& next) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return Error{system_text(errno)};
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return Error{system_text(error)};
+    for (std::span<const std::uint8_t> bytes = next(); !bytes.empty(); bytes = next()) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int error = errno;
+                ::close(fd);
+                return Error{system_text(error)};
+            }
+            bytes = bytes.subspan(static_cast<std::size_t>(n));
         }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     if (::close(fd) != 0) return Error{system_text(errno)};
     return {};

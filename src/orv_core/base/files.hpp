@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ ReadOutcome read_tail(const std::filesystem::path& path, std::uint64_t count);
 // temporary file: for pictures, whose half-written copy harms nothing, or for the temporary
 // file of a caller that renames it into place. The error is the system's text alone.
 Result<void> write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The same, the bytes made a part at a time: `next` gives each part in turn (the view need
+// only last until the next call) and an empty one at the end.
+Result<void> write_whole(const std::filesystem::path& path, const std::function<std::span<const std::uint8_t>()>& next);
 
 // The path as text for messages: its bytes as UTF-8, invalid sequences replaced, and
 // escaped as `text::shown_whole` does, so that a name holding ESC or a line feed shows

@@ -4,6 +4,8 @@
 #include "orv_core/base/files.hpp"
 #include "orv_core/base/format.hpp"
 
+#include <algorithm>
+#include <array>
 #include <system_error>
 
 #include <unistd.h>
@@ -18,18 +20,28 @@ using orv_core::files::path_text;
 using orv_core::files::system_text;
 
 constexpr std::string_view kHeader = "P6\n640 480\n255\n";
+constexpr std::size_t kShotPixels = std::size_t{kShotWidth} * kShotHeight;
+// The rows a screenshot converts at a time.
+constexpr std::size_t kBandRows = 16;
+
+// The picture's pixels from `first` on, three bytes each, into `out` (a whole number of
+// pixels); past the frame's end, black.
+void ppm_pixels(std::span<const std::uint32_t> frame, std::size_t first, std::span<std::uint8_t> out) {
+    std::uint8_t* at = out.data();
+    for (std::size_t i = first; i < first + out.size() / 3; ++i, at += 3) {
+        const std::uint32_t w = i < frame.size() ? frame[i] : 0;
+        at[0] = static_cast<std::uint8_t>(w >> 16);
+        at[1] = static_cast<std::uint8_t>(w >> 8);
+        at[2] = static_cast<std::uint8_t>(w);
+    }
+}
 
 }  // namespace
 
 std::vector<std::uint8_t> ppm_bytes(std::span<const std::uint32_t> frame) {
-    const std::size_t words = std::size_t{kShotWidth} * kShotHeight;
-    std::vector<std::uint8_t> out(kHeader.begin(), kHeader.end());
-    out.reserve(kHeader.size() + 3 * words);
-    for (std::size_t i = 0; i < words; ++i) {
-        const std::uint32_t w = i < frame.size() ? frame[i] : 0;
-        out.insert(out.end(), {static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 8),
-                               static_cast<std::uint8_t>(w)});
-    }
+    std::vector<std::uint8_t> out(kHeader.size() + 3 * kShotPixels);
+    std::copy(kHeader.begin(), kHeader.end(), out.begin());
+    ppm_pixels(frame, 0, std::span(out).subspan(kHeader.size()));
     return out;
 }
 
@@ -76,7 +88,22 @@ orv_core::Result<std::string> save_screenshot(const fs::path& root, std::span<co
         const fs::file_status status = fs::symlink_status(path, ec);
         if (ec && ec != std::errc::no_such_file_or_directory) return Error{system_text(ec.value())};
         if (status.type() != fs::file_type::not_found) continue;
-        ORV_TRY_VOID(orv_core::files::write_whole(path, ppm_bytes(frame)));
+        // Written a band of rows at a time through a buffer on the stack: the shot takes a
+        // frame of its own, and a buffer of the whole picture would be fresh memory, whose
+        // every page costs a page fault.
+        std::array<std::uint8_t, 3 * kShotWidth * kBandRows> band;
+        std::size_t next_row = 0;
+        bool header = false;
+        ORV_TRY_VOID(orv_core::files::write_whole(path, [&]() -> std::span<const std::uint8_t> {
+            if (!header) {
+                header = true;
+                return {reinterpret_cast<const std::uint8_t*>(kHeader.data()), kHeader.size()};
+            }
+            if (next_row >= kShotHeight) return {};
+            ppm_pixels(frame, next_row * kShotWidth, band);
+            next_row += kBandRows;
+            return band;
+        }));
         return format("{}/{}", kShotsFolder, name);
     }
 }
