@@ -33,6 +33,7 @@
 #include "support/session/recording.hpp"
 
 #include "baseline.hpp"
+#include "orvane/app/entry.hpp"
 #include "orvane/app/play.hpp"
 #include "orvane/platform/pacer.hpp"
 #include "support/app/player_paths.hpp"
@@ -50,6 +51,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -253,6 +255,7 @@ void BM_ReplayRecording(benchmark::State& bench) {
         fs::remove_all(root / "saves");
     }
 
+    constexpr std::chrono::milliseconds kBudget{4};
     std::vector<std::chrono::nanoseconds> wall, cpu;
     std::size_t longest = 0;  // the pass that took the most CPU time, counted from 0
     for (const Instants& p : passes) {
@@ -260,9 +263,18 @@ void BM_ReplayRecording(benchmark::State& bench) {
         wall.push_back(p.wall);
         cpu.push_back(p.cpu);
     }
+    // The five passes that took the most CPU time, named for the reader who wants to know
+    // which ones.
+    std::vector<std::size_t> order(passes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto shown = order.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(5, order.size()));
+    std::partial_sort(order.begin(), shown, order.end(),
+                      [&passes](std::size_t a, std::size_t b) { return passes[a].cpu > passes[b].cpu; });
+    for (auto at = order.begin(); at != shown; ++at)
+        std::cerr << "pass " << *at << ": " << std::chrono::duration<double, std::milli>(passes[*at].cpu).count()
+                  << " ms of CPU time\n";
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
-    constexpr std::chrono::milliseconds kBudget{4};
     bench.counters["frames"] = static_cast<double>(passes.size());
     bench.counters["median_ms"] = percentile_ms(wall, 0.5);
     bench.counters["p99_ms"] = percentile_ms(wall, 0.99);
@@ -329,6 +341,9 @@ bool take_arguments(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the game sets it at its start (freed memory kept, the heap on huge
+    // pages): without it the replay's frames meet fresh pages that the game's do not.
+    orvane::keep_freed_memory();
     if (!take_arguments(argc, argv)) return 2;
     if (g_input.write_recording) {
         return write_scenario(*g_input.write_recording) ? 0 : 1;
