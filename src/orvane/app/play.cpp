@@ -25,6 +25,7 @@
 #include "orvane/frame/world_order.hpp"
 #include "orvane/frame/world_tick.hpp"
 #include "orvane/gamepad/gamepads.hpp"
+#include "orvane/platform/heap_pages.hpp"
 #include "orvane/prefs/config_from_prefs.hpp"
 #include "orvane/scripts/commerce.hpp"
 #include "orvane/scripts/entry_points.hpp"
@@ -185,6 +186,9 @@ Result<Head> loop_head(const Options& opts, RunState& state, platform::Clock& cl
 // The end of every frame: presenting, the replay state line (played frames only), the
 // frame counter and the end conditions. False when the loop ends.
 Result<bool> present_and_count(const Options& opts, RunState& state, bool played) {
+    // The frame's work is done: the heap's margin is made good again on the side while the
+    // frame is shown and the pacing waits.
+    platform::keep_heap_margin_aside();
     // A window of no size shows nothing, and the frame still counts.
     ORV_TRY_VOID(state.presenter.present(state.window, state.screen.rgb, state.config.display));
 

@@ -24,6 +24,7 @@
 #include "orvane/ships/ship_list.hpp"
 #include "orvane/saving/apply.hpp"
 #include "orvane/platform/pacer.hpp"
+#include "orvane/platform/heap_pages.hpp"
 #include "orvane/platform/play_stack.hpp"
 #include "orvane/sound/game_audio.hpp"
 
@@ -321,6 +322,9 @@ Result<bool> start_game(const Options& opts, RunState& state, platform::Clock& c
     // there.
     state.world_order.docked_before = state.player.mode == flight::Mode::Docked;
     finish_flight_captures(opts, state, capture_planet);
+    // The heap's margin made ready now, not in the first frames that reach it; from here on
+    // it is kept between frames.
+    platform::keep_heap_margin();
     state.last_instant = clock.now();
     state.frame_counter = 0;
     state.replay_state_trace = state.session.is_replay() && std::getenv("ORV_TRACE_REPLAY_STATE") != nullptr;
