@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -20,20 +21,26 @@ constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
 #endif
 
 // The stretch of the heap advised onto huge pages, and how far of it is ready; 0 to 0 when
-// there is none. Set before any other thread starts; `ready` is then kept by whichever
-// thread keeps the margin (the start-up's, then the keeper alone).
+// there is none. Set before any other thread starts; `ready` then moves under g_keeping.
 struct HugeStretch {
     std::uintptr_t from = 0;
     std::uintptr_t to = 0;
     std::uintptr_t ready = 0;
 };
 HugeStretch g_stretch;
+std::mutex g_keeping;  // one thread keeps the margin at a time (the start-up's, the keeper)
 
 // The thread that keeps the margin for keep_heap_margin_aside(): it never ends, and is
 // never destroyed, so that no exit waits for it.
 class Keeper {
 public:
-    Keeper() { std::thread([this] { run(); }).detach(); }
+    Keeper() {
+        // Without the thread the frames meet their fresh pages themselves, as before.
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+        }
+    }
     void ask() {
         {
             const std::lock_guard lock(mutex_);
@@ -90,6 +97,7 @@ void back_heap_with_huge_pages() {
 }
 
 void keep_heap_margin() {
+    const std::lock_guard keeping(g_keeping);
     HugeStretch& s = g_stretch;
     if (s.ready >= s.to) return;
     // The allocator's top block is the free end of the heap: what lies below it is in use,

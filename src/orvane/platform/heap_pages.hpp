@@ -19,8 +19,7 @@ void back_heap_with_huge_pages();
 // hundred microseconds to several milliseconds (the system clears 2 MiB, and a virtual
 // machine may give them page by page); met here, between frames, it costs no frame its
 // goal. Does nothing where no stretch was advised or the system cannot populate (Linux
-// before 5.14); cheap when the margin is already there. Not to be called once
-// keep_heap_margin_aside() has been.
+// before 5.14); cheap when the margin is already there.
 void keep_heap_margin();
 
 // keep_heap_margin() on a thread of its own (started at the first call), so that the
