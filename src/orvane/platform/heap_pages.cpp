@@ -1,5 +1,6 @@
 #include "orvane/platform/heap_pages.hpp"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -112,7 +113,8 @@ void keep_heap_margin() {
     // Populating writes nothing: the blocks in use there keep their bytes. Holes below the
     // top that were never touched (a buffer reserved and not yet filled) are made ready too.
     if (::madvise(reinterpret_cast<void*>(s.ready), want - s.ready, MADV_POPULATE_WRITE) != 0) {
-        s.ready = s.to;  // the system cannot: no second try
+        // Interrupted, it is tried again at the next call; else the system cannot: no second try.
+        if (errno != EINTR) s.ready = s.to;
         return;
     }
     s.ready = want;
